@@ -1,0 +1,31 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace engine {
+
+class Messenger;
+class View;
+
+// What a plugin gets at registration: the messenger and the view. Objects a plugin
+// parents to the registrar live exactly as long as the engine.
+class PluginRegistrar : public QObject {
+    Q_OBJECT
+public:
+    PluginRegistrar(QString name, Messenger *messenger, View *view, QObject *parent);
+
+    const QString &pluginName() const { return m_name; }
+    Messenger *messenger() const { return m_messenger; }
+    View *view() const { return m_view; }
+    // The top-level window that shows the view (the view itself while it has none).
+    QWidget *window() const;
+
+private:
+    QString m_name;
+    Messenger *m_messenger;
+    View *m_view;
+};
+
+} // namespace engine

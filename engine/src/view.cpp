@@ -1,0 +1,29 @@
+#include "engine/view.h"
+#include <QImage>
+#include <QPaintEvent>
+
+namespace engine {
+
+View::View(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+}
+
+void View::renderOffscreen()
+{
+    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    render(&image);
+}
+
+void View::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        emit firstFrame();
+    }
+}
+
+} // namespace engine
