@@ -1,0 +1,25 @@
+#pragma once
+// Win32 helpers of the host's top-level window. On Windows the window itself is Qt's
+// (its class, WM_SIZE, WM_DPICHANGED, the monitor's dpi); these are the calls Qt does
+// not make for us.
+#include <windows.h>
+
+#include <optional>
+
+namespace host::platform {
+
+enum class DpiScaling { unavailable, enabled, refused };
+
+// "EnableNonClientDpiScaling" of "User32.dll", looked up by name because older Windows
+// lacks it. Meant for WM_NCCREATE of a per-monitor (v1) aware window.
+DpiScaling enableNonClientDpiScaling(HWND window);
+DpiScaling enableNonClientDpiScaling(HWND window, const wchar_t *library, const char *function);
+
+// The DWM attribute setter, replaceable so that the handling of its result can be tested.
+using DwmAttributeSetter = HRESULT(WINAPI *)(HWND, DWORD, LPCVOID, DWORD);
+
+// Sets the immersive dark mode attribute (20) to `dark`; with no preference nothing is
+// changed. False when DWM refused the change.
+bool applyTitleBarTheme(HWND window, std::optional<bool> dark, DwmAttributeSetter set);
+
+} // namespace host::platform
