@@ -33,6 +33,14 @@ PluginRegistrar *Engine::registrarForPlugin(const QString &name)
     return registrar;
 }
 
+QStringList Engine::pluginNames() const
+{
+    QStringList names;
+    for (auto *r : m_registrars)
+        names << r->pluginName();
+    return names;
+}
+
 bool Engine::run()
 {
     m_module.setFileName(m_project.modulePath());

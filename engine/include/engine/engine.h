@@ -28,6 +28,8 @@ public:
     Messenger *messenger() const { return m_messenger; }
 
     PluginRegistrar *registrarForPlugin(const QString &name);
+    // The registration names, in the order plugins registered.
+    QStringList pluginNames() const;
 
     // Loads the module and runs its entry. False (with errorString) when the module or
     // its entry cannot be found, or the entry reports a failure.

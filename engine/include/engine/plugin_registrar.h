@@ -1,13 +1,12 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
-
-class QWidget;
+#include "engine/view.h"
 
 namespace engine {
 
 class Messenger;
-class View;
 
 // What a plugin gets at registration: the messenger and the view. Objects a plugin
 // parents to the registrar live exactly as long as the engine.
@@ -25,7 +24,7 @@ public:
 private:
     QString m_name;
     Messenger *m_messenger;
-    View *m_view;
+    QPointer<View> m_view; // the engine deletes its view before its plugins
 };
 
 } // namespace engine

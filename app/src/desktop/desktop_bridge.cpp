@@ -1,0 +1,25 @@
+#include "desktop/desktop_bridge.h"
+#include "core/engine_context.h"
+#include <engine/method_channel.h>
+#include <QVariantMap>
+
+namespace qm::desktop_bridge {
+
+QCoro::Task<> initDesktopWindow()
+{
+    engine::MethodChannel window(QStringLiteral("quillmor/window"), EngineContext::messenger());
+    co_await window.invoke(QStringLiteral("ensureInitialized"));
+    co_await window.invoke(QStringLiteral("waitUntilReadyToShow"),
+                           QVariantMap{{QStringLiteral("leaveFullScreen"), true},
+                                       {QStringLiteral("width"), 1360},
+                                       {QStringLiteral("height"), 860},
+                                       {QStringLiteral("center"), true},
+                                       {QStringLiteral("minWidth"), 980},
+                                       {QStringLiteral("minHeight"), 640},
+                                       {QStringLiteral("title"), QStringLiteral("Quillmor")}});
+    co_await window.invoke(QStringLiteral("show"));
+    co_await window.invoke(QStringLiteral("focus"));
+    co_await window.invoke(QStringLiteral("setPreventClose"), QVariantMap{{QStringLiteral("value"), true}});
+}
+
+} // namespace qm::desktop_bridge

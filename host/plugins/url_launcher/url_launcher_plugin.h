@@ -1,0 +1,3 @@
+#pragma once
+namespace engine { class PluginRegistrar; }
+void RegisterUrlLauncherPlugin(engine::PluginRegistrar *registrar);

@@ -1,0 +1,33 @@
+#include "engine_window.h"
+#include "register_plugins.h"
+#include <engine/engine.h>
+#include <engine/view.h>
+#include <engine/view_controller.h>
+
+EngineWindow::EngineWindow(engine::EngineProject project) : m_project(std::move(project)) {}
+
+EngineWindow::~EngineWindow() { teardown(); }
+
+bool EngineWindow::afterCreate()
+{
+    if (!HostWindow::afterCreate())
+        return false;
+    const QRect client = contentsRect();
+    m_controller = std::make_unique<engine::ViewController>(client.width(), client.height(), m_project);
+    if (!m_controller->engine() || !m_controller->view()) {
+        m_error = m_controller->errorString();
+        return false;
+    }
+    RegisterAllPlugins(m_controller->engine());
+    attachContent(m_controller->view());
+    m_controller->engine()->setNextFrameCallback([this] { showNormalWindow(); });
+    m_controller->forceRedraw();
+    return true;
+}
+
+void EngineWindow::beforeDestroy()
+{
+    // Clear the field before deleting, so nothing reaches a half-destroyed controller.
+    auto controller = std::move(m_controller);
+    controller.reset();
+}

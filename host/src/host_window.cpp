@@ -1,0 +1,90 @@
+#include "host_window.h"
+#include "platform.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDBusConnection>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+int g_openWindows = 0;
+}
+
+HostWindow::HostWindow()
+{
+    ++g_openWindows;
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
+HostWindow::~HostWindow()
+{
+    --g_openWindows;
+    teardown();
+}
+
+int HostWindow::openWindowCount() { return g_openWindows; }
+
+bool HostWindow::openWindow(const QString &title, QPoint origin, QSize size)
+{
+    // Qt already works in logical (96-dpi) units and applies the screen's scale.
+    const auto rect = host::platform::scaleWindowRect(96, origin.x(), origin.y(), size.width(), size.height());
+    setWindowTitle(title);
+    setGeometry(rect.x, rect.y, rect.width, rect.height);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // A native window now, hidden, so the title bar can be themed before it shows.
+    winId();
+    applyTheme();
+    QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/portal/desktop"),
+                                          QStringLiteral("org.freedesktop.portal.Settings"),
+                                          QStringLiteral("SettingChanged"), this,
+                                          SLOT(onDesktopSettingChanged(QString, QString)));
+    return afterCreate();
+}
+
+void HostWindow::attachContent(QWidget *content)
+{
+    m_content = content;
+    layout()->addWidget(content);
+    content->setFocus();
+}
+
+bool HostWindow::showNormalWindow()
+{
+    const bool wasVisible = isVisible();
+    showNormal();
+    return wasVisible;
+}
+
+void HostWindow::applyTheme()
+{
+    if (!host::platform::applyTitleBarTheme(static_cast<std::uintptr_t>(winId())))
+        qDebug("[host] title bar theme not applied");
+}
+
+void HostWindow::onDesktopSettingChanged(const QString &group, const QString &key)
+{
+    if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
+        applyTheme();
+}
+
+void HostWindow::teardown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    beforeDestroy();
+}
+
+void HostWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    hide();
+    // After the close has been handled: the engine may be inside the call that closed us.
+    QTimer::singleShot(0, this, [this] {
+        teardown();
+        if (m_quitOnClose)
+            QCoreApplication::exit(0);
+    });
+}

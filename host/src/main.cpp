@@ -1,0 +1,55 @@
+// The program quillmor: prepares the process, opens the window that runs the engine on
+// the folder "data", and runs the event loop until the window closes.
+#include "engine_window.h"
+#include "platform.h"
+#include <deep_links_plugin.h>
+#include <engine/engine.h>
+#include <QApplication>
+#include <iostream>
+
+namespace {
+void resyncEngineStreams()
+{
+    std::ios::sync_with_stdio(true);
+    std::cout.flush();
+    std::cerr.flush();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    host::platform::prepareConsole(&resyncEngineStreams);
+    // Taken before Qt removes its own options from argv.
+    QStringList arguments;
+    for (const std::string &a : host::platform::collectCommandLineArguments(argc, argv))
+        arguments << QString::fromStdString(a);
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tovrane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOR_VERSION));
+    app.setProperty("buildNumber", QStringLiteral(QUILLMOR_BUILD_NUMBER));
+    QGuiApplication::setDesktopFileName(QStringLiteral("Tovrane.Quillmor"));
+    // The window hides to the tray; only its own close ends the run.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const bool comReady = host::platform::initComApartment();
+
+    if (deep_links::forwardToRunningInstance(arguments))
+        return 0;
+
+    engine::EngineProject project(QStringLiteral("data"));
+    project.setEntryArguments(arguments);
+
+    EngineWindow window(project);
+    if (!window.openWindow(QStringLiteral("Quillmor"), QPoint(10, 10), QSize(1360, 860))) {
+        std::cerr << "[host] cannot start: " << window.errorString().toStdString() << std::endl;
+        return 1;
+    }
+    window.setQuitWhenClosed(true);
+
+    const int code = QApplication::exec();
+    if (comReady)
+        host::platform::uninitComApartment();
+    return code;
+}
