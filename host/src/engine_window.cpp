@@ -20,7 +20,10 @@ bool EngineWindow::afterCreate()
     }
     RegisterAllPlugins(m_controller->engine());
     attachContent(m_controller->view());
-    m_controller->engine()->setNextFrameCallback([this] { showNormalWindow(); });
+    m_controller->engine()->setNextFrameCallback([this] {
+        qDebug("[host] first frame");
+        showNormalWindow();
+    });
     m_controller->forceRedraw();
     return true;
 }

@@ -1,12 +1,16 @@
 #include "desktop/desktop_bridge.h"
 #include "core/engine_context.h"
+#include "desktop/window_events.h"
 #include <engine/method_channel.h>
 #include <QVariantMap>
 
 namespace qm::desktop_bridge {
 
+using desktop::WindowEvents;
+
 QCoro::Task<> initDesktopWindow()
 {
+    WindowEvents::install();
     engine::MethodChannel window(QStringLiteral("quillmor/window"), EngineContext::messenger());
     co_await window.invoke(QStringLiteral("ensureInitialized"));
     co_await window.invoke(QStringLiteral("waitUntilReadyToShow"),

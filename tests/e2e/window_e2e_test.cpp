@@ -1,0 +1,50 @@
+#include "program_run.h"
+#include "task_wait.h"
+#include "x11_probe.h"
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+
+// The real program under Xvfb: its window, its first frame, its close behaviour.
+class WindowE2ETest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void windowShowsAtFirstFrameAndKeepsRunningOnClose()
+    {
+        X11Probe x;
+        QVERIFY2(x.connected(), "no X display");
+        ProgramRun run;
+
+        // The window exists hidden until the engine's first frame, then it is mapped.
+        bool sawHidden = false;
+        std::optional<xcb_window_t> window;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000 && run.isRunning()) {
+            window = x.findWindow(QStringLiteral("Quillmor"));
+            if (window && !x.isMapped(*window))
+                sawHidden = true;
+            if (window && x.isMapped(*window))
+                break;
+            QThread::usleep(1000);
+        }
+        QVERIFY2(window && x.isMapped(*window), qPrintable(run.log()));
+        QVERIFY(sawHidden);
+        QVERIFY2(run.waitForLog(QStringLiteral("[host] first frame"), 2000), qPrintable(run.log()));
+
+        // Size and limits as the module set them; logical pixels at scale 1 under Xvfb.
+        qmtest::spinUntil([&] { return x.minimumSize(*window).has_value(); }, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(x.geometry(*window).size(), QSize(1360, 860), 5000);
+        QCOMPARE(x.minimumSize(*window), std::optional<QSize>(QSize(980, 640)));
+
+        // With close prevention on, a close request only reaches the module.
+        x.requestClose(*window);
+        QVERIFY2(run.waitForLog(QStringLiteral("[desktop] close requested"), 5000), qPrintable(run.log()));
+        QTest::qWait(500);
+        QVERIFY(run.isRunning());
+        QVERIFY(x.findWindow(QStringLiteral("Quillmor")).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(WindowE2ETest)
+#include "window_e2e_test.moc"

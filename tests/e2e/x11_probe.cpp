@@ -1,0 +1,102 @@
+#include "x11_probe.h"
+#include <cstdlib>
+#include <cstring>
+
+X11Probe::X11Probe()
+{
+    m_conn = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_conn)) {
+        xcb_disconnect(m_conn);
+        m_conn = nullptr;
+        return;
+    }
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+}
+
+X11Probe::~X11Probe()
+{
+    if (m_conn)
+        xcb_disconnect(m_conn);
+}
+
+xcb_atom_t X11Probe::atom(const char *name)
+{
+    auto *reply = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return a;
+}
+
+QString X11Probe::title(xcb_window_t window)
+{
+    for (xcb_atom_t property : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+        auto *reply = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        QString text;
+        if (reply && xcb_get_property_value_length(reply) > 0)
+            text = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
+                                     xcb_get_property_value_length(reply));
+        std::free(reply);
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+std::optional<xcb_window_t> X11Probe::findWindow(const QString &wanted)
+{
+    auto *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+    if (!tree)
+        return std::nullopt;
+    std::optional<xcb_window_t> found;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+        if (title(children[i]) == wanted)
+            found = children[i];
+    std::free(tree);
+    return found;
+}
+
+bool X11Probe::isMapped(xcb_window_t window)
+{
+    auto *attrs = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, window), nullptr);
+    const bool mapped = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attrs);
+    return mapped;
+}
+
+QRect X11Probe::geometry(xcb_window_t window)
+{
+    auto *g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr);
+    const QRect r = g ? QRect(g->x, g->y, g->width, g->height) : QRect();
+    std::free(g);
+    return r;
+}
+
+std::optional<QSize> X11Probe::minimumSize(xcb_window_t window)
+{
+    // WM_SIZE_HINTS: flags, 4 obsolete fields, min_width, min_height, ...; PMinSize = 1 << 4.
+    auto *reply = xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+    std::optional<QSize> size;
+    if (reply && xcb_get_property_value_length(reply) >= 7 * 4) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        if (v[0] & (1u << 4))
+            size = QSize(int(v[5]), int(v[6]));
+    }
+    std::free(reply);
+    return size;
+}
+
+void X11Probe::requestClose(xcb_window_t window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(m_conn);
+}

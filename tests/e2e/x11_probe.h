@@ -1,0 +1,27 @@
+#pragma once
+// What a whole-program test needs to see of X11 windows, read straight from the server.
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <optional>
+#include <xcb/xcb.h>
+
+class X11Probe {
+public:
+    X11Probe();
+    ~X11Probe();
+    bool connected() const { return m_conn != nullptr; }
+
+    std::optional<xcb_window_t> findWindow(const QString &title);
+    bool isMapped(xcb_window_t window);
+    QRect geometry(xcb_window_t window);
+    std::optional<QSize> minimumSize(xcb_window_t window);
+    // Asks the window to close, as a window manager's close button does.
+    void requestClose(xcb_window_t window);
+
+private:
+    xcb_atom_t atom(const char *name);
+    QString title(xcb_window_t window);
+    xcb_connection_t *m_conn = nullptr;
+    xcb_window_t m_root = 0;
+};
