@@ -1,0 +1,490 @@
+#include "core/api/client.h"
+#include "core/api/ndjson_reader.h"
+#include "core/app_version.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/env.h"
+#include "core/events.h"
+#include "core/prefs.h"
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::chrono::milliseconds g_requestTimeout = 25s;
+std::chrono::milliseconds g_streamTimeout = 720s;
+
+// Paths below the base that never start a token refresh on 401.
+const QStringList kExempt = {
+    QStringLiteral("auth/login"),  QStringLiteral("auth/register"), QStringLiteral("auth/google"),
+    QStringLiteral("auth/apple"),  QStringLiteral("auth/refresh"),  QStringLiteral("auth/forgot"),
+    QStringLiteral("auth/reset"),  QStringLiteral("auth/cancel-deletion"), QStringLiteral("config"),
+};
+
+// TODO(i18n): the translation store takes these over once it lands.
+QString _language()
+{
+    return Prefs::get(QStringLiteral("qm.lang")).value_or(QStringLiteral("tr"));
+}
+QString _text(const char *key) { return QString::fromLatin1(key); }
+
+QNetworkAccessManager &_nam()
+{
+    // One manager for the run, created at the first request.
+    static QPointer<QNetworkAccessManager> nam;
+    if (!nam) {
+        nam = new QNetworkAccessManager(QCoreApplication::instance());
+        nam->setAutoDeleteReplies(false);
+    }
+    return *nam;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+QString _clean(QString path)
+{
+    qsizetype n = 0;
+    while (n < path.size() && path.at(n) == QLatin1Char('/'))
+        ++n;
+    return path.mid(n);
+}
+
+bool _exempt(const QString &cleanPath)
+{
+    for (const auto &prefix : kExempt)
+        if (cleanPath.startsWith(prefix))
+            return true;
+    return false;
+}
+
+QNetworkRequest _headers(const QString &cleanPath, bool authorise, std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request{QUrl(Api::urlFor(cleanPath))};
+    request.setRawHeader("accept", "application/json");
+    request.setRawHeader("accept-language", _language().toUtf8());
+    request.setRawHeader("x-app-version", main::appVersion().toUtf8());
+    if (authorise) {
+        const auto &token = AuthStore::instance().value().token;
+        if (token && !token->isEmpty())
+            request.setRawHeader("authorization", "Bearer " + token->toUtf8());
+    }
+    request.setTransferTimeout(int(timeout.count()));
+    return request;
+}
+
+QByteArray _encode(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+// JSON when the bytes are JSON (any value), the text otherwise, null when empty.
+QJsonValue _decode(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + bytes + "]", &error);
+    if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
+        return doc.array().at(0);
+    return QJsonValue(QString::fromUtf8(bytes));
+}
+
+QString _textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isUndefined() || v.isNull())
+        return {};
+    return QString::fromUtf8(_encode(v));
+}
+
+bool _transportFailure(QNetworkReply::NetworkError e, int status)
+{
+    // Errors below 200 are the connection's (and the proxy's); the others derive from a
+    // status that did arrive.
+    return status == 0 || (e > QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied);
+}
+
+bool _timedOut(QNetworkReply::NetworkError e)
+{
+    // A transfer time-out aborts the reply; nothing else cancels these requests.
+    return e == QNetworkReply::TimeoutError || e == QNetworkReply::OperationCanceledError;
+}
+
+int _status(QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+ReplyPtr _start(const QByteArray &method, const QNetworkRequest &request, const std::optional<QByteArray> &body)
+{
+    QNetworkRequest r = request;
+    if (body)
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkAccessManager &nam = _nam();
+    if (method == "GET")
+        return ReplyPtr(nam.get(r));
+    if (method == "DELETE" && !body)
+        return ReplyPtr(nam.deleteResource(r));
+    return ReplyPtr(nam.sendCustomRequest(r, method, body.value_or(QByteArray())));
+}
+
+struct Reply {
+    int status = 0;
+    QJsonValue body;
+};
+
+// Sends one request and waits for the whole reply; no reply at all becomes ApiError.
+QCoro::Task<Reply> _transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise)
+{
+    ReplyPtr reply = _start(method, _headers(cleanPath, authorise, g_requestTimeout), body);
+    co_await reply.get();
+    const int status = _status(reply.get());
+    const auto error = reply->error();
+    if (_transportFailure(error, status)) {
+        if (_timedOut(error))
+            throw ApiError(0, QStringLiteral("timeout"), _text("errors.offline"));
+        throw ApiError(0, QStringLiteral("offline"), _text("errors.offline"));
+    }
+    co_return Reply{status, _decode(reply->readAll())};
+}
+
+QCoro::Task<Reply> _send(QByteArray method, QString path, std::optional<QByteArray> body, bool retry)
+{
+    const QString clean = _clean(std::move(path));
+    const bool hadToken = AuthStore::instance().value().token.has_value();
+    Reply reply = co_await _transfer(method, clean, body, true);
+    if (reply.status == 401 && retry && hadToken && !_exempt(clean)) {
+        if (co_await Api::refreshSession())
+            co_return co_await _send(method, clean, body, false);
+        AuthStore::instance().clear();
+        AppEvents::emit(AppEvent::sessionExpired);
+    }
+    co_return reply;
+}
+
+QCoro::Task<QJsonValue> _request(QByteArray method, QString path, std::optional<QJsonValue> body)
+{
+    std::optional<QByteArray> bytes;
+    if (body)
+        bytes = _encode(*body);
+    const Reply reply = co_await _send(std::move(method), std::move(path), std::move(bytes), true);
+    if (reply.status >= 200 && reply.status <= 299) {
+        if (reply.body.isObject() && reply.body.toObject().contains(QStringLiteral("ok")))
+            co_return reply.body.toObject().value(QStringLiteral("data"));
+        co_return reply.body;
+    }
+    QString code = reply.status == 429 ? QStringLiteral("rate_limited") : QStringLiteral("error");
+    QString message = _text("errors.generic");
+    if (reply.body.isObject()) {
+        const QJsonObject o = reply.body.toObject();
+        if (o.value(QStringLiteral("error")).isString())
+            code = o.value(QStringLiteral("error")).toString();
+        const QJsonValue m = o.value(QStringLiteral("message"));
+        if (m.isString() && !m.toString().isEmpty())
+            message = m.toString();
+    }
+    if (code == QLatin1String("rate_limited"))
+        message = _text("errors.rateLimited");
+    if (code == QLatin1String("forbidden"))
+        AppEvents::emit(AppEvent::readOnly);
+    throw ApiError(reply.status, code, message);
+}
+
+QJsonObject _asJson(const QJsonValue &v) { return v.isObject() ? v.toObject() : QJsonObject(); }
+
+QList<QJsonObject> _asList(const QJsonValue &v)
+{
+    QList<QJsonObject> out;
+    if (!v.isArray())
+        return out;
+    const QJsonArray a = v.toArray();
+    out.reserve(a.size());
+    for (const auto &e : a)
+        if (e.isObject())
+            out.append(e.toObject());
+    return out;
+}
+
+// The refresh that is running, shared by every request that meets a 401 meanwhile.
+class RefreshFlight : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    bool result = false;
+Q_SIGNALS:
+    void finished();
+};
+
+std::shared_ptr<RefreshFlight> &_flight()
+{
+    static std::shared_ptr<RefreshFlight> f;
+    return f;
+}
+
+QCoro::Task<bool> _refresh(QString refreshToken)
+{
+    try {
+        const QJsonObject body{{QStringLiteral("refreshToken"), refreshToken},
+                               {QStringLiteral("appVersion"), main::appVersion()}};
+        const Reply reply = co_await _transfer("POST", QStringLiteral("auth/refresh"), _encode(body), false);
+        if (reply.status < 200 || reply.status > 299) {
+            if (reply.body.isObject()
+                && reply.body.toObject().value(QStringLiteral("error")) == QLatin1String("deletion_pending"))
+                AppEvents::emit(AppEvent::deletionPending);
+            co_return false;
+        }
+        const QJsonValue ok = reply.body.isObject() ? reply.body.toObject().value(QStringLiteral("ok")) : QJsonValue();
+        if (!(ok.isBool() && ok.toBool()))
+            co_return false;
+        const QJsonObject data = _asJson(reply.body.toObject().value(QStringLiteral("data")));
+        const QString access = _textOf(data.value(QStringLiteral("accessToken")));
+        if (access.isEmpty())
+            co_return false;
+        const QJsonValue org = data.value(QStringLiteral("org"));
+        AuthStore::instance().setTokens(access, _textOf(data.value(QStringLiteral("refreshToken"))),
+                                        org.isObject() ? std::optional<QJsonObject>(org.toObject()) : std::nullopt);
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> _runFlight(std::shared_ptr<RefreshFlight> flight, QString refreshToken)
+{
+    const bool result = co_await _refresh(std::move(refreshToken));
+    // Cleared before anyone hears the result, so that the next 401 starts a new refresh.
+    if (_flight() == flight)
+        _flight().reset();
+    flight->result = result;
+    flight->done = true;
+    Q_EMIT flight->finished();
+}
+
+// Resumes on the reply's next sign of life: headers, body bytes or the end.
+class ReplyActivity {
+public:
+    explicit ReplyActivity(QNetworkReply *reply) : m_reply(reply) {}
+    ~ReplyActivity() { disconnectAll(); }
+
+    bool await_ready() const noexcept { return !m_reply || m_reply->isFinished() || m_reply->bytesAvailable() > 0; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        auto wake = [this, waiter]() {
+            disconnectAll();
+            waiter.resume();
+        };
+        m_connections[0] = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, wake);
+        m_connections[1] = QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, wake);
+        m_connections[2] = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, wake);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    void disconnectAll()
+    {
+        for (auto &c : m_connections)
+            QObject::disconnect(c);
+    }
+    QPointer<QNetworkReply> m_reply;
+    QMetaObject::Connection m_connections[3];
+};
+
+bool _hasStatus(QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+// Starts the stream request and waits for its status line; aborts it on cancellation.
+struct StreamStart {
+    ReplyPtr reply;
+    bool cancelled = false;
+};
+
+QCoro::Task<StreamStart> _openStream(QByteArray body, CancelHandle cancel)
+{
+    StreamStart out;
+    if (cancel.isCancelled()) {
+        out.cancelled = true;
+        co_return out;
+    }
+    out.reply = _start("POST", _headers(QStringLiteral("assistant"), true, g_streamTimeout), body);
+    QNetworkReply *raw = out.reply.get();
+    const int id = cancel.onCancel([raw]() { raw->abort(); });
+    while (!raw->isFinished() && !_hasStatus(raw))
+        co_await ReplyActivity(raw);
+    cancel.removeCallback(id);
+    if (!_hasStatus(raw)) {
+        if (cancel.isCancelled())
+            out.cancelled = true;
+        else
+            throw ApiError(0, QStringLiteral("offline"), _text("errors.offline"));
+    }
+    co_return out;
+}
+
+} // namespace
+
+QString Api::urlFor(const QString &path) { return Env::apiBaseUrl() + QStringLiteral("/api/mobile/v1/") + _clean(path); }
+
+void Api::setTimeoutsForTesting(std::chrono::milliseconds request, std::chrono::milliseconds stream)
+{
+    g_requestTimeout = request.count() > 0 ? request : std::chrono::milliseconds(25s);
+    g_streamTimeout = stream.count() > 0 ? stream : std::chrono::milliseconds(720s);
+}
+
+QCoro::Task<QJsonValue> Api::get(QString path) { co_return co_await _request("GET", std::move(path), std::nullopt); }
+
+QCoro::Task<QJsonObject> Api::getJson(QString path)
+{
+    co_return _asJson(co_await _request("GET", std::move(path), std::nullopt));
+}
+
+QCoro::Task<QList<QJsonObject>> Api::getList(QString path)
+{
+    co_return _asList(co_await _request("GET", std::move(path), std::nullopt));
+}
+
+QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue body)
+{
+    co_return co_await _request("POST", std::move(path), std::move(body));
+}
+
+QCoro::Task<QJsonObject> Api::getJsonPost(QString path, QJsonValue body)
+{
+    co_return _asJson(co_await _request("POST", std::move(path), std::move(body)));
+}
+
+QCoro::Task<QJsonValue> Api::patch(QString path, QJsonValue body)
+{
+    co_return co_await _request("PATCH", std::move(path), std::move(body));
+}
+
+QCoro::Task<QJsonValue> Api::put(QString path, QJsonValue body)
+{
+    co_return co_await _request("PUT", std::move(path), std::move(body));
+}
+
+QCoro::Task<QJsonValue> Api::del(QString path) { co_return co_await _request("DELETE", std::move(path), std::nullopt); }
+
+QCoro::Task<bool> Api::refreshSession()
+{
+    const auto refreshToken = AuthStore::instance().value().refreshToken;
+    if (!refreshToken)
+        co_return false;
+    std::shared_ptr<RefreshFlight> flight = _flight();
+    if (!flight) {
+        flight = std::make_shared<RefreshFlight>();
+        _flight() = flight;
+        async::detach(_runFlight(flight, *refreshToken), QStringLiteral("api"));
+    }
+    if (!flight->done)
+        co_await qCoro(flight.get(), &RefreshFlight::finished);
+    co_return flight->result;
+}
+
+QCoro::AsyncGenerator<QJsonObject> Api::postNdjson(QJsonObject body, CancelHandle cancel)
+{
+    const QByteArray bytes = _encode(body);
+    StreamStart start = co_await _openStream(bytes, cancel);
+    if (start.cancelled)
+        co_return;
+    int status = _status(start.reply.get());
+    if (status == 401) {
+        // Whatever the path and whether or not a token was sent.
+        start.reply.reset();
+        if (co_await refreshSession()) {
+            start = co_await _openStream(bytes, cancel);
+            if (start.cancelled)
+                co_return;
+            status = _status(start.reply.get());
+        }
+    }
+    if (status == 401) {
+        AuthStore::instance().clear();
+        AppEvents::emit(AppEvent::sessionExpired);
+    }
+    if (status < 200 || status > 299)
+        throw ApiError(status, QStringLiteral("error"), _text("errors.generic"));
+    QNetworkReply *reply = start.reply.get();
+
+    const int id = cancel.onCancel([reply]() { reply->abort(); });
+    struct Unhook {
+        CancelHandle cancel;
+        int id;
+        ~Unhook() { cancel.removeCallback(id); }
+    } unhook{cancel, id};
+
+    NdjsonReader lines;
+    qint64 received = 0;
+    for (;;) {
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (!chunk.isEmpty()) {
+            for (QJsonObject event : lines.feed(chunk))
+                co_yield event;
+        }
+        if (reply->isFinished() && reply->bytesAvailable() == 0)
+            break;
+        co_await ReplyActivity(reply);
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw HttpClientError(int(reply->error()), reply->errorString());
+    if (received == 0)
+        throw ApiError(status, QStringLiteral("error"), _text("errors.generic"));
+}
+
+namespace client {
+
+QString errorMessage(const std::exception &failure)
+{
+    if (const auto *e = dynamic_cast<const ApiError *>(&failure); e && !e->message.isEmpty())
+        return e->message;
+    return _text("errors.generic");
+}
+
+QString errorMessage(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return errorMessage(e);
+    } catch (...) {
+    }
+    return _text("errors.generic");
+}
+
+} // namespace client
+
+} // namespace qm
+
+#include "client.moc"

@@ -1,0 +1,67 @@
+#pragma once
+#include "core/api/api_error.h"
+#include "core/api/cancel_handle.h"
+#include <QCoro/QCoroAsyncGenerator>
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+namespace qm {
+
+// A failure of the HTTP layer itself while a streamed reply is read (connection dropped,
+// receive time-out, cancelled). Only the assistant stream lets it through.
+struct HttpClientError : std::runtime_error {
+    HttpClientError(int networkError, QString text)
+        : std::runtime_error(text.toStdString()), networkError(networkError), text(std::move(text)) {}
+    int networkError; // QNetworkReply::NetworkError
+    QString text;
+};
+
+// The only way to the service's REST API. Paths are relative to the base path
+// ("sites/42", "notifications?limit=100"); leading "/" are dropped. Every non-success
+// reply and every transport failure becomes an ApiError; a 401 with a session runs one
+// shared token refresh and sends the request once more.
+class Api {
+public:
+    Api() = delete;
+
+    // The unwrapped body as it came (undefined when the envelope has no "data").
+    static QCoro::Task<QJsonValue> get(QString path);
+    // The body as a map; {} when it is not one.
+    static QCoro::Task<QJsonObject> getJson(QString path);
+    // The map elements of the body; [] when it is not a list.
+    static QCoro::Task<QList<QJsonObject>> getList(QString path);
+    static QCoro::Task<QJsonValue> post(QString path, QJsonValue body = QJsonObject());
+    static QCoro::Task<QJsonObject> getJsonPost(QString path, QJsonValue body = QJsonObject());
+    static QCoro::Task<QJsonValue> patch(QString path, QJsonValue body);
+    static QCoro::Task<QJsonValue> put(QString path, QJsonValue body);
+    // DELETE without a body ("delete" is taken by the language).
+    static QCoro::Task<QJsonValue> del(QString path);
+
+    // Renews the access token with the stored refresh token; true when new tokens were
+    // stored. Concurrent callers share one request. Never throws.
+    static QCoro::Task<bool> refreshSession();
+
+    // POST "assistant", read as newline-delimited JSON: one map per line. Starts when
+    // iterated. Cancelling the handle before the reply ends it quietly.
+    static QCoro::AsyncGenerator<QJsonObject> postNdjson(QJsonObject body, CancelHandle cancel);
+
+    // The full address a relative path is sent to.
+    static QString urlFor(const QString &path);
+
+    // Tests: shorter transfer time-outs (zero restores 25 s and 720 s).
+    static void setTimeoutsForTesting(std::chrono::milliseconds request, std::chrono::milliseconds stream);
+};
+
+namespace client {
+// Text to show for a failure: the ApiError's message, else the generic text.
+QString errorMessage(const std::exception_ptr &failure);
+QString errorMessage(const std::exception &failure);
+} // namespace client
+
+} // namespace qm

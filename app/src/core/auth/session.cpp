@@ -1,0 +1,172 @@
+#include "core/auth/session.h"
+#include "core/api/client.h"
+#include "core/api/providers.h"
+#include "core/app_version.h"
+#include "core/async.h"
+#include "core/auth/biometric.h"
+#include "core/auth/store.h"
+#include "core/push/push.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSysInfo>
+
+namespace qm::session {
+
+namespace {
+QJsonObject _map(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
+
+QList<QJsonObject> _maps(const QJsonObject &o, const QString &key)
+{
+    QList<QJsonObject> out;
+    for (const auto &e : o.value(key).toArray())
+        if (e.isObject())
+            out.append(e.toObject());
+    return out;
+}
+
+QString _text(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+QJsonObject _complete(const QJsonObject &reply)
+{
+    AuthStore::instance().setSession(reply);
+    providers::clearQueryCache();
+    return _map(reply, QStringLiteral("user"));
+}
+
+QCoro::Task<> _refreshInBackground() { co_await refreshMe(); }
+
+std::optional<QString> &_machineName()
+{
+    static std::optional<QString> name;
+    return name;
+}
+} // namespace
+
+QCoro::Task<QJsonObject> deviceInfo()
+{
+    if (!_machineName()) {
+        // A failed read is not remembered, so the next call tries again.
+        const QString name = QSysInfo::machineHostName();
+        if (!name.isEmpty())
+            _machineName() = name;
+    }
+    co_return QJsonObject{
+        {QStringLiteral("platform"), QStringLiteral("windows")},
+        {QStringLiteral("name"), _machineName() ? QJsonValue(*_machineName()) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("appVersion"), main::appVersion()},
+    };
+}
+
+QCoro::Task<QJsonObject> signIn(QString email, QString password)
+{
+    const QJsonObject device = co_await deviceInfo();
+    const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("device"), device}};
+    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("auth/login"), body);
+    co_return _complete(reply);
+}
+
+QCoro::Task<QJsonObject> signUp(std::optional<QString> company, QString email, QString name, QString password)
+{
+    QJsonObject body{{QStringLiteral("name"), name},
+                     {QStringLiteral("email"), email.trimmed()},
+                     {QStringLiteral("password"), password}};
+    if (company && !company->isEmpty())
+        body.insert(QStringLiteral("company"), *company);
+    body.insert(QStringLiteral("device"), co_await deviceInfo());
+    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("auth/register"), body);
+    co_return _complete(reply);
+}
+
+QCoro::Task<QJsonObject> signInWithAppleToken(QString identityToken, std::optional<QString> fullName)
+{
+    const QJsonObject device = co_await deviceInfo();
+    const QJsonObject body{{QStringLiteral("identityToken"), identityToken},
+                           {QStringLiteral("fullName"), fullName ? QJsonValue(*fullName) : QJsonValue(QJsonValue::Null)},
+                           {QStringLiteral("device"), device}};
+    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("auth/apple"), body);
+    co_return _complete(reply);
+}
+
+QCoro::Task<> signOut(bool serverSide)
+{
+    if (serverSide && AuthStore::instance().value().token) {
+        // Signing out locally must not depend on the service.
+        try {
+            co_await Push::unregister();
+        } catch (...) {
+        }
+        try {
+            co_await Api::post(QStringLiteral("auth/logout"));
+        } catch (...) {
+        }
+    }
+    AuthStore::instance().clear();
+    providers::clearQueryCache();
+}
+
+QCoro::Task<QJsonObject> switchOrg(QString orgId)
+{
+    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("orgs/") + orgId + QStringLiteral("/switch"));
+    const QJsonObject org = _map(reply, QStringLiteral("org"));
+    AuthStore::instance().setAccess(_text(reply.value(QStringLiteral("accessToken"))), org);
+    providers::clearQueryCache();
+    async::detach(_refreshInBackground(), QStringLiteral("session"));
+    co_return org;
+}
+
+QCoro::Task<std::optional<QJsonObject>> refreshMe()
+{
+    QJsonObject reply;
+    try {
+        reply = co_await Api::getJson(QStringLiteral("me"));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    AuthStore &store = AuthStore::instance();
+    store.setUser(_map(reply, QStringLiteral("user")));
+    store.setOrgs(_maps(reply, QStringLiteral("orgs")));
+    const QJsonObject org = _map(reply, QStringLiteral("org"));
+    const QString id = _text(org.value(QStringLiteral("id")));
+    const auto &current = store.value().org;
+    if (!id.isEmpty() && (!current || _text(current->value(QStringLiteral("id"))) != id))
+        store.setOrg(org);
+    co_return reply;
+}
+
+QCoro::Task<> bootstrapSession()
+{
+    AuthStore &store = AuthStore::instance();
+    co_await store.hydrate();
+    if (!store.value().refreshToken || !store.value().user) {
+        store.setStatus(AuthStatus::signedOut);
+        co_return;
+    }
+    store.setStatus(AuthStatus::signedIn);
+    async::detach(_refreshInBackground(), QStringLiteral("session"));
+}
+
+QCoro::Task<bool> unlockWithBiometric()
+{
+    if (!co_await biometric::authenticateBiometric())
+        co_return false;
+    AuthStore::instance().setStatus(AuthStatus::signedIn);
+    async::detach(_refreshInBackground(), QStringLiteral("session"));
+    co_return true;
+}
+
+} // namespace qm::session

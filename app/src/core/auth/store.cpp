@@ -1,0 +1,206 @@
+#include "core/auth/store.h"
+#include "core/async.h"
+#include "core/secure_storage.h"
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QCoro/QCoroSignal>
+#include <engine/channel_error.h>
+#include <stdexcept>
+
+namespace qm {
+
+namespace {
+const QString kKey = QStringLiteral("qm.auth");
+
+const std::shared_ptr<const AuthState> &clearedState()
+{
+    // One object, so that clearing twice tells nobody the second time.
+    static const auto s = std::make_shared<const AuthState>(AuthState::cleared());
+    return s;
+}
+
+QString textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isUndefined() || v.isNull())
+        return {};
+    const QByteArray t = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(t.mid(1, t.size() - 2));
+}
+
+QJsonObject mapOf(const QJsonValue &v) { return v.isObject() ? v.toObject() : QJsonObject{}; }
+
+QList<QJsonObject> mapsOf(const QJsonValue &v)
+{
+    QList<QJsonObject> out;
+    if (!v.isArray())
+        return out;
+    for (const auto &e : v.toArray())
+        if (e.isObject())
+            out.append(e.toObject());
+    return out;
+}
+
+// A text or none; any other type is a damaged entry.
+std::optional<QString> storedText(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        throw std::runtime_error("stored session has a value of the wrong type");
+    return v.toString();
+}
+
+std::optional<QJsonObject> storedMap(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    return v.isObject() ? std::optional<QJsonObject>(v.toObject()) : std::nullopt;
+}
+
+QString failureText(const std::exception &e)
+{
+    // Channel errors carry a code; other texts could echo stored data, so only the code.
+    if (const auto *ce = dynamic_cast<const engine::ChannelError *>(&e))
+        return ce->code;
+    return QStringLiteral("failure");
+}
+} // namespace
+
+AuthStore &AuthStore::instance()
+{
+    static auto *store = new AuthStore;
+    return *store;
+}
+
+void AuthStore::_set(std::shared_ptr<const AuthState> state, bool persist)
+{
+    if (state != m_state) {
+        m_state = std::move(state);
+        Q_EMIT changed();
+    }
+    if (!persist)
+        return;
+    if (!m_state->refreshToken)
+        _persist(std::nullopt);
+    else
+        _persist(m_state->toJsonText());
+}
+
+void AuthStore::_set(AuthState state, bool persist)
+{
+    _set(std::make_shared<const AuthState>(std::move(state)), persist);
+}
+
+void AuthStore::_persist(std::optional<QByteArray> text)
+{
+    m_writes.enqueue(std::move(text));
+    ++m_started;
+    if (!m_draining)
+        async::detach(_drain(), QStringLiteral("auth"));
+}
+
+QCoro::Task<> AuthStore::_drain()
+{
+    // One call at a time, so that the platform sees the writes in the order they were made.
+    m_draining = true;
+    while (!m_writes.isEmpty()) {
+        const std::optional<QByteArray> text = m_writes.dequeue();
+        try {
+            if (text)
+                co_await secure_storage::write(kKey, QString::fromUtf8(*text));
+            else
+                co_await secure_storage::remove(kKey);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[auth] secure storage:" << failureText(e);
+        }
+        ++m_done;
+        Q_EMIT persisted();
+    }
+    m_draining = false;
+}
+
+QCoro::Task<> AuthStore::settled()
+{
+    const quint64 target = m_started;
+    while (m_done < target)
+        co_await qCoro(this, &AuthStore::persisted);
+}
+
+QCoro::Task<> AuthStore::hydrate()
+{
+    bool damaged = false;
+    try {
+        const std::optional<QString> text = co_await secure_storage::read(kKey);
+        if (!text)
+            co_return;
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            throw std::runtime_error("stored session is not a JSON object");
+        const QJsonObject o = doc.object();
+        AuthState restored;
+        restored.status = AuthStatus::loading;
+        restored.token = storedText(o, QStringLiteral("token"));
+        restored.refreshToken = storedText(o, QStringLiteral("refreshToken"));
+        restored.user = storedMap(o, QStringLiteral("user"));
+        restored.org = storedMap(o, QStringLiteral("org"));
+        restored.orgs = mapsOf(o.value(QStringLiteral("orgs")));
+        // The entry already holds this state.
+        _set(std::move(restored), false);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[auth] stored session unusable:" << failureText(e);
+        damaged = true;
+    }
+    if (damaged) {
+        _persist(std::nullopt);
+        co_await settled();
+    }
+}
+
+void AuthStore::setSession(const QJsonObject &reply)
+{
+    AuthState s;
+    s.status = AuthStatus::signedIn;
+    s.token = textOf(reply.value(QStringLiteral("accessToken")));
+    s.refreshToken = textOf(reply.value(QStringLiteral("refreshToken")));
+    s.user = mapOf(reply.value(QStringLiteral("user")));
+    s.org = mapOf(reply.value(QStringLiteral("org")));
+    s.orgs = mapsOf(reply.value(QStringLiteral("orgs")));
+    _set(std::move(s));
+}
+
+void AuthStore::setTokens(QString token, QString refreshToken, std::optional<QJsonObject> org)
+{
+    _set(value().copyWith({.token = std::move(token), .refreshToken = std::move(refreshToken), .org = std::move(org)}));
+}
+
+void AuthStore::setAccess(QString token, QJsonObject org)
+{
+    _set(value().copyWith({.token = std::move(token), .org = std::move(org)}));
+}
+
+void AuthStore::setOrg(QJsonObject org) { _set(value().copyWith({.org = std::move(org)})); }
+
+void AuthStore::setOrgs(QList<QJsonObject> orgs) { _set(value().copyWith({.orgs = std::move(orgs)})); }
+
+void AuthStore::setUser(QJsonObject user) { _set(value().copyWith({.user = std::move(user)})); }
+
+void AuthStore::patchUser(const QJsonObject &patch)
+{
+    if (!value().user)
+        return;
+    QJsonObject user = *value().user;
+    for (auto it = patch.begin(); it != patch.end(); ++it)
+        user.insert(it.key(), it.value());
+    _set(value().copyWith({.user = std::move(user)}));
+}
+
+void AuthStore::setStatus(AuthStatus status) { _set(value().copyWith({.status = status}), false); }
+
+void AuthStore::clear() { _set(clearedState()); }
+
+} // namespace qm

@@ -1,0 +1,59 @@
+#pragma once
+#include "core/auth/auth_state.h"
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QQueue>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+// The one holder of the session for the process. Every change replaces the held state
+// and tells the listeners at once; most changes are also written to secure storage under
+// "qm.auth", in the order they were made, without the caller waiting for it.
+class AuthStore : public QObject {
+    Q_OBJECT
+public:
+    static AuthStore &instance();
+
+    const AuthState &value() const { return *m_state; }
+
+    // Restores the stored session with status loading. A missing entry changes nothing;
+    // a damaged or unreadable one is deleted.
+    QCoro::Task<> hydrate();
+
+    // From a session reply: "accessToken", "refreshToken", "user", "org", "orgs".
+    void setSession(const QJsonObject &reply);
+    void setTokens(QString token, QString refreshToken, std::optional<QJsonObject> org);
+    void setAccess(QString token, QJsonObject org);
+    void setOrg(QJsonObject org);
+    void setOrgs(QList<QJsonObject> orgs);
+    void setUser(QJsonObject user);
+    void patchUser(const QJsonObject &patch);
+    void setStatus(AuthStatus status); // not persisted
+    void clear();
+
+    // Resolves once every write started so far has reached secure storage (or failed).
+    QCoro::Task<> settled();
+
+Q_SIGNALS:
+    void changed();
+    void persisted();
+
+private:
+    AuthStore() = default;
+    void _set(std::shared_ptr<const AuthState> state, bool persist = true);
+    void _set(AuthState state, bool persist = true);
+    // none deletes the entry.
+    void _persist(std::optional<QByteArray> text);
+    QCoro::Task<> _drain();
+
+    std::shared_ptr<const AuthState> m_state = std::make_shared<const AuthState>(AuthState::initial());
+    QQueue<std::optional<QByteArray>> m_writes;
+    bool m_draining = false;
+    quint64 m_started = 0;
+    quint64 m_done = 0;
+};
+
+} // namespace qm
