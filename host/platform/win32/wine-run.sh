@@ -50,32 +50,40 @@ export WINEPREFIX="$root/prefix"
 export WINESERVER="$wineserver"
 export WINEARCH=win64
 export WINEDEBUG=-all
-# No desktop menu entries, and no offer to install .NET or the HTML engine.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+# No desktop menu entries, no offer to install .NET or the HTML engine, and no debugger
+# (a crash ends the program with its exception code).
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;winedbg.exe=d"
 # Nothing of wine's lands in the user's home or reaches the user's display.
 export HOME="$root/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$HOME"
 
+# Raised when the prefix's settings change, so that older prefixes are made anew.
+prefix_version=2
 ready_mark="$WINEPREFIX/.quillmor-ready"
+prefix_ready() { [ "$(cat "$ready_mark" 2>/dev/null)" = "$prefix_version" ]; }
 
 prepare_prefix() {
-  [ -f "$ready_mark" ] && return 0
+  prefix_ready && return 0
   local log="$root/prefix-setup.log"
   exec 9>"$root/prefix.lock"
   if ! flock -w 300 9; then
     echo "wine-run.sh: timed out waiting for $root/prefix.lock" >&2
     exit 2
   fi
-  if [ ! -f "$ready_mark" ]; then
+  if ! prefix_ready; then
+    [ -d "$WINEPREFIX" ] && timeout -k 5 30 "$wineserver" -k >/dev/null 2>&1 9>&-
     rm -rf "$WINEPREFIX"
-    # fd 9 is closed for wine: a lingering wineserver must not keep the lock.
+    # The null display driver lets hidden windows be created without a display. On a
+    # crash wine asks the user first when "Auto" is 0 (a message box nobody answers), so
+    # it is 1, with no debugger to start. fd 9 is closed for wine: a lingering wineserver
+    # must not keep the lock.
     if ! {
       timeout -k 10 240 "$wine" wineboot -i &&
         timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f &&
         timeout -k 10 60 "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
-          /v Auto /t REG_SZ /d 0 /f &&
+          /v Auto /t REG_SZ /d 1 /f &&
         { timeout -k 10 60 "$wine" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
           /v Debugger /f || true; } &&
         timeout -k 10 60 "$wineserver" -w
@@ -84,7 +92,7 @@ prepare_prefix() {
       cat "$log" >&2
       exit 2
     fi
-    touch "$ready_mark"
+    echo "$prefix_version" >"$ready_mark"
   fi
   flock -u 9
   exec 9>&-
