@@ -1,7 +1,10 @@
 #pragma once
-// Win32 helpers of the host's top-level window. On Windows the window itself is Qt's
-// (its class, WM_SIZE, WM_DPICHANGED, the monitor's dpi); these are the calls Qt does
-// not make for us.
+// Win32 helpers of the host's top-level window. On Windows the window itself is Qt's:
+// Qt registers its window class, resizes the content on WM_SIZE through the layout,
+// moves the window to the rectangle that WM_DPICHANGED suggests, and reports each
+// monitor's dpi through QScreen. What Qt does not do is here: the title bar that follows
+// the app theme (win32_messages.h tells when to apply it again) and, for a window made
+// outside Qt, non-client dpi scaling.
 #include <windows.h>
 
 #include <optional>
