@@ -1,19 +1,97 @@
-// The application module's entry: the engine calls quillmor_app_entry once it runs.
+// The application module's entry and its start-up.
+#include "app/app.h"
+#include "core/app_version.h"
 #include "core/async.h"
+#include "core/auth/session.h"
 #include "core/engine_context.h"
+#include "core/i18n.h"
+#include "core/prefs.h"
+#include "core/state/app_container.h"
+#include "core/state/retry_policy.h"
+#include "desktop/desktop_bridge.h"
+#include "main_startup.h"
 #include <engine/engine.h>
+#include <engine/view.h>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLocale>
+#include <QVBoxLayout>
 
 namespace qm::main {
-QCoro::Task<> main();
+
+namespace {
+
+std::function<void(int)> &failureHandler()
+{
+    // A window with close prevention on and no tray yet could never be closed: a failed
+    // start-up ends the process instead.
+    static std::function<void(int)> handler = [](int code) { QCoreApplication::exit(code); };
+    return handler;
 }
+
+QCoro::Task<QString> applicationInfoVersion()
+{
+    co_return QCoreApplication::applicationVersion();
+}
+
+QCoro::Task<> loadDateData()
+{
+    // Qt formats dates from the system's ICU; touching both locales loads their data now
+    // instead of at the first date on screen.
+    for (const char *name : {"tr_TR", "en_GB"})
+        (void)QLocale(QString::fromLatin1(name)).monthName(1);
+    co_return;
+}
+
+void runRootView()
+{
+    engine::View *view = EngineContext::rootView();
+    if (!view)
+        return;
+    auto *layout = view->layout() ? view->layout() : new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QuillmorApp(view));
+}
+
+} // namespace
+
+void setStartupFailureHandler(std::function<void(int)> handler) { failureHandler() = std::move(handler); }
+
+QCoro::Task<> main()
+{
+    try {
+        // 1. The binding: the engine's view and channels exist once the entry runs.
+        // 2.
+        co_await desktop_bridge::initDesktopWindow();
+        // 3.
+        co_await Prefs::init();
+        // 4. Three jobs together.
+        auto info = applicationInfoVersion();
+        auto translations = I18n::init();
+        auto dates = loadDateData();
+        const QString version = co_await std::move(info);
+        co_await std::move(translations);
+        co_await std::move(dates);
+        // 5.
+        setAppVersion(version);
+        // 6.
+        providers::appContainer = std::make_unique<state::Container>(&providers::retryPolicy);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[app] start-up failed:" << e.what();
+        failureHandler()(1);
+        co_return;
+    }
+    // 7. Not awaited: the root view first sees the status loading.
+    async::detach(session::bootstrapSession(), QStringLiteral("session"));
+    // 8.
+    runRootView();
+}
+
+} // namespace qm::main
 
 extern "C" __attribute__((visibility("default"))) int quillmor_app_entry(engine::Engine *engine)
 {
     qm::EngineContext::set(engine);
     qm::async::detach(qm::main::main(), QStringLiteral("app"));
     return 0;
-}
-
-namespace qm::main {
-QCoro::Task<> main() { co_return; }
 }

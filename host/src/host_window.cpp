@@ -5,6 +5,10 @@
 #include <QDBusConnection>
 #include <QTimer>
 #include <QVBoxLayout>
+#ifdef Q_OS_WIN
+#include "win32/win32_messages.h"
+#include <windows.h>
+#endif
 
 namespace {
 int g_openWindows = 0;
@@ -88,3 +92,16 @@ void HostWindow::closeEvent(QCloseEvent *event)
             QCoreApplication::exit(0);
     });
 }
+
+#ifdef Q_OS_WIN
+bool HostWindow::nativeEvent(const QByteArray &type, void *message, qintptr *result)
+{
+    // Qt does the rest of the window's Win32 work; the title bar follows the app theme.
+    if (type == "windows_generic_MSG") {
+        const auto *msg = static_cast<const MSG *>(message);
+        if (host::platform::isThemeChangeMessage(msg->message, msg->wParam, msg->lParam))
+            applyTheme();
+    }
+    return QWidget::nativeEvent(type, message, result);
+}
+#endif

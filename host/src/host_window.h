@@ -25,6 +25,9 @@ protected:
     void teardown();
 
     void closeEvent(QCloseEvent *event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray &type, void *message, qintptr *result) override;
+#endif
 
 private Q_SLOTS:
     void onDesktopSettingChanged(const QString &group, const QString &key);

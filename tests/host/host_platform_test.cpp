@@ -33,6 +33,11 @@ private Q_SLOTS:
         const QString longArg(40000, QLatin1Char('x'));
         const auto out = host::platform::wideToUtf8(reinterpret_cast<const char16_t *>(longArg.utf16()));
         QCOMPARE(out.size(), std::size_t(32767));
+        // A surrogate pair across the cut is dropped whole, not turned into a failure.
+        QString straddling(32766, QLatin1Char('x'));
+        straddling += QString::fromUtf8("😀tail");
+        const auto cut = host::platform::wideToUtf8(reinterpret_cast<const char16_t *>(straddling.utf16()));
+        QCOMPARE(cut.size(), std::size_t(32766));
     }
 
     void arguments_data()

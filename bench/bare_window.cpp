@@ -1,0 +1,30 @@
+// The baseline of the start-up benchmark: a bare Qt Widgets window that reports its
+// first paint, as the program reports its first frame.
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+class Window : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_painted) {
+            m_painted = true;
+            std::fprintf(stderr, "[host] first frame\n");
+            std::fflush(stderr);
+        }
+    }
+    bool m_painted = false;
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Window w;
+    w.setWindowTitle(QStringLiteral("Bare"));
+    w.setGeometry(10, 10, 1360, 860);
+    w.show();
+    return QApplication::exec();
+}
