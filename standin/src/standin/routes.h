@@ -1,0 +1,21 @@
+#pragma once
+
+#include "standin/router.h"
+#include "standin/state.h"
+
+namespace qm::standin::routes {
+
+// The one code the stand-in accepts wherever the service would e-mail a code.
+inline const QString emailCode = QStringLiteral("123456");
+
+void addAuth(Router &router, State &state);
+void addAccount(Router &router, State &state);
+void addOrg(Router &router, State &state);
+void addSites(Router &router, State &state);
+void addAssistant(Router &router, State &state, const int &stepDelayMs);
+
+// Shared checks of the request bodies.
+bool plausibleEmail(const QString &email);
+QString stringIn(const QJsonObject &body, const char *key);  // the text, or "" for other types
+
+}  // namespace qm::standin::routes

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "standin/token_book.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace qm::standin {
+
+using Records = QList<QJsonObject>;
+
+// Everything the stand-in knows, loaded from the fixture folder and changed in memory by writes.
+// reset() goes back to the fixtures.
+class State
+{
+public:
+    explicit State(QString fixturesDir);
+
+    void reset();
+    const QString &fixturesDir() const { return dir_; }
+    QString loadError() const { return error_; }
+
+    // The fixtures' fixed "now", moving on with the wall clock from the last reset.
+    QDateTime nowTime() const;
+    QString now() const;
+    QString at(qint64 secondsFromNow) const;
+    QString newId(const QString &prefix);
+
+    Records accounts;
+    Records orgs;
+    QHash<QString, Records> sites;          // org id -> full site documents
+    QHash<QString, QJsonObject> pages;      // site id -> the site's data pages
+    QHash<QString, Records> notifications;  // org id -> …
+    QHash<QString, Records> tasks;
+    QHash<QString, Records> social;
+    QHash<QString, Records> leads;
+    QHash<QString, Records> reports;
+    QHash<QString, Records> mcpKeys;        // account id -> keys issued for local AI tools
+    QJsonObject config;
+    QJsonObject assistant;
+    QJsonObject downloads;
+    QJsonObject latestOverride;
+    TokenBook tokens;
+
+    QJsonObject *account(const QString &id);
+    QJsonObject *accountByEmail(const QString &email);
+    QJsonObject *org(const QString &id);
+    QJsonObject *site(const QString &orgId, const QString &siteId);
+    QString roleOf(const QString &accountId, const QString &orgId) const;
+    QString firstOrgOf(const QString &accountId) const;
+
+    static QJsonObject *find(Records &records, const QString &id);
+
+private:
+    void load();
+    void addSyntheticSites(const QString &orgId, int count);
+
+    QString dir_;
+    QString error_;
+    QDateTime fixedNow_;
+    QElapsedTimer clock_;
+    int counter_ = 0;
+};
+
+}  // namespace qm::standin

@@ -1,0 +1,222 @@
+// The stand-in service over real loopback HTTP: sign-in, bearer checks, refresh after expiry,
+// scripted answers, the streamed assistant reply and the request log.
+#include "standin/server.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+using qm::standin::Script;
+using qm::standin::Server;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    qint64 elapsedMs = 0;
+
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    QJsonValue data() const { return json().value("data"); }
+};
+
+}  // namespace
+
+class StandinTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    Server server_;
+    QNetworkAccessManager net_;
+
+    QNetworkRequest request(const QString &path, const QString &token = {}) const
+    {
+        QNetworkRequest r(QUrl(server_.apiBase() + path));
+        r.setRawHeader("accept", "application/json");
+        r.setRawHeader("accept-language", "en");
+        r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        if (!token.isEmpty())
+            r.setRawHeader("authorization", "Bearer " + token.toUtf8());
+        return r;
+    }
+
+    Answer send(const QByteArray &method, const QString &path, const QString &token = {},
+                const QJsonObject &body = {})
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray payload = method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        QNetworkReply *reply = net_.sendCustomRequest(request(path, token), method, payload);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            done.wait(10000);
+        Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error(),
+                 clock.elapsed()};
+        reply->deleteLater();
+        return a;
+    }
+
+    QJsonObject signIn(const QString &email, const QString &password)
+    {
+        const auto a = send("POST", "auth/login", {}, {{"email", email}, {"password", password}});
+        return a.data().toObject();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(server_.listen() != 0); QCOMPARE(server_.fixturesError(), QString()); }
+    void init() { server_.reset(); }
+
+    void signInOutcomes_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("demo") << "demo@quillmor.example" << "demo-pass-2026" << 200 << "";
+        QTest::newRow("e-mail in capitals") << "Demo@Quillmor.Example" << "demo-pass-2026" << 200 << "";
+        QTest::newRow("wrong password") << "demo@quillmor.example" << "demo-pass-2025" << 401 << "invalid_credentials";
+        QTest::newRow("deletion pending") << "pending@quillmor.example" << "pending-pass-2026" << 403 << "deletion_pending";
+        QTest::newRow("no password") << "demo@quillmor.example" << "" << 400 << "invalid_request";
+    }
+
+    void signInOutcomes()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const auto a = send("POST", "auth/login", {}, {{"email", email}, {"password", password}});
+        QCOMPARE(a.status, status);
+        if (status != 200) {
+            QCOMPARE(a.json().value("ok"), QJsonValue(false));
+            QCOMPARE(a.json().value("error").toString(), error);
+            QVERIFY(!a.json().value("message").toString().isEmpty());
+            return;
+        }
+        const auto session = a.data().toObject();
+        QCOMPARE(a.json().value("ok"), QJsonValue(true));
+        QVERIFY(!session.value("accessToken").toString().isEmpty());
+        QVERIFY(!session.value("refreshToken").toString().isEmpty());
+        QCOMPARE(session.value("user").toObject().value("email").toString(), QString("demo@quillmor.example"));
+        QCOMPARE(session.value("org").toObject().value("role").toString(), QString("owner"));
+        QCOMPARE(session.value("orgs").toArray().size(), 2);
+    }
+
+    void bearerIsChecked()
+    {
+        QCOMPARE(send("GET", "sites").status, 401);
+        const auto bad = send("GET", "sites", "at_not-issued-here");
+        QCOMPARE(bad.status, 401);
+        QCOMPARE(bad.json().value("error").toString(), QString("unauthorized"));
+        const auto token = signIn("demo@quillmor.example", "demo-pass-2026").value("accessToken").toString();
+        const auto good = send("GET", "sites", token);
+        QCOMPARE(good.status, 200);
+        QCOMPARE(good.data().toArray().size(), 12);
+    }
+
+    void refreshWorksAfterExpiry()
+    {
+        const auto session = signIn("demo@quillmor.example", "demo-pass-2026");
+        const QString refreshToken = session.value("refreshToken").toString();
+        server_.expireAccessTokens();
+        QCOMPARE(send("GET", "me", session.value("accessToken").toString()).status, 401);
+
+        const auto renewed = send("POST", "auth/refresh", {}, {{"refreshToken", refreshToken}, {"appVersion", "1.3.2"}});
+        QCOMPARE(renewed.status, 200);
+        const auto tokens = renewed.data().toObject();
+        QCOMPARE(tokens.value("org").toObject().value("id").toString(), QString("org_anatolia"));
+        const auto me = send("GET", "me", tokens.value("accessToken").toString());
+        QCOMPARE(me.status, 200);
+        QCOMPARE(me.data().toObject().value("user").toObject().value("name").toString(), QString("Derya Aksoy"));
+        // The refresh token is rotated: the old one no longer works, the new one does.
+        QCOMPARE(send("POST", "auth/refresh", {}, {{"refreshToken", refreshToken}}).status, 401);
+        QCOMPARE(send("POST", "auth/refresh", {}, {{"refreshToken", tokens.value("refreshToken")}}).status, 200);
+    }
+
+    void viewerCannotWrite()
+    {
+        const auto token = signIn("viewer@quillmor.example", "viewer-pass-2026").value("accessToken").toString();
+        QCOMPARE(send("GET", "sites/site_kitapkurdu", token).status, 200);
+        const auto write = send("POST", "sites/site_kitapkurdu/crawl", token);
+        QCOMPARE(write.status, 403);
+        QCOMPARE(write.json().value("error").toString(), QString("forbidden"));
+    }
+
+    void scriptAppliesToTheNextRequestOnly()
+    {
+        const auto token = signIn("demo@quillmor.example", "demo-pass-2026").value("accessToken").toString();
+        auto s = Script::answer("overview", 503, QStringLiteral("not json at all"));
+        s.delayMs = 300;
+        server_.script(s);
+        const auto first = send("GET", "overview", token);
+        QCOMPARE(first.status, 503);
+        QCOMPARE(first.body, QByteArray("not json at all"));
+        QVERIFY2(first.elapsedMs >= 280, qPrintable(QString::number(first.elapsedMs)));
+        const auto second = send("GET", "overview", token);
+        QCOMPARE(second.status, 200);
+        QCOMPARE(second.data().toObject().value("sites").toInt(), 12);
+        // A scripted method leaves the other methods alone.
+        server_.script(Script::answer("sites", 429, QJsonObject{{"error", "rate_limited"}}).onMethod("POST"));
+        QCOMPARE(send("GET", "sites", token).status, 200);
+        QCOMPARE(send("POST", "sites", token, {{"name", "x"}}).status, 429);
+    }
+
+    void assistantStreamsInChunks()
+    {
+        const auto token = signIn("demo@quillmor.example", "demo-pass-2026").value("accessToken").toString();
+        server_.setStreamStepDelay(80);
+        const QJsonObject body{{"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", "How are we doing?"}}}},
+                               {"model", QJsonValue::Null},
+                               {"locale", "en"}};
+        QNetworkReply *reply = net_.post(request("assistant", token), QJsonDocument(body).toJson());
+        QList<QByteArray> arrivals;
+        connect(reply, &QIODevice::readyRead, this, [&] { arrivals.append(reply->readAll()); });
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QVERIFY2(arrivals.size() >= 3, qPrintable(QString::number(arrivals.size())));
+        const auto lines = arrivals.join().split('\n');
+        QCOMPARE(lines.last(), QByteArray());  // every event ends with a newline
+        QCOMPARE(QJsonDocument::fromJson(lines.first()).object().value("type").toString(), QString("step"));
+        const auto done_ = QJsonDocument::fromJson(lines.at(lines.size() - 2)).object();
+        QCOMPARE(done_.value("type").toString(), QString("done"));
+        QCOMPARE(done_.value("model").toString(), QString("quill-pro"));
+        reply->deleteLater();
+
+        // Cut after 30 bytes: the client sees part of the first event, then a broken connection.
+        server_.script(Script::cutAt("assistant", 30));
+        QNetworkReply *cut = net_.post(request("assistant", token), QJsonDocument(body).toJson());
+        QSignalSpy cutDone(cut, &QNetworkReply::finished);
+        QVERIFY(cutDone.wait(5000));
+        QCOMPARE(cut->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(cut->error() != QNetworkReply::NoError);
+        QVERIFY(cut->readAll().size() <= 30);
+        cut->deleteLater();
+    }
+
+    void logRecordsTheRequest()
+    {
+        const auto token = signIn("demo@quillmor.example", "demo-pass-2026").value("accessToken").toString();
+        server_.clearLog();
+        send("POST", "notifications/ntf_ana_1/read?via=test", token, {{"k", "v"}});
+        const auto entries = server_.requests("notifications/ntf_ana_1/read", "POST");
+        QCOMPARE(entries.size(), 1);
+        const auto &e = entries.first();
+        QCOMPARE(e.method, QString("POST"));
+        QCOMPARE(e.path, QString("/api/mobile/v1/notifications/ntf_ana_1/read?via=test"));
+        QCOMPARE(e.header("authorization"), "Bearer " + token.toUtf8());
+        QCOMPARE(e.header("accept-language"), QByteArray("en"));
+        QCOMPARE(e.json().value("k").toString(), QString("v"));
+        QCOMPARE(e.status, 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(StandinTest)
+#include "standin_test.moc"
