@@ -1,0 +1,91 @@
+#include "ui/glow_layer.h"
+#include <QEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace qm::ui {
+
+GlowLayer::GlowLayer(QWidget *target) : QWidget(target ? target->parentWidget() : nullptr), m_target(target)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    if (target) {
+        target->installEventFilter(this);
+        connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+    follow();
+}
+
+void GlowLayer::setImage(const QImage &image, const QPointF &offset)
+{
+    m_image = image;
+    m_offset = offset;
+    follow();
+    update();
+}
+
+void GlowLayer::setLayerOpacity(qreal opacity)
+{
+    if (qFuzzyCompare(opacity, m_opacity))
+        return;
+    m_opacity = opacity;
+    update();
+}
+
+void GlowLayer::clear()
+{
+    m_image = QImage();
+    hide();
+}
+
+void GlowLayer::follow()
+{
+    if (!m_target) {
+        hide();
+        return;
+    }
+    if (parentWidget() != m_target->parentWidget()) {
+        setParent(m_target->parentWidget());
+    }
+    if (!parentWidget() || m_image.isNull()) {
+        hide();
+        return;
+    }
+    const QSizeF logical = m_image.deviceIndependentSize();
+    const QPoint at = m_target->pos() + QPoint(int(std::floor(m_offset.x())), int(std::floor(m_offset.y())));
+    setGeometry(QRect(at, QSize(int(std::ceil(logical.width())) + 1, int(std::ceil(logical.height())) + 1)));
+    stackUnder(m_target);
+    setVisible(m_target->isVisibleTo(parentWidget()));
+}
+
+bool GlowLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_target) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::ZOrderChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GlowLayer::paintEvent(QPaintEvent *)
+{
+    if (m_image.isNull())
+        return;
+    QPainter p(this);
+    p.setOpacity(m_opacity);
+    const QPointF frac(m_offset.x() - std::floor(m_offset.x()), m_offset.y() - std::floor(m_offset.y()));
+    p.drawImage(frac, m_image);
+}
+
+} // namespace qm::ui

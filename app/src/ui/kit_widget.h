@@ -1,0 +1,41 @@
+#pragma once
+#include "core/theme.h"
+#include "ui/kit_palette.h"
+#include <QAccessible>
+#include <QWidget>
+
+namespace qm::ui {
+
+// The base of the kit's painted widgets: the current theme set and kit colours for the
+// widget's tree, hooks for theme and language switches, and what assistive technology
+// reads (role, the shown text, state, the press action) through one accessible interface.
+class KitWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit KitWidget(QWidget *parent = nullptr);
+
+    const AppTheme &th() const { return ThemeX::th(this); }
+    KitPalette kit() const { return KitPalette::of(this); }
+
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::Client; }
+    // The text a sighted user reads on the widget; empty: the accessible name set by hand.
+    virtual QString accessibleText() const { return {}; }
+    virtual bool accessiblePressable() const { return false; }
+    virtual void accessiblePress() {}
+    virtual void addAccessibleState(QAccessible::State &) const {}
+
+protected:
+    // After the theme of the tree changed (every step of a blend); repaint is already queued.
+    virtual void themeChanged() {}
+    // After the current language changed.
+    virtual void languageChanged() {}
+    // Tells assistive technology that the shown text changed.
+    void notifyAccessibleText();
+
+    void changeEvent(QEvent *event) override;
+};
+
+// Installs the accessible interface factory of the kit (done by the first KitWidget).
+void installKitAccessibility();
+
+} // namespace qm::ui

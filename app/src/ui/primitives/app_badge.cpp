@@ -1,0 +1,125 @@
+#include "ui/primitives/app_badge.h"
+#include "ui/blur.h"
+#include "ui/fonts.h"
+#include "ui/glow_layer.h"
+#include "ui/metrics.h"
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace qm::ui {
+
+AppBadge::AppBadge(Text text, Tone tone, bool large, QWidget *parent)
+    : KitWidget(parent), m_text(std::move(text)), m_shown(m_text.str()), m_tone(tone), m_large(large)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QFont AppBadge::font() const
+{
+    return fonts::font(fonts::sansFamily(), m_large ? metrics::badgeFontSizeLarge : metrics::badgeFontSize, 600);
+}
+
+AppBadge *AppBadge::setText(Text text)
+{
+    m_text = std::move(text);
+    languageChanged();
+    return this;
+}
+
+AppBadge *AppBadge::setTone(Tone tone)
+{
+    m_tone = tone;
+    update();
+    return this;
+}
+
+void AppBadge::languageChanged()
+{
+    const QString shown = m_text.str();
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    updateGeometry();
+    update();
+    notifyAccessibleText();
+}
+
+QSize AppBadge::sizeHint() const
+{
+    const qreal size = m_large ? metrics::badgeFontSizeLarge : metrics::badgeFontSize;
+    const qreal padH = m_large ? 12 : 9;
+    const qreal padV = m_large ? 5 : 3;
+    const qreal w = QFontMetricsF(font()).horizontalAdvance(m_shown) + 2 * padH + 2;
+    const qreal h = size * 1.3 + 2 * padV + 2;
+    return {int(std::ceil(w)), int(std::ceil(h))};
+}
+
+void AppBadge::paintEvent(QPaintEvent *)
+{
+    const QColor c = toneColor(th(), m_tone);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal r = box.height() / 2;
+    p.setPen(QPen(ColorAlpha::op(c, 0.32), 1));
+    p.setBrush(ColorAlpha::op(c, kit().badgeFillAlpha));
+    p.drawRoundedRect(box, r, r);
+    const QFont f = font();
+    const QFontMetricsF fm(f);
+    p.setFont(f);
+    p.setPen(c);
+    const qreal baseline = box.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
+    const qreal w = fm.horizontalAdvance(m_shown);
+    p.drawText(QPointF(box.center().x() - w / 2, baseline), m_shown);
+}
+
+// ---- Dot
+
+Dot::Dot(Tone tone, bool glow, QWidget *parent) : KitWidget(parent), m_tone(tone), m_glow(glow)
+{
+    setFixedSize(8, 8);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+Dot *Dot::setTone(Tone tone)
+{
+    m_tone = tone;
+    updateGlow();
+    update();
+    return this;
+}
+
+void Dot::resizeEvent(QResizeEvent *e)
+{
+    KitWidget::resizeEvent(e);
+    updateGlow();
+}
+
+void Dot::themeChanged() { updateGlow(); }
+
+void Dot::updateGlow()
+{
+    if (!m_glow)
+        return;
+    if (!m_layer)
+        m_layer = new GlowLayer(this);
+    QPointF offset;
+    const QColor c = ColorAlpha::op(toneColor(th(), m_tone), 0.9);
+    const QImage img = blur::shape(QStringLiteral("dot"), QSizeF(8, 8), blur::sigmaOfRadius(metrics::dotGlowBlur), c,
+                                   devicePixelRatioF(), [](QPainter &p) { p.drawEllipse(QRectF(0, 0, 8, 8)); },
+                                   &offset);
+    m_layer->setImage(img, offset);
+}
+
+void Dot::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(toneColor(th(), m_tone));
+    p.drawEllipse(QRectF(0, 0, 8, 8));
+}
+
+} // namespace qm::ui

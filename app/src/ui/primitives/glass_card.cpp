@@ -1,0 +1,269 @@
+#include "ui/primitives/glass_card.h"
+#include "ui/blur.h"
+#include "ui/glow_layer.h"
+#include "ui/metrics.h"
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace qm::ui {
+
+namespace {
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    auto ch = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
+                            ch(a.alphaF(), b.alphaF()));
+}
+} // namespace
+
+GlassCard::GlassCard(QWidget *child, QWidget *parent) : KitWidget(parent)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setSpacing(0);
+    m_anim = new QVariantAnimation(this);
+    m_anim->setDuration(metrics::cardAnimMs);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_hover = v.toReal();
+        update();
+    });
+    setAttribute(Qt::WA_Hover, false);
+    applyPadding();
+    if (child)
+        setChild(child);
+}
+
+GlassCard *GlassCard::setChild(QWidget *child)
+{
+    if (m_child == child)
+        return this;
+    if (m_child) {
+        m_layout->removeWidget(m_child);
+        m_child->deleteLater();
+    }
+    m_child = child;
+    if (child)
+        m_layout->addWidget(child);
+    return this;
+}
+
+GlassCard *GlassCard::setVariant(CardVariant variant)
+{
+    m_variant = variant;
+    update();
+    return this;
+}
+
+GlassCard *GlassCard::setHue(Hue hue)
+{
+    m_hue = hue;
+    update();
+    return this;
+}
+
+GlassCard *GlassCard::setPadded(bool padded)
+{
+    m_padded = padded;
+    applyPadding();
+    return this;
+}
+
+GlassCard *GlassCard::setPadding(std::optional<QMargins> padding)
+{
+    m_padding = padding;
+    applyPadding();
+    return this;
+}
+
+GlassCard *GlassCard::setRadius(std::optional<qreal> radius)
+{
+    m_radius = radius;
+    updateShadow();
+    update();
+    return this;
+}
+
+GlassCard *GlassCard::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(m_onTap ? Qt::StrongFocus : Qt::NoFocus);
+    if (!m_onTap)
+        setHovered(false);
+    return this;
+}
+
+void GlassCard::applyPadding()
+{
+    const int pad = int(metrics::cardPadding);
+    m_layout->setContentsMargins(m_padding ? *m_padding : (m_padded ? QMargins(pad, pad, pad, pad) : QMargins()));
+}
+
+qreal GlassCard::cornerRadius(std::optional<qreal> requested)
+{
+    if (!requested)
+        return metrics::cardDefaultRadius;
+    return std::clamp(0.6 * *requested, 8.0, 14.0);
+}
+
+QColor GlassCard::borderColor() const
+{
+    const KitPalette k = kit();
+    if (m_variant == CardVariant::outline) {
+        const QColor hue = th().hueColor(m_hue);
+        return mix(ColorAlpha::op(hue, 0.4), ColorAlpha::op(hue, 0.6), m_hover);
+    }
+    if (m_variant == CardVariant::tinted)
+        return mix(mix(k.cardBorder, th().hueColor(m_hue), 0.18), k.cardBorderHover, m_hover);
+    return mix(k.cardBorder, k.cardBorderHover, m_hover);
+}
+
+QColor GlassCard::fillColor() const
+{
+    const KitPalette k = kit();
+    const QColor base = mix(k.cardFill, k.cardFillHover, m_hover);
+    if (m_variant == CardVariant::tinted)
+        return mix(base, th().hueColor(m_hue), 0.06);
+    return base;
+}
+
+GlassCard *GlassCard::column(const QList<QWidget *> &children, qreal gap, Hue hue, std::function<void()> onTap,
+                             CardVariant variant)
+{
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(int(gap));
+    for (QWidget *c : children)
+        col->addWidget(c);
+    auto *card = new GlassCard(body);
+    card->setVariant(variant)->setHue(hue)->setOnTap(std::move(onTap));
+    return card;
+}
+
+QAccessible::Role GlassCard::accessibleRole() const
+{
+    return m_onTap ? QAccessible::Button : QAccessible::Grouping;
+}
+
+QString GlassCard::accessibleText() const
+{
+    if (!m_onTap)
+        return {};
+    // A clickable card is read by the texts it shows.
+    QStringList parts;
+    for (const KitWidget *w : findChildren<KitWidget *>()) {
+        if (w->isVisibleTo(this) && w->accessibleRole() == QAccessible::StaticText) {
+            const QString t = w->accessibleText();
+            if (!t.isEmpty())
+                parts << t;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void GlassCard::accessiblePress()
+{
+    if (m_onTap) {
+        auto tap = m_onTap;
+        tap();
+    }
+}
+
+void GlassCard::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_anim->stop();
+    m_anim->setStartValue(m_hover);
+    m_anim->setEndValue(hovered ? 1.0 : 0.0);
+    m_anim->start();
+}
+
+void GlassCard::enterEvent(QEnterEvent *e)
+{
+    KitWidget::enterEvent(e);
+    if (m_onTap)
+        setHovered(true);
+}
+
+void GlassCard::leaveEvent(QEvent *e)
+{
+    KitWidget::leaveEvent(e);
+    setHovered(false);
+    m_pressed = false;
+}
+
+void GlassCard::mousePressEvent(QMouseEvent *e)
+{
+    if (!m_onTap || e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    m_pressed = true;
+}
+
+void GlassCard::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (!m_onTap || !m_pressed) {
+        e->ignore();
+        return;
+    }
+    m_pressed = false;
+    if (rect().contains(e->position().toPoint()))
+        accessiblePress();
+}
+
+void GlassCard::keyPressEvent(QKeyEvent *e)
+{
+    if (m_onTap && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        accessiblePress();
+        return;
+    }
+    KitWidget::keyPressEvent(e);
+}
+
+void GlassCard::resizeEvent(QResizeEvent *e)
+{
+    KitWidget::resizeEvent(e);
+    updateShadow();
+}
+
+void GlassCard::themeChanged() { updateShadow(); }
+
+void GlassCard::updateShadow()
+{
+    const QColor shadow = kit().cardShadow;
+    if (shadow.alpha() == 0 || size().isEmpty()) {
+        if (m_shadow)
+            m_shadow->clear();
+        return;
+    }
+    if (!m_shadow)
+        m_shadow = new GlowLayer(this);
+    QPointF offset;
+    const QImage img = blur::roundedRect(size(), cornerRadius(), blur::sigmaOfRadius(2), shadow, devicePixelRatioF(),
+                                         &offset);
+    m_shadow->setImage(img, offset + QPointF(0, 1));
+}
+
+void GlassCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = cornerRadius();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(borderColor(), 1));
+    p.setBrush(fillColor());
+    p.drawRoundedRect(box, r - 0.5, r - 0.5);
+    if (hasFocus() && m_onTap) {
+        p.setPen(QPen(ColorAlpha::op(th().cyan, 0.6), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), r - 2, r - 2);
+    }
+}
+
+} // namespace qm::ui

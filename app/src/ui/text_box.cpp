@@ -1,0 +1,235 @@
+#include "ui/text_box.h"
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextOption>
+#include <cmath>
+
+namespace qm::ui {
+
+void TextBox::invalidate()
+{
+    m_cache = Laid{};
+    m_natural = -1;
+}
+
+void TextBox::setText(const QString &text, const TextStyle &style)
+{
+    m_text = text;
+    m_spans.clear();
+    m_style = style;
+    invalidate();
+}
+
+void TextBox::setSpans(const QList<TextSpan> &spans, const TextStyle &base)
+{
+    m_spans = spans;
+    m_text.clear();
+    for (const TextSpan &s : spans)
+        m_text += s.text;
+    m_style = base;
+    invalidate();
+}
+
+void TextBox::setMaxLines(int lines)
+{
+    if (lines == m_maxLines)
+        return;
+    m_maxLines = lines;
+    invalidate();
+}
+
+void TextBox::setAlignment(Qt::Alignment align)
+{
+    m_align = align;
+    invalidate();
+}
+
+void TextBox::setWrap(bool wrap)
+{
+    m_wrap = wrap;
+    invalidate();
+}
+
+qreal TextBox::lineBoxHeight() const
+{
+    return m_style.size * m_style.lineHeight;
+}
+
+QString TextBox::layoutText() const
+{
+    QString t = m_text;
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return t;
+}
+
+const TextBox::Laid &TextBox::laid(qreal width) const
+{
+    if (m_cache.layout && std::abs(m_cache.width - width) < 0.01)
+        return m_cache;
+    Laid l;
+    l.width = width;
+    l.layout = std::make_unique<QTextLayout>(layoutText(), m_style.font);
+    QTextOption opt;
+    opt.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    opt.setAlignment(m_align);
+    l.layout->setTextOption(opt);
+    QList<QTextLayout::FormatRange> formats;
+    // A single style takes its colour from the painter's pen, so a colour change needs no
+    // new layout.
+    if (!m_spans.isEmpty()) {
+        int at = 0;
+        for (const TextSpan &s : m_spans) {
+            QTextLayout::FormatRange r;
+            r.start = at;
+            r.length = int(s.text.size());
+            r.format.setFont(s.font);
+            r.format.setForeground(s.color.isValid() ? s.color : m_style.color);
+            if (s.background.isValid())
+                r.format.setBackground(s.background);
+            if (s.underline.isValid()) {
+                r.format.setFontUnderline(true);
+                r.format.setUnderlineColor(s.underline);
+            }
+            formats.append(r);
+            at += r.length;
+        }
+    }
+    l.layout->setFormats(formats);
+    l.layout->setCacheEnabled(true);
+
+    const qreal box = lineBoxHeight();
+    const qreal lineWidth = m_wrap ? std::max<qreal>(width, 1) : 1e6;
+    l.layout->beginLayout();
+    qreal y = 0;
+    int count = 0;
+    for (;;) {
+        QTextLine line = l.layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        const qreal glyphs = line.ascent() + line.descent();
+        line.setPosition(QPointF(0, y + (box - glyphs) / 2));
+        y += box;
+        ++count;
+    }
+    l.layout->endLayout();
+    l.shownLines = count;
+    if (m_maxLines > 0 && count > m_maxLines) {
+        l.shownLines = m_maxLines;
+        l.elided = true;
+    } else if (m_maxLines > 0 && !m_wrap && count == 1 && l.layout->lineAt(0).naturalTextWidth() > width + 0.5) {
+        l.elided = true;
+    }
+    if (l.elided) {
+        const QTextLine last = l.layout->lineAt(l.shownLines - 1);
+        QString rest = m_text.mid(last.textStart());
+        rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        l.elidedLast = QFontMetricsF(m_style.font).elidedText(rest, Qt::ElideRight, width);
+    }
+    l.height = m_text.isEmpty() ? 0 : l.shownLines * box;
+    m_cache = std::move(l);
+    return m_cache;
+}
+
+qreal TextBox::heightForWidth(qreal width) const { return laid(width).height; }
+
+int TextBox::lineCount(qreal width) const { return laid(width).shownLines; }
+
+bool TextBox::elided(qreal width) const { return laid(width).elided; }
+
+qreal TextBox::naturalWidth() const
+{
+    if (m_natural >= 0)
+        return m_natural;
+    QTextLayout layout(layoutText(), m_style.font);
+    if (!m_spans.isEmpty()) {
+        QList<QTextLayout::FormatRange> formats;
+        int at = 0;
+        for (const TextSpan &s : m_spans) {
+            QTextLayout::FormatRange r;
+            r.start = at;
+            r.length = int(s.text.size());
+            r.format.setFont(s.font);
+            formats.append(r);
+            at += r.length;
+        }
+        layout.setFormats(formats);
+    }
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    qreal w = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(1e6);
+        w = std::max(w, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    m_natural = std::ceil(w);
+    return m_natural;
+}
+
+void TextBox::paint(QPainter *p, const QPointF &topLeft, qreal width) const
+{
+    if (m_text.isEmpty())
+        return;
+    const Laid &l = laid(width);
+    const int full = l.elided ? l.shownLines - 1 : l.shownLines;
+    p->save();
+    p->setPen(m_style.color);
+    for (int i = 0; i < full; ++i)
+        l.layout->lineAt(i).draw(p, topLeft);
+    if (l.elided) {
+        const QTextLine last = l.layout->lineAt(l.shownLines - 1);
+        const QFontMetricsF fm(m_style.font);
+        const qreal box = lineBoxHeight();
+        const qreal top = (l.shownLines - 1) * box;
+        const qreal baseline = top + (box - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+        const qreal w = fm.horizontalAdvance(l.elidedLast);
+        qreal x = 0;
+        if (m_align & Qt::AlignHCenter)
+            x = (width - w) / 2;
+        else if (m_align & Qt::AlignRight)
+            x = width - w;
+        p->setFont(m_style.font);
+        p->drawText(topLeft + QPointF(x, baseline), l.elidedLast);
+        Q_UNUSED(last);
+    }
+    p->restore();
+}
+
+void TextBox::setColor(const QColor &color)
+{
+    if (color == m_style.color)
+        return;
+    m_style.color = color;
+    if (!m_spans.isEmpty())
+        invalidate();
+}
+
+QString TextBox::linkAt(const QPointF &pos, qreal width) const
+{
+    if (m_spans.isEmpty())
+        return {};
+    const Laid &l = laid(width);
+    const qreal box = lineBoxHeight();
+    const int index = int(std::floor(pos.y() / box));
+    if (index < 0 || index >= l.shownLines)
+        return {};
+    const QTextLine line = l.layout->lineAt(index);
+    if (pos.x() < line.x() || pos.x() > line.x() + line.naturalTextWidth())
+        return {};
+    const int cursor = line.xToCursor(pos.x(), QTextLine::CursorOnCharacter);
+    int at = 0;
+    for (const TextSpan &s : m_spans) {
+        if (cursor >= at && cursor < at + s.text.size())
+            return s.link;
+        at += int(s.text.size());
+    }
+    return {};
+}
+
+} // namespace qm::ui

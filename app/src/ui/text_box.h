@@ -1,0 +1,79 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QTextLayout>
+#include <memory>
+
+class QPainter;
+
+namespace qm::ui {
+
+struct TextStyle {
+    QFont font;
+    QColor color;
+    qreal size = 14;        // font size in logical pixels
+    qreal lineHeight = 1.4; // multiple of the size
+};
+
+// One run of styled text; `link` makes it a tap target.
+struct TextSpan {
+    QString text;
+    QFont font;
+    QColor color;
+    QColor background;      // invalid: none
+    QColor underline;       // invalid: none
+    QString link;
+};
+
+// Lays out and paints text of one style or of spans: wrapping at word boundaries (long
+// words break), line boxes of `lineHeight` × size, and an ellipsis after `maxLines`.
+class TextBox {
+public:
+    void setText(const QString &text, const TextStyle &style);
+    void setSpans(const QList<TextSpan> &spans, const TextStyle &base);
+    void setMaxLines(int lines); // 0: no limit
+    void setAlignment(Qt::Alignment align);
+    void setWrap(bool wrap);
+    void setColor(const QColor &color);
+
+    const QString &text() const { return m_text; }
+    const QList<TextSpan> &spans() const { return m_spans; }
+    const TextStyle &style() const { return m_style; }
+
+    qreal heightForWidth(qreal width) const;
+    qreal naturalWidth() const;
+    qreal lineBoxHeight() const;
+    int lineCount(qreal width) const;
+
+    void paint(QPainter *p, const QPointF &topLeft, qreal width) const;
+    // The link under a point relative to the top-left, or an empty text.
+    QString linkAt(const QPointF &pos, qreal width) const;
+    // Whether painting at this width shortens the text.
+    bool elided(qreal width) const;
+
+private:
+    struct Laid {
+        qreal width = -1;
+        std::unique_ptr<QTextLayout> layout;
+        int shownLines = 0;
+        bool elided = false;
+        QString elidedLast;
+        qreal height = 0;
+    };
+    void invalidate();
+    const Laid &laid(qreal width) const;
+    QString layoutText() const;
+
+    QString m_text;
+    QList<TextSpan> m_spans;
+    TextStyle m_style;
+    int m_maxLines = 0;
+    bool m_wrap = true;
+    Qt::Alignment m_align = Qt::AlignLeft;
+    mutable Laid m_cache;
+    mutable qreal m_natural = -1;
+};
+
+} // namespace qm::ui
