@@ -1,11 +1,12 @@
 #include "core/api/client.h"
+#include "core/api/models.h"
 #include "core/api/ndjson_reader.h"
 #include "core/app_version.h"
 #include "core/async.h"
 #include "core/auth/store.h"
 #include "core/env.h"
 #include "core/events.h"
-#include "core/prefs.h"
+#include "core/i18n.h"
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,12 +36,7 @@ const QStringList kExempt = {
     QStringLiteral("auth/reset"),  QStringLiteral("auth/cancel-deletion"), QStringLiteral("config"),
 };
 
-// TODO(i18n): the translation store takes these over once it lands.
-QString _language()
-{
-    return Prefs::get(QStringLiteral("qm.lang")).value_or(QStringLiteral("tr"));
-}
-QString _text(const char *key) { return QString::fromLatin1(key); }
+QString _text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QNetworkAccessManager &_nam()
 {
@@ -84,7 +80,7 @@ QNetworkRequest _headers(const QString &cleanPath, bool authorise, std::chrono::
 {
     QNetworkRequest request{QUrl(Api::urlFor(cleanPath))};
     request.setRawHeader("accept", "application/json");
-    request.setRawHeader("accept-language", _language().toUtf8());
+    request.setRawHeader("accept-language", I18n::current().toUtf8());
     request.setRawHeader("x-app-version", main::appVersion().toUtf8());
     if (authorise) {
         const auto &token = AuthStore::instance().value().token;
@@ -115,15 +111,6 @@ QJsonValue _decode(const QByteArray &bytes)
     if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
         return doc.array().at(0);
     return QJsonValue(QString::fromUtf8(bytes));
-}
-
-QString _textOf(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isUndefined() || v.isNull())
-        return {};
-    return QString::fromUtf8(_encode(v));
 }
 
 bool _transportFailure(QNetworkReply::NetworkError e, int status)
@@ -219,21 +206,6 @@ QCoro::Task<QJsonValue> _request(QByteArray method, QString path, std::optional<
     throw ApiError(reply.status, code, message);
 }
 
-QJsonObject _asJson(const QJsonValue &v) { return v.isObject() ? v.toObject() : QJsonObject(); }
-
-QList<QJsonObject> _asList(const QJsonValue &v)
-{
-    QList<QJsonObject> out;
-    if (!v.isArray())
-        return out;
-    const QJsonArray a = v.toArray();
-    out.reserve(a.size());
-    for (const auto &e : a)
-        if (e.isObject())
-            out.append(e.toObject());
-    return out;
-}
-
 // The refresh that is running, shared by every request that meets a 401 meanwhile.
 class RefreshFlight : public QObject {
     Q_OBJECT
@@ -265,12 +237,12 @@ QCoro::Task<bool> _refresh(QString refreshToken)
         const QJsonValue ok = reply.body.isObject() ? reply.body.toObject().value(QStringLiteral("ok")) : QJsonValue();
         if (!(ok.isBool() && ok.toBool()))
             co_return false;
-        const QJsonObject data = _asJson(reply.body.toObject().value(QStringLiteral("data")));
-        const QString access = _textOf(data.value(QStringLiteral("accessToken")));
+        const QJsonObject data = models::asJson(reply.body.toObject().value(QStringLiteral("data")));
+        const QString access = models::js(data, QStringLiteral("accessToken"));
         if (access.isEmpty())
             co_return false;
         const QJsonValue org = data.value(QStringLiteral("org"));
-        AuthStore::instance().setTokens(access, _textOf(data.value(QStringLiteral("refreshToken"))),
+        AuthStore::instance().setTokens(access, models::js(data, QStringLiteral("refreshToken")),
                                         org.isObject() ? std::optional<QJsonObject>(org.toObject()) : std::nullopt);
         co_return true;
     } catch (...) {
@@ -365,12 +337,12 @@ QCoro::Task<QJsonValue> Api::get(QString path) { co_return co_await _request("GE
 
 QCoro::Task<QJsonObject> Api::getJson(QString path)
 {
-    co_return _asJson(co_await _request("GET", std::move(path), std::nullopt));
+    co_return models::asJson(co_await _request("GET", std::move(path), std::nullopt));
 }
 
 QCoro::Task<QList<QJsonObject>> Api::getList(QString path)
 {
-    co_return _asList(co_await _request("GET", std::move(path), std::nullopt));
+    co_return models::asList(co_await _request("GET", std::move(path), std::nullopt));
 }
 
 QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue body)
@@ -380,7 +352,7 @@ QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue body)
 
 QCoro::Task<QJsonObject> Api::getJsonPost(QString path, QJsonValue body)
 {
-    co_return _asJson(co_await _request("POST", std::move(path), std::move(body)));
+    co_return models::asJson(co_await _request("POST", std::move(path), std::move(body)));
 }
 
 QCoro::Task<QJsonValue> Api::patch(QString path, QJsonValue body)

@@ -1,8 +1,220 @@
 #include "core/api/providers.h"
+#include "core/api/api_error.h"
+#include "core/api/client.h"
+#include "core/api/models.h"
+#include "core/auth/store.h"
+#include "core/state/app_container.h"
+#include <QUrl>
+#include <QCoro/QCoroTimer>
 
-namespace qm::providers {
+namespace qm {
 
-// Replaced by the cache epoch once the data cells are in.
-void clearQueryCache() {}
+namespace {
 
-} // namespace qm::providers
+using namespace std::chrono_literals;
+using providers::Map;
+using providers::Maps;
+
+std::chrono::milliseconds g_sitePeriod = 10s;
+std::chrono::milliseconds g_slowPeriod = 60s;
+
+enum class Poll { none, slow };
+
+// The request goes out one turn later: a change of organisation and the epoch bump that
+// follows it in the same turn then cost one request per cell, not two.
+QCoro::Task<> _nextTurn(state::Ref &ref)
+{
+    co_await QCoro::sleepFor(0ms);
+    if (!ref.mounted())
+        throw state::StaleRefError();
+}
+
+template <class T>
+QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), Poll poll)
+{
+    RefCache::requireSession(ref);
+    RefCache::cacheFor(ref);
+    if (poll == Poll::slow)
+        RefCache::refreshEvery(ref, g_slowPeriod);
+    co_await _nextTurn(ref);
+    co_return co_await fetch();
+}
+
+template <class A, class T>
+QCoro::Task<T> _member(state::Ref &ref, QCoro::Task<T> (*fetch)(A), A arg)
+{
+    RefCache::requireSession(ref);
+    RefCache::cacheFor(ref);
+    co_await _nextTurn(ref);
+    co_return co_await fetch(std::move(arg));
+}
+
+template <class T>
+state::Provider<T> _p(QCoro::Task<T> (*fetch)(), const char *name, Poll poll = Poll::none)
+{
+    return state::Provider<T>([fetch, poll](state::Ref &ref) { return _single<T>(ref, fetch, poll); },
+                              {.autoDispose = true, .name = QString::fromLatin1(name)});
+}
+
+template <class A, class T>
+state::Family<A, T> _f(QCoro::Task<T> (*fetch)(A), const char *name)
+{
+    return state::Family<A, T>([fetch](state::Ref &ref, const A &arg) { return _member<A, T>(ref, fetch, arg); },
+                               {.autoDispose = true, .name = QString::fromLatin1(name)});
+}
+
+QCoro::Task<Map> _map(QString path) { co_return co_await Api::getJson(std::move(path)); }
+QCoro::Task<Maps> _list(QString path) { co_return co_await Api::getList(std::move(path)); }
+
+QString _site(const QString &id) { return QStringLiteral("sites/") + id; }
+
+QCoro::Task<Map> _overview() { return _map(QStringLiteral("overview")); }
+QCoro::Task<Map> _me() { return _map(QStringLiteral("me")); }
+QCoro::Task<Maps> _sites() { return _list(QStringLiteral("sites")); }
+QCoro::Task<Maps> _members() { return _list(QStringLiteral("members")); }
+QCoro::Task<Maps> _reports() { return _list(QStringLiteral("reports")); }
+QCoro::Task<Maps> _socialPosts() { return _list(QStringLiteral("social/posts")); }
+QCoro::Task<Map> _billing() { return _map(QStringLiteral("billing")); }
+QCoro::Task<Map> _notifications() { return _map(QStringLiteral("notifications?limit=100")); }
+QCoro::Task<Maps> _devices() { return _list(QStringLiteral("me/devices")); }
+QCoro::Task<Maps> _sessions() { return _list(QStringLiteral("me/sessions")); }
+QCoro::Task<Map> _deletePreview() { return _map(QStringLiteral("me/delete/preview")); }
+QCoro::Task<Map> _pushPrefs() { return _map(QStringLiteral("me/push-prefs")); }
+
+QCoro::Task<Maps> _contentList(QString id) { return _list(_site(id) + QStringLiteral("/content")); }
+QCoro::Task<Map> _contentItem(providers::SiteItemArg a)
+{
+    return _map(_site(a.siteId) + QStringLiteral("/content/") + a.itemId);
+}
+QCoro::Task<Map> _keywords(QString id) { return _map(_site(id) + QStringLiteral("/keywords")); }
+QCoro::Task<Map> _keywordHistory(providers::SiteItemArg a)
+{
+    return _map(_site(a.siteId) + QStringLiteral("/keywords/") + a.itemId + QStringLiteral("/history"));
+}
+QCoro::Task<Map> _issue(providers::IssueArg a)
+{
+    // The code is the one part of a path that is encoded: it may hold "/" or spaces.
+    return _map(_site(a.siteId) + QStringLiteral("/issues/") + QString::fromLatin1(QUrl::toPercentEncoding(a.code))
+                + QStringLiteral("?limit=100"));
+}
+QCoro::Task<Map> _traffic(providers::TrafficArg a)
+{
+    return _map(_site(a.siteId) + QStringLiteral("/traffic?days=") + QString::number(a.days));
+}
+QCoro::Task<Map> _geo(QString id) { return _map(_site(id) + QStringLiteral("/geo")); }
+QCoro::Task<Map> _local(QString id) { return _map(_site(id) + QStringLiteral("/local")); }
+QCoro::Task<Maps> _changes(QString id) { return _list(_site(id) + QStringLiteral("/changes")); }
+QCoro::Task<Map> _indexStatus(QString id) { return _map(_site(id) + QStringLiteral("/index-status")); }
+QCoro::Task<std::optional<Map>> _uptime(QString id)
+{
+    const QJsonValue v = co_await Api::get(_site(id) + QStringLiteral("/uptime"));
+    if (v.isUndefined() || v.isNull())
+        co_return std::nullopt;
+    co_return models::asJson(v);
+}
+QCoro::Task<Map> _tasks(providers::TasksArg a) { return _map(QStringLiteral("tasks?status=") + a.status); }
+QCoro::Task<Maps> _leads(QString status)
+{
+    if (status == QLatin1String("all"))
+        return _list(QStringLiteral("leads"));
+    return _list(QStringLiteral("leads?status=") + status);
+}
+
+// The site refetches only while its crawl runs: the timer starts after each reply that
+// holds one.
+QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
+{
+    RefCache::requireSession(ref);
+    RefCache::cacheFor(ref);
+    co_await _nextTurn(ref);
+    Map reply = co_await Api::getJson(_site(id));
+    if (ref.mounted() && SiteDetail(reply).runningCrawl())
+        RefCache::refreshEvery(ref, g_sitePeriod);
+    co_return reply;
+}
+
+} // namespace
+
+int CacheEpoch::bump()
+{
+    const int before = state();
+    setState(before + 1);
+    return before;
+}
+
+int CacheEpoch::build(state::Ref &) { return 0; }
+
+void RefCache::requireSession(state::Ref &ref)
+{
+    ref.watch(store::orgIdProvider);
+    ref.watch(providers::cacheEpochProvider);
+    const bool signedIn = ref.read(store::signedInProvider).valueOr(false);
+    if (!signedIn)
+        throw ApiError(401, QStringLiteral("unauthorized"), QString());
+}
+
+void RefCache::cacheFor(state::Ref &ref) { ref.cacheFor(); }
+
+void RefCache::refreshEvery(state::Ref &ref, std::chrono::milliseconds period) { ref.refreshEvery(period); }
+
+namespace providers {
+
+const state::NotifierProvider<CacheEpoch> cacheEpochProvider({.name = QStringLiteral("cacheEpochProvider")});
+
+const state::Provider<Map> overviewProvider = _p(&_overview, "overviewProvider");
+const state::Provider<Map> meProvider = _p(&_me, "meProvider", Poll::slow);
+const state::Provider<Maps> sitesProvider = _p(&_sites, "sitesProvider");
+const state::Family<QString, Map> siteProvider(
+    [](state::Ref &ref, const QString &id) { return _siteBuild(ref, id); },
+    {.autoDispose = true, .name = QStringLiteral("siteProvider")});
+const state::Family<QString, Maps> contentListProvider = _f(&_contentList, "contentListProvider");
+const state::Family<SiteItemArg, Map> contentItemProvider = _f(&_contentItem, "contentItemProvider");
+const state::Family<QString, Map> keywordsProvider = _f(&_keywords, "keywordsProvider");
+const state::Family<SiteItemArg, Map> keywordHistoryProvider = _f(&_keywordHistory, "keywordHistoryProvider");
+const state::Family<IssueArg, Map> issueProvider = _f(&_issue, "issueProvider");
+const state::Family<TrafficArg, Map> trafficProvider = _f(&_traffic, "trafficProvider");
+const state::Family<QString, Map> geoProvider = _f(&_geo, "geoProvider");
+const state::Family<QString, Map> localProvider = _f(&_local, "localProvider");
+const state::Family<QString, Maps> changesProvider = _f(&_changes, "changesProvider");
+const state::Family<QString, Map> indexStatusProvider = _f(&_indexStatus, "indexStatusProvider");
+const state::Family<QString, std::optional<Map>> uptimeProvider = _f(&_uptime, "uptimeProvider");
+const state::Family<TasksArg, Map> tasksProvider = _f(&_tasks, "tasksProvider");
+const state::Family<QString, Maps> leadsProvider = _f(&_leads, "leadsProvider");
+const state::Provider<Maps> membersProvider = _p(&_members, "membersProvider");
+const state::Provider<Maps> reportsProvider = _p(&_reports, "reportsProvider");
+const state::Provider<Maps> socialPostsProvider = _p(&_socialPosts, "socialPostsProvider");
+const state::Provider<Map> billingProvider = _p(&_billing, "billingProvider");
+const state::Provider<Map> notificationsProvider = _p(&_notifications, "notificationsProvider", Poll::slow);
+const state::Provider<Maps> devicesProvider = _p(&_devices, "devicesProvider");
+const state::Provider<Maps> sessionsProvider = _p(&_sessions, "sessionsProvider");
+const state::Provider<Map> deletePreviewProvider = _p(&_deletePreview, "deletePreviewProvider");
+const state::Provider<Map> pushPrefsProvider = _p(&_pushPrefs, "pushPrefsProvider");
+
+void clearQueryCache() { appContainer->notifier(cacheEpochProvider).bump(); }
+
+void setPollPeriodsForTesting(std::chrono::milliseconds site, std::chrono::milliseconds slow)
+{
+    g_sitePeriod = site.count() > 0 ? site : std::chrono::milliseconds(10s);
+    g_slowPeriod = slow.count() > 0 ? slow : std::chrono::milliseconds(60s);
+}
+
+} // namespace providers
+
+void Invalidations::invalidateCounts() { invalidateCounts(*providers::appContainer); }
+
+void Invalidations::invalidateCounts(state::Container &container)
+{
+    container.invalidate(providers::meProvider);
+    container.invalidate(providers::overviewProvider);
+}
+
+void Invalidations::invalidateSite(const QString &siteId) { invalidateSite(*providers::appContainer, siteId); }
+
+void Invalidations::invalidateSite(state::Container &container, const QString &siteId)
+{
+    container.invalidate(providers::siteProvider(siteId));
+    container.invalidate(providers::sitesProvider);
+    container.invalidate(providers::overviewProvider);
+}
+
+} // namespace qm

@@ -1,8 +1,123 @@
 #pragma once
+#include "core/state/container.h"
+#include "core/state/family.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "core/state/ref.h"
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <optional>
 
-namespace qm::providers {
+// The service's data as cells of the state container. Every data cell needs a signed-in
+// session (else it fails with ApiError 401 "unauthorized" without a request), is rebuilt
+// when the organisation or the cache epoch changes, and stays cached for the container's
+// keep-alive (300 s) after its last reader left.
+//
+// A screen reads a cell through its Watcher:
+//   watcher->watch(providers::siteProvider(id), [this](const state::AsyncValue<QJsonObject> &v) { … });
+// and sends changes through Api, then invalidates what changed (Invalidations).
+namespace qm {
 
-// Bumps the cache epoch: every live session-bound cell fetches again.
+// The cache epoch: bumping it rebuilds every live session-bound cell.
+class CacheEpoch : public state::Notifier<int> {
+public:
+    // Adds one; gives the value before.
+    int bump();
+
+protected:
+    int build(state::Ref &ref) override;
+};
+
+// The steps every session-bound cell's build runs first.
+class RefCache {
+public:
+    RefCache() = delete;
+    // Depends on the organisation and the cache epoch; fails without a session.
+    static void requireSession(state::Ref &ref);
+    // Keeps the cell for the container's keep-alive after its last reader left.
+    static void cacheFor(state::Ref &ref);
+    // Fetches again `period` after this build started.
+    static void refreshEvery(state::Ref &ref, std::chrono::milliseconds period);
+};
+
+namespace providers {
+
+struct SiteItemArg {
+    QString itemId;
+    QString siteId;
+    bool operator==(const SiteItemArg &) const = default;
+};
+struct IssueArg {
+    QString code;
+    QString siteId;
+    bool operator==(const IssueArg &) const = default;
+};
+struct TrafficArg {
+    int days = 0;
+    QString siteId;
+    bool operator==(const TrafficArg &) const = default;
+};
+struct TasksArg {
+    std::optional<QString> siteId; // never sent
+    QString status;
+    bool operator==(const TasksArg &) const = default;
+};
+
+using Map = QJsonObject;
+using Maps = QList<QJsonObject>;
+
+extern const state::NotifierProvider<CacheEpoch> cacheEpochProvider;
+
+extern const state::Provider<Map> overviewProvider;        // GET "overview"
+extern const state::Provider<Map> meProvider;              // GET "me", every 60 s
+extern const state::Provider<Maps> sitesProvider;          // GET "sites"
+// GET "sites/" + id; again 10 s after each reply that holds a map under "runningCrawl".
+extern const state::Family<QString, Map> siteProvider;
+extern const state::Family<QString, Maps> contentListProvider;           // "sites/{id}/content"
+extern const state::Family<SiteItemArg, Map> contentItemProvider;       // "sites/{site}/content/{item}"
+extern const state::Family<QString, Map> keywordsProvider;              // "sites/{id}/keywords"
+extern const state::Family<SiteItemArg, Map> keywordHistoryProvider;    // ".../keywords/{item}/history"
+extern const state::Family<IssueArg, Map> issueProvider;                // ".../issues/{code, encoded}?limit=100"
+extern const state::Family<TrafficArg, Map> trafficProvider;            // ".../traffic?days=N"
+extern const state::Family<QString, Map> geoProvider;                   // "sites/{id}/geo"
+extern const state::Family<QString, Map> localProvider;                 // "sites/{id}/local"
+extern const state::Family<QString, Maps> changesProvider;              // "sites/{id}/changes"
+extern const state::Family<QString, Map> indexStatusProvider;           // "sites/{id}/index-status"
+// "sites/{id}/uptime"; none when the reply's data is none.
+extern const state::Family<QString, std::optional<Map>> uptimeProvider;
+extern const state::Family<TasksArg, Map> tasksProvider;                // "tasks?status=S"
+extern const state::Family<QString, Maps> leadsProvider;                // "leads", or "leads?status=S"
+extern const state::Provider<Maps> membersProvider;                     // "members"
+extern const state::Provider<Maps> reportsProvider;                     // "reports"
+extern const state::Provider<Maps> socialPostsProvider;                 // "social/posts"
+extern const state::Provider<Map> billingProvider;                      // "billing"
+extern const state::Provider<Map> notificationsProvider;                // "notifications?limit=100", every 60 s
+extern const state::Provider<Maps> devicesProvider;                     // "me/devices"
+extern const state::Provider<Maps> sessionsProvider;                    // "me/sessions"
+extern const state::Provider<Map> deletePreviewProvider;                // "me/delete/preview"
+extern const state::Provider<Map> pushPrefsProvider;                    // "me/push-prefs"
+
+// Bumps the cache epoch of the application's container: every live session-bound cell
+// fetches again. Called after sign-in, registration, sign-out and organisation switch.
 void clearQueryCache();
 
-} // namespace qm::providers
+// Tests: shorter refetch periods (zero restores 10 s and 60 s).
+void setPollPeriodsForTesting(std::chrono::milliseconds site, std::chrono::milliseconds slow);
+
+} // namespace providers
+
+// After a change sent from a view.
+class Invalidations {
+public:
+    Invalidations() = delete;
+    // The counts and badges: the current user and the overview.
+    static void invalidateCounts();
+    static void invalidateCounts(state::Container &container);
+    // The site, the site list and the overview.
+    static void invalidateSite(const QString &siteId);
+    static void invalidateSite(state::Container &container, const QString &siteId);
+};
+
+} // namespace qm

@@ -1,4 +1,5 @@
 #include "core/auth/auth_state.h"
+#include "core/api/models.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -23,10 +24,6 @@ QByteArray encoded(const QJsonValue &value)
     return text.mid(1, text.size() - 2);
 }
 
-bool writableRole(const QString &role)
-{
-    return role == QLatin1String("owner") || role == QLatin1String("admin") || role == QLatin1String("member");
-}
 } // namespace
 
 AuthState AuthState::initial() { return AuthState{}; }
@@ -76,10 +73,7 @@ QByteArray AuthState::toJsonText() const
 
 bool AuthState::canWrite() const
 {
-    if (!org)
-        return false;
-    const QJsonValue role = org->value(QStringLiteral("role"));
-    return role.isString() && writableRole(role.toString());
+    return org && models::canWriteRole(OrgSummary(*org).role());
 }
 
 } // namespace qm

@@ -1,16 +1,12 @@
 #include "core/auth/biometric.h"
 #include "core/engine_context.h"
+#include "core/i18n.h"
 #include "core/prefs.h"
 #include <QDebug>
 #include <engine/channel_error.h>
 #include <engine/method_channel.h>
 
 namespace qm::biometric {
-
-namespace {
-// TODO(i18n): through the translation store once it lands.
-QString _reason() { return QStringLiteral("auth.biometricPrompt"); }
-} // namespace
 
 bool isBiometricEnabled() { return Prefs::get(QStringLiteral("qm.biometric")) == QStringLiteral("1"); }
 
@@ -22,7 +18,7 @@ QCoro::Task<bool> authenticateBiometric()
         const engine::MethodChannel channel(QStringLiteral("quillmor/biometric"), EngineContext::messenger(),
                                             engine::Side::App);
         // Built outside the co_await expression (g++ 12 rejects the braced temporary there).
-        const QVariantMap arguments{{QStringLiteral("reason"), _reason()}};
+        const QVariantMap arguments{{QStringLiteral("reason"), i18n::tr(QStringLiteral("auth.biometricPrompt"))}};
         const QVariant result = co_await channel.invoke(QStringLiteral("authenticate"), arguments);
         co_return result.toBool();
     } catch (const engine::ChannelError &e) {

@@ -1,5 +1,6 @@
 #include "core/auth/session.h"
 #include "core/api/client.h"
+#include "core/api/models.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/async.h"
@@ -13,37 +14,11 @@
 namespace qm::session {
 
 namespace {
-QJsonObject _map(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isObject() ? v.toObject() : QJsonObject();
-}
-
-QList<QJsonObject> _maps(const QJsonObject &o, const QString &key)
-{
-    QList<QJsonObject> out;
-    for (const auto &e : o.value(key).toArray())
-        if (e.isObject())
-            out.append(e.toObject());
-    return out;
-}
-
-QString _text(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
 QJsonObject _complete(const QJsonObject &reply)
 {
     AuthStore::instance().setSession(reply);
     providers::clearQueryCache();
-    return _map(reply, QStringLiteral("user"));
+    return models::jmo(reply, QStringLiteral("user"));
 }
 
 QCoro::Task<> _refreshInBackground() { co_await refreshMe(); }
@@ -122,8 +97,8 @@ QCoro::Task<> signOut(bool serverSide)
 QCoro::Task<QJsonObject> switchOrg(QString orgId)
 {
     const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("orgs/") + orgId + QStringLiteral("/switch"));
-    const QJsonObject org = _map(reply, QStringLiteral("org"));
-    AuthStore::instance().setAccess(_text(reply.value(QStringLiteral("accessToken"))), org);
+    const QJsonObject org = models::jmo(reply, QStringLiteral("org"));
+    AuthStore::instance().setAccess(models::js(reply, QStringLiteral("accessToken")), org);
     providers::clearQueryCache();
     async::detach(_refreshInBackground(), QStringLiteral("session"));
     co_return org;
@@ -138,12 +113,12 @@ QCoro::Task<std::optional<QJsonObject>> refreshMe()
         co_return std::nullopt;
     }
     AuthStore &store = AuthStore::instance();
-    store.setUser(_map(reply, QStringLiteral("user")));
-    store.setOrgs(_maps(reply, QStringLiteral("orgs")));
-    const QJsonObject org = _map(reply, QStringLiteral("org"));
-    const QString id = _text(org.value(QStringLiteral("id")));
+    store.setUser(models::jmo(reply, QStringLiteral("user")));
+    store.setOrgs(models::jl(reply, QStringLiteral("orgs")));
+    const QJsonObject org = models::jmo(reply, QStringLiteral("org"));
+    const QString id = OrgSummary(org).id();
     const auto &current = store.value().org;
-    if (!id.isEmpty() && (!current || _text(current->value(QStringLiteral("id"))) != id))
+    if (!id.isEmpty() && (!current || OrgSummary(*current).id() != id))
         store.setOrg(org);
     co_return reply;
 }

@@ -1,4 +1,5 @@
 #include "core/auth/store.h"
+#include "core/api/models.h"
 #include "core/async.h"
 #include "core/secure_storage.h"
 #include <QDebug>
@@ -19,29 +20,6 @@ const std::shared_ptr<const AuthState> &clearedState()
     // One object, so that clearing twice tells nobody the second time.
     static const auto s = std::make_shared<const AuthState>(AuthState::cleared());
     return s;
-}
-
-QString textOf(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isUndefined() || v.isNull())
-        return {};
-    const QByteArray t = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(t.mid(1, t.size() - 2));
-}
-
-QJsonObject mapOf(const QJsonValue &v) { return v.isObject() ? v.toObject() : QJsonObject{}; }
-
-QList<QJsonObject> mapsOf(const QJsonValue &v)
-{
-    QList<QJsonObject> out;
-    if (!v.isArray())
-        return out;
-    for (const auto &e : v.toArray())
-        if (e.isObject())
-            out.append(e.toObject());
-    return out;
 }
 
 // A text or none; any other type is a damaged entry.
@@ -148,7 +126,7 @@ QCoro::Task<> AuthStore::hydrate()
         restored.refreshToken = storedText(o, QStringLiteral("refreshToken"));
         restored.user = storedMap(o, QStringLiteral("user"));
         restored.org = storedMap(o, QStringLiteral("org"));
-        restored.orgs = mapsOf(o.value(QStringLiteral("orgs")));
+        restored.orgs = models::jl(o, QStringLiteral("orgs"));
         // The entry already holds this state.
         _set(std::move(restored), false);
     } catch (const std::exception &e) {
@@ -163,13 +141,14 @@ QCoro::Task<> AuthStore::hydrate()
 
 void AuthStore::setSession(const QJsonObject &reply)
 {
+    const SessionResult r(reply);
     AuthState s;
     s.status = AuthStatus::signedIn;
-    s.token = textOf(reply.value(QStringLiteral("accessToken")));
-    s.refreshToken = textOf(reply.value(QStringLiteral("refreshToken")));
-    s.user = mapOf(reply.value(QStringLiteral("user")));
-    s.org = mapOf(reply.value(QStringLiteral("org")));
-    s.orgs = mapsOf(reply.value(QStringLiteral("orgs")));
+    s.token = r.accessToken();
+    s.refreshToken = r.refreshToken();
+    s.user = r.user().json();
+    s.org = r.org().json();
+    s.orgs = models::jl(reply, QStringLiteral("orgs"));
     _set(std::move(s));
 }
 
@@ -202,5 +181,36 @@ void AuthStore::patchUser(const QJsonObject &patch)
 void AuthStore::setStatus(AuthStatus status) { _set(value().copyWith({.status = status}), false); }
 
 void AuthStore::clear() { _set(clearedState()); }
+
+AuthState AuthController::build(state::Ref &ref)
+{
+    AuthStore &store = AuthStore::instance();
+    const QMetaObject::Connection c = QObject::connect(&store, &AuthStore::changed, &store,
+                                                       [this, &store] { setState(store.value()); });
+    ref.onDispose([c] { QObject::disconnect(c); });
+    return store.value();
+}
+
+namespace store {
+
+const state::NotifierProvider<AuthController> authProvider({.name = QStringLiteral("authProvider")});
+
+// Equal values tell nobody, so dependents hear only real changes.
+const state::Provider<QString> orgIdProvider(
+    [](state::Ref &ref) -> QString {
+        const AuthState s = ref.watch(authProvider).value();
+        return s.org ? OrgSummary(*s.org).id() : QStringLiteral("-");
+    },
+    {.name = QStringLiteral("orgIdProvider")});
+
+const state::Provider<bool> signedInProvider(
+    [](state::Ref &ref) { return ref.watch(authProvider).value().status == AuthStatus::signedIn; },
+    {.name = QStringLiteral("signedInProvider")});
+
+const state::Provider<bool> canWriteProvider(
+    [](state::Ref &ref) { return ref.watch(authProvider).value().canWrite(); },
+    {.name = QStringLiteral("canWriteProvider")});
+
+} // namespace store
 
 } // namespace qm

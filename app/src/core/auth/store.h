@@ -1,5 +1,7 @@
 #pragma once
 #include "core/auth/auth_state.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QObject>
@@ -55,5 +57,21 @@ private:
     quint64 m_started = 0;
     quint64 m_done = 0;
 };
+
+// Mirrors the store for the state container: starts with the store's state and follows
+// every change of it until the cell is disposed.
+class AuthController : public state::Notifier<AuthState> {
+protected:
+    AuthState build(state::Ref &ref) override;
+};
+
+namespace store {
+// The session state (not auto-disposing, like the three below).
+extern const state::NotifierProvider<AuthController> authProvider;
+// The current organisation's "id" ("" when it has none), "-" without an organisation.
+extern const state::Provider<QString> orgIdProvider;
+extern const state::Provider<bool> signedInProvider;
+extern const state::Provider<bool> canWriteProvider;
+} // namespace store
 
 } // namespace qm
