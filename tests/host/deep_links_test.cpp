@@ -1,0 +1,82 @@
+#include "task_wait.h"
+#include <deep_links_plugin.h>
+#include <engine/engine.h>
+#include <engine/messenger.h>
+#include <engine/method_channel.h>
+#include <QTest>
+#include <future>
+
+using engine::Side;
+
+namespace {
+QStringList *g_received = nullptr;
+
+QCoro::Task<QVariant> onModuleSide(QString method, QVariant args)
+{
+    if (method == QLatin1String("onLink"))
+        *g_received << args.toMap().value("url").toString();
+    co_return QVariant();
+}
+
+// The second start runs its forwarding (which blocks) off the event loop that serves it.
+bool forwardFromAnotherThread(const QStringList &args)
+{
+    auto result = std::async(std::launch::async, [args] { return deep_links::forwardToRunningInstance(args, 3000); });
+    qmtest::spinUntil([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 5000);
+    return result.get();
+}
+} // namespace
+
+class DeepLinksTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void linkArguments_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("isLink");
+        QTest::newRow("scheme") << "quillmor://sites/3" << true;
+        QTest::newRow("scheme upper") << "QUILLMOR://sites/3" << true;
+        QTest::newRow("https") << "https://app.quillmor.example/sites/3" << true;
+        QTest::newRow("option") << "--verbose" << false;
+        QTest::newRow("file") << "/home/u/notes.txt" << false;
+    }
+    void linkArguments()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, isLink);
+        QCOMPARE(deep_links::isLink(argument), isLink);
+    }
+
+    void aSecondStartHandsItsLinkToTheRunningOne()
+    {
+        QStringList received;
+        g_received = &received;
+        // Nothing runs yet: the second start has nobody to hand the link to.
+        QVERIFY(!forwardFromAnotherThread({"quillmor://sites/1"}));
+
+        engine::Engine eng{engine::EngineProject{}};
+        RegisterDeepLinksPlugin(eng.registrarForPlugin(QStringLiteral("DeepLinksPlugin")));
+        eng.messenger()->setHandler(QStringLiteral("quillmor/deep_links"), Side::App, &onModuleSide);
+
+        // A start without a link, or with something else, forwards nothing.
+        QVERIFY(!forwardFromAnotherThread({}));
+        QVERIFY(!forwardFromAnotherThread({"--verbose"}));
+
+        // Links that come before the module listens are kept for it, in order.
+        QVERIFY(forwardFromAnotherThread({"quillmor://sites/1"}));
+        QVERIFY(forwardFromAnotherThread({"https://app.quillmor.example/todo"}));
+        QTest::qWait(50);
+        QVERIFY(received.isEmpty());
+        engine::MethodChannel links(QStringLiteral("quillmor/deep_links"), eng.messenger());
+        QCOMPARE(qmtest::wait(links.invoke("getInitialLink")), QVariant());
+        QTRY_COMPARE(received, (QStringList{"quillmor://sites/1", "https://app.quillmor.example/todo"}));
+
+        // Later links arrive as events straight away.
+        QVERIFY(forwardFromAnotherThread({"quillmor://notifications"}));
+        QTRY_COMPARE(received.size(), 3);
+        QCOMPARE(received.last(), QStringLiteral("quillmor://notifications"));
+    }
+};
+
+QTEST_MAIN(DeepLinksTest)
+#include "deep_links_test.moc"
