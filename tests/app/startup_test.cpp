@@ -55,7 +55,7 @@ QCoro::Task<QVariant> fakeStorage(QString method, QVariant args)
 
 QString statusName()
 {
-    switch (qm::AuthStore::instance().state().status) {
+    switch (qm::AuthStore::instance().value().status) {
     case qm::AuthStatus::loading: return QStringLiteral("loading");
     case qm::AuthStatus::signedOut: return QStringLiteral("signedOut");
     case qm::AuthStatus::locked: return QStringLiteral("locked");
