@@ -48,11 +48,19 @@ std::optional<xcb_window_t> X11Probe::findWindow(const QString &wanted)
     auto *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
     if (!tree)
         return std::nullopt;
+    // Qt also names its 1x1 group-leader window after the application: take the largest.
     std::optional<xcb_window_t> found;
+    int foundArea = -1;
     const xcb_window_t *children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
-        if (title(children[i]) == wanted)
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        if (title(children[i]) != wanted)
+            continue;
+        const QRect g = geometry(children[i]);
+        if (g.width() * g.height() > foundArea) {
+            foundArea = g.width() * g.height();
             found = children[i];
+        }
+    }
     std::free(tree);
     return found;
 }
