@@ -66,7 +66,9 @@ struct Script {
     HeaderList headers;
     int delayMs = 0;          // wait before the status line
     int cutAfter = -1;        // send only this many body bytes, then close the connection
-    bool drop = false;        // close the connection without any answer
+    bool drop = false;        // close the connection without any answer; QtNetwork sends the
+                              // request once more when that happens, so script two drops
+                              // (repeat(2)) for each request that should fail
 
     static Script answer(const QString &path, int status, const QJsonValue &body = QJsonValue(QJsonValue::Undefined));
     static Script delayed(const QString &path, int delayMs);

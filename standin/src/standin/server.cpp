@@ -137,7 +137,11 @@ void Server::reset()
 
 void Server::expireAccessTokens() { state_->tokens.expireAccess(); }
 
-void Server::setConfig(const QJsonObject &config) { state_->config = config; }
+void Server::setConfig(const QJsonObject &config)
+{
+    state_->config = config;
+    state_->touch();
+}
 
 QJsonObject Server::config() const { return state_->config; }
 
@@ -153,6 +157,7 @@ QJsonObject Server::addNotification(const QString &orgId, const QJsonObject &not
     if (!n.contains("readAt"))
         n.insert("readAt", QJsonValue::Null);
     state_->notifications[orgId].prepend(n);
+    state_->touch();
     return n;
 }
 
@@ -274,6 +279,8 @@ Reply Server::answerApi(const Request &request)
     if (match.access == Access::writer && !who.canWrite())
         return Reply::forbidden(request);
 
+    if (request.method != QLatin1String("GET"))
+        state_->touch();
     Call call{request, match.params, who};
     return (*match.handler)(call);
 }

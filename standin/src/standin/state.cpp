@@ -58,6 +58,8 @@ void State::reset()
     mcpKeys.clear();
     latestOverride = {};
     tokens.clear();
+    replyCache.clear();
+    ++generation_;
     error_.clear();
     counter_ = 0;
     load();

@@ -47,6 +47,11 @@ public:
     QJsonObject latestOverride;
     TokenBook tokens;
 
+    // Bumped by every change, so that answers built from unchanged data can be reused.
+    quint64 generation() const { return generation_; }
+    void touch() { ++generation_; }
+    QHash<QString, QPair<quint64, QByteArray>> replyCache;
+
     QJsonObject *account(const QString &id);
     QJsonObject *accountByEmail(const QString &email);
     QJsonObject *org(const QString &id);
@@ -65,6 +70,7 @@ private:
     QDateTime fixedNow_;
     QElapsedTimer clock_;
     int counter_ = 0;
+    quint64 generation_ = 0;
 };
 
 }  // namespace qm::standin

@@ -36,6 +36,8 @@ QByteArray reason(int status)
 
 void Transmission::start(QTcpSocket *socket, Reply reply, Shaping shaping, bool closeAfter)
 {
+    // Without it the last segment of a larger body waits for the peer's delayed ACK.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto *t = new Transmission(socket, std::move(reply), shaping, closeAfter);
     if (shaping.delayMs > 0)
         QTimer::singleShot(shaping.delayMs, t, &Transmission::begin);
