@@ -1,5 +1,7 @@
 #pragma once
+#ifndef Q_MOC_RUN // moc cannot parse <concepts>
 #include <concepts>
+#endif
 #include <exception>
 #include <functional>
 #include <optional>

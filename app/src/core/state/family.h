@@ -1,7 +1,9 @@
 #pragma once
 #include "core/state/provider.h"
 #include <QString>
+#ifndef Q_MOC_RUN // moc cannot parse <concepts>
 #include <concepts>
+#endif
 #include <type_traits>
 #include <utility>
 #include <vector>

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/state/provider.h"
+#ifndef Q_MOC_RUN // moc cannot parse <concepts>
 #include <concepts>
+#endif
 #include <memory>
 #include <optional>
 #include <stdexcept>

@@ -4,7 +4,9 @@
 #include "core/state/options.h"
 #include "core/state/ref.h"
 #include <QCoro/QCoroTask>
+#ifndef Q_MOC_RUN // moc cannot parse <concepts>
 #include <concepts>
+#endif
 #include <functional>
 #include <memory>
 #include <type_traits>

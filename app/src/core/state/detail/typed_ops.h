@@ -102,6 +102,8 @@ QCoro::Task<T> settledValue(std::weak_ptr<ContainerCore> weakCore, Provider<T> p
     sub.close();
     if (gone && !settled)
         throwContainerGone();
+    if (settled->hasError()) // even with older data beside it
+        std::rethrow_exception(settled->error());
     co_return settled->value();
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// Replies that a test hands to builds waiting for them, one per call, in any order.
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qmtest {
+
+template <class T>
+class Replies {
+public:
+    struct Call {
+        QString key;
+        std::coroutine_handle<> handle;
+        std::optional<T> value;
+        std::exception_ptr error;
+        bool answered = false;
+    };
+
+    // Suspends until the test answers this call.
+    QCoro::Task<T> next(QString key)
+    {
+        auto call = std::make_shared<Call>();
+        call->key = std::move(key);
+        m_calls.push_back(call);
+        return wait(call);
+    }
+
+    int count() const { return int(m_calls.size()); }
+    const QString &key(int i) const { return m_calls.at(i)->key; }
+    void answer(int i, T value) { settle(i, std::move(value), nullptr); }
+    void fail(int i, std::exception_ptr error) { settle(i, std::nullopt, std::move(error)); }
+    void clear() { m_calls.clear(); }
+
+private:
+    struct Awaiter {
+        std::shared_ptr<Call> call;
+        bool await_ready() const noexcept { return call->answered; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { call->handle = h; }
+        void await_resume() const noexcept {}
+    };
+
+    static QCoro::Task<T> wait(std::shared_ptr<Call> call)
+    {
+        co_await Awaiter{call};
+        if (call->error)
+            std::rethrow_exception(call->error);
+        co_return *call->value;
+    }
+
+    void settle(int i, std::optional<T> value, std::exception_ptr error)
+    {
+        auto call = m_calls.at(i);
+        if (call->answered)
+            return;
+        call->value = std::move(value);
+        call->error = std::move(error);
+        call->answered = true;
+        if (call->handle)
+            call->handle.resume();
+    }
+
+    std::vector<std::shared_ptr<Call>> m_calls;
+};
+
+} // namespace qmtest
