@@ -168,6 +168,42 @@ private slots:
         QCOMPARE(send("POST", "sites", token, {{"name", "x"}}).status, 429);
     }
 
+    void droppedConnectionGivesNoReply()
+    {
+        // QtNetwork resends once on a connection closed without an answer, hence two drops.
+        server_.script(Script::dropped("config").repeat(2));
+        const auto lost = send("GET", "config");
+        QCOMPARE(lost.status, 0);
+        QCOMPARE(lost.error, QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(server_.requests("config").size(), 2);
+        QCOMPARE(send("GET", "config").status, 200);
+    }
+
+    void controlOverHttp()
+    {
+        auto control = [this](const QByteArray &method, const QString &what, const QByteArray &body = {}) {
+            QNetworkRequest r(QUrl(server_.origin() + "/__standin/" + what));
+            r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            QNetworkReply *reply = net_.sendCustomRequest(r, method, body);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            done.wait(5000);
+            reply->deleteLater();
+            return QJsonDocument::fromJson(reply->readAll()).object().value("data");
+        };
+        control("POST", "script", R"({"path":"config","method":"GET","status":418,"body":{"error":"teapot"}})");
+        control("PUT", "config", R"({"maintenance":{"enabled":true,"message":"Bakım"}})");
+        QCOMPARE(send("GET", "config").json().value("error").toString(), QString("teapot"));
+        QCOMPARE(send("GET", "config").data().toObject().value("maintenance").toObject().value("message").toString(),
+                 QString("Bakım"));
+        const auto log = control("GET", "log?path=config").toArray();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log.first().toObject().value("status").toInt(), 418);
+        QCOMPARE(log.first().toObject().value("headers").toObject().value("accept").toString(), QString("application/json"));
+        control("POST", "reset");
+        QCOMPARE(server_.log().size(), 0);
+        QCOMPARE(server_.config().value("maintenance").toObject().value("enabled").toBool(), false);
+    }
+
     void assistantStreamsInChunks()
     {
         const auto token = signIn("demo@quillmor.example", "demo-pass-2026").value("accessToken").toString();

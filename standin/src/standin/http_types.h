@@ -43,6 +43,7 @@ struct Reply {
     QByteArray body;
     bool streamed = false;
     QList<Chunk> chunks;
+    bool headOnly = false;  // the answer to HEAD: the same head, no body
 
     static Reply raw(int status, QByteArray body, QByteArray contentType = "application/json");
     static Reply json(int status, const QJsonValue &value);

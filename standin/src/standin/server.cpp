@@ -205,6 +205,7 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
     }
     if (!scripted && !shaping.drop)
         reply = answer(request);
+    reply.headOnly = request.method == QLatin1String("HEAD");
     record(request, shaping.drop ? 0 : reply.status);
     Transmission::start(socket, std::move(reply), shaping, close);
     return true;
@@ -224,6 +225,8 @@ void Server::record(const Request &request, int status)
     entry.body = request.body;
     entry.status = status;
     entry.atMs = QDateTime::currentMSecsSinceEpoch() - startedMs_;
+    if (log_.size() >= 20000)  // a demo left running for days keeps the latest only
+        log_.removeFirst();
     log_.append(entry);
     if (echo_) {
         std::fprintf(stderr, "[standin] %s %s -> %d\n", qPrintable(request.method), qPrintable(request.target), status);

@@ -59,6 +59,8 @@ void Transmission::begin()
     if (shaping_.drop)
         return end(true);
     writeHead();
+    if (reply_.headOnly)
+        return end(closeAfter_);
     if (!reply_.streamed) {
         const bool whole = writePayload(reply_.body, false);
         return end(!whole || closeAfter_);
