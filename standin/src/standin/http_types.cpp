@@ -125,6 +125,17 @@ Script Script::dropped(const QString &path)
     return s;
 }
 
+Script Script::stream(const QString &path, const QList<QByteArray> &chunks, int chunkDelayMs)
+{
+    Script s;
+    s.path = path;
+    s.status = 200;
+    s.contentType = "application/x-ndjson";
+    s.chunks = chunks;
+    s.chunkDelayMs = chunkDelayMs;
+    return s;
+}
+
 Script Script::fromJson(const QJsonObject &o)
 {
     Script s;
@@ -138,6 +149,17 @@ Script Script::fromJson(const QJsonObject &o)
     const auto headers = o.value("headers").toObject();
     for (auto it = headers.begin(); it != headers.end(); ++it)
         s.headers.append({it.key().toLower().toUtf8(), it.value().toString().toUtf8()});
+    // "chunks": texts sent as they are, or objects sent as one JSON line each;
+    // "chunksBase64": raw bytes, for chunks that end inside a UTF-8 sequence.
+    for (const auto &c : o.value("chunks").toArray())
+        s.chunks.append(c.isString() ? c.toString().toUtf8() : bodyOf(c) + '\n');
+    for (const auto &c : o.value("chunksBase64").toArray())
+        s.chunks.append(QByteArray::fromBase64(c.toString().toLatin1()));
+    s.chunkDelayMs = o.value("chunkDelayMs").toInt();
+    if (!s.chunks.isEmpty() && s.status == 0)
+        s.status = 200;
+    if (!s.chunks.isEmpty() && !o.contains("contentType"))
+        s.contentType = "application/x-ndjson";
     s.delayMs = o.value("delayMs").toInt();
     s.cutAfter = o.contains("cutAfter") ? o.value("cutAfter").toInt() : -1;
     s.drop = o.value("drop").toBool();

@@ -65,6 +65,8 @@ struct Script {
     QByteArray body;          // the raw body sent with a scripted status, JSON or not
     QByteArray contentType = "application/json";
     HeaderList headers;
+    QList<QByteArray> chunks; // with a scripted status: a streamed body sent chunk by chunk
+    int chunkDelayMs = 0;     // pause before each chunk
     int delayMs = 0;          // wait before the status line
     int cutAfter = -1;        // send only this many body bytes, then close the connection
     bool drop = false;        // close the connection without any answer; QtNetwork sends the
@@ -75,6 +77,8 @@ struct Script {
     static Script delayed(const QString &path, int delayMs);
     static Script cutAt(const QString &path, int afterBytes);
     static Script dropped(const QString &path);
+    // A 200 streamed as the given raw chunks (a chunk may end inside a line or a UTF-8 sequence).
+    static Script stream(const QString &path, const QList<QByteArray> &chunks, int chunkDelayMs = 20);
     Script &onMethod(const QString &m) { method = m.toUpper(); return *this; }
     Script &repeat(int n) { times = n; return *this; }
 

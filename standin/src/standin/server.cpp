@@ -197,6 +197,9 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
         if (s.status > 0) {
             reply = Reply::raw(s.status, s.body, s.contentType);
             reply.headers = s.headers;
+            reply.streamed = !s.chunks.isEmpty();
+            for (const auto &chunk : std::as_const(s.chunks))
+                reply.chunks.append({s.chunkDelayMs, chunk});
             scripted = true;
         }
         if (s.times > 0 && --s.times == 0)
