@@ -1,0 +1,187 @@
+#include "desktop/project_fix.h"
+#include "core/platform.h"
+#include "core/prefs.h"
+#include <QCoroSignal>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace qm {
+
+namespace {
+
+// Argument lists are built by a plain function: g++ 12 fails on braced lists of
+// QStrings inside co_await expressions.
+template <class... A>
+QStringList argv(const A &...a)
+{
+    return QStringList{QString(a)...};
+}
+
+QString gitProgram() { return platform::findExecutable(QStringLiteral("git")).value_or(QStringLiteral("git")); }
+
+int countStarting(const QStringList &lines, QChar mark)
+{
+    int n = 0;
+    for (const QString &line : lines)
+        n += line.startsWith(mark) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+int FileDiff::added() const { return countStarting(lines, QLatin1Char('+')); }
+int FileDiff::removed() const { return countStarting(lines, QLatin1Char('-')); }
+
+QString ProjectFix::_key(const QString &siteId) { return QStringLiteral("qm.desktop.siteDir.") + siteId; }
+
+std::optional<QString> ProjectFix::dirFor(const QString &siteId)
+{
+    auto value = Prefs::get(_key(siteId));
+    if (!value || value->isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+QCoro::Task<> ProjectFix::setDir(QString siteId, std::optional<QString> folder)
+{
+    co_await Prefs::set(_key(siteId), std::move(folder));
+}
+
+QString ProjectFix::_out(const GitResult &result) { return result.out.trimmed(); }
+
+QCoro::Task<ProjectFix::GitResult> ProjectFix::_git(QString folder, QStringList arguments)
+{
+    const QString program = gitProgram();
+    QProcess proc;
+    proc.setWorkingDirectory(folder);
+    proc.setProcessEnvironment(platform::cliEnvironment());
+#ifdef Q_OS_WIN
+    if (platform::needsShell(program)) {
+        // A command shim only runs through cmd.exe; every argument is escaped for it.
+        proc.setProgram(QStringLiteral("cmd.exe"));
+        proc.setNativeArguments(platform::windows::cmdArguments(program, arguments));
+    } else {
+        proc.setProgram(program);
+        proc.setArguments(arguments);
+    }
+#else
+    proc.setProgram(program);
+    proc.setArguments(arguments);
+#endif
+    proc.start();
+    while (proc.state() != QProcess::NotRunning)
+        co_await qCoro(&proc, &QProcess::stateChanged);
+
+    if (proc.error() == QProcess::FailedToStart)
+        throw GitRunError(proc.errorString());
+    if (proc.exitStatus() == QProcess::CrashExit)
+        throw GitRunError(QStringLiteral("git crashed: ") + proc.errorString());
+    GitResult result;
+    result.exitCode = proc.exitCode();
+    result.out = QString::fromLocal8Bit(proc.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(proc.readAllStandardError());
+    co_return result;
+}
+
+QCoro::Task<GitState> ProjectFix::inspect(QString folder)
+{
+    if (!platform::findExecutable(QStringLiteral("git")))
+        co_return GitState::failed(QStringLiteral("noGit"));
+    if (!QFileInfo(folder).isDir())
+        co_return GitState::failed(QStringLiteral("missing"));
+    try {
+        const GitResult inside = co_await _git(folder, argv("rev-parse", "--is-inside-work-tree"));
+        if (inside.exitCode != 0 || _out(inside) != QLatin1String("true"))
+            co_return GitState::failed(QStringLiteral("notRepo"));
+        GitState state;
+        state.branch = _out(co_await _git(folder, argv("rev-parse", "--abbrev-ref", "HEAD")));
+        state.dirty = !_out(co_await _git(folder, argv("status", "--porcelain"))).isEmpty();
+        state.hasRemote = !_out(co_await _git(folder, argv("remote"))).isEmpty();
+        co_return state;
+    } catch (const std::exception &e) {
+        co_return GitState::failed(QStringLiteral("git"), QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<QList<FileDiff>> ProjectFix::diff(QString folder)
+{
+    // Intent-to-add makes untracked files show up as new files without staging them.
+    co_await _git(folder, argv("add", "-A", "--intent-to-add"));
+    const GitResult out = co_await _git(folder, argv("-c", "core.quotepath=off", "diff", "--no-color", "--no-ext-diff"));
+    co_return project_fix::parseDiff(out.out);
+}
+
+QCoro::Task<std::optional<QString>> ProjectFix::commitAndPush(QString folder, QString message, bool push)
+{
+    co_await _git(folder, argv("add", "-A"));
+    const GitResult commit = co_await _git(folder, argv("commit", "-m", message));
+    if (commit.exitCode != 0)
+        co_return QStringLiteral("commit: ") + (commit.err + commit.out).trimmed();
+    if (!push)
+        co_return std::nullopt;
+    const GitResult first = co_await _git(folder, argv("push"));
+    if (first.exitCode == 0)
+        co_return std::nullopt;
+    // Usually a new branch without an upstream: push it to origin and track it.
+    const QString branch = _out(co_await _git(folder, argv("rev-parse", "--abbrev-ref", "HEAD")));
+    const GitResult second = co_await _git(folder, argv("push", "-u", "origin", branch));
+    if (second.exitCode != 0)
+        co_return QStringLiteral("push: ") + second.err.trimmed();
+    co_return std::nullopt;
+}
+
+QCoro::Task<> ProjectFix::discard(QString folder)
+{
+    co_await _git(folder, argv("reset", "-q"));
+    co_await _git(folder, argv("checkout", "--", "."));
+    co_await _git(folder, argv("clean", "-fdq"));
+}
+
+namespace project_fix {
+
+namespace {
+
+bool isHeaderLine(const QString &line)
+{
+    static const QLatin1String prefixes[] = {
+        QLatin1String("+++"),         QLatin1String("---"),     QLatin1String("index "),
+        QLatin1String("new file"),    QLatin1String("deleted file"), QLatin1String("similarity"),
+        QLatin1String("rename "),     QLatin1String("\\ No newline"),
+    };
+    for (const auto &p : prefixes) {
+        if (line.startsWith(p))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<FileDiff> parseDiff(const QString &text)
+{
+    static const QRegularExpression header(QStringLiteral("^diff --git a/(.+?) b/(.+)$"));
+    QList<FileDiff> files;
+    std::optional<FileDiff> current;
+    const auto close = [&] {
+        if (current)
+            files.append(*std::exchange(current, std::nullopt));
+    };
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("diff --git "))) {
+            close();
+            const auto m = header.match(line);
+            current = FileDiff{m.hasMatch() ? m.captured(2) : line.mid(11), {}};
+            continue;
+        }
+        if (!current || line.isEmpty() || isHeaderLine(line))
+            continue;
+        current->lines.append(line);
+    }
+    close();
+    return files;
+}
+
+} // namespace project_fix
+
+} // namespace qm
