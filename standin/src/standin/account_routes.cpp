@@ -11,12 +11,6 @@ const QStringList pushEvents{"crawl.finished", "issue.new",       "uptime.down",
                              "lead.new",       "content.ready",   "report.ready", "keyword.rank_change",
                              "task.proposed",  "social.published"};
 
-Reply invalidCode(const Request &r)
-{
-    return Reply::error(400, QStringLiteral("invalid_code"),
-                        r.text("Kod hatalı ya da süresi dolmuş.", "The code is wrong or has expired."));
-}
-
 Reply me(State &state, Call &c)
 {
     const auto *a = state.account(c.who.accountId);
@@ -34,7 +28,7 @@ Reply patchMe(State &state, Call &c)
     if (body.contains("name")) {
         const QString name = stringIn(body, "name");
         if (name.trimmed().size() < 2)
-            return Reply::error(400, QStringLiteral("invalid_name"), c.request.text("Ad çok kısa.", "The name is too short."));
+            return shortName(c.request);
         a->insert("name", name);
     }
     for (const char *key : {"locale", "image"})
@@ -52,8 +46,7 @@ Reply changePassword(State &state, Call &c)
                             c.request.text("Mevcut şifre hatalı.", "The current password is wrong."));
     const QString password = stringIn(body, "password");
     if (password.size() < 8)
-        return Reply::error(400, QStringLiteral("weak_password"),
-                            c.request.text("Şifre en az 8 karakter olmalı.", "The password needs at least 8 characters."));
+        return weakPassword(c.request);
     a->insert("password", password);
     a->insert("hasPassword", true);
     return Reply::ok();
@@ -204,8 +197,7 @@ void addAccount(Router &router, State &state)
     router.add("POST", "me/email/request", Access::bearer, [s](Call &c) {
         const QString email = stringIn(c.body(), "email").trimmed();
         if (!plausibleEmail(email))
-            return Reply::error(400, QStringLiteral("invalid_email"),
-                                c.request.text("E-posta adresi geçersiz.", "The e-mail address is not valid."));
+            return invalidEmail(c.request);
         if (s->accountByEmail(email))
             return Reply::error(409, QStringLiteral("email_taken"),
                                 c.request.text("Bu e-posta adresi kullanılıyor.", "This e-mail address is in use."));

@@ -17,6 +17,29 @@ QString stringIn(const QJsonObject &body, const char *key)
     return v.isString() ? v.toString() : QString();
 }
 
+Reply invalidEmail(const Request &r)
+{
+    return Reply::error(400, QStringLiteral("invalid_email"),
+                        r.text("E-posta adresi geçersiz.", "The e-mail address is not valid."));
+}
+
+Reply invalidCode(const Request &r)
+{
+    return Reply::error(400, QStringLiteral("invalid_code"),
+                        r.text("Kod hatalı ya da süresi dolmuş.", "The code is wrong or has expired."));
+}
+
+Reply weakPassword(const Request &r)
+{
+    return Reply::error(400, QStringLiteral("weak_password"),
+                        r.text("Şifre en az 8 karakter olmalı.", "The password needs at least 8 characters."));
+}
+
+Reply shortName(const Request &r)
+{
+    return Reply::error(400, QStringLiteral("invalid_name"), r.text("Ad çok kısa.", "The name is too short."));
+}
+
 namespace {
 
 Reply invalidCredentials(const Request &r)
@@ -72,13 +95,11 @@ Reply registerAccount(State &state, Call &c)
     const QString password = stringIn(body, "password");
     const QString company = stringIn(body, "company").trimmed();
     if (name.trimmed().size() < 2)
-        return Reply::error(400, QStringLiteral("invalid_name"), c.request.text("Ad çok kısa.", "The name is too short."));
+        return shortName(c.request);
     if (!plausibleEmail(email))
-        return Reply::error(400, QStringLiteral("invalid_email"),
-                            c.request.text("E-posta adresi geçersiz.", "The e-mail address is not valid."));
+        return invalidEmail(c.request);
     if (password.size() < 8)
-        return Reply::error(400, QStringLiteral("weak_password"),
-                            c.request.text("Şifre en az 8 karakter olmalı.", "The password needs at least 8 characters."));
+        return weakPassword(c.request);
     if (state.accountByEmail(email))
         return Reply::error(409, QStringLiteral("email_taken"),
                             c.request.text("Bu e-posta adresiyle bir hesap var.", "An account with this e-mail address exists."));
@@ -131,12 +152,10 @@ Reply resetPassword(State &state, Call &c)
     const auto body = c.body();
     auto *account = state.accountByEmail(stringIn(body, "email").trimmed());
     if (!account || stringIn(body, "code") != emailCode)
-        return Reply::error(400, QStringLiteral("invalid_code"),
-                            c.request.text("Kod hatalı ya da süresi dolmuş.", "The code is wrong or has expired."));
+        return invalidCode(c.request);
     const QString password = stringIn(body, "password");
     if (password.size() < 8)
-        return Reply::error(400, QStringLiteral("weak_password"),
-                            c.request.text("Şifre en az 8 karakter olmalı.", "The password needs at least 8 characters."));
+        return weakPassword(c.request);
     account->insert("password", password);
     account->insert("hasPassword", true);
     state.tokens.revokeAccount(account->value("id").toString());
@@ -174,8 +193,7 @@ void addAuth(Router &router, State &state)
     });
     router.add("POST", "auth/forgot", Access::open, [](Call &c) {
         if (!plausibleEmail(stringIn(c.body(), "email").trimmed()))
-            return Reply::error(400, QStringLiteral("invalid_email"),
-                                c.request.text("E-posta adresi geçersiz.", "The e-mail address is not valid."));
+            return invalidEmail(c.request);
         return Reply::ok(QJsonObject{{"sent", true}});
     });
     router.add("POST", "auth/reset", Access::open, [s](Call &c) { return resetPassword(*s, c); });

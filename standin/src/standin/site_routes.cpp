@@ -98,7 +98,7 @@ Reply createSite(State &state, Call &c)
     const QString name = stringIn(body, "name").trimmed();
     const QString url = stringIn(body, "url").trimmed();
     if (name.size() < 2)
-        return Reply::error(400, QStringLiteral("invalid_name"), c.request.text("Ad çok kısa.", "The name is too short."));
+        return shortName(c.request);
     if (!urlRe.match(url).hasMatch())
         return Reply::error(400, QStringLiteral("invalid_url"),
                             c.request.text("Adres geçersiz.", "The address is not valid."));
