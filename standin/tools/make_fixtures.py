@@ -237,8 +237,8 @@ STATUSES_BY_SITE = {
 }
 
 
-def make_site(spec, org_index):
-    (sid, name, domain, score, pages, gsc, ga4, gbp, repo, channel, uptime, codes) = spec
+def make_site(row, org_index):
+    (sid, name, domain, score, pages, gsc, ga4, gbp, repo, channel, uptime, codes) = row
     never = score is None
     groups, totals, affected = [], {}, 0
     for code in codes:

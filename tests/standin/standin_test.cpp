@@ -230,12 +230,12 @@ private slots:
         const QList<QByteArray> parts{"{\"type\":\"step\",\"tools\":[\"a\xC3", "\xA7\"]}\n{\"ty", "pe\":\"done\"}\n"};
         server_.script(Script::stream("assistant", parts, 40));
         QNetworkReply *scripted = net_.post(request("assistant", token), QJsonDocument(body).toJson());
-        QList<QByteArray> pieces;
-        connect(scripted, &QIODevice::readyRead, this, [&] { pieces.append(scripted->readAll()); });
+        QList<QByteArray> arrived;
+        connect(scripted, &QIODevice::readyRead, this, [&] { arrived.append(scripted->readAll()); });
         QSignalSpy scriptedDone(scripted, &QNetworkReply::finished);
         QVERIFY(scriptedDone.wait(5000));
-        QCOMPARE(pieces.join(), parts.join());
-        QVERIFY(pieces.size() >= 2);
+        QCOMPARE(arrived.join(), parts.join());
+        QVERIFY(arrived.size() >= 2);
         scripted->deleteLater();
 
         // Cut after 30 bytes: the client sees part of the first event, then a broken connection.

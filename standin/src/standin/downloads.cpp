@@ -51,8 +51,8 @@ QByteArray typeOf(const QString &path)
 
 QJsonObject latest(const Request &request, State &state, quint16 port)
 {
-    const auto spec = state.downloads.value("latest").toObject();
-    const QString file = spec.value("file").toString();
+    const auto release = state.downloads.value("latest").toObject();
+    const QString file = release.value("file").toString();
     QFile installer(fileFor(state, {QStringLiteral("desktop"), file}));
     QByteArray digest;
     qint64 size = 0;
@@ -62,11 +62,11 @@ QJsonObject latest(const Request &request, State &state, quint16 port)
         digest = hash.result().toHex();
         size = installer.size();
     }
-    QJsonObject doc{{"version", spec.value("version")},
+    QJsonObject doc{{"version", release.value("version")},
                     {"url", originOf(request, port) + paths::downloadsBase + QStringLiteral("desktop/") + file},
                     {"sha256", QString::fromLatin1(digest)},
                     {"size", size},
-                    {"notes", spec.value("notes").toObject()}};
+                    {"notes", release.value("notes").toObject()}};
     for (auto it = state.latestOverride.begin(); it != state.latestOverride.end(); ++it)
         doc.insert(it.key(), it.value());
     return doc;
