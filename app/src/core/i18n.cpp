@@ -1,0 +1,186 @@
+#include "core/i18n.h"
+#include "core/engine_context.h"
+#include "core/prefs.h"
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace qm {
+
+namespace {
+
+struct Store {
+    QString current = QStringLiteral("tr");
+    QHash<QString, QJsonObject> bundles;
+    QString dir;
+};
+
+Store &store()
+{
+    static Store s;
+    return s;
+}
+
+QString bundleDir()
+{
+    if (!store().dir.isEmpty())
+        return store().dir;
+    return EngineContext::assetsPath() + QStringLiteral("/i18n");
+}
+
+QString valueText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    return value.toString();
+}
+
+} // namespace
+
+namespace i18n {
+
+const QList<AppLocale> &locales()
+{
+    static const QList<AppLocale> list{
+        {QStringLiteral("tr"), QStringLiteral(u"Türkçe"), QStringLiteral(u"\U0001F1F9\U0001F1F7")},
+        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral(u"\U0001F1EC\U0001F1E7")},
+    };
+    return list;
+}
+
+bool isLocale(const QString &code)
+{
+    if (code.isEmpty())
+        return false;
+    for (const AppLocale &l : locales()) {
+        if (l.code == code)
+            return true;
+    }
+    return false;
+}
+
+QString tr(const QString &key, const Params &params) { return I18n::t(key, params); }
+
+QString trOr(const QString &key, const QString &fallback)
+{
+    return I18n::has(key) ? I18n::t(key) : fallback;
+}
+
+} // namespace i18n
+
+QString I18n::current() { return store().current; }
+
+void I18n::setBundleDir(QString dir) { store().dir = std::move(dir); }
+
+void I18n::resetForTesting()
+{
+    store().current = QStringLiteral("tr");
+    store().bundles.clear();
+}
+
+QString I18n::deviceLocaleFrom(const QStringList &preferredLanguages)
+{
+    for (const QString &name : preferredLanguages) {
+        // QLocale canonicalises the language (e.g. the old "iw" becomes "he").
+        const QString code = QLocale::languageToCode(QLocale(name).language());
+        if (i18n::isLocale(code))
+            return code;
+    }
+    return QStringLiteral("tr");
+}
+
+QString I18n::deviceLocale() { return deviceLocaleFrom(QLocale::system().uiLanguages()); }
+
+QCoro::Task<QJsonObject> I18n::_load(QString code)
+{
+    if (const auto it = store().bundles.constFind(code); it != store().bundles.constEnd())
+        co_return *it;
+    QJsonObject bundle;
+    // The code names a file in the bundle folder; nothing else may be reached through it.
+    static const QRegularExpression plainCode(QStringLiteral("^[A-Za-z][A-Za-z_-]*$"));
+    if (plainCode.match(code).hasMatch()) {
+        QFile file(bundleDir() + QLatin1Char('/') + code + QStringLiteral(".json"));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+            if (doc.isObject())
+                bundle = doc.object();
+        }
+    }
+    // A failed bundle stays empty for the run, so its keys fall through the chain.
+    store().bundles.insert(code, bundle);
+    co_return bundle;
+}
+
+QCoro::Task<QString> I18n::init()
+{
+    const auto saved = Prefs::get(QStringLiteral("qm.lang"));
+    const QString code = saved && i18n::isLocale(*saved) ? *saved : deviceLocale();
+    co_await _load(code);
+    co_await _load(QStringLiteral("en"));
+    co_await _load(QStringLiteral("tr"));
+    store().current = code;
+    co_return code;
+}
+
+QCoro::Task<> I18n::use(QString code)
+{
+    co_await _load(code);
+    store().current = code;
+    co_await Prefs::set(QStringLiteral("qm.lang"), code);
+}
+
+std::optional<QString> I18n::_lookup(const QString &code, const QString &key)
+{
+    const auto it = store().bundles.constFind(code);
+    if (it == store().bundles.constEnd())
+        return std::nullopt;
+    QJsonValue node = *it;
+    for (const QString &segment : key.split(QLatin1Char('.'))) {
+        if (!node.isObject())
+            return std::nullopt;
+        const QJsonObject object = node.toObject();
+        const auto member = object.constFind(segment);
+        if (member == object.constEnd())
+            return std::nullopt;
+        node = *member;
+    }
+    if (!node.isString())
+        return std::nullopt;
+    return node.toString();
+}
+
+QString I18n::t(const QString &key, const i18n::Params &params)
+{
+    const QString &code = store().current;
+    std::optional<QString> text = _lookup(code, key);
+    if (!text && code != QLatin1String("tr"))
+        text = _lookup(QStringLiteral("en"), key);
+    if (!text)
+        text = _lookup(QStringLiteral("tr"), key);
+    QString out = text.value_or(key);
+    for (const auto &[name, value] : params)
+        out.replace(QStringLiteral("{{") + name + QStringLiteral("}}"), valueText(value));
+    return out;
+}
+
+bool I18n::has(const QString &key)
+{
+    return _lookup(store().current, key).has_value() || _lookup(QStringLiteral("tr"), key).has_value();
+}
+
+LocaleController::LocaleController(QObject *parent) : QObject(parent), m_state(I18n::current()) {}
+
+QCoro::Task<> LocaleController::set(QString code)
+{
+    QPointer<LocaleController> self(this);
+    co_await I18n::use(code);
+    if (!self)
+        co_return;
+    m_state = code;
+    Q_EMIT changed(code);
+}
+
+} // namespace qm
