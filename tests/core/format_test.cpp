@@ -1,5 +1,6 @@
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/theme.h"
 #include "task_wait.h"
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +32,8 @@ private slots:
     void fmtAgo();
     void scoreTone_data();
     void scoreTone();
+    void toneColours_data();
+    void toneColours();
 
 private:
     void useLanguage(const QString &code) { qmtest::wait(I18n::use(code)); }
@@ -264,6 +267,33 @@ void FormatTest::scoreTone()
     QFETCH(std::optional<double>, score);
     QFETCH(Tone, tone);
     QCOMPARE(format::scoreTone(score), tone);
+}
+
+void FormatTest::toneColours_data()
+{
+    QTest::addColumn<Tone>("tone");
+    QTest::addColumn<QString>("dark");
+    QTest::addColumn<QString>("light");
+    QTest::newRow("brand") << Tone::brand << "#ff3987e5" << "#ff2a78d6";
+    QTest::newRow("accent") << Tone::accent << "#ffc8ff3d" << "#ff7cc400";
+    QTest::newRow("success") << Tone::success << "#ff4ade80" << "#ff0ca30c";
+    QTest::newRow("warning") << Tone::warning << "#fffbbf24" << "#ffd99a00";
+    QTest::newRow("serious is orange") << Tone::serious << "#fffb923c" << "#ffec835a";
+    QTest::newRow("danger") << Tone::danger << "#ffff5c7a" << "#ffd03b3b";
+    QTest::newRow("info is cyan") << Tone::info << "#ff22d3ee" << "#ff0891b2";
+    QTest::newRow("neutral is muted text") << Tone::neutral << "#ff8b94a7" << "#ff5c6478";
+    QTest::newRow("cyan") << Tone::cyan << "#ff22d3ee" << "#ff0891b2";
+    QTest::newRow("violet") << Tone::violet << "#ff8b5cf6" << "#ff7c3aed";
+    QTest::newRow("magenta") << Tone::magenta << "#ffec4899" << "#ffdb2777";
+}
+
+void FormatTest::toneColours()
+{
+    QFETCH(Tone, tone);
+    QFETCH(QString, dark);
+    QFETCH(QString, light);
+    QCOMPARE(toneColor(AppTheme::dark(), tone).name(QColor::HexArgb), dark);
+    QCOMPARE(toneColor(AppTheme::light(), tone).name(QColor::HexArgb), light);
 }
 
 QTEST_GUILESS_MAIN(FormatTest)
