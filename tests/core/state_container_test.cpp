@@ -52,6 +52,18 @@ protected:
 };
 const NotifierProvider<Scaled> scaledProvider;
 
+// Two cells of the counter; a third watches one and reads the other, and must never see
+// them disagree.
+const Provider<int> firstCopyProvider([](Ref &ref) { return ref.watch(counterProvider).value(); });
+const Provider<int> secondCopyProvider([](Ref &ref) { return ref.watch(counterProvider).value(); });
+QList<QPair<int, int>> g_pairs;
+const Provider<int> pairProvider([](Ref &ref) {
+    const int first = ref.watch(firstCopyProvider).value();
+    const int second = ref.read(secondCopyProvider).value();
+    g_pairs << qMakePair(first, second);
+    return first;
+});
+
 const Provider<int> remoteProvider([](Ref &) -> QCoro::Task<int> {
     co_return co_await g_replies.next(QStringLiteral("remote"));
 });
@@ -168,6 +180,17 @@ private slots:
         QCOMPARE(labels, (QStringList{"half 0", "half 1", "half 2"}));
         QCOMPARE(g_halfBuilds, 5);
         QCOMPARE(g_labelBuilds, 3);
+    }
+
+    void readDuringARebuildSeesFreshValues()
+    {
+        Container c;
+        g_pairs.clear();
+        auto sub = c.listen(pairProvider, [](const AsyncValue<int> &) {});
+        auto second = c.listen(secondCopyProvider, [](const AsyncValue<int> &) {});
+        c.notifier(counterProvider).add(1);
+        c.notifier(counterProvider).add(1);
+        QCOMPARE(g_pairs, (QList<QPair<int, int>>{{0, 0}, {1, 1}, {2, 2}}));
     }
 
     void asyncCellKeepsDataWhileReloadingAndAfterFailure()

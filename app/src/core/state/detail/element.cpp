@@ -13,13 +13,12 @@ void TimerDeleter::operator()(QTimer *timer) const
     timer->deleteLater();
 }
 
-TimerPtr makeTimer(std::chrono::milliseconds interval, bool precise)
+TimerPtr makeTimer(std::chrono::milliseconds interval)
 {
     TimerPtr timer(new QTimer);
     timer->setSingleShot(true);
     timer->setInterval(interval);
-    if (precise)
-        timer->setTimerType(Qt::PreciseTimer);
+    timer->setTimerType(Qt::PreciseTimer);
     return timer;
 }
 
@@ -160,7 +159,7 @@ void ElementBase::buildFailed(std::exception_ptr failure)
     }
     ++m_retries;
     enterRetryWait();
-    m_retryTimer = makeTimer(*delay, true);
+    m_retryTimer = makeTimer(*delay);
     QObject::connect(m_retryTimer.get(), &QTimer::timeout, m_retryTimer.get(),
                      [this] { rebuildFor(Reason::Retry); });
     m_retryTimer->start();
@@ -168,10 +167,17 @@ void ElementBase::buildFailed(std::exception_ptr failure)
 
 void ElementBase::notifyChanged()
 {
-    // Dependents first, so that listeners reading them see them up to date.
+    // Dependents first, so that listeners reading them see them up to date. All of them
+    // are marked stale before any rebuilds: one that reads another (without watching it)
+    // then rebuilds that one first instead of reading its old value.
     const std::vector<ElementBase *> dependents = m_dependents;
     for (ElementBase *d : dependents) {
-        if (std::find(m_dependents.begin(), m_dependents.end(), d) != m_dependents.end())
+        if (!d->m_building)
+            d->m_dirty = true;
+    }
+    for (ElementBase *d : dependents) {
+        const bool stillDependent = std::find(m_dependents.begin(), m_dependents.end(), d) != m_dependents.end();
+        if (stillDependent && (d->m_dirty || d->m_building))
             d->invalidate();
     }
     std::vector<quint64> ids;

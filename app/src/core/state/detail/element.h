@@ -23,7 +23,8 @@ struct TimerDeleter {
     void operator()(QTimer *timer) const;
 };
 using TimerPtr = std::unique_ptr<QTimer, TimerDeleter>;
-TimerPtr makeTimer(std::chrono::milliseconds interval, bool precise = false);
+// Single-shot and precise: a keep-alive of 300 s must not end 15 s early.
+TimerPtr makeTimer(std::chrono::milliseconds interval);
 
 // What one run of a build registered; released when the cell rebuilds or is disposed.
 // A build still awaiting when that happens finds `element` null and its result is dropped.
