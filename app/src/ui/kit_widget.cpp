@@ -55,8 +55,11 @@ public:
 
 QAccessibleInterface *kitFactory(const QString &, QObject *object)
 {
-    if (auto *w = qobject_cast<KitWidget *>(object))
+    if (auto *w = qobject_cast<KitWidget *>(object)) {
+        if (QAccessibleInterface *own = w->createAccessible())
+            return own;
         return new KitAccessible(w);
+    }
     return nullptr;
 }
 

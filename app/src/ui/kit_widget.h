@@ -23,6 +23,8 @@ public:
     virtual bool accessiblePressable() const { return false; }
     virtual void accessiblePress() {}
     virtual void addAccessibleState(QAccessible::State &) const {}
+    // A widget with accessible parts of its own (painted segments) makes its interface.
+    virtual QAccessibleInterface *createAccessible() { return nullptr; }
 
 protected:
     // After the theme of the tree changed (every step of a blend); repaint is already queued.

@@ -50,7 +50,10 @@ void AppText::relayout()
     QString shown = m_text.str();
     if (m_variant == TextVariant::mono)
         shown = shown.toUpper();
-    m_box.setText(shown, styleOf(this, m_variant, m_weight, shownColor(), m_size));
+    TextStyle style = styleOf(this, m_variant, m_weight, shownColor(), m_size);
+    if (m_letterSpacing)
+        style.font.setLetterSpacing(QFont::AbsoluteSpacing, *m_letterSpacing);
+    m_box.setText(shown, style);
     m_box.setMaxLines(m_maxLines);
     m_box.setAlignment(m_align);
     updateGeometry();
@@ -111,6 +114,13 @@ AppText *AppText::setMaxLines(int lines)
 AppText *AppText::setSize(std::optional<qreal> size)
 {
     m_size = size;
+    relayout();
+    return this;
+}
+
+AppText *AppText::setLetterSpacing(std::optional<qreal> spacing)
+{
+    m_letterSpacing = spacing;
     relayout();
     return this;
 }

@@ -23,6 +23,7 @@ public:
     AppText *setAlign(Qt::Alignment align);
     AppText *setMaxLines(int lines); // 0: no limit
     AppText *setSize(std::optional<qreal> size);
+    AppText *setLetterSpacing(std::optional<qreal> spacing);
 
     // The text as shown (upper case for mono).
     QString shownText() const { return m_box.text(); }
@@ -60,6 +61,7 @@ private:
     Qt::Alignment m_align = Qt::AlignLeft;
     int m_maxLines = 0;
     std::optional<qreal> m_size;
+    std::optional<qreal> m_letterSpacing;
     TextBox m_box;
 };
 

@@ -1,0 +1,120 @@
+#include "ui/charts/stat_tile.h"
+#include "core/format.h"
+#include "ui/charts/sparkline.h"
+#include "ui/fonts.h"
+#include "ui/primitives/app_text.h"
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace qm::ui {
+
+namespace {
+
+// One line of display text at size 28, scaled down to fit the width it gets.
+class FitValue : public KitWidget {
+public:
+    FitValue(Text text, std::optional<Tone> tone) : m_text(std::move(text)), m_tone(tone)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(int(std::ceil(28 * 1.05)));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override { return {int(std::ceil(box().naturalWidth())), int(std::ceil(28 * 1.05))}; }
+    QSize minimumSizeHint() const override { return {0, height()}; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return m_text.str(); }
+
+protected:
+    TextBox box() const
+    {
+        const QColor c = m_tone ? toneColor(th(), *m_tone) : th().text;
+        TextBox b;
+        b.setWrap(false);
+        b.setText(m_text.str(), AppText::styleOf(this, TextVariant::display, std::nullopt, c, 28));
+        return b;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const TextBox b = box();
+        const qreal natural = b.naturalWidth();
+        const qreal scale = natural > width() && natural > 0 ? width() / natural : 1.0;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(0, height() * (1 - scale));
+        p.scale(scale, scale);
+        b.paint(&p, QPointF(0, 0), natural + 1);
+    }
+    void languageChanged() override
+    {
+        updateGeometry();
+        notifyAccessibleText();
+    }
+
+private:
+    Text m_text;
+    std::optional<Tone> m_tone;
+};
+
+} // namespace
+
+StatTile::StatTile(Options o, QWidget *parent) : GlassCard(nullptr, parent), m_opt(std::move(o))
+{
+    setVariant(CardVariant::glass)->setHue(Hue::cyan)->setPadded(true)->setRadius(18);
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *label = new AppText(m_opt.label, TextVariant::mono);
+    label->setColor(&AppTheme::textMuted)->setMaxLines(1);
+    col->addWidget(label);
+    col->addSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(new FitValue(m_opt.value, m_opt.tone), 1, Qt::AlignBottom);
+    if (showsSpark()) {
+        row->addSpacing(8);
+        const std::optional<Tone> tone = m_opt.tone;
+        ColorRef color = tone ? ColorRef([tone](const AppTheme &t) { return toneColor(t, *tone); })
+                              : ColorRef(&AppTheme::cyan);
+        row->addWidget(new Sparkline(*m_opt.spark, 70, 26, color, 2), 0, Qt::AlignBottom);
+    }
+    col->addLayout(row);
+    m_footer = new AppText(QString(), TextVariant::caption);
+    col->addWidget(m_footer);
+    setChild(body);
+    syncFooter();
+}
+
+bool StatTile::showsSpark() const { return m_opt.spark && m_opt.spark->size() >= 2; }
+
+std::optional<bool> StatTile::goodChange() const
+{
+    if (!m_opt.delta)
+        return std::nullopt;
+    return m_opt.invert ? *m_opt.delta < 0 : *m_opt.delta > 0;
+}
+
+void StatTile::syncFooter()
+{
+    if (!m_opt.delta || *m_opt.delta == 0) {
+        m_footer->setText(m_opt.hint ? *m_opt.hint : Text());
+        m_footer->setWeight(std::nullopt)->setFaint(true)->setColor(ColorRef());
+        m_footer->setVisible(m_opt.hint.has_value());
+        return;
+    }
+    const double delta = *m_opt.delta;
+    m_footer->setText(Text::of([delta] { return format::fmtPct(delta); }));
+    m_footer->setWeight(TextWeight::semibold)->setFaint(false);
+    m_footer->setColor(goodChange().value_or(false) ? ColorRef(&AppTheme::success) : ColorRef(&AppTheme::danger));
+    m_footer->setVisible(true);
+}
+
+void StatTile::languageChanged()
+{
+    GlassCard::languageChanged();
+}
+
+} // namespace qm::ui

@@ -1,0 +1,107 @@
+#include "ui/feedback/overlay.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace qm::ui {
+
+Overlay::Overlay(QWidget *host) : KitWidget(host)
+{
+    m_previousFocus = QApplication::focusWidget();
+    setFocusPolicy(Qt::StrongFocus);
+    if (host) {
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    }
+}
+
+Overlay::~Overlay()
+{
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void Overlay::setPanel(QWidget *panel)
+{
+    m_panel = panel;
+    panel->setParent(this);
+}
+
+void Overlay::open()
+{
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    placePanel();
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    if (m_panel)
+        m_panel->setFocus(Qt::OtherFocusReason);
+    focusNextPrevChild(true);
+}
+
+void Overlay::setScrimOpacity(qreal opacity)
+{
+    m_scrimOpacity = opacity;
+    update();
+}
+
+bool Overlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placePanel();
+    }
+    return KitWidget::eventFilter(watched, event);
+}
+
+void Overlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setOpacity(m_scrimOpacity);
+    p.fillRect(rect(), th().scrim);
+}
+
+void Overlay::mousePressEvent(QMouseEvent *e)
+{
+    m_pressOnScrim = !m_panel || !m_panel->geometry().contains(e->position().toPoint());
+    e->accept();
+}
+
+void Overlay::mouseReleaseEvent(QMouseEvent *e)
+{
+    const bool outside = !m_panel || !m_panel->geometry().contains(e->position().toPoint());
+    if (m_pressOnScrim && outside && e->button() == Qt::LeftButton)
+        dismiss();
+    m_pressOnScrim = false;
+    e->accept();
+}
+
+void Overlay::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    e->accept();
+}
+
+bool Overlay::focusNextPrevChild(bool next)
+{
+    // Tab cycles inside the overlay only.
+    QWidget *start = QApplication::focusWidget();
+    QWidget *w = start && isAncestorOf(start) ? start : this;
+    for (int guard = 0; guard < 500; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            break;
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace qm::ui

@@ -1,0 +1,167 @@
+#include "ui/layout/app_screen.h"
+#include "ui/layout/page_navigation.h"
+#include "ui/metrics.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/icon_button.h"
+#include "ui/scroll_bar.h"
+#include "ui/toolkit_texts.h"
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qm::ui {
+
+namespace {
+
+class TopBar : public KitWidget {
+public:
+    using KitWidget::KitWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const KitPalette k = kit();
+        p.fillRect(rect(), k.pageBg);
+        p.fillRect(QRect(0, height() - 1, width(), 1), k.cardBorder);
+    }
+};
+
+// Gives the padded column at most 1264 px, centred; the rest stays empty.
+class CapBox : public QWidget {
+public:
+    CapBox(QWidget *column, bool capped)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        if (capped) {
+            column->setMaximumWidth(int(metrics::pageMaxWidth));
+            row->addStretch(1);
+            row->addWidget(column, 1000);
+            row->addStretch(1);
+        } else {
+            row->addWidget(column, 1);
+        }
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+};
+
+} // namespace
+
+AppScreen::AppScreen(Options options, const QList<QWidget *> &children, QWidget *parent)
+    : KitWidget(parent), m_opt(std::move(options))
+{
+    build();
+    for (QWidget *c : children)
+        addChild(c);
+}
+
+AppScreen::AppScreen(const QList<QWidget *> &children, QWidget *parent) : AppScreen(Options{}, children, parent) {}
+
+void AppScreen::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    if (m_opt.title) {
+        m_bar = new TopBar(this);
+        m_bar->setFixedHeight(int(metrics::topBarHeight));
+        auto *row = new QHBoxLayout(m_bar);
+        row->setContentsMargins(int(metrics::topBarInset), 0, int(metrics::topBarInset), 0);
+        row->setSpacing(0);
+        const bool modal = m_opt.modal;
+        m_leading = new IconButton(modal ? Icon("close") : Icon("arrow_back"), 20, &AppTheme::textMuted,
+                                   Text::of([modal] { return toolkitText(modal ? ToolkitText::close : ToolkitText::back); }),
+                                   [this] {
+                                       if (const auto &nav = pageNavigation(); nav.maybePop)
+                                           nav.maybePop(this);
+                                   });
+        row->addWidget(m_leading);
+        auto *gap = new QWidget(m_bar);
+        gap->setObjectName(QStringLiteral("leadingGap"));
+        row->addWidget(gap);
+        m_title = new AppText(*m_opt.title, TextVariant::heading);
+        m_title->setSize(metrics::topBarTitleSize)->setWeight(TextWeight::semibold)->setLetterSpacing(-0.2)->setMaxLines(1);
+        row->addWidget(m_title, 1, Qt::AlignVCenter);
+        if (m_opt.onRefresh) {
+            auto refresh = m_opt.onRefresh;
+            m_refresh = new IconButton(Icon("refresh"), 20, &AppTheme::textMuted,
+                                       Text::of([] { return toolkitText(ToolkitText::refresh); }),
+                                       [refresh] { refresh(); });
+            row->addWidget(m_refresh);
+        }
+        outer->addWidget(m_bar);
+        refreshLeading();
+    }
+
+    m_column = new QWidget;
+    m_column->setAttribute(Qt::WA_NoSystemBackground);
+    m_items = new QVBoxLayout(m_column);
+    m_items->setSpacing(int(metrics::pageGap));
+    if (m_opt.padded)
+        m_items->setContentsMargins(int(metrics::pagePadLeft), int(metrics::pagePadTop), int(metrics::pagePadRight),
+                                    int(metrics::pagePadBottom));
+    else
+        m_items->setContentsMargins(0, 0, 0, 0);
+    if (m_opt.centered)
+        m_items->addStretch(1);
+    m_items->addStretch(1);
+    m_trailingStretch = 1;
+
+    auto *cap = new CapBox(m_column, m_opt.padded);
+    if (m_opt.scroll) {
+        m_scroll = new QScrollArea(this);
+        KitScrollBar::dress(m_scroll);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidget(cap);
+        outer->addWidget(m_scroll, 1);
+    } else {
+        outer->addWidget(cap, 1);
+    }
+}
+
+void AppScreen::addChild(QWidget *child) { insertChild(int(m_children.size()), child); }
+
+void AppScreen::insertChild(int index, QWidget *child)
+{
+    index = std::clamp(index, 0, int(m_children.size()));
+    const int offset = m_opt.centered ? 1 : 0;
+    m_items->insertWidget(offset + index, child);
+    m_children.insert(index, child);
+    connect(child, &QObject::destroyed, this, [this, child] { m_children.removeAll(child); });
+}
+
+QList<QWidget *> AppScreen::children() const { return m_children; }
+
+bool AppScreen::showsLeadingButton() const { return m_leading && !m_leading->isHidden(); }
+
+void AppScreen::refreshLeading()
+{
+    if (!m_bar)
+        return;
+    const auto &nav = pageNavigation();
+    const bool show = m_opt.modal || (nav.canPop && nav.canPop(this));
+    m_leading->setVisible(show);
+    if (auto *gap = m_bar->findChild<QWidget *>(QStringLiteral("leadingGap")))
+        gap->setFixedWidth(show ? 4 : 12);
+}
+
+void AppScreen::showEvent(QShowEvent *e)
+{
+    KitWidget::showEvent(e);
+    refreshLeading();
+}
+
+QString AppScreen::accessibleText() const { return m_title ? m_title->shownText() : QString(); }
+
+void AppScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), kit().pageBg);
+}
+
+} // namespace qm::ui

@@ -1,0 +1,71 @@
+#pragma once
+#include "ui/kit_widget.h"
+#include "ui/language.h"
+#include <QList>
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace qm::ui {
+
+class AppText;
+class IconButton;
+
+// The frame of every page: an optional top bar (back or close button, title, refresh),
+// then the children 16 px apart in a column that scrolls, with page insets and a width
+// cap of 1264 when padded.
+class AppScreen : public KitWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::optional<Text> title;
+        bool scroll = true;
+        bool padded = true;
+        bool centered = false;
+        std::function<void()> onRefresh;
+        bool modal = false;
+    };
+
+    explicit AppScreen(Options options, const QList<QWidget *> &children = {}, QWidget *parent = nullptr);
+    explicit AppScreen(const QList<QWidget *> &children = {}, QWidget *parent = nullptr);
+
+    void addChild(QWidget *child);
+    void insertChild(int index, QWidget *child);
+    QList<QWidget *> children() const;
+
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QWidget *content() const { return m_column; }
+    bool hasTopBar() const { return m_bar != nullptr; }
+    bool showsLeadingButton() const;
+    IconButton *leadingButton() const { return m_leading; }
+    IconButton *refreshButton() const { return m_refresh; }
+    AppText *titleText() const { return m_title; }
+
+    // Looks at the navigator again (after the page was pushed or the stack changed).
+    void refreshLeading();
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Pane; }
+    QString accessibleText() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+
+private:
+    void build();
+
+    Options m_opt;
+    QWidget *m_bar = nullptr;
+    IconButton *m_leading = nullptr;
+    IconButton *m_refresh = nullptr;
+    AppText *m_title = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_items = nullptr;
+    int m_trailingStretch = 0;
+    QList<QWidget *> m_children;
+};
+
+} // namespace qm::ui

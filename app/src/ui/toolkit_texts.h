@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+namespace qm::ui {
+
+// The standard components' own words (tooltips and accessible names of the kit's icon
+// buttons), in the current language, as the toolkit ships them: not app texts.
+enum class ToolkitText { back, close, refresh, showText, hideText, dismiss };
+QString toolkitText(ToolkitText which);
+
+} // namespace qm::ui
