@@ -43,7 +43,12 @@ protected:
     Notifier() = default;
     virtual State build(Ref &ref) = 0;
     // The Ref of the current build (stale after the cell is disposed).
-    Ref &ref() { return *m_ref; }
+    Ref &ref()
+    {
+        if (!m_ref)
+            throw std::logic_error("the notifier has not been built");
+        return *m_ref;
+    }
 
 private:
     template <class C>

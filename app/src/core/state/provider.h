@@ -128,8 +128,9 @@ void BuildElement<T>::runBuild()
 //       {.autoDispose = true, .name = QStringLiteral("meProvider")});
 //   const Provider<bool> signedInProvider([](Ref &ref) { return ref.watch(authProvider).value().signedIn(); });
 //
-// Builds are plain functions or lambdas without captures (a coroutine's captures do not
-// outlive its first suspension); state comes in through the Ref.
+// A coroutine build must not capture (its captures die at its first suspension): use a
+// function or a capture-free lambda, or a capturing plain lambda that calls a coroutine
+// function with the state as parameters.
 template <class T>
 class Provider {
 public:
