@@ -52,9 +52,9 @@ QNetworkAccessManager &_nam()
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const
     {
+        // Destroying a running reply cancels its request quietly; abort() would report a
+        // second error for a reply whose error status is still on its way.
         reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
         reply->deleteLater();
     }
 };

@@ -1,0 +1,372 @@
+// The REST client against the stand-in service: the requests it sends, the envelope and
+// error rules, the single shared token refresh and the transport failures.
+#include "core/api/client.h"
+#include "core/auth/session.h"
+#include "core/i18n.h"
+#include "service_fixture.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSysInfo>
+
+using qm::Api;
+using qm::ApiError;
+using qm::AppEvent;
+using qm::AuthStore;
+using qm::standin::Script;
+
+namespace {
+
+const QString kEmail = QStringLiteral("demo@quillmor.example");
+const QString kPassword = QStringLiteral("demo-pass-2026");
+
+ApiError apiErrorOf(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ApiError &e) {
+        return e;
+    } catch (const std::exception &e) {
+        return ApiError(-1, QStringLiteral("not an ApiError"), QString::fromUtf8(e.what()));
+    }
+    return ApiError(-1, QStringLiteral("no failure"), QString());
+}
+
+Script scripted(const QString &path, int status, QByteArray body, QByteArray type = "application/json")
+{
+    Script s;
+    s.path = path;
+    s.status = status;
+    s.body = std::move(body);
+    s.contentType = std::move(type);
+    return s;
+}
+
+QByteArray encoded(const QJsonValue &v)
+{
+    return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class ApiClientTest : public QObject {
+    Q_OBJECT
+    qmtest::ServiceFixture fx;
+
+    void signIn()
+    {
+        qmtest::wait(qm::session::signIn(kEmail, kPassword));
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
+        fx.server->clearLog();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { fx.start(); }
+    void init() { fx.reset(); }
+
+    void signInSendsTheDocumentedRequestAndLaterRequestsCarryTheBearer()
+    {
+        const QJsonObject user = qmtest::wait(qm::session::signIn(QStringLiteral("  ") + kEmail + QStringLiteral("\t "), kPassword));
+        QCOMPARE(user.value("email").toString(), kEmail);
+
+        const auto logins = fx.requests("auth/login", "POST");
+        QCOMPARE(logins.size(), 1);
+        const auto &login = logins.first();
+        QCOMPARE(login.path, QStringLiteral("/api/mobile/v1/auth/login"));
+        const QJsonObject device{{"platform", "windows"},
+                                 {"name", QSysInfo::machineHostName()},
+                                 {"appVersion", "1.3.2"}};
+        QCOMPARE(login.json(), (QJsonObject{{"email", kEmail}, {"password", kPassword}, {"device", device}}));
+        QCOMPARE(login.header("accept"), QByteArray("application/json"));
+        QCOMPARE(login.header("accept-language"), qm::I18n::current().toUtf8());
+        QCOMPARE(login.header("x-app-version"), QByteArray("1.3.2"));
+        QCOMPARE(login.header("content-type"), QByteArray("application/json"));
+        QVERIFY(login.header("authorization").isEmpty());
+
+        const auto &state = AuthStore::instance().value();
+        QVERIFY(state.token && !state.token->isEmpty());
+        qmtest::wait(Api::getJson(QStringLiteral("me")));
+        const auto me = fx.requests("me", "GET");
+        QCOMPARE(me.size(), 1);
+        QCOMPARE(me.first().header("authorization"), "Bearer " + state.token->toUtf8());
+    }
+
+    void passwordIsSentAsTypedAndAWrongOneLeavesTheSessionAlone()
+    {
+        signIn();
+        const QString token = *AuthStore::instance().value().token;
+        const QString typed = QStringLiteral(" ") + kPassword + QStringLiteral(" ");
+        const ApiError e = apiErrorOf(qmtest::failureOf(qm::session::signIn(kEmail, typed)));
+        QCOMPARE(e.status, 401);
+        QCOMPARE(e.code, QStringLiteral("invalid_credentials"));
+        QCOMPARE(fx.requests("auth/login").first().json().value("password").toString(), typed);
+        QVERIFY(fx.requests("auth/refresh").isEmpty());
+        QCOMPARE(AuthStore::instance().value().token, token);
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
+    }
+
+    void leadingSlashesAreDropped()
+    {
+        qmtest::wait(Api::getJson(QStringLiteral("///config")));
+        QCOMPARE(fx.server->log().size(), 1);
+        QCOMPARE(fx.server->log().first().path, QStringLiteral("/api/mobile/v1/config"));
+    }
+
+    void successBodies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("get");     // [value], [] for none
+        QTest::addColumn<QByteArray>("getJson");
+        QTest::addColumn<int>("listSize");
+        QTest::newRow("ok false still gives data") << QByteArray(R"({"ok":false,"data":{"a":1}})")
+                                                   << QByteArray(R"([{"a":1}])") << QByteArray(R"({"a":1})") << 0;
+        QTest::newRow("ok without data gives none") << QByteArray(R"({"ok":true})") << QByteArray("[]")
+                                                    << QByteArray("{}") << 0;
+        QTest::newRow("no ok key: the whole body") << QByteArray(R"({"a":1})") << QByteArray(R"([{"a":1}])")
+                                                   << QByteArray(R"({"a":1})") << 0;
+        QTest::newRow("a list keeps its maps") << QByteArray(R"({"ok":true,"data":[{"a":1},2,"x",{"b":2},null]})")
+                                               << QByteArray(R"([[{"a":1},2,"x",{"b":2},null]])") << QByteArray("{}")
+                                               << 2;
+        QTest::newRow("a text body") << QByteArray("plain words") << QByteArray(R"(["plain words"])")
+                                     << QByteArray("{}") << 0;
+    }
+    void successBodies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, get);
+        QFETCH(QByteArray, getJson);
+        QFETCH(int, listSize);
+        fx.server->script(scripted(QStringLiteral("overview"), 200, body).repeat(3));
+        const QJsonValue value = qmtest::wait(Api::get(QStringLiteral("overview")));
+        QCOMPARE(value.isUndefined() ? QByteArray("[]") : encoded(value), get);
+        QCOMPARE(QJsonDocument(qmtest::wait(Api::getJson(QStringLiteral("overview")))).toJson(QJsonDocument::Compact),
+                 getJson);
+        QCOMPARE(qmtest::wait(Api::getList(QStringLiteral("overview"))).size(), listSize);
+    }
+
+    void errorReplies_data()
+    {
+        const QString generic = qm::i18n::tr(QStringLiteral("errors.generic"));
+        const QString rateLimited = qm::i18n::tr(QStringLiteral("errors.rateLimited"));
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("service code and message") << 404 << QByteArray(R"({"error":"not_found","message":"Yok."})")
+                                                  << "not_found" << "Yok." << false;
+        QTest::newRow("empty code and message") << 400 << QByteArray(R"({"error":"","message":""})") << ""
+                                                << generic << false;
+        QTest::newRow("code that is no text") << 422 << QByteArray(R"({"error":5,"message":7})") << "error"
+                                              << generic << false;
+        QTest::newRow("429 with its own message") << 429
+                                                  << QByteArray(R"({"error":"rate_limited","message":"Slow down"})")
+                                                  << "rate_limited" << rateLimited << false;
+        QTest::newRow("429 without a body") << 429 << QByteArray() << "rate_limited" << rateLimited << false;
+        QTest::newRow("429 with another code") << 429 << QByteArray(R"({"error":"quota","message":"Full"})")
+                                               << "quota" << "Full" << false;
+        QTest::newRow("forbidden") << 403 << QByteArray(R"({"error":"forbidden","message":"Salt okunur."})")
+                                   << "forbidden" << "Salt okunur." << true;
+        QTest::newRow("text body") << 500 << QByteArray("boom") << "error" << generic << false;
+    }
+    void errorReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(bool, readOnly);
+        qmtest::EventRecorder recorder;
+        fx.server->script(scripted(QStringLiteral("sites"), status, body, body.startsWith('{') ? "application/json" : "text/plain"));
+        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getList(QStringLiteral("sites"))));
+        QCOMPARE(e.status, status);
+        QCOMPARE(e.code, code);
+        QCOMPARE(e.message, message);
+        QTest::qWait(20);
+        QCOMPARE(recorder.events.contains(AppEvent::readOnly), readOnly);
+        QCOMPARE(qm::client::errorMessage(std::make_exception_ptr(e)), message.isEmpty() ? qm::i18n::tr("errors.generic") : message);
+    }
+
+    void manyConcurrent401sShareOneRefreshAndEachIsSentOnceMore()
+    {
+        signIn();
+        const QString oldToken = *AuthStore::instance().value().token;
+        const QString oldRefresh = *AuthStore::instance().value().refreshToken;
+        fx.server->expireAccessTokens();
+
+        std::vector<QCoro::Task<QJsonObject>> calls;
+        for (int i = 0; i < 12; ++i)
+            calls.push_back(Api::getJson(QStringLiteral("me")));
+        for (auto &c : calls)
+            QCOMPARE(qmtest::wait(std::move(c)).value("user").toObject().value("email").toString(), kEmail);
+
+        const auto refreshes = fx.requests("auth/refresh", "POST");
+        QCOMPARE(refreshes.size(), 1);
+        QVERIFY(refreshes.first().header("authorization").isEmpty());
+        QCOMPARE(refreshes.first().json(), (QJsonObject{{"refreshToken", oldRefresh}, {"appVersion", "1.3.2"}}));
+
+        const QString newToken = *AuthStore::instance().value().token;
+        QVERIFY(newToken != oldToken);
+        int withOld = 0, withNew = 0;
+        for (const auto &r : fx.requests("me", "GET")) {
+            withOld += r.header("authorization") == "Bearer " + oldToken.toUtf8();
+            withNew += r.header("authorization") == "Bearer " + newToken.toUtf8();
+        }
+        QCOMPARE(withOld, 12);
+        QCOMPARE(withNew, 12);
+        // The rotated refresh token was stored, and so was the session.
+        QVERIFY(*AuthStore::instance().value().refreshToken != oldRefresh);
+        qmtest::wait(AuthStore::instance().settled());
+        QVERIFY(fx.storage.entries.value("qm.auth").contains(newToken));
+    }
+
+    void aRefusedRefreshSignsOutAndTellsTheSessionExpired()
+    {
+        signIn();
+        qmtest::EventRecorder recorder;
+        fx.server->expireAccessTokens();
+        fx.server->script(Script::answer(QStringLiteral("auth/refresh"), 401, QJsonObject{{"error", "invalid_refresh"}}));
+
+        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me"))));
+        QCOMPARE(e.status, 401);
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
+        QVERIFY(!AuthStore::instance().value().token);
+        qmtest::wait(AuthStore::instance().settled());
+        QVERIFY(!fx.storage.entries.contains("qm.auth"));
+        QTRY_COMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired});
+    }
+
+    void concurrentRequestsWithARefusedRefreshEachFailWithTheirOwn401()
+    {
+        signIn();
+        fx.server->expireAccessTokens();
+        fx.server->script(Script::answer(QStringLiteral("auth/refresh"), 401, QJsonObject{{"error", "invalid_refresh"}}));
+        std::vector<QCoro::Task<QJsonObject>> calls;
+        for (int i = 0; i < 4; ++i)
+            calls.push_back(Api::getJson(QStringLiteral("sites")));
+        for (auto &c : calls)
+            QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(c))).status, 401);
+        QCOMPARE(fx.requests("auth/refresh").size(), 1);
+        QCOMPARE(fx.requests("sites").size(), 4);
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
+    }
+
+    void deletionPendingIsToldBeforeTheSessionExpires()
+    {
+        signIn();
+        qmtest::EventRecorder recorder;
+        fx.server->expireAccessTokens();
+        fx.server->script(Script::answer(QStringLiteral("auth/refresh"), 403, QJsonObject{{"error", "deletion_pending"}}));
+        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me")))).status, 401);
+        QTRY_COMPARE(recorder.events, (QList<AppEvent>{AppEvent::deletionPending, AppEvent::sessionExpired}));
+    }
+
+    void refreshReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refreshed");
+        QTest::addColumn<QString>("refreshToken"); // stored afterwards
+        QTest::newRow("new tokens") << QByteArray(R"({"ok":true,"data":{"accessToken":"A2","refreshToken":"R2"}})")
+                                    << true << "R2";
+        QTest::newRow("no refresh token stores an empty one") << QByteArray(R"({"ok":true,"data":{"accessToken":"A2"}})")
+                                                              << true << "";
+        QTest::newRow("ok as text") << QByteArray(R"({"ok":"true","data":{"accessToken":"A2"}})") << false << "R1";
+        QTest::newRow("ok as number") << QByteArray(R"({"ok":1,"data":{"accessToken":"A2"}})") << false << "R1";
+        QTest::newRow("empty access token") << QByteArray(R"({"ok":true,"data":{"accessToken":""}})") << false << "R1";
+        QTest::newRow("data not a map") << QByteArray(R"({"ok":true,"data":"A2"})") << false << "R1";
+        QTest::newRow("no envelope") << QByteArray(R"({"accessToken":"A2"})") << false << "R1";
+    }
+    void refreshReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refreshed);
+        QFETCH(QString, refreshToken);
+        AuthStore::instance().setSession(QJsonObject{{"accessToken", "A1"}, {"refreshToken", "R1"},
+                                                     {"user", QJsonObject{{"email", kEmail}}},
+                                                     {"org", QJsonObject{{"id", "org_anatolia"}}}});
+        fx.server->script(scripted(QStringLiteral("auth/refresh"), 200, body));
+        QCOMPARE(qmtest::wait(Api::refreshSession()), refreshed);
+        QCOMPARE(*AuthStore::instance().value().token, refreshed ? QStringLiteral("A2") : QStringLiteral("A1"));
+        QCOMPARE(*AuthStore::instance().value().refreshToken, refreshToken);
+        // "org" absent keeps the current organisation.
+        QCOMPARE(AuthStore::instance().value().org->value("id").toString(), QStringLiteral("org_anatolia"));
+    }
+
+    void noRefreshTokenMeansNoRefreshRequest()
+    {
+        QCOMPARE(qmtest::wait(Api::refreshSession()), false);
+        QVERIFY(fx.server->log().isEmpty());
+    }
+
+    void only401sOnOtherPathsWithATokenRefresh_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("config") << "config" << false;
+        QTest::newRow("config with a query") << "config?platform=windows" << false;
+        QTest::newRow("longer path starting with config") << "configurations/5" << false;
+        QTest::newRow("auth/forgot") << "auth/forgot" << false;
+        QTest::newRow("auth/cancel-deletion") << "/auth/cancel-deletion" << false;
+        QTest::newRow("me") << "me" << true;
+        QTest::newRow("a path merely holding an exempt word") << "sites/config" << true;
+    }
+    void only401sOnOtherPathsWithATokenRefresh()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, refreshes);
+        signIn();
+        qmtest::EventRecorder recorder;
+        Script s = Script::answer(path.mid(path.startsWith('/') ? 1 : 0).section('?', 0, 0), 401,
+                                  QJsonObject{{"error", "unauthorized"}});
+        fx.server->script(s);
+        qmtest::failureOf(Api::getJson(path));
+        QCOMPARE(fx.requests("auth/refresh").size(), refreshes ? 1 : 0);
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
+        QTest::qWait(20);
+        QVERIFY(recorder.events.isEmpty());
+    }
+
+    void a401WithoutATokenFailsWithoutRefreshing()
+    {
+        qmtest::EventRecorder recorder;
+        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me"))));
+        QCOMPARE(e.status, 401);
+        QCOMPARE(fx.requests("auth/refresh").size(), 0);
+        QCOMPARE(fx.requests("me").size(), 1);
+        QVERIFY(fx.requests("me").first().header("authorization").isEmpty());
+        QTest::qWait(20);
+        QVERIFY(recorder.events.isEmpty());
+    }
+
+    void transportFailures_data()
+    {
+        QTest::addColumn<bool>("slow");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("no answer in time") << true << "timeout";
+        QTest::newRow("connection closed") << false << "offline";
+    }
+    void transportFailures()
+    {
+        QFETCH(bool, slow);
+        QFETCH(QString, code);
+        using namespace std::chrono_literals;
+        Api::setTimeoutsForTesting(300ms, 300ms);
+        fx.server->script(slow ? Script::delayed(QStringLiteral("overview"), 1500) : Script::dropped(QStringLiteral("overview")).repeat(2));
+        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview"))));
+        Api::setTimeoutsForTesting(0ms, 0ms);
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.code, code);
+        QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.offline")));
+    }
+
+    void errorMessageOfOtherFailuresIsGeneric()
+    {
+        const QString generic = qm::i18n::tr(QStringLiteral("errors.generic"));
+        QCOMPARE(qm::client::errorMessage(std::make_exception_ptr(std::runtime_error("disk"))), generic);
+        QCOMPARE(qm::client::errorMessage(std::make_exception_ptr(ApiError(401, "unauthorized", QString()))), generic);
+        QCOMPARE(qm::client::errorMessage(std::make_exception_ptr(42)), generic);
+    }
+};
+
+QTEST_MAIN(ApiClientTest)
+#include "api_client_test.moc"

@@ -1,0 +1,287 @@
+// The assistant's newline-delimited stream: the line reader on awkward chunk boundaries,
+// and POST "assistant" against the stand-in (events, refresh, failures, cancellation).
+#include "core/api/client.h"
+#include "core/api/ndjson_reader.h"
+#include "core/auth/session.h"
+#include "core/i18n.h"
+#include "service_fixture.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+using qm::Api;
+using qm::ApiError;
+using qm::AppEvent;
+using qm::AuthStore;
+using qm::CancelHandle;
+using qm::standin::Script;
+
+namespace {
+
+struct Outcome {
+    QList<QJsonObject> events;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<Outcome> readAll(QJsonObject body, CancelHandle cancel, int cancelAfterEvents = -1)
+{
+    Outcome out;
+    try {
+        auto stream = Api::postNdjson(std::move(body), cancel);
+        for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
+            out.events << *it;
+            if (out.events.size() == cancelAfterEvents)
+                cancel.cancel();
+        }
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+    co_return out;
+}
+
+QList<QJsonObject> feedSplit(const QByteArray &bytes, const QList<int> &cuts)
+{
+    qm::NdjsonReader reader;
+    QList<QJsonObject> events;
+    int from = 0;
+    for (int cut : cuts) {
+        events << reader.feed(bytes.mid(from, cut - from));
+        from = cut;
+    }
+    events << reader.feed(bytes.mid(from));
+    return events;
+}
+
+Script raw(int status, QByteArray body, QByteArray type = "application/x-ndjson")
+{
+    Script s;
+    s.path = QStringLiteral("assistant");
+    s.method = QStringLiteral("POST");
+    s.status = status;
+    s.body = std::move(body);
+    s.contentType = std::move(type);
+    return s;
+}
+
+const QJsonObject kChat{{"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", "Merhaba"}}}},
+                        {"model", QJsonValue::Null},
+                        {"locale", "tr"}};
+
+} // namespace
+
+class ApiStreamTest : public QObject {
+    Q_OBJECT
+    qmtest::ServiceFixture fx;
+
+    void signIn()
+    {
+        qmtest::wait(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
+        fx.server->clearLog();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { fx.start(); }
+    void init()
+    {
+        fx.reset();
+        fx.server->setStreamStepDelay(5);
+    }
+
+    void readerSkipsBlankAndInvalidLinesAndDropsTheTail()
+    {
+        const QByteArray body = "not json\n\n   \n{\"type\":\"step\",\"turn\":1}\r\n[1,2]\n\"text\"\n{\"type\":\"done\"}";
+        const auto events = feedSplit(body, {});
+        QCOMPARE(events.size(), 3);
+        QCOMPARE(events[0], (QJsonObject{{"type", "step"}, {"turn", 1}}));
+        QCOMPARE(events[1], QJsonObject());
+        QCOMPARE(events[2], QJsonObject());
+    }
+
+    void readerJoinsChunksSplitAnywhere()
+    {
+        // "ğ" and "ş" are two bytes each, the emoji four: every cut position is tried,
+        // inside lines, inside those characters and right at the line ends.
+        const QByteArray body = QStringLiteral("{\"text\":\"Doğru yanıt 🙂\"}\n{\"tools\":[\"ş\"]}\n").toUtf8();
+        const QList<QJsonObject> whole = feedSplit(body, {});
+        QCOMPARE(whole.size(), 2);
+        QCOMPARE(whole[0].value("text").toString(), QStringLiteral("Doğru yanıt 🙂"));
+        for (int a = 1; a < body.size(); ++a) {
+            QCOMPARE(feedSplit(body, {a}), whole);
+            for (int b = a + 1; b < body.size(); b += 3)
+                QCOMPARE(feedSplit(body, {a, b}), whole);
+        }
+        // A malformed byte is replaced, not fatal.
+        const auto broken = feedSplit("{\"t\":\"a\xff" "b\"}\n", {5});
+        QCOMPARE(broken.size(), 1);
+        QCOMPARE(broken[0].value("t").toString(), QStringLiteral("a\uFFFDb"));
+    }
+
+    void streamsTheServiceEvents()
+    {
+        signIn();
+        const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
+        QVERIFY(!out.failure);
+        QVERIFY(!out.events.isEmpty());
+        QCOMPARE(out.events.last().value("type").toString(), QStringLiteral("done"));
+        const auto sent = fx.requests("assistant", "POST");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json(), kChat);
+        QCOMPARE(sent.first().header("authorization"), "Bearer " + AuthStore::instance().value().token->toUtf8());
+    }
+
+    void aScriptedBodyYieldsOnlyItsCompleteMapLines()
+    {
+        fx.server->script(raw(200, "oops\n\n{\"type\":\"step\"}\r\n[1,2]\n{\"type\":\"done\"}"));
+        const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
+        QVERIFY(!out.failure);
+        QCOMPARE(out.events, (QList<QJsonObject>{QJsonObject{{"type", "step"}}, QJsonObject()}));
+    }
+
+    void chunksCutInsideALineAndInsideACharacterArriveWhole()
+    {
+        const QByteArray all =
+            QStringLiteral("{\"type\":\"step\",\"tools\":[\"ağ\"]}\n{\"type\":\"done\",\"text\":\"Şimdi 🙂\"}\n").toUtf8();
+        const int inG = int(all.indexOf("\xc4\x9f")) + 1;     // between the two bytes of "ğ"
+        const int inEmoji = int(all.indexOf("\xf0\x9f")) + 2; // inside the four bytes of the emoji
+        const QList<QByteArray> chunks{all.left(10), all.mid(10, inG - 10), all.mid(inG, inEmoji - inG),
+                                       all.mid(inEmoji)};
+        fx.server->script(Script::stream(QStringLiteral("assistant"), chunks, 30));
+        const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
+        QVERIFY(!out.failure);
+        QCOMPARE(out.events.size(), 2);
+        QCOMPARE(out.events[0].value("tools").toArray().first().toString(), QStringLiteral("ağ"));
+        QCOMPARE(out.events[1].value("text").toString(), QStringLiteral("Şimdi 🙂"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("service error keeps no code of its own") << 500 << QByteArray(R"({"error":"engine_down"})");
+        QTest::newRow("plan required") << 402 << QByteArray(R"({"error":"plan_required","message":"Plan"})");
+        QTest::newRow("success without a body") << 200 << QByteArray();
+    }
+    void failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        fx.server->script(raw(status, body, "application/json"));
+        const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
+        QVERIFY(out.events.isEmpty());
+        try {
+            std::rethrow_exception(out.failure);
+        } catch (const ApiError &e) {
+            QCOMPARE(e.status, status);
+            QCOMPARE(e.code, QStringLiteral("error"));
+            QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.generic")));
+        } catch (...) {
+            QFAIL("not an ApiError");
+        }
+    }
+
+    void a401RefreshesAndResendsWithoutAnyTokenToo()
+    {
+        signIn();
+        fx.server->expireAccessTokens();
+        const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
+        QVERIFY(!out.failure);
+        QCOMPARE(out.events.last().value("type").toString(), QStringLiteral("done"));
+        QCOMPARE(fx.requests("auth/refresh").size(), 1);
+        QCOMPARE(fx.requests("assistant", "POST").size(), 2);
+
+        // No access token held, a refresh token still there: the stream refreshes anyway.
+        AuthStore::instance().setTokens(QString(), *AuthStore::instance().value().refreshToken, std::nullopt);
+        fx.server->clearLog();
+        const Outcome again = qmtest::wait(readAll(kChat, CancelHandle()));
+        QVERIFY(!again.failure);
+        QCOMPARE(fx.requests("auth/refresh").size(), 1);
+    }
+
+    void a401ThatARefreshDoesNotCureSignsOut()
+    {
+        signIn();
+        qmtest::EventRecorder recorder;
+        fx.server->script(raw(401, R"({"error":"unauthorized"})", "application/json").repeat(2));
+        const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
+        QCOMPARE(fx.requests("auth/refresh").size(), 1);
+        try {
+            std::rethrow_exception(out.failure);
+        } catch (const ApiError &e) {
+            QCOMPARE(e.status, 401);
+            QCOMPARE(e.code, QStringLiteral("error"));
+        } catch (...) {
+            QFAIL("not an ApiError");
+        }
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
+        QTRY_COMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired});
+    }
+
+    void cancellingBeforeTheReplyEndsQuietly()
+    {
+        signIn();
+        fx.server->script(Script::delayed(QStringLiteral("assistant"), 2000));
+        CancelHandle cancel;
+        QTimer::singleShot(100, [cancel] { cancel.cancel(); });
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome out = qmtest::wait(readAll(kChat, cancel));
+        QVERIFY(clock.elapsed() < 1500);
+        QVERIFY(!out.failure);
+        QVERIFY(out.events.isEmpty());
+
+        // Cancelled before it started: nothing is sent at all.
+        fx.server->clearLog();
+        const Outcome none = qmtest::wait(readAll(kChat, cancel));
+        QVERIFY(!none.failure && none.events.isEmpty());
+        QTest::qWait(50);
+        QVERIFY(fx.requests("assistant").isEmpty());
+    }
+
+    void cancellingWhileReadingFailsWithTheHttpFailure()
+    {
+        signIn();
+        fx.server->setStreamStepDelay(200);
+        CancelHandle cancel;
+        const Outcome out = qmtest::wait(readAll(kChat, cancel, 1));
+        QCOMPARE(out.events.size(), 1);
+        try {
+            std::rethrow_exception(out.failure);
+        } catch (const qm::HttpClientError &) {
+        } catch (...) {
+            QFAIL("expected the HTTP layer's own failure");
+        }
+    }
+
+    void aBodyCutShortFailsWithTheHttpFailure()
+    {
+        signIn();
+        Script cut = Script::cutAt(QStringLiteral("assistant"), 30);
+        fx.server->script(cut);
+        const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
+        try {
+            std::rethrow_exception(out.failure);
+        } catch (const qm::HttpClientError &) {
+        } catch (...) {
+            QFAIL("expected the HTTP layer's own failure");
+        }
+    }
+
+    void stoppingTheReaderEndsTheRequest()
+    {
+        signIn();
+        fx.server->setStreamStepDelay(300);
+        {
+            auto stream = Api::postNdjson(kChat, CancelHandle());
+            auto first = [](QCoro::AsyncGenerator<QJsonObject> &s) -> QCoro::Task<QJsonObject> {
+                auto it = co_await s.begin();
+                co_return *it;
+            };
+            QVERIFY(!qmtest::wait(first(stream)).isEmpty());
+        } // the reader leaves after one event
+        QTest::qWait(50);
+        QCOMPARE(fx.requests("assistant").size(), 1);
+    }
+};
+
+QTEST_MAIN(ApiStreamTest)
+#include "api_stream_test.moc"

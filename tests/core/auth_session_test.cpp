@@ -1,0 +1,329 @@
+// The authentication store over an in-memory secure-storage channel, its cells, the
+// start-up restore and the session operations against the stand-in service.
+#include "core/api/client.h"
+#include "core/api/providers.h"
+#include "core/auth/biometric.h"
+#include "core/auth/session.h"
+#include "core/push/push.h"
+#include "core/prefs.h"
+#include "service_fixture.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using qm::AuthStatus;
+using qm::AuthStore;
+namespace store = qm::store;
+namespace session = qm::session;
+
+namespace {
+
+const QString kEmail = QStringLiteral("demo@quillmor.example");
+const QString kPassword = QStringLiteral("demo-pass-2026");
+
+QJsonObject sessionReply()
+{
+    return QJsonObject{{"accessToken", "A1"},
+                       {"refreshToken", "R1"},
+                       {"user", QJsonObject{{"email", kEmail}, {"name", "Deniz"}}},
+                       {"org", QJsonObject{{"id", "org_anatolia"}, {"role", "owner"}}},
+                       {"orgs", QJsonArray{QJsonObject{{"id", "org_anatolia"}}, "stray", QJsonObject{{"id", "org_bosphorus"}}}}};
+}
+
+qm::state::Container &app() { return *qm::providers::appContainer; }
+
+} // namespace
+
+class AuthSessionTest : public QObject {
+    Q_OBJECT
+    qmtest::ServiceFixture fx;
+    QTemporaryDir prefsDir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        fx.start();
+        qm::Prefs::initWith(std::make_unique<QSettings>(prefsDir.filePath("prefs.ini"), QSettings::IniFormat));
+    }
+    void init() { fx.reset(); }
+
+    void aSessionIsStoredWithoutItsStatusAndClearingDeletesIt()
+    {
+        AuthStore &s = AuthStore::instance();
+        s.setSession(sessionReply());
+        qmtest::wait(s.settled());
+        const QString stored = fx.storage.entries.value("qm.auth");
+        QVERIFY(stored.startsWith(R"({"token":"A1","refreshToken":"R1","user":)"));
+        const QJsonObject o = QJsonDocument::fromJson(stored.toUtf8()).object();
+        QCOMPARE(o.keys(), (QStringList{"org", "orgs", "refreshToken", "token", "user"}));
+        QCOMPARE(o.value("orgs").toArray().size(), 2);
+
+        int told = 0;
+        QObject context;
+        QObject::connect(&s, &AuthStore::changed, &context, [&] { ++told; });
+        s.clear();
+        s.clear();
+        QCOMPARE(told, 1);
+        qmtest::wait(s.settled());
+        QVERIFY(!fx.storage.entries.contains("qm.auth"));
+        QCOMPARE(fx.storage.log.last(), QStringLiteral("delete qm.auth"));
+    }
+
+    void writesReachStorageInTheOrderTheyWereMade()
+    {
+        AuthStore &s = AuthStore::instance();
+        fx.storage.delayMs = 30;
+        s.setSession(sessionReply());
+        s.setOrg(QJsonObject{{"id", "org_bosphorus"}});
+        s.clear();
+        s.setSession(sessionReply());
+        s.setUser(QJsonObject{{"email", "last@quillmor.example"}});
+        s.setStatus(AuthStatus::signedOut); // not persisted
+        qmtest::wait(s.settled());
+        QCOMPARE(fx.storage.log.size(), 5);
+        QVERIFY(fx.storage.log[1].contains("org_bosphorus"));
+        QCOMPARE(fx.storage.log[2], QStringLiteral("delete qm.auth"));
+        QVERIFY(fx.storage.entries.value("qm.auth").contains("last@quillmor.example"));
+    }
+
+    void storageFailuresReachNobody()
+    {
+        fx.storage.failWith = QStringLiteral("unavailable");
+        AuthStore::instance().setSession(sessionReply());
+        qmtest::wait(AuthStore::instance().settled());
+        QCOMPARE(AuthStore::instance().value().status, AuthStatus::signedIn);
+    }
+
+    void patchUserKeepsOtherKeysAndNeedsAUser()
+    {
+        AuthStore &s = AuthStore::instance();
+        s.patchUser(QJsonObject{{"name", "X"}});
+        QVERIFY(!s.value().user);
+        s.setSession(sessionReply());
+        s.patchUser(QJsonObject{{"name", "Ece"}, {"emailVerified", true}});
+        QCOMPARE(*s.value().user, (QJsonObject{{"email", kEmail}, {"name", "Ece"}, {"emailVerified", true}}));
+    }
+
+    void cellsMirrorTheStoreAndTellOnlyChanges()
+    {
+        AuthStore &s = AuthStore::instance();
+        int orgChanges = 0, writeChanges = 0;
+        auto orgSub = app().listen(store::orgIdProvider, [&](const auto &) { ++orgChanges; });
+        auto writeSub = app().listen(store::canWriteProvider, [&](const auto &) { ++writeChanges; });
+        QCOMPARE(app().read(store::orgIdProvider).value(), QStringLiteral("-"));
+        QCOMPARE(app().read(store::signedInProvider).value(), false);
+
+        s.setSession(sessionReply());
+        QCOMPARE(app().read(store::orgIdProvider).value(), QStringLiteral("org_anatolia"));
+        QCOMPARE(app().read(store::signedInProvider).value(), true);
+        QCOMPARE(app().read(store::canWriteProvider).value(), true);
+        QCOMPARE(app().read(store::authProvider).value().token, std::optional<QString>("A1"));
+        QCOMPARE(orgChanges, 1);
+        QCOMPARE(writeChanges, 1);
+
+        s.setUser(QJsonObject{{"email", "other@quillmor.example"}}); // same organisation, same role
+        QCOMPARE(orgChanges, 1);
+        QCOMPARE(writeChanges, 1);
+
+        s.setOrg(QJsonObject{{"name", "No id"}, {"role", "Owner"}});
+        QCOMPARE(app().read(store::orgIdProvider).value(), QString());
+        QCOMPARE(app().read(store::canWriteProvider).value(), false);
+        QCOMPARE(orgChanges, 2);
+        QCOMPARE(writeChanges, 2);
+    }
+
+    void canWriteRoles_data()
+    {
+        QTest::addColumn<QJsonValue>("role");
+        QTest::addColumn<bool>("canWrite");
+        QTest::newRow("owner") << QJsonValue("owner") << true;
+        QTest::newRow("admin") << QJsonValue("admin") << true;
+        QTest::newRow("member") << QJsonValue("member") << true;
+        QTest::newRow("viewer") << QJsonValue("viewer") << false;
+        QTest::newRow("empty") << QJsonValue("") << false;
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << false;
+    }
+    void canWriteRoles()
+    {
+        QFETCH(QJsonValue, role);
+        QFETCH(bool, canWrite);
+        QJsonObject org{{"id", "o"}};
+        if (!role.isUndefined())
+            org.insert("role", role);
+        AuthStore::instance().setOrg(org);
+        QCOMPARE(AuthStore::instance().value().canWrite(), canWrite);
+        AuthStore::instance().clear();
+        QVERIFY(!AuthStore::instance().value().canWrite());
+    }
+
+    void restoreAStoredSession()
+    {
+        AuthStore &s = AuthStore::instance();
+        const auto tokens = fx.server->signInDirectly(kEmail);
+        fx.storage.entries.insert("qm.auth", QString::fromUtf8(QJsonDocument(QJsonObject{
+            {"token", tokens.accessToken},
+            {"refreshToken", tokens.refreshToken},
+            {"user", QJsonObject{{"email", kEmail}}},
+            {"org", QJsonObject{{"id", tokens.orgId}}},
+            {"orgs", QJsonArray{QJsonObject{{"id", tokens.orgId}}, 7}}}).toJson()));
+        fx.storage.delayMs = 50;
+        fx.server->script(qm::standin::Script::delayed(QStringLiteral("me"), 300));
+        s.setStatus(AuthStatus::loading);
+        QList<AuthStatus> seen;
+        QObject context;
+        QObject::connect(&s, &AuthStore::changed, &context, [&] { seen << s.value().status; });
+
+        auto boot = session::bootstrapSession();
+        QCOMPARE(s.value().status, AuthStatus::loading); // the first frames see loading
+        qmtest::wait(std::move(boot));
+        QCOMPARE(seen.mid(0, 2), (QList<AuthStatus>{AuthStatus::loading, AuthStatus::signedIn}));
+        QCOMPARE(s.value().orgs.size(), 1);
+        QCOMPARE(fx.storage.log, QStringList{"read qm.auth"}); // status changes are not stored
+        // The user is refreshed in the background.
+        QTRY_COMPARE(fx.requests("me", "GET").size(), 1);
+        QTRY_VERIFY(s.value().user->contains("name"));
+        QCOMPARE(s.value().status, AuthStatus::signedIn);
+    }
+
+    void restoreWithoutUsableEntries_data()
+    {
+        QTest::addColumn<QString>("entry"); // "" for none
+        QTest::addColumn<QString>("failWith");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("no entry") << "" << "" << false;
+        QTest::newRow("not json") << "{token" << "" << true;
+        QTest::newRow("not a map") << "[1]" << "" << true;
+        QTest::newRow("token of the wrong type") << R"({"token":5,"refreshToken":"R","user":{}})" << "" << true;
+        QTest::newRow("without a user") << R"({"token":"A","refreshToken":"R"})" << "" << false;
+        QTest::newRow("without a refresh token") << R"({"token":"A","user":{"email":"x"}})" << "" << false;
+        QTest::newRow("storage unavailable") << R"({"token":"A","refreshToken":"R","user":{}})" << "unavailable" << true;
+    }
+    void restoreWithoutUsableEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, failWith);
+        QFETCH(bool, deleted);
+        AuthStore &s = AuthStore::instance();
+        s.setStatus(AuthStatus::loading);
+        if (!entry.isEmpty())
+            fx.storage.entries.insert("qm.auth", entry);
+        fx.storage.failWith = failWith;
+        qmtest::wait(session::bootstrapSession());
+        QCOMPARE(s.value().status, AuthStatus::signedOut);
+        QCOMPARE(fx.storage.log.size(), deleted ? 2 : 1);
+        if (deleted)
+            QVERIFY(fx.storage.log.last().startsWith("delete"));
+        if (deleted && failWith.isEmpty())
+            QVERIFY(!fx.storage.entries.contains("qm.auth"));
+        if (!deleted && !entry.isEmpty())
+            QCOMPARE(fx.storage.entries.value("qm.auth"), entry);
+        QTest::qWait(20);
+        QVERIFY(fx.server->log().isEmpty());
+    }
+
+    void signUpSendsCompanyOnlyWhenGiven_data()
+    {
+        QTest::addColumn<QString>("company"); // "<none>" for none
+        QTest::newRow("none") << "<none>";
+        QTest::newRow("empty") << "";
+        QTest::newRow("given") << "Deniz Ltd";
+    }
+    void signUpSendsCompanyOnlyWhenGiven()
+    {
+        QFETCH(QString, company);
+        const std::optional<QString> given = company == "<none>" ? std::nullopt : std::optional(company);
+        const QJsonObject user = qmtest::wait(session::signUp(given, QStringLiteral(" new@quillmor.example "),
+                                                              QStringLiteral("Deniz Kaya"), QStringLiteral("long enough 1")));
+        QCOMPARE(user.value("email").toString(), QStringLiteral("new@quillmor.example"));
+        const QJsonObject body = fx.requests("auth/register").first().json();
+        QCOMPARE(body.value("email").toString(), QStringLiteral("new@quillmor.example"));
+        QCOMPARE(body.value("password").toString(), QStringLiteral("long enough 1"));
+        QCOMPARE(body.contains("company"), !company.isEmpty() && company != "<none>");
+        QCOMPARE(body.value("device").toObject().value("platform").toString(), QStringLiteral("windows"));
+        QCOMPARE(AuthStore::instance().value().status, AuthStatus::signedIn);
+    }
+
+    void signInBumpsTheCacheEpoch()
+    {
+        const int before = app().read(qm::providers::cacheEpochProvider).value();
+        qmtest::wait(session::signIn(kEmail, kPassword));
+        QCOMPARE(app().read(qm::providers::cacheEpochProvider).value(), before + 1);
+    }
+
+    void switchingOrganisationStoresTheReplyThenRefreshesTheUser()
+    {
+        qmtest::wait(session::signIn(kEmail, kPassword));
+        fx.server->clearLog();
+        const int epoch = app().read(qm::providers::cacheEpochProvider).value();
+        const QJsonObject org = qmtest::wait(session::switchOrg(QStringLiteral("org_bosphorus")));
+        QCOMPARE(org.value("id").toString(), QStringLiteral("org_bosphorus"));
+        QCOMPARE(fx.server->log().first().path, QStringLiteral("/api/mobile/v1/orgs/org_bosphorus/switch"));
+        QCOMPARE(AuthStore::instance().value().org->value("id").toString(), QStringLiteral("org_bosphorus"));
+        QCOMPARE(app().read(store::canWriteProvider).value(), false); // a viewer there
+        QCOMPARE(app().read(qm::providers::cacheEpochProvider).value(), epoch + 1);
+        QTRY_COMPARE(fx.requests("me", "GET").size(), 1);
+        QCOMPARE(fx.requests("me", "GET").first().header("authorization"),
+                 "Bearer " + AuthStore::instance().value().token->toUtf8());
+    }
+
+    void refreshMeReplacesTheOrganisationOnlyWhenItsIdDiffers()
+    {
+        qmtest::wait(session::signIn(kEmail, kPassword));
+        AuthStore &s = AuthStore::instance();
+        s.setOrg(QJsonObject{{"id", "org_anatolia"}, {"marker", true}});
+        QVERIFY(qmtest::wait(session::refreshMe()));
+        QVERIFY(s.value().org->contains("marker"));
+        QVERIFY(!s.value().orgs.isEmpty());
+
+        s.setOrg(QJsonObject{{"id", "org_elsewhere"}});
+        qmtest::wait(session::refreshMe());
+        QCOMPARE(s.value().org->value("id").toString(), QStringLiteral("org_anatolia"));
+
+        fx.server->script(qm::standin::Script::answer(QStringLiteral("me"), 500));
+        fx.server->script(qm::standin::Script::answer(QStringLiteral("me"), 200,
+                                                      QJsonObject{{"ok", true}, {"data", QJsonObject{{"user", QJsonObject{}}}}}));
+        s.setOrg(QJsonObject{{"id", "org_x"}});
+        QCOMPARE(qmtest::wait(session::refreshMe()), std::nullopt); // a failure changes nothing
+        QCOMPARE(s.value().org->value("id").toString(), QStringLiteral("org_x"));
+        qmtest::wait(session::refreshMe()); // a reply without an organisation keeps it
+        QCOMPARE(s.value().org->value("id").toString(), QStringLiteral("org_x"));
+    }
+
+    void signOutTellsTheServiceWhenItCanAndAlwaysClears()
+    {
+        qmtest::wait(session::signIn(kEmail, kPassword));
+        fx.server->clearLog();
+        qmtest::wait(qm::Prefs::set("qm.pushToken", QStringLiteral("tok/1 2")));
+        qmtest::wait(session::signOut());
+        QCOMPARE(fx.requests("me/devices/tok%2F1%202", "DELETE").size(), 1);
+        QCOMPARE(fx.requests("auth/logout", "POST").size(), 1);
+        QCOMPARE(qm::Prefs::get("qm.pushToken"), std::nullopt);
+        QCOMPARE(AuthStore::instance().value().status, AuthStatus::signedOut);
+
+        // Without a token nothing is sent; a failing service does not stop the sign-out.
+        fx.server->clearLog();
+        qmtest::wait(session::signOut());
+        QVERIFY(fx.server->log().isEmpty());
+        qmtest::wait(session::signIn(kEmail, kPassword));
+        fx.server->script(qm::standin::Script::answer(QStringLiteral("auth/logout"), 500));
+        qmtest::wait(session::signOut());
+        QCOMPARE(AuthStore::instance().value().status, AuthStatus::signedOut);
+        qmtest::wait(AuthStore::instance().settled());
+        QVERIFY(!fx.storage.entries.contains("qm.auth"));
+    }
+
+    void platformStandIns()
+    {
+        QCOMPARE(qmtest::wait(qm::Push::registerDevice(true)), qm::PushResult::unavailable);
+        QCOMPARE(qmtest::wait(qm::biometric::getBiometricInfo()).available, false);
+        // No biometric channel here: the prompt fails, which gives false.
+        QCOMPARE(qmtest::wait(qm::biometric::authenticateBiometric()), false);
+        QCOMPARE(qmtest::wait(session::unlockWithBiometric()), false);
+        qmtest::wait(qm::Prefs::set("qm.biometric", QStringLiteral("1")));
+        QVERIFY(qm::biometric::isBiometricEnabled());
+    }
+};
+
+QTEST_MAIN(AuthSessionTest)
+#include "auth_session_test.moc"

@@ -1,0 +1,312 @@
+// The data cells in the application's container against the stand-in service: their
+// request paths, the session requirement, the retry policy, the keep-alive, the rebuilds
+// on organisation and epoch changes, and the refetch timers.
+#include "core/api/client.h"
+#include "core/api/providers.h"
+#include "core/auth/session.h"
+#include "service_fixture.h"
+#include <QElapsedTimer>
+#include <functional>
+
+using namespace std::chrono_literals;
+using qm::ApiError;
+using qm::AuthStore;
+using qm::standin::Script;
+namespace providers = qm::providers;
+namespace state = qm::state;
+
+namespace {
+
+const QString kEmail = QStringLiteral("demo@quillmor.example");
+const QString kPassword = QStringLiteral("demo-pass-2026");
+const QString kCrawling = QStringLiteral("site_pembepati");
+
+state::Container &app() { return *providers::appContainer; }
+
+struct CellRow {
+    const char *name;
+    QString target; // below the REST base, as sent
+    std::function<std::exception_ptr()> read;
+};
+
+template <class T>
+std::function<std::exception_ptr()> reader(state::Provider<T> p)
+{
+    return [p] { return qmtest::failureOf(app().future(p)); };
+}
+
+const QList<CellRow> &cells()
+{
+    using namespace qm::providers;
+    static const QList<CellRow> rows{
+        {"overview", "overview", reader(overviewProvider)},
+        {"me", "me", reader(meProvider)},
+        {"sites", "sites", reader(sitesProvider)},
+        {"site", "sites/st_1", reader(siteProvider("st_1"))},
+        {"content list", "sites/st_1/content", reader(contentListProvider("st_1"))},
+        {"content item", "sites/st_1/content/c_9", reader(contentItemProvider({"c_9", "st_1"}))},
+        {"keywords", "sites/st_1/keywords", reader(keywordsProvider("st_1"))},
+        {"keyword history", "sites/st_1/keywords/k_3/history", reader(keywordHistoryProvider({"k_3", "st_1"}))},
+        {"issue code encoded", "sites/st_1/issues/meta%2Fmissing%20title?limit=100",
+         reader(issueProvider({"meta/missing title", "st_1"}))},
+        {"traffic", "sites/st_1/traffic?days=28", reader(trafficProvider({28, "st_1"}))},
+        {"geo", "sites/st_1/geo", reader(geoProvider("st_1"))},
+        {"local", "sites/st_1/local", reader(localProvider("st_1"))},
+        {"changes", "sites/st_1/changes", reader(changesProvider("st_1"))},
+        {"index status", "sites/st_1/index-status", reader(indexStatusProvider("st_1"))},
+        {"uptime", "sites/st_1/uptime", reader(uptimeProvider("st_1"))},
+        {"tasks", "tasks?status=open", reader(tasksProvider({std::nullopt, "open"}))},
+        {"all leads", "leads", reader(leadsProvider("all"))},
+        {"won leads", "leads?status=won", reader(leadsProvider("won"))},
+        {"members", "members", reader(membersProvider)},
+        {"reports", "reports", reader(reportsProvider)},
+        {"social posts", "social/posts", reader(socialPostsProvider)},
+        {"billing", "billing", reader(billingProvider)},
+        {"notifications", "notifications?limit=100", reader(notificationsProvider)},
+        {"devices", "me/devices", reader(devicesProvider)},
+        {"sessions", "me/sessions", reader(sessionsProvider)},
+        {"deletion preview", "me/delete/preview", reader(deletePreviewProvider)},
+        {"push prefs", "me/push-prefs", reader(pushPrefsProvider)},
+    };
+    return rows;
+}
+
+ApiError apiErrorOf(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ApiError &e) {
+        return e;
+    } catch (...) {
+    }
+    return ApiError(-1, QStringLiteral("not an ApiError"), QString());
+}
+
+int attempts = 0;
+const state::Provider<int> failingCell(
+    [](state::Ref &) -> QCoro::Task<int> {
+        ++attempts;
+        throw std::runtime_error("disk full");
+        co_return 0;
+    },
+    {.autoDispose = true, .name = QStringLiteral("failingCell")});
+
+} // namespace
+
+class ProvidersTest : public QObject {
+    Q_OBJECT
+    qmtest::ServiceFixture fx;
+
+    void signIn()
+    {
+        qmtest::wait(qm::session::signIn(kEmail, kPassword));
+        QTest::qWait(20);
+        fx.server->clearLog();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { fx.start(); }
+    void init()
+    {
+        fx.reset();
+        providers::clearQueryCache(); // nothing cached from the test before
+        app().setKeepAlive(state::kDefaultKeepAlive);
+        providers::setPollPeriodsForTesting(0ms, 0ms);
+    }
+
+    void everyCellAsksForItsPath_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < cells().size(); ++i)
+            QTest::newRow(cells()[i].name) << i;
+    }
+    void everyCellAsksForItsPath()
+    {
+        QFETCH(int, row);
+        signIn();
+        cells()[row].read();
+        const auto log = fx.server->log();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().method, QStringLiteral("GET"));
+        QCOMPARE(log.first().path, QStringLiteral("/api/mobile/v1/") + cells()[row].target);
+    }
+
+    void everyCellNeedsASession_data() { everyCellAsksForItsPath_data(); }
+    void everyCellNeedsASession()
+    {
+        QFETCH(int, row);
+        const ApiError e = apiErrorOf(cells()[row].read());
+        QCOMPARE(e.status, 401);
+        QCOMPARE(e.code, QStringLiteral("unauthorized"));
+        QCOMPARE(e.message, QString());
+        QTest::qWait(10);
+        QVERIFY(fx.server->log().isEmpty());
+    }
+
+    void retryPolicy_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no reply in time
+        QTest::addColumn<int>("tries");
+        QTest::newRow("404 is final") << 404 << 1;
+        QTest::newRow("400 is final") << 400 << 1;
+        QTest::newRow("429") << 429 << 3;
+        QTest::newRow("500") << 500 << 3;
+        QTest::newRow("503") << 503 << 3;
+        QTest::newRow("no reply") << 0 << 3;
+    }
+    void retryPolicy()
+    {
+        QFETCH(int, status);
+        QFETCH(int, tries);
+        signIn();
+        if (status == 0) {
+            qm::Api::setTimeoutsForTesting(150ms, 150ms);
+            fx.server->script(Script::delayed(QStringLiteral("sites"), 1000).repeat(3));
+        } else {
+            fx.server->script(Script::answer(QStringLiteral("sites"), status).repeat(3));
+        }
+        auto sub = app().listen(providers::sitesProvider, [](const auto &) {});
+        const ApiError e = apiErrorOf(qmtest::failureOf(app().future(providers::sitesProvider)));
+        qm::Api::setTimeoutsForTesting(0ms, 0ms);
+        QCOMPARE(e.status, status);
+        const auto sent = fx.requests("sites");
+        QCOMPARE(sent.size(), tries);
+        const qint64 wait = status == 0 ? 150 : 0; // each failed try took this long
+        if (tries == 3) {
+            const qint64 first = sent[1].atMs - sent[0].atMs - wait;
+            const qint64 second = sent[2].atMs - sent[1].atMs - wait;
+            QVERIFY2(first >= 380 && first < 700, qPrintable(QString::number(first)));
+            QVERIFY2(second >= 780 && second < 1150, qPrintable(QString::number(second)));
+        }
+    }
+
+    void otherFailuresAreRetriedToo()
+    {
+        attempts = 0;
+        auto sub = app().listen(failingCell, [](const auto &) {});
+        QVERIFY(qmtest::failureOf(app().future(failingCell)));
+        QCOMPARE(attempts, 3);
+    }
+
+    void aCellOutlivesItsLastReaderByTheKeepAlive()
+    {
+        QCOMPARE(state::Container().keepAlive(), std::chrono::milliseconds(300s));
+        app().setKeepAlive(400ms);
+        signIn();
+        {
+            auto sub = app().listen(providers::sitesProvider, [](const auto &) {});
+            QVERIFY(!qmtest::failureOf(app().future(providers::sitesProvider)));
+        }
+        QTest::qWait(200);
+        {
+            auto back = app().listen(providers::sitesProvider, [](const auto &) {});
+            QVERIFY(app().read(providers::sitesProvider).hasValue()); // cached, no request
+        }
+        QCOMPARE(fx.requests("sites").size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!app().contains(providers::sitesProvider), 1500);
+        QVERIFY(!qmtest::failureOf(app().future(providers::sitesProvider)));
+        QCOMPARE(fx.requests("sites").size(), 2);
+    }
+
+    void switchingOrganisationRefetchesLiveCellsOnce()
+    {
+        signIn();
+        int changes = 0;
+        auto sites = app().listen(providers::sitesProvider, [&](const auto &) { ++changes; });
+        auto overview = app().listen(providers::overviewProvider, [](const auto &) {});
+        qmtest::wait(app().future(providers::sitesProvider));
+        qmtest::wait(app().future(providers::overviewProvider));
+        const auto anatolia = app().read(providers::sitesProvider).value();
+
+        qmtest::wait(qm::session::switchOrg(QStringLiteral("org_bosphorus")));
+        QTRY_VERIFY(!app().read(providers::sitesProvider).isLoading());
+        QTRY_COMPARE(fx.requests("overview").size(), 2);
+        QCOMPARE(fx.requests("sites").size(), 2);
+        const QByteArray bearer = "Bearer " + AuthStore::instance().value().token->toUtf8();
+        QCOMPARE(fx.requests("sites").last().header("authorization"), bearer);
+        QVERIFY(app().read(providers::sitesProvider).value() != anatolia);
+    }
+
+    void signingOutTurnsLiveCellsIntoTheSessionFailure()
+    {
+        signIn();
+        auto sites = app().listen(providers::sitesProvider, [](const auto &) {});
+        qmtest::wait(app().future(providers::sitesProvider));
+        qmtest::wait(qm::session::signOut());
+        const auto value = app().read(providers::sitesProvider);
+        QVERIFY(!value.isLoading());
+        QCOMPARE(apiErrorOf(value.error()).code, QStringLiteral("unauthorized"));
+        QCOMPARE(fx.requests("sites").size(), 1);
+
+        // Signing in again fetches for the new session.
+        qmtest::wait(qm::session::signIn(kEmail, kPassword));
+        QTRY_COMPARE(fx.requests("sites").size(), 2);
+        QTRY_VERIFY(app().read(providers::sitesProvider).hasValue() && !app().read(providers::sitesProvider).hasError());
+    }
+
+    void aSiteIsFetchedAgainOnlyWhileItsCrawlRuns()
+    {
+        providers::setPollPeriodsForTesting(150ms, 0ms);
+        signIn();
+        const QString path = QStringLiteral("sites/") + kCrawling;
+        auto site = app().listen(providers::siteProvider(kCrawling), [](const auto &) {});
+        auto calm = app().listen(providers::siteProvider(QStringLiteral("site_cagri")), [](const auto &) {});
+        QTRY_VERIFY_WITH_TIMEOUT(fx.requests(path).size() >= 3, 2000);
+
+        fx.server->script(Script::answer(path, 200, QJsonObject{{"ok", true}, {"data", QJsonObject{{"id", kCrawling}}}})
+                              .repeat(0));
+        const auto crawling = [&] {
+            const auto v = app().read(providers::siteProvider(kCrawling));
+            return !v.hasValue() || v.value().contains("runningCrawl");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!crawling(), 1000);
+        const int stopped = fx.requests(path).size();
+        QTest::qWait(500);
+        QCOMPARE(fx.requests(path).size(), stopped);
+        QCOMPARE(fx.requests(QStringLiteral("sites/site_cagri")).size(), 1);
+    }
+
+    void theUserAndTheNotificationsAreFetchedPeriodically()
+    {
+        providers::setPollPeriodsForTesting(0ms, 200ms);
+        signIn();
+        auto me = app().listen(providers::meProvider, [](const auto &) {});
+        auto notes = app().listen(providers::notificationsProvider, [](const auto &) {});
+        auto sites = app().listen(providers::sitesProvider, [](const auto &) {});
+        QTRY_VERIFY_WITH_TIMEOUT(fx.requests("me").size() >= 3, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.requests("notifications?limit=100").size() >= 3, 2000);
+        QCOMPARE(fx.requests("sites").size(), 1);
+    }
+
+    void invalidationsRefetchTheirGroups()
+    {
+        signIn();
+        auto site = app().listen(providers::siteProvider("site_cagri"), [](const auto &) {});
+        auto sites = app().listen(providers::sitesProvider, [](const auto &) {});
+        auto overview = app().listen(providers::overviewProvider, [](const auto &) {});
+        auto me = app().listen(providers::meProvider, [](const auto &) {});
+        QTRY_COMPARE(fx.server->log().size(), 4);
+
+        qm::Invalidations::invalidateSite(QStringLiteral("site_cagri"));
+        QTRY_COMPARE(fx.server->log().size(), 7);
+        QCOMPARE(fx.requests("me").size(), 1);
+        QCOMPARE(fx.requests("sites/site_cagri").size(), 2);
+
+        qm::Invalidations::invalidateCounts();
+        QTRY_COMPARE(fx.server->log().size(), 9);
+        QCOMPARE(fx.requests("me").size(), 2);
+        QCOMPARE(fx.requests("overview").size(), 3);
+    }
+
+    void uptimeWithoutDataIsNone()
+    {
+        signIn();
+        fx.server->script(Script::answer(QStringLiteral("sites/st_1/uptime"), 200,
+                                         QJsonObject{{"ok", true}, {"data", QJsonValue::Null}}));
+        QCOMPARE(qmtest::wait(app().future(providers::uptimeProvider("st_1"))), std::nullopt);
+    }
+};
+
+QTEST_MAIN(ProvidersTest)
+#include "providers_test.moc"
