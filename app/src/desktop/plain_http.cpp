@@ -1,0 +1,97 @@
+#include "desktop/plain_http.h"
+#include "core/api/client.h"
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace qm::plain_http {
+
+namespace {
+
+QNetworkAccessManager &manager()
+{
+    static QPointer<QNetworkAccessManager> nam;
+    if (!nam)
+        nam = new QNetworkAccessManager(QCoreApplication::instance());
+    return *nam;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+void requireSuccess(QNetworkReply *reply)
+{
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        throw HttpClientError(reply->error(), reply->errorString());
+    if (reply->error() != QNetworkReply::NoError)
+        throw std::runtime_error(reply->errorString().toStdString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        throw std::runtime_error("status " + std::to_string(status));
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(timeout.count()));
+    ReplyPtr reply(manager().get(request));
+    co_await reply.get();
+    // A time-out of the transfer shows up as a cancellation; for a check it is a failure.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        throw std::runtime_error("no reply in time");
+    requireSuccess(reply.get());
+    co_return reply->readAll();
+}
+
+QCoro::Task<> download(QUrl url, QString path, qint64 fallbackTotal, std::function<void(double)> onProgress)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    QNetworkRequest request(url);
+    ReplyPtr reply(manager().get(request));
+    QNetworkReply *r = reply.get();
+    QFile *f = file.get();
+    auto writeFailed = std::make_shared<bool>(false);
+    QObject::connect(r, &QNetworkReply::readyRead, r, [r, f, writeFailed] {
+        const QByteArray chunk = r->readAll();
+        if (f->write(chunk) != chunk.size())
+            *writeFailed = true;
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, fallbackTotal, onProgress](qint64 received, qint64) {
+        // Without a length Qt reports the bytes so far as the total at the end; only a
+        // length the reply declared counts.
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 declared = length.isValid() ? length.toLongLong() : -1;
+        const qint64 total = declared >= 1 ? declared : fallbackTotal;
+        if (total > 0 && onProgress)
+            onProgress(std::clamp(double(received) / double(total), 0.0, 1.0));
+    });
+    co_await r;
+    const QByteArray rest = r->readAll();
+    if (f->write(rest) != rest.size())
+        *writeFailed = true;
+    f->close();
+    requireSuccess(r);
+    if (*writeFailed || f->error() != QFileDevice::NoError)
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+} // namespace qm::plain_http

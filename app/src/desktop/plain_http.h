@@ -1,0 +1,24 @@
+#pragma once
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+
+// Requests of the download folder: none of the REST client's base address, headers or
+// authorization. One manager of their own for the run.
+namespace qm::plain_http {
+
+// The body of a GET. Throws std::runtime_error on a transport failure, a time-out (no
+// bytes for `timeout`) or a status outside 200..299.
+QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout);
+
+// Streams a GET into the file at `path` (created or truncated), without a time-out. Progress
+// is received ÷ total, clamped to 0..1, where the total is the reply's length when it has
+// one, else `fallbackTotal`; without a total nothing is reported. Throws HttpClientError
+// when the request was cancelled, std::runtime_error for any other failure; a partial
+// file stays.
+QCoro::Task<> download(QUrl url, QString path, qint64 fallbackTotal, std::function<void(double)> onProgress);
+
+} // namespace qm::plain_http

@@ -1,0 +1,302 @@
+#include "desktop/updater.h"
+#include "core/api/client.h"
+#include "core/app_version.h"
+#include "core/engine_context.h"
+#include "core/env.h"
+#include "desktop/plain_http.h"
+#include <engine/method_channel.h>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cmath>
+#include <limits>
+
+namespace qm {
+
+QString DesktopRelease::notesFor(const QString &code) const
+{
+    for (const QString &c : {code, QStringLiteral("en"), QStringLiteral("tr")})
+        if (notes.contains(c))
+            return notes.value(c);
+    return {};
+}
+
+namespace updater {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A value as text: strings as they are, numbers in their shortest form, nothing as "".
+QString textForm(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (std::trunc(d) == d && std::abs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return {};
+    }
+}
+
+QMap<QString, QString> notesOf(const QJsonValue &v)
+{
+    QMap<QString, QString> out;
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        out.insert(it.key(), textForm(it.value()));
+    return out;
+}
+
+std::optional<QJsonDocument> decode(const QByteArray &body, const char *empty)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body.isEmpty() ? QByteArray(empty) : body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return doc;
+}
+
+qint64 pieceAt(const QStringList &pieces, int i)
+{
+    if (i >= pieces.size())
+        return 0;
+    const QString &p = pieces.at(i);
+    if (p.isEmpty())
+        return 0;
+    for (const QChar c : p)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    bool ok = false;
+    const qint64 n = p.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+QStringList piecesOf(const QString &version)
+{
+    qsizetype cut = version.size();
+    for (const QChar sep : {QLatin1Char('+'), QLatin1Char('-')}) {
+        const qsizetype at = version.indexOf(sep);
+        if (at >= 0 && at < cut)
+            cut = at;
+    }
+    return version.left(cut).split(QLatin1Char('.'));
+}
+
+QCoro::Task<QByteArray> fetchManifest(QString url)
+{
+    co_return co_await plain_http::getText(QUrl(url), 15s);
+}
+
+QCoro::Task<std::optional<DesktopRelease>> checkForUpdate(state::Ref &ref)
+{
+    ref.refreshEvery(1800s);
+    try {
+        const QString version = main::appVersion();
+        const QByteArray body = co_await fetchManifest(manifestUrl(version));
+        co_return releaseFromManifest(body, version);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QList<ReleaseNote>> loadReleases(state::Ref &)
+{
+    const QByteArray body = co_await fetchManifest(downloadsBase() + QStringLiteral("releases.json"));
+    co_return releasesFromBody(body);
+}
+
+bool insideFolder(const QString &file, const QString &folder)
+{
+    const QString parent = QFileInfo(QDir::cleanPath(file)).absolutePath();
+    return QDir::cleanPath(parent) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+QString sha256Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The Linux form of starting a downloaded .exe: it must be executable first.
+void makeExecutable(const QString &path)
+{
+#ifndef Q_OS_WIN
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+#else
+    Q_UNUSED(path)
+#endif
+}
+
+// Once the installer runs the app must go, whatever a plugin answers.
+QCoro::Task<> step(QString channel, QString method, QVariant arguments)
+{
+    try {
+        engine::MethodChannel ch(channel, EngineContext::messenger());
+        co_await ch.invoke(method, arguments);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[update]" << channel << method << "failed:" << e.what();
+    }
+}
+
+} // namespace
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const QStringList pa = piecesOf(a);
+    const QStringList pb = piecesOf(b);
+    for (int i = 0; i < 3; ++i) {
+        const qint64 x = pieceAt(pa, i);
+        const qint64 y = pieceAt(pb, i);
+        if (x != y) {
+            const long double d = static_cast<long double>(x) - static_cast<long double>(y);
+            if (d > std::numeric_limits<int>::max())
+                return std::numeric_limits<int>::max();
+            if (d < std::numeric_limits<int>::min())
+                return std::numeric_limits<int>::min();
+            return static_cast<int>(d);
+        }
+    }
+    return 0;
+}
+
+QString manifestUrl(const QString &version)
+{
+    return downloadsBase() + QStringLiteral("latest.json?v=") + QString::fromLatin1(QUrl::toPercentEncoding(version));
+}
+
+QString downloadsBase() { return Env::apiBaseUrl() + QStringLiteral("/downloads/desktop/"); }
+
+std::optional<DesktopRelease> releaseFromManifest(const QByteArray &body, const QString &runningVersion)
+{
+    const auto doc = decode(body, "{}");
+    if (!doc || !doc->isObject())
+        return std::nullopt;
+    const QJsonObject o = doc->object();
+    DesktopRelease r;
+    r.version = textForm(o.value(QStringLiteral("version")));
+    r.url = textForm(o.value(QStringLiteral("url")));
+    r.sha256 = textForm(o.value(QStringLiteral("sha256"))).toLower();
+    if (r.version.isEmpty() || !r.url.startsWith(downloadsBase()) || r.sha256.size() != 64)
+        return std::nullopt;
+    if (compareVersions(r.version, runningVersion) <= 0)
+        return std::nullopt;
+    r.notes = notesOf(o.value(QStringLiteral("notes")));
+    const QJsonValue size = o.value(QStringLiteral("size"));
+    if (!size.isUndefined() && !size.isNull()) {
+        if (!size.isDouble())
+            return std::nullopt;
+        const double d = std::trunc(size.toDouble());
+        r.size = d >= 9.0e18 ? std::numeric_limits<qint64>::max() : d <= -9.0e18 ? 0 : qint64(d);
+    }
+    return r;
+}
+
+QList<ReleaseNote> releasesFromBody(const QByteArray &body)
+{
+    const auto doc = decode(body, "[]");
+    if (!doc)
+        throw std::runtime_error("releases.json is not JSON");
+    QList<ReleaseNote> out;
+    if (!doc->isArray())
+        return out;
+    for (const QJsonValue &v : doc->array()) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject o = v.toObject();
+        ReleaseNote n;
+        n.version = textForm(o.value(QStringLiteral("version")));
+        n.date = textForm(o.value(QStringLiteral("date")));
+        const QJsonValue url = o.value(QStringLiteral("url"));
+        if (url.isString() && url.toString().startsWith(downloadsBase()))
+            n.url = url.toString();
+        n.notes = notesOf(o.value(QStringLiteral("notes")));
+        out.append(n);
+    }
+    return out;
+}
+
+QString installerFileName(const QString &version)
+{
+    QString safe = version;
+    for (QChar &c : safe) {
+        const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('.') || c == QLatin1Char('_')
+            || c == QLatin1Char('+') || c == QLatin1Char('-');
+        if (!ok)
+            c = QLatin1Char('_');
+    }
+    return QStringLiteral("Quillmor-Setup-") + safe + QStringLiteral(".exe");
+}
+
+const state::Provider<std::optional<DesktopRelease>> updateProvider(&checkForUpdate,
+                                                                   {.name = QStringLiteral("updateProvider")});
+const state::Provider<QList<ReleaseNote>> releasesProvider(&loadReleases, {.name = QStringLiteral("releasesProvider")});
+
+QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> onProgress)
+{
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("quillmor-updateXXXXXX")));
+    if (!dir.isValid())
+        throw UpdateError(QStringLiteral("download"));
+    dir.setAutoRemove(false);
+    const QString folder = dir.path();
+    const QString target = QDir(folder).filePath(installerFileName(release.version));
+    if (!insideFolder(target, folder))
+        throw UpdateError(QStringLiteral("download"));
+
+    try {
+        co_await plain_http::download(QUrl(release.url), target, release.size, onProgress);
+    } catch (const HttpClientError &) {
+        throw; // a cancellation goes to the caller as it came
+    } catch (...) {
+        throw UpdateError(QStringLiteral("download"));
+    }
+
+    if (sha256Of(target) != release.sha256) {
+        QDir(folder).removeRecursively();
+        throw UpdateError(QStringLiteral("checksum"));
+    }
+
+    makeExecutable(target);
+    const QStringList arguments{QStringLiteral("/SILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
+                                QStringLiteral("/NORESTART"), QStringLiteral("/CLOSEAPPLICATIONS")};
+    if (!QProcess::startDetached(target, arguments))
+        throw UpdateError(QStringLiteral("launch"));
+    qDebug().noquote() << "[update] installer started:" << target;
+
+    co_await step(QStringLiteral("quillmor/tray"), QStringLiteral("destroy"), {});
+    const QVariantMap preventOff{{QStringLiteral("value"), false}};
+    co_await step(QStringLiteral("quillmor/window"), QStringLiteral("setPreventClose"), preventOff);
+    co_await step(QStringLiteral("quillmor/window"), QStringLiteral("destroy"), {});
+    QCoreApplication::exit(0);
+}
+
+} // namespace updater
+
+} // namespace qm
