@@ -1,5 +1,5 @@
 #include "ui/fonts.h"
-#include "core/engine_context.h"
+#include "ui/assets.h"
 #include <QDebug>
 #include <QFile>
 #include <QFontDatabase>
@@ -42,11 +42,11 @@ bool load(const QString &assetsDir)
         return true;
     if (assetsDir.isEmpty()) {
         // The program's own folder is tried once; a failure is logged once.
-        if (s.triedDefault || EngineContext::assetsPath().isEmpty())
+        if (s.triedDefault || assets::path(QString()) == QLatin1String("/"))
             return false;
         s.triedDefault = true;
     }
-    const QString dir = (assetsDir.isEmpty() ? EngineContext::assetsPath() : assetsDir) + QStringLiteral("/fonts/");
+    const QString dir = (assetsDir.isEmpty() ? assets::path(QStringLiteral("fonts")) : assetsDir + QStringLiteral("/fonts")) + QLatin1Char('/');
     bool ok = true;
     for (const char *name : kFiles) {
         const QString path = dir + QLatin1String(name);

@@ -1,6 +1,7 @@
 #include "ui/language.h"
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 namespace qm::ui {
 
@@ -12,10 +13,21 @@ void announceLanguageChange()
     QCoreApplication::sendEvent(QCoreApplication::instance(), &ev);
 }
 
+namespace {
+QPointer<LocaleController> &followed()
+{
+    static QPointer<LocaleController> c;
+    return c;
+}
+} // namespace
+
+LocaleController *followedLocale() { return followed(); }
+
 void followLocale(LocaleController *controller)
 {
-    if (!controller)
+    if (!controller || followed() == controller)
         return;
+    followed() = controller;
     QObject::connect(controller, &LocaleController::changed, controller, [] { announceLanguageChange(); });
 }
 

@@ -40,7 +40,9 @@ private:
 // Tells every widget that the language changed (Qt's LanguageChange event, which kit
 // widgets answer by looking their texts up again).
 void announceLanguageChange();
-// Announces every change of this controller's language.
+// Announces every change of this controller's language; the language sheet switches the
+// language through it.
 void followLocale(LocaleController *controller);
+LocaleController *followedLocale();
 
 } // namespace qm::ui

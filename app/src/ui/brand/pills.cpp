@@ -1,0 +1,305 @@
+#include "ui/brand/pills.h"
+#include "core/api/client.h"
+#include "core/api/models_account.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include "core/links.h"
+#include "ui/feedback/dialogs.h"
+#include "ui/fonts.h"
+#include "ui/icon.h"
+#include "ui/language.h"
+#include "ui/layout/app_list_item.h"
+#include "ui/primitives/rows.h"
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace qm::ui {
+
+namespace {
+
+AppLocale currentLocale()
+{
+    const QString code = I18n::current();
+    for (const AppLocale &l : i18n::locales())
+        if (l.code == code)
+            return l;
+    return i18n::locales().value(0);
+}
+
+bool signedIn() { return AuthStore::instance().value().status == AuthStatus::signedIn; }
+
+QCoro::Task<> sendLocale(QString code)
+{
+    try {
+        // (Brace-initialised Qt values trip this compiler inside a coroutine.)
+        QJsonObject body;
+        body.insert(QString::fromLatin1("locale"), code);
+        co_await Api::patch(QString::fromLatin1("me"), body);
+    } catch (...) {
+        // The copy on the service is best effort; the local choice stays.
+    }
+}
+
+QCoro::Task<> pickLanguage(QPointer<AppSheet> sheet, QString code)
+{
+    co_await brand::chooseLanguage(code);
+    if (sheet)
+        sheet->close(QVariant());
+}
+
+// The sheet's body: one row per language; the current one carries a check.
+class LanguageList : public QWidget {
+public:
+    explicit LanguageList(AppSheet &sheet) : m_sheet(&sheet)
+    {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        rebuild();
+    }
+
+protected:
+    void changeEvent(QEvent *e) override
+    {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::LanguageChange)
+            rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        auto *col = static_cast<QVBoxLayout *>(layout());
+        while (QLayoutItem *item = col->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+        const QString current = I18n::current();
+        for (const AppLocale &l : i18n::locales()) {
+            AppListItem::Options o;
+            o.title = l.flag + QStringLiteral("  ") + l.name;
+            o.hue = Hue::cyan;
+            o.chevron = false;
+            if (l.code == current)
+                o.trailing = new IconView(Icon("check"), 20, &AppTheme::accent);
+            const QString code = l.code;
+            QPointer<AppSheet> sheet = m_sheet;
+            o.onTap = [sheet, code] { async::detach(pickLanguage(sheet, code), QStringLiteral("i18n")); };
+            auto *row = new AppListItem(o);
+            row->setObjectName(QStringLiteral("lang-") + l.code);
+            col->addWidget(row);
+        }
+    }
+
+    QPointer<AppSheet> m_sheet;
+};
+
+QFont captionFont() { return fonts::sans(11, TextWeight::regular); }
+QFont orgFont() { return fonts::sans(11, TextWeight::semibold); }
+
+} // namespace
+
+namespace brand {
+
+QCoro::Task<> chooseLanguage(QString code)
+{
+    if (LocaleController *c = followedLocale()) {
+        co_await c->set(code);
+    } else {
+        co_await I18n::use(code);
+        announceLanguageChange();
+    }
+    if (signedIn())
+        async::detach(sendLocale(code), QString::fromLatin1("i18n"));
+}
+
+QCoro::Task<> showLanguageSheet(QWidget *context)
+{
+    co_await feedback::showAppSheet(context, i18n::tr(QString::fromLatin1("settings.language")),
+                                    [](AppSheet &sheet) -> QWidget * { return new LanguageList(sheet); });
+}
+
+} // namespace brand
+
+// ---- LanguagePill
+
+LanguagePill::LanguagePill(QWidget *parent) : KitWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString LanguagePill::shownText() const
+{
+    const AppLocale l = currentLocale();
+    return l.flag + QLatin1Char(' ') + l.code.toUpper();
+}
+
+QSize LanguagePill::sizeHint() const
+{
+    const QFontMetricsF fm(captionFont());
+    const qreal w = 10 + fm.horizontalAdvance(shownText()) + 6 + 14 + 10;
+    const qreal h = 6 + std::max<qreal>(11 * 1.4, 14) + 6;
+    return {int(std::ceil(w)) + 2, int(std::ceil(h)) + 2};
+}
+
+void LanguagePill::languageChanged()
+{
+    updateGeometry();
+    notifyAccessibleText();
+}
+
+void LanguagePill::accessiblePress()
+{
+    async::detach(brand::showLanguageSheet(this), QStringLiteral("i18n"));
+}
+
+void LanguagePill::mousePressEvent(QMouseEvent *e) { e->accept(); }
+
+void LanguagePill::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        accessiblePress();
+}
+
+void LanguagePill::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        accessiblePress();
+    else
+        KitWidget::keyPressEvent(e);
+}
+
+void LanguagePill::paintEvent(QPaintEvent *)
+{
+    const AppTheme &t = th();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(hasFocus() ? ColorAlpha::op(t.cyan, 0.7) : t.line, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const QFont f = captionFont();
+    const QFontMetricsF fm(f);
+    const qreal cy = height() / 2.0;
+    p.setFont(f);
+    p.setPen(t.text);
+    const QString text = shownText();
+    p.drawText(QPointF(11, cy - (fm.ascent() + fm.descent()) / 2 + fm.ascent()), text);
+    const qreal x = 11 + fm.horizontalAdvance(text) + 6;
+    paintIcon(&p, QRectF(x, cy - 7, 14, 14), Icon("keyboard_arrow_down"), 14, t.textMuted);
+}
+
+// ---- OrgPill
+
+OrgPill::OrgPill(QWidget *parent) : KitWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(&AuthStore::instance(), &AuthStore::changed, this, [this] { sync(); });
+    sync();
+}
+
+bool OrgPill::hasOrg() const { return AuthStore::instance().value().org.has_value(); }
+
+QString OrgPill::orgName() const
+{
+    const auto &org = AuthStore::instance().value().org;
+    return org ? OrgSummary(*org).name() : QString();
+}
+
+bool OrgPill::canSwitch() const { return hasOrg() && AuthStore::instance().value().orgs.size() >= 2; }
+
+void OrgPill::sync()
+{
+    setCursor(canSwitch() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(canSwitch() ? Qt::StrongFocus : Qt::NoFocus);
+    updateGeometry();
+    update();
+    notifyAccessibleText();
+}
+
+QSize OrgPill::sizeHint() const
+{
+    if (!hasOrg())
+        return {0, 0};
+    const QFontMetricsF fm(orgFont());
+    qreal w = 11 + 13 + 6 + fm.horizontalAdvance(orgName()) + 11;
+    if (canSwitch())
+        w += 6 + 14;
+    const qreal h = 7 + std::max<qreal>(11 * 1.4, 14) + 7;
+    return {int(std::ceil(std::min<qreal>(w + 2, 180))), int(std::ceil(h)) + 2};
+}
+
+QSize OrgPill::minimumSizeHint() const
+{
+    if (!hasOrg())
+        return {0, 0};
+    return {11 + 13 + 6 + 24 + 11 + (canSwitch() ? 20 : 0), sizeHint().height()};
+}
+
+void OrgPill::accessiblePress()
+{
+    if (!canSwitch())
+        return;
+    async::detach([](QPointer<QWidget> self) -> QCoro::Task<> {
+        co_await OpenRoute::openRoute(self, QString::fromLatin1("/org-switcher"));
+    }(this), QStringLiteral("router"));
+}
+
+void OrgPill::mousePressEvent(QMouseEvent *e)
+{
+    if (!canSwitch())
+        e->ignore();
+}
+
+void OrgPill::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (canSwitch() && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        accessiblePress();
+    else
+        e->ignore();
+}
+
+void OrgPill::keyPressEvent(QKeyEvent *e)
+{
+    if (canSwitch() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+        accessiblePress();
+    else
+        KitWidget::keyPressEvent(e);
+}
+
+void OrgPill::paintEvent(QPaintEvent *)
+{
+    if (!hasOrg())
+        return;
+    const AppTheme &t = th();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(hasFocus() ? ColorAlpha::op(t.cyan, 0.7) : t.border, 1));
+    p.setBrush(kit().pillFill);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const qreal cy = height() / 2.0;
+    qreal x = 11;
+    paintIcon(&p, QRectF(x, cy - 6.5, 13, 13), Icon::outline("business"), 13, t.cyan);
+    x += 13 + 6;
+    const qreal arrow = canSwitch() ? 6 + 14 : 0;
+    const QFont f = orgFont();
+    const QFontMetricsF fm(f);
+    const QString name = fm.elidedText(orgName(), Qt::ElideRight, std::max<qreal>(0, width() - x - 11 - arrow));
+    p.setFont(f);
+    p.setPen(t.text);
+    p.drawText(QPointF(x, cy - (fm.ascent() + fm.descent()) / 2 + fm.ascent()), name);
+    if (canSwitch())
+        paintIcon(&p, QRectF(width() - 11 - 14, cy - 7, 14, 14), Icon("keyboard_arrow_down"), 14, t.textMuted);
+}
+
+} // namespace qm::ui

@@ -1,0 +1,69 @@
+#pragma once
+#include "ui/kit_widget.h"
+#include "ui/markdown/markdown_parser.h"
+#include "ui/text_box.h"
+#include <functional>
+#include <vector>
+
+namespace qm::ui {
+
+// Renders an answer's Markdown subset as painted text: markup inside the answer shows as
+// the text it is. Links go only where linkDestination allows; Tab moves between links and
+// Enter opens the focused one.
+class MarkdownText : public KitWidget {
+    Q_OBJECT
+public:
+    explicit MarkdownText(QString text, qreal size = 14, QWidget *parent = nullptr);
+
+    void setText(QString text);
+    const QString &text() const { return m_text; }
+    const QList<markdown::Block> &blocks() const { return m_blocks; }
+    // The link target under a point, or empty.
+    QString linkAt(const QPoint &pos) const;
+    QString plainText() const;
+
+    // Where a tapped link goes; by default links::openWeb. Tests swap it.
+    static void setOpener(std::function<void(const QString &url)> opener);
+    static void open(const QString &target);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {40, 0}; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return plainText(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
+    void themeChanged() override;
+
+private:
+    struct Laid {
+        markdown::BlockKind kind;
+        TextBox box;
+        QString marker;
+        qreal markerW = 0;
+    };
+    void rebuild();
+    qreal layoutHeight(qreal width) const;
+    // Calls f(laid block, top, text x, text width) for each block at this width.
+    void walk(qreal width, const std::function<void(const Laid &, qreal top, qreal x, qreal w)> &f) const;
+    QStringList linkTargets() const;
+
+    QString m_text;
+    qreal m_size;
+    QList<markdown::Block> m_blocks;
+    std::vector<Laid> m_laid;
+    QString m_pressedLink;
+    int m_focusLink = -1;
+};
+
+} // namespace qm::ui
