@@ -1,7 +1,10 @@
 #include "program_run.h"
 #include "task_wait.h"
 #include "x11_probe.h"
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -43,6 +46,25 @@ private Q_SLOTS:
         QTest::qWait(500);
         QVERIFY(run.isRunning());
         QVERIFY(x.findWindow(QStringLiteral("Quillmor")).has_value());
+    }
+
+    // A program whose folder lacks data/app.so cannot create its view: it ends with 1.
+    void withoutItsModuleTheProgramEndsWithOne()
+    {
+        QTemporaryDir dir;
+        const QDir bin(qEnvironmentVariable("QM_BIN_DIR"));
+        for (const QString &name : bin.entryList({"quillmor", "*.so", "*.so.*"}, QDir::Files))
+            QVERIFY(QFile::copy(bin.filePath(name), QDir(dir.path()).filePath(name)));
+        QFile::setPermissions(QDir(dir.path()).filePath("quillmor"), QFile::ReadOwner | QFile::ExeOwner);
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QDir(dir.path()).filePath("quillmor"), {});
+        QVERIFY(p.waitForFinished(15000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(p.readAll().contains("[host] cannot start"), "no reason given");
     }
 };
 
