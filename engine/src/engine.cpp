@@ -44,7 +44,6 @@ QStringList Engine::pluginNames() const
 bool Engine::run()
 {
     m_module.setFileName(m_project.modulePath());
-    m_module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!m_module.load()) {
         m_error = m_module.errorString();
         return false;
@@ -59,10 +58,8 @@ bool Engine::run()
     QTimer::singleShot(0, this, [this, entry] {
         if (entry(this) != 0)
             std::cerr << "[engine] the module's entry reported a failure" << std::endl;
-        QTimer::singleShot(0, this, [this] {
-            if (m_view && !m_view->hasPainted())
-                m_view->renderOffscreen();
-        });
+        if (m_view && !m_view->hasPainted())
+            m_view->renderOffscreen();
     });
     return true;
 }
@@ -79,12 +76,9 @@ void Engine::onFirstFrame()
     if (m_firstFrameDone)
         return;
     m_firstFrameDone = true;
-    // Out of the paint event: the callback may show the window.
-    QTimer::singleShot(0, this, [this] {
-        emit firstFrameReady();
-        if (m_nextFrame)
-            std::exchange(m_nextFrame, {})();
-    });
+    emit firstFrameReady();
+    if (m_nextFrame)
+        std::exchange(m_nextFrame, {})();
 }
 
 void Engine::reloadSystemFonts()

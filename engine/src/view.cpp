@@ -22,7 +22,8 @@ void View::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     if (!m_painted) {
         m_painted = true;
-        emit firstFrame();
+        // Told after the paint: listeners may resize or show the window.
+        QMetaObject::invokeMethod(this, &View::firstFrame, Qt::QueuedConnection);
     }
 }
 
