@@ -1,5 +1,12 @@
 #pragma once
 #include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 namespace qm::desktop_bridge {
 
@@ -7,4 +14,53 @@ namespace qm::desktop_bridge {
 // the window's close button only asks the module what to do.
 QCoro::Task<> initDesktopWindow();
 
+// Severity to the order of the toasts: "critical" 0, "warning" 1, anything else 2.
+int _rank(const QString &severity);
+
 } // namespace qm::desktop_bridge
+
+namespace qm {
+
+// Stands around every page: shows its child unchanged and binds the app to the desktop —
+// the tray icon with its menu, hiding the window on close, opening pages for the tray,
+// and the notification poll with its desktop toasts.
+class DesktopBridge : public QWidget {
+    Q_OBJECT
+public:
+    // onOpen takes a location or link to open (the root view's `_open`).
+    DesktopBridge(QWidget *child, std::function<void(QString)> onOpen, QWidget *parent = nullptr);
+    ~DesktopBridge() override;
+
+    QWidget *child() const { return m_child; }
+    int unreadCount() const { return m_unread; }
+    bool notificationsReady() const { return m_notificationsReady; }
+
+    // Tests: the delay of the first poll and the period of the others (zero restores 5 s and 60 s).
+    static void setPollTimesForTesting(std::chrono::milliseconds first, std::chrono::milliseconds period);
+    // Tests: one poll now, as the timers start it.
+    QCoro::Task<> pollNow() { return _check(); }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend struct DesktopBridgeEvents;
+
+    QCoro::Task<> _show(std::optional<QString> location = std::nullopt);
+    QCoro::Task<> _initTray();
+    QCoro::Task<> _menu();
+    QCoro::Task<> _initNotifications();
+    QCoro::Task<> _check();
+    QCoro::Task<> _onTrayEvent(QString event, QString key);
+    QCoro::Task<> _onClose();
+    QCoro::Task<> _quit();
+    void startPolling();
+
+    QWidget *m_child = nullptr;
+    std::function<void(QString)> m_onOpen;
+    QTimer m_pollTimer;
+    int m_unread = 0;
+    bool m_notificationsReady = false;
+};
+
+} // namespace qm

@@ -1,9 +1,11 @@
 #include "desktop/updater.h"
 #include "core/api/client.h"
+#include "core/api/models.h"
 #include "core/app_version.h"
 #include "core/engine_context.h"
 #include "core/env.h"
 #include "desktop/plain_http.h"
+#include "desktop/tray_state.h"
 #include <engine/method_channel.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -14,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -37,28 +38,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A value as text: strings as they are, numbers in their shortest form, nothing as "".
-QString textForm(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (std::trunc(d) == d && std::abs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
-}
+QString textForm(const QJsonValue &v) { return models::textOf(v); }
 
 QMap<QString, QString> notesOf(const QJsonValue &v)
 {
@@ -291,6 +271,7 @@ QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> 
     qDebug().noquote() << "[update] installer started:" << target;
 
     co_await step(QStringLiteral("quillmor/tray"), QStringLiteral("destroy"), {});
+    desktop::setTrayIconExists(false);
     const QVariantMap preventOff{{QStringLiteral("value"), false}};
     co_await step(QStringLiteral("quillmor/window"), QStringLiteral("setPreventClose"), preventOff);
     co_await step(QStringLiteral("quillmor/window"), QStringLiteral("destroy"), {});
