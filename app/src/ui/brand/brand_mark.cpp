@@ -41,8 +41,8 @@ void paintMark(QPainter &p, const QRectF &r)
     const QPointF dir = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
     const QPointF normal(-dir.y(), dir.x());
     QPainterPath leaf(a);
-    leaf.quadTo(mid + normal * s * 0.11, b);
-    leaf.quadTo(mid - normal * s * 0.05, a);
+    leaf.quadTo(mid + normal * s * 0.15, b);
+    leaf.quadTo(mid - normal * s * 0.07, a);
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
     p.drawPath(leaf);

@@ -192,6 +192,13 @@ QString MarkdownText::plainText() const
     return lines.join(QLatin1Char('\n'));
 }
 
+QList<TextSpan> MarkdownText::blockSpans(int index) const
+{
+    if (index < 0 || index >= int(m_laid.size()))
+        return {};
+    return m_laid[size_t(index)].box.spans();
+}
+
 QStringList MarkdownText::linkTargets() const
 {
     QStringList out;

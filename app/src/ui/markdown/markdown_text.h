@@ -21,6 +21,8 @@ public:
     // The link target under a point, or empty.
     QString linkAt(const QPoint &pos) const;
     QString plainText() const;
+    // The styled spans of one block as painted.
+    QList<TextSpan> blockSpans(int index) const;
 
     // Where a tapped link goes; by default links::openWeb. Tests swap it.
     static void setOpener(std::function<void(const QString &url)> opener);
