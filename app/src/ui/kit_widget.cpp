@@ -82,6 +82,7 @@ KitWidget::KitWidget(QWidget *parent) : QWidget(parent)
 
 void KitWidget::notifyAccessibleText()
 {
+    Q_EMIT accessibleTextChanged();
     if (!QAccessible::isActive())
         return;
     QAccessibleEvent ev(this, QAccessible::NameChanged);
@@ -94,7 +95,6 @@ void KitWidget::changeEvent(QEvent *event)
         themeChanged();
     } else if (event->type() == QEvent::LanguageChange) {
         languageChanged();
-        notifyAccessibleText();
         updateGeometry();
         update();
     }

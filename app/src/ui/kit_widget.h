@@ -26,6 +26,10 @@ public:
     // A widget with accessible parts of its own (painted segments) makes its interface.
     virtual QAccessibleInterface *createAccessible() { return nullptr; }
 
+Q_SIGNALS:
+    // The shown text changed (assistive technology is told through a name-change event).
+    void accessibleTextChanged();
+
 protected:
     // After the theme of the tree changed (every step of a blend); repaint is already queued.
     virtual void themeChanged() {}

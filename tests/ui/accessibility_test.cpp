@@ -1,0 +1,141 @@
+// What assistive technology reads, through Qt's accessibility interfaces.
+#include "kit_test_support.h"
+#include "core/i18n.h"
+#include "task_wait.h"
+#include "ui/charts/score_ring.h"
+#include "ui/language.h"
+#include "ui/layout/app_list_item.h"
+#include "ui/layout/segment_row.h"
+#include "ui/layout/segmented.h"
+#include "ui/markdown/markdown_text.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include <QAccessible>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::ui;
+
+namespace {
+QList<std::pair<QObject *, QAccessible::Event>> &events()
+{
+    static QList<std::pair<QObject *, QAccessible::Event>> e;
+    return e;
+}
+void record(QAccessibleEvent *e) { events().append({e->object(), e->type()}); }
+
+QAccessibleInterface *iface(QObject *o) { return QAccessible::queryAccessibleInterface(o); }
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        I18n::setBundleDir(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + "/app/assets/i18n");
+        qmtest::wait(I18n::use(QStringLiteral("en")));
+        QAccessible::installUpdateHandler(&record);
+        QAccessible::setActive(true);
+    }
+    void init() { events().clear(); }
+
+    void paintedTextIsReadAndItsChangesAreAnnounced()
+    {
+        kittest::ThemedRoot root;
+        auto *text = new AppText("Site health", TextVariant::heading, root.widget.get());
+        auto *mono = new AppText("eyebrow", TextVariant::mono, root.widget.get());
+        root.widget->show();
+        QCOMPARE(iface(text)->role(), QAccessible::StaticText);
+        QCOMPARE(iface(text)->text(QAccessible::Name), QStringLiteral("Site health"));
+        QCOMPARE(iface(mono)->text(QAccessible::Name), QStringLiteral("EYEBROW"));
+        QSignalSpy told(text, &KitWidget::accessibleTextChanged);
+        text->setText("Traffic");
+        QCOMPARE(iface(text)->text(QAccessible::Name), QStringLiteral("Traffic"));
+        QCOMPARE(told.size(), 1);
+        // Without a platform bridge (offscreen) Qt delivers no events; with one, it is NameChanged.
+        if (QAccessible::isActive())
+            QVERIFY(events().contains(std::pair<QObject *, QAccessible::Event>(text, QAccessible::NameChanged)));
+        text->setText("Traffic");
+        QCOMPARE(told.size(), 1); // no change, no announcement
+    }
+
+    void buttonsAreButtonsWithAPressAction()
+    {
+        kittest::ThemedRoot root;
+        int pressed = 0;
+        auto *live = new AppButton("Save", ButtonVariant::primary, ButtonSize::md, [&] { ++pressed; }, root.widget.get());
+        auto *off = new AppButton("Wait", ButtonVariant::primary, ButtonSize::md, {}, root.widget.get());
+        root.widget->show();
+        QAccessibleInterface *a = iface(live);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Save"));
+        QVERIFY(!a->state().disabled);
+        QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(pressed, 1);
+        QAccessibleInterface *b = iface(off);
+        QVERIFY(b->state().disabled);
+        QVERIFY(!b->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        live->setBusy(true);
+        QVERIFY(iface(live)->state().busy);
+        QVERIFY(iface(live)->state().disabled);
+    }
+
+    void segmentsAreTabsWithTheirState()
+    {
+        kittest::ThemedRoot root;
+        QString chosen;
+        auto *seg = new Segmented<int>({{1, "All", std::nullopt}, {2, "Open", 3}}, 2,
+                                       [&](int v) { chosen = QString::number(v); }, false, root.widget.get());
+        root.widget->show();
+        QAccessibleInterface *tabs = iface(seg->row());
+        QCOMPARE(tabs->role(), QAccessible::PageTabList);
+        QCOMPARE(tabs->childCount(), 2);
+        QCOMPARE(tabs->child(1)->text(QAccessible::Name), QStringLiteral("Open 3"));
+        QCOMPARE(tabs->child(1)->role(), QAccessible::PageTab);
+        QVERIFY(tabs->child(1)->state().selected);
+        QVERIFY(!tabs->child(0)->state().selected);
+        QCOMPARE(tabs->indexOfChild(tabs->child(0)), 0);
+        tabs->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(chosen, QStringLiteral("1"));
+    }
+
+    void rowsMarkdownAndGauges()
+    {
+        kittest::ThemedRoot root;
+        int taps = 0;
+        auto *row = new AppListItem({.title = "example.org", .subtitle = Text("3 issues"), .onTap = [&] { ++taps; }},
+                                    root.widget.get());
+        auto *md = new MarkdownText("**Done.** See <b>this</b>", 14, root.widget.get());
+        auto *ring = new ScoreRing(79.6, 64, 6, Text("score"), root.widget.get());
+        root.widget->show();
+        QCOMPARE(iface(row)->role(), QAccessible::ListItem);
+        QCOMPARE(iface(row)->text(QAccessible::Name), QStringLiteral("example.org, 3 issues"));
+        iface(row)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(taps, 1);
+        QCOMPARE(iface(md)->text(QAccessible::Name), QStringLiteral("Done. See <b>this</b>"));
+        QCOMPARE(iface(ring)->text(QAccessible::Name), QStringLiteral("80 score"));
+    }
+
+    void textsFollowALanguageSwitch()
+    {
+        kittest::ThemedRoot root;
+        auto *retry = new AppText(Text::tr("common.retry"), TextVariant::label, root.widget.get());
+        auto *button = new AppButton(Text::tr("common.cancel"), ButtonVariant::ghost, ButtonSize::sm, [] {},
+                                     root.widget.get());
+        root.widget->show();
+        const QString english = retry->shownText();
+        QSignalSpy told(retry, &KitWidget::accessibleTextChanged);
+        qmtest::wait(I18n::use(QStringLiteral("tr")));
+        announceLanguageChange();
+        QTRY_VERIFY(retry->shownText() != english);
+        QCOMPARE(retry->shownText(), i18n::tr("common.retry"));
+        QCOMPARE(iface(button)->text(QAccessible::Name), i18n::tr("common.cancel"));
+        QVERIFY(told.size() >= 1);
+        qmtest::wait(I18n::use(QStringLiteral("en")));
+        announceLanguageChange();
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
