@@ -106,10 +106,16 @@ QJsonValue _decode(const QByteArray &bytes)
 {
     if (bytes.trimmed().isEmpty())
         return QJsonValue(QJsonValue::Null);
+    // Maps and lists directly (the usual case, without copying the body); other values
+    // through models::decodeJson, which also reads scalars.
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + bytes + "]", &error);
-    if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
-        return doc.array().at(0);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject())
+        return doc.object();
+    if (error.error == QJsonParseError::NoError && doc.isArray())
+        return doc.array();
+    if (const auto value = models::decodeJson(bytes))
+        return *value;
     return QJsonValue(QString::fromUtf8(bytes));
 }
 

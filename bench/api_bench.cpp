@@ -1,0 +1,192 @@
+// 1,000 concurrent GETs of a 200-site list through Api, against the same requests made with
+// a bare QNetworkAccessManager in the same run, both against the stand-in service running as
+// its own process. Prints the medians of several interleaved rounds and their ratio.
+#include "core/api/client.h"
+#include "core/app_version.h"
+#include "core/auth/session.h"
+#include "core/auth/store.h"
+#include "core/engine_context.h"
+#include "core/i18n.h"
+#include "core/state/app_container.h"
+#include "core/state/retry_policy.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QCoro/QCoroTask>
+#include <engine/engine.h>
+#include <engine/messenger.h>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRequests = 1000;
+constexpr int kRounds = 5;
+constexpr int kSites = 200;
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+struct Tally {
+    int done = 0;
+    int failed = 0;
+    qsizetype sites = 0;
+};
+
+// The baseline: the same requests and headers, the body decoded, nothing else.
+qint64 bareRound(QNetworkAccessManager &nam, const QString &origin, const QString &token)
+{
+    QNetworkRequest request(QUrl(origin + QStringLiteral("/api/mobile/v1/sites")));
+    request.setRawHeader("accept", "application/json");
+    request.setRawHeader("accept-language", qm::I18n::current().toUtf8());
+    request.setRawHeader("x-app-version", qm::main::appVersion().toUtf8());
+    request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+    Tally tally;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kRequests; ++i) {
+        QNetworkReply *reply = nam.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &tally] {
+            const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+            const qsizetype n = doc.object().value(QStringLiteral("data")).toArray().size();
+            tally.sites += n;
+            tally.failed += n != kSites;
+            ++tally.done;
+            reply->deleteLater();
+        });
+    }
+    spinUntil([&] { return tally.done == kRequests; }, 120000);
+    const qint64 ms = clock.elapsed();
+    if (tally.done != kRequests || tally.failed)
+        std::fprintf(stderr, "bare: %d of %d answered, %d without %d sites\n", tally.done, kRequests, tally.failed,
+                     kSites);
+    return ms;
+}
+
+QCoro::Task<> oneThroughApi(Tally *tally)
+{
+    try {
+        const auto sites = co_await qm::Api::getList(QStringLiteral("sites"));
+        tally->sites += sites.size();
+        tally->failed += sites.size() != kSites;
+    } catch (const std::exception &e) {
+        ++tally->failed;
+        std::fprintf(stderr, "api: %s\n", e.what());
+    }
+    ++tally->done;
+}
+
+qint64 apiRound()
+{
+    Tally tally;
+    std::vector<QCoro::Task<>> calls;
+    calls.reserve(kRequests);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kRequests; ++i)
+        calls.push_back(oneThroughApi(&tally));
+    spinUntil([&] { return tally.done == kRequests; }, 120000);
+    const qint64 ms = clock.elapsed();
+    if (tally.done != kRequests || tally.failed)
+        std::fprintf(stderr, "api: %d of %d answered, %d failed\n", tally.done, kRequests, tally.failed);
+    return ms;
+}
+
+qint64 median(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QCoro::Task<> signIn(bool *ok, bool *finished)
+{
+    try {
+        co_await qm::session::signIn(QStringLiteral("bench@quillmor.example"), QStringLiteral("bench-pass-2026"));
+        *ok = true;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "sign-in failed: %s\n", e.what());
+    }
+    *finished = true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // The stand-in as its own process, so that its work does not share this thread.
+    QProcess standin;
+    standin.setProgram(QStringLiteral(QM_STANDIN_PROGRAM));
+    standin.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
+    standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    standin.start();
+    QString origin;
+    spinUntil(
+        [&] {
+            const auto m = QRegularExpression(QStringLiteral("listening on (\\S+)")).match(QString::fromUtf8(standin.peek(4096)));
+            if (m.hasMatch())
+                origin = m.captured(1);
+            return !origin.isEmpty() || standin.state() == QProcess::NotRunning;
+        },
+        10000);
+    if (origin.isEmpty()) {
+        std::fprintf(stderr, "the stand-in did not start\n");
+        return 1;
+    }
+    qputenv("QUILLMOR_SERVICE_URL", origin.toUtf8());
+
+    // Secure storage answers from memory: the session is written there on sign-in.
+    engine::Engine engine{engine::EngineProject{}};
+    qm::EngineContext::set(&engine);
+    engine.messenger()->setHandler(QStringLiteral("quillmor/secure_storage"), engine::Side::Platform,
+                                   [](const QString &, const QVariant &) -> QCoro::Task<QVariant> { co_return QVariant(); });
+    qm::main::setAppVersion(QStringLiteral(QUILLMOR_VERSION));
+    qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
+
+    bool signedIn = false, finished = false;
+    auto login = signIn(&signedIn, &finished);
+    spinUntil([&] { return finished; }, 10000);
+    if (!signedIn)
+        return 1;
+    const QString token = *qm::AuthStore::instance().value().token;
+
+    QNetworkAccessManager bare;
+    bareRound(bare, origin, token); // warm-up: connections, caches
+    apiRound();
+
+    std::vector<qint64> bareTimes, apiTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        // Interleaved, alternating which goes first.
+        if (round % 2 == 0) {
+            bareTimes.push_back(bareRound(bare, origin, token));
+            apiTimes.push_back(apiRound());
+        } else {
+            apiTimes.push_back(apiRound());
+            bareTimes.push_back(bareRound(bare, origin, token));
+        }
+    }
+    const qint64 b = median(bareTimes), a = median(apiTimes);
+    std::printf("%d concurrent GET \"sites\" (%d sites each), median of %d rounds\n", kRequests, kSites, kRounds);
+    std::printf("  bare QNetworkAccessManager: %lld ms\n", static_cast<long long>(b));
+    std::printf("  Api::getList:               %lld ms\n", static_cast<long long>(a));
+    std::printf("  ratio Api / bare:           %.3f (aim: at most 1.2)\n", b > 0 ? double(a) / double(b) : 0.0);
+
+    standin.terminate();
+    standin.waitForFinished(3000);
+    return 0;
+}
