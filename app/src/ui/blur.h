@@ -28,4 +28,17 @@ QImage shape(const QString &key, const QSizeF &size, qreal sigma, const QColor &
 QImage roundedRect(const QSizeF &size, qreal radius, qreal sigma, const QColor &color, qreal dpr,
                    QPointF *offset);
 
+// A rounded rectangle's shadow for any size, as nine slices of one small blurred tile: the
+// corners are kept, the edges and the middle stretched (they are uniform along the edge).
+// `corner` is the logical size of a corner slice; `margin` how far the shadow reaches out.
+struct NinePatch {
+    QImage tile;
+    qreal corner = 0;
+    qreal margin = 0;
+    bool isNull() const { return tile.isNull(); }
+};
+NinePatch roundedRectPatch(qreal radius, qreal sigma, const QColor &color, qreal dpr);
+// Paints the shadow of a shape whose rectangle is `shape` (the margin lies outside it).
+void paintPatch(QPainter &p, const NinePatch &patch, const QRectF &shape);
+
 } // namespace qm::ui::blur

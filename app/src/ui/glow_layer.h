@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/blur.h"
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,8 @@ public:
 
     // `offset` is the image's logical top-left relative to the target's top-left.
     void setImage(const QImage &image, const QPointF &offset);
+    // A stretched shadow of the target's rectangle moved by `offset` (a card, a field).
+    void setPatch(const blur::NinePatch &patch, const QPointF &offset);
     void setLayerOpacity(qreal opacity);
     void clear();
 
@@ -27,6 +30,7 @@ private:
 
     QPointer<QWidget> m_target;
     QImage m_image;
+    blur::NinePatch m_patch;
     QPointF m_offset;
     qreal m_opacity = 1;
 };

@@ -154,10 +154,8 @@ void ToastView::updateShadow()
         return;
     if (!m_shadow)
         m_shadow = new GlowLayer(this);
-    QPointF offset;
-    const QImage img = blur::roundedRect(size(), kRadius, blur::sigmaOfRadius(16), QColor(0, 0, 0, 51),
-                                         devicePixelRatioF(), &offset);
-    m_shadow->setImage(img, offset + QPointF(0, 6));
+    m_shadow->setPatch(blur::roundedRectPatch(kRadius, blur::sigmaOfRadius(16), QColor(0, 0, 0, 51), devicePixelRatioF()),
+                       QPointF(0, 6));
 }
 
 bool ToastView::eventFilter(QObject *watched, QEvent *event)

@@ -363,10 +363,9 @@ void AppInput::updateGlow()
         return;
     if (!m_glow)
         m_glow = new GlowLayer(m_box);
-    QPointF offset;
-    const QImage img = blur::roundedRect(m_box->size(), metrics::fieldRadius, blur::sigmaOfRadius(metrics::fieldGlowBlur),
-                                         ColorAlpha::op(th().cyan, 0.35), devicePixelRatioF(), &offset);
-    m_glow->setImage(img, offset);
+    m_glow->setPatch(blur::roundedRectPatch(metrics::fieldRadius, blur::sigmaOfRadius(metrics::fieldGlowBlur),
+                                            ColorAlpha::op(th().cyan, 0.35), devicePixelRatioF()),
+                     QPointF(0, 0));
     m_glow->setLayerOpacity(m_focus);
 }
 

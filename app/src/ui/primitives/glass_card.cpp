@@ -244,10 +244,9 @@ void GlassCard::updateShadow()
     }
     if (!m_shadow)
         m_shadow = new GlowLayer(this);
-    QPointF offset;
-    const QImage img = blur::roundedRect(size(), cornerRadius(), blur::sigmaOfRadius(2), shadow, devicePixelRatioF(),
-                                         &offset);
-    m_shadow->setImage(img, offset + QPointF(0, 1));
+    // Stretched from one small tile: a card may be a whole list tall.
+    m_shadow->setPatch(blur::roundedRectPatch(cornerRadius(), blur::sigmaOfRadius(2), shadow, devicePixelRatioF()),
+                       QPointF(0, 1));
 }
 
 void GlassCard::paintEvent(QPaintEvent *)
