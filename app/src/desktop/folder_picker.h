@@ -1,0 +1,12 @@
+#pragma once
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace qm::folder_picker {
+
+// Asks the platform for one folder (no start folder). None when the user cancelled or
+// the picker failed (the failure is logged).
+QCoro::Task<std::optional<QString>> pickFolder(QString title, QString confirmButtonText);
+
+} // namespace qm::folder_picker

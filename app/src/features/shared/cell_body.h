@@ -1,0 +1,63 @@
+#pragma once
+#include "core/state/app_container.h"
+#include "features/shared/slot.h"
+#include "core/state/provider.h"
+#include "ui/feedback/async_body.h"
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace qm::screens {
+
+// The data part of a screen: AsyncBody over one cell whose data view also depends on the
+// screen's own state (a search text, a sort, a busy action). The screen keeps that state;
+// when it changes the screen calls rebuild(), and the view is built again from the last
+// data without a request. A refetch that brings equal data builds nothing.
+//
+// The new view is always built before the old one goes, so a long-lived child (a card
+// with state of its own) can be moved from the old view into the new one.
+template <class T>
+class CellBody : public QWidget {
+public:
+    using Build = std::function<QWidget *(const T &)>;
+    using Loading = std::function<QWidget *()>;
+
+    CellBody(state::Provider<T> cell, Build build, Loading loading, QWidget *parent = nullptr)
+        : QWidget(parent), m_build(std::move(build))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_body = new ui::AsyncBody<T>([this](const T &data) { return wrap(data); }, std::move(loading));
+        layout->addWidget(m_body);
+        m_body->watch(cell);
+    }
+
+    // Builds the data view again from the last data (nothing while there is none).
+    void rebuild()
+    {
+        if (!m_data || !m_slot)
+            return;
+        m_slot->set(m_build(*m_data));
+    }
+
+    const std::optional<T> &data() const { return m_data; }
+    ui::AsyncBody<T> *asyncBody() const { return m_body; }
+
+private:
+    QWidget *wrap(const T &data)
+    {
+        m_data = data;
+        auto *slot = new Slot(m_build(data));
+        m_slot = slot;
+        return slot;
+    }
+
+    Build m_build;
+    ui::AsyncBody<T> *m_body;
+    std::optional<T> m_data;
+    QPointer<Slot> m_slot;
+};
+
+} // namespace qm::screens

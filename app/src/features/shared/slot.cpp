@@ -1,0 +1,29 @@
+#include "features/shared/slot.h"
+#include <QVBoxLayout>
+
+namespace qm::screens {
+
+Slot::Slot(QWidget *view, QWidget *parent) : QWidget(parent)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    set(view);
+}
+
+void Slot::set(QWidget *view)
+{
+    QWidget *old = m_view;
+    m_view = view;
+    if (view)
+        m_layout->addWidget(view);
+    if (old) {
+        m_layout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    // An empty slot takes no room in the page's column.
+    setVisible(view != nullptr);
+}
+
+} // namespace qm::screens

@@ -1,0 +1,49 @@
+#include "features/shared/tappable.h"
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace qm::screens {
+
+Tappable::Tappable(QWidget *child, ui::Text name, std::function<void()> onTap, QWidget *parent)
+    : ui::KitWidget(parent), m_name(std::move(name)), m_onTap(std::move(onTap))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(m_name.str());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Tappable::tap()
+{
+    if (m_onTap) {
+        auto fn = m_onTap; // the action may delete this widget
+        fn();
+    }
+}
+
+void Tappable::mousePressEvent(QMouseEvent *e)
+{
+    m_pressed = e->button() == Qt::LeftButton;
+}
+
+void Tappable::mouseReleaseEvent(QMouseEvent *e)
+{
+    const bool inside = rect().contains(e->position().toPoint());
+    if (std::exchange(m_pressed, false) && e->button() == Qt::LeftButton && inside)
+        tap();
+}
+
+void Tappable::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        tap();
+        return;
+    }
+    ui::KitWidget::keyPressEvent(e);
+}
+
+} // namespace qm::screens

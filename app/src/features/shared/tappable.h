@@ -1,0 +1,32 @@
+#pragma once
+#include "ui/kit_widget.h"
+#include "ui/language.h"
+#include <functional>
+
+namespace qm::screens {
+
+// Makes a small view a button (mouse, Space and Enter), named for assistive technology.
+class Tappable : public ui::KitWidget {
+    Q_OBJECT
+public:
+    Tappable(QWidget *child, ui::Text name, std::function<void()> onTap, QWidget *parent = nullptr);
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleText() const override { return m_name.str(); }
+    bool accessiblePressable() const override { return true; }
+    void accessiblePress() override { tap(); }
+
+protected:
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void languageChanged() override { notifyAccessibleText(); }
+
+private:
+    void tap();
+    ui::Text m_name;
+    std::function<void()> m_onTap;
+    bool m_pressed = false;
+};
+
+} // namespace qm::screens
