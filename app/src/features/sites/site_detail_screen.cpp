@@ -1,0 +1,110 @@
+#include "features/sites/site_detail_screen.h"
+#include "core/api/client.h"
+#include "core/api/models.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include "core/state/watcher.h"
+#include "features/shared/screen_actions.h"
+#include "features/sites/site_body.h"
+#include "features/sites/site_share.h"
+#include "features/sites/source_folder_card.h"
+#include "ui/feedback/run_action.h"
+#include "ui/feedback/toast.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+
+namespace qm {
+
+namespace {
+
+const QString kCrawl = QStringLiteral("crawl");
+
+ui::AppScreen::Options frameOptions(const QString &id)
+{
+    ui::AppScreen::Options o;
+    o.title = ui::Text(QString()); // the bar with its back button is there before the site loads
+    o.onRefresh = [id] { screens::startRefresh(providers::siteProvider(id)); };
+    return o;
+}
+
+QCoro::Task<QJsonValue> postCrawl(QString id) { return Api::post(QStringLiteral("sites/") + id + QStringLiteral("/crawl")); }
+
+} // namespace
+
+SiteDetailScreen::SiteDetailScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+{
+    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    m_body = new screens::CellBody<providers::Map>(
+        providers::siteProvider(m_id), [this](const providers::Map &site) { return buildBody(site); },
+        [] { return new ui::SkeletonList(5, 110); });
+    addChild(m_body);
+
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(providers::siteProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
+        if (v.hasValue())
+            titleText()->setText(SiteListItem(v.value()).name());
+    });
+    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
+        const bool canWrite = v.valueOr(false);
+        if (canWrite == m_canWrite)
+            return;
+        m_canWrite = canWrite;
+        m_body->rebuild();
+    });
+    // Loaded ahead, so that sharing finds the reports.
+    watcher->watch(providers::reportsProvider, [](const state::AsyncValue<providers::Maps> &) {});
+}
+
+QWidget *SiteDetailScreen::buildBody(const providers::Map &site)
+{
+    if (!m_folder)
+        m_folder = new sites::SourceFolderCard(m_id);
+    sites::SiteBodyInput in;
+    in.site = site;
+    in.siteId = m_id;
+    in.busy = m_busy;
+    in.canWrite = m_canWrite;
+    in.onCrawl = [this] { async::detach(crawl(), QStringLiteral("sites")); };
+    in.onShare = [this] { async::detach(share(), QStringLiteral("sites")); };
+    in.folderCard = m_folder;
+    const sites::SiteBody body = sites::buildSiteBody(in);
+    m_crawlButton = body.crawlButton;
+    return body.view;
+}
+
+void SiteDetailScreen::setBusy(std::optional<QString> busy)
+{
+    m_busy = std::move(busy);
+    if (m_crawlButton)
+        m_crawlButton->setBusy(m_busy == kCrawl);
+}
+
+QCoro::Task<> SiteDetailScreen::crawl()
+{
+    QPointer self(this);
+    const QString id = m_id;
+    setBusy(kCrawl);
+    const bool ok = co_await feedback::runAction([id] { return postCrawl(id); }, i18n::tr(QStringLiteral("sites.crawlQueued")));
+    // The refetched site shows its running crawl, which starts the 10 s refetch.
+    if (ok)
+        Invalidations::invalidateSite(id);
+    if (self)
+        self->setBusy(std::nullopt);
+}
+
+QCoro::Task<> SiteDetailScreen::share()
+{
+    const providers::Maps reports = providers::appContainer->read(providers::reportsProvider).valueOr({});
+    const auto report = sites::reportToShare(reports, m_id);
+    if (!report) {
+        Toast::info(i18n::tr(QStringLiteral("reports.none")));
+        co_return;
+    }
+    co_await sites::shareThroughPlatform(sites::shareText(*report));
+}
+
+SiteDetailScreen::~SiteDetailScreen() { screens::releaseChildren(this); }
+
+} // namespace qm

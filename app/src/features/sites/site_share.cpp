@@ -1,0 +1,40 @@
+#include "features/sites/site_share.h"
+#include "core/api/models.h"
+#include "core/engine_context.h"
+#include <QDebug>
+#include <engine/channel_error.h>
+#include <engine/method_channel.h>
+
+namespace qm::sites {
+
+std::optional<QJsonObject> reportToShare(const QList<QJsonObject> &reports, const QString &siteId)
+{
+    for (const QJsonObject &r : reports) {
+        if (Report(r).siteId() == siteId)
+            return r;
+    }
+    for (const QJsonObject &r : reports) {
+        if (!Report(r).siteId())
+            return r;
+    }
+    return std::nullopt;
+}
+
+QString shareText(const QJsonObject &report)
+{
+    return models::js(report, QStringLiteral("title")) + QStringLiteral(" · ") + models::js(report, QStringLiteral("url"));
+}
+
+QCoro::Task<> shareThroughPlatform(QString text)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("text"), text);
+    try {
+        engine::MethodChannel channel(QStringLiteral("quillmor/share"), EngineContext::messenger(), engine::Side::App);
+        co_await channel.invoke(QStringLiteral("share"), args);
+    } catch (const engine::ChannelError &e) {
+        qWarning().noquote() << "[sites] share failed:" << e.code << e.message;
+    }
+}
+
+} // namespace qm::sites

@@ -1,0 +1,136 @@
+#include "features/sites/sites_screen.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include "core/state/watcher.h"
+#include "features/shared/screen_actions.h"
+#include "features/shared/slot.h"
+#include "features/shared/tappable.h"
+#include "features/sites/site_card.h"
+#include "ui/brand/brand_parts.h"
+#include "ui/brand/pills.h"
+#include "ui/charts/card_grid.h"
+#include "ui/layout/app_input.h"
+#include "ui/layout/empty_state.h"
+#include "ui/layout/segmented.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/rows.h"
+#include "ui/primitives/tiles.h"
+#include "ui/text_controller.h"
+
+namespace qm {
+
+namespace {
+
+using sites::SiteSort;
+using ui::Text;
+
+const QString kNewSite = QStringLiteral("/sites/new");
+
+ui::AppScreen::Options frameOptions()
+{
+    ui::AppScreen::Options o;
+    o.onRefresh = [] { screens::startRefresh(providers::sitesProvider); };
+    return o;
+}
+
+QList<ui::SegmentOption<SiteSort>> sortOptions()
+{
+    return {{SiteSort::score, Text::tr(QStringLiteral("sites.sortScore")), std::nullopt},
+            {SiteSort::issues, Text::tr(QStringLiteral("sites.sortIssues")), std::nullopt},
+            {SiteSort::crawl, Text::tr(QStringLiteral("sites.sortCrawl")), std::nullopt},
+            {SiteSort::name, Text::tr(QStringLiteral("sites.sortName")), std::nullopt}};
+}
+
+} // namespace
+
+SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+{
+    m_search = new ui::TextController(QString(), this);
+    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    m_header = new screens::Slot;
+
+    ui::AppInput::Options input;
+    input.hint = Text::tr(QStringLiteral("common.search"));
+    input.icon = ui::Icon("search");
+    auto *field = new ui::AppInput(m_search, input);
+
+    m_sorts = new ui::Segmented<SiteSort>(sortOptions(), m_sort, [this](SiteSort s) { setSort(s); }, true);
+    m_body = new screens::CellBody<providers::Maps>(
+        providers::sitesProvider, [this](const providers::Maps &sites) { return buildBody(sites); },
+        [] { return new ui::SkeletonList(5, 104); });
+
+    addChild(m_header);
+    addChild(field);
+    addChild(m_sorts);
+    addChild(m_body);
+
+    // Every keystroke filters again; nothing is debounced.
+    connect(m_search, &ui::TextController::textChanged, this, [this] { m_body->rebuild(); });
+
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
+        const bool canWrite = v.valueOr(false);
+        if (canWrite == m_canWrite)
+            return;
+        m_canWrite = canWrite;
+        rebuildHeader();
+        m_body->rebuild(); // the empty state's action follows the right
+    });
+    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Maps> &v) {
+        const std::optional<qsizetype> count = v.hasValue() ? std::optional(v.value().size()) : std::nullopt;
+        if (count == m_count && m_header->view())
+            return;
+        m_count = count;
+        rebuildHeader();
+    });
+}
+
+void SitesScreen::setSort(SiteSort sort)
+{
+    m_sort = sort;
+    m_sorts->setValue(sort);
+    m_body->rebuild();
+}
+
+void SitesScreen::rebuildHeader()
+{
+    auto *trailing = new ui::HRow({new ui::OrgPill}, 8);
+    if (m_canWrite) {
+        auto *tile = new ui::HueTile(Hue::lime, 38, ui::Icon("add"), 22);
+        trailing->addChild(new screens::Tappable(tile, Text::tr(QStringLiteral("sites.add")),
+                                                 [this] { screens::open(this, kNewSite); }));
+    }
+    std::optional<Text> subtitle;
+    if (m_count)
+        subtitle = Text::tr(QStringLiteral("sites.count"), {{QStringLiteral("count"), qlonglong(*m_count)}});
+    m_header->set(new ui::Header(Text::tr(QStringLiteral("sites.eyebrow")), Text::tr(QStringLiteral("tabs.sites")), subtitle,
+                                 trailing));
+}
+
+QWidget *SitesScreen::buildBody(const providers::Maps &sites)
+{
+    const QList<QJsonObject> rows = sites::filterAndSort(sites, m_search->text(), m_sort);
+    if (!rows.isEmpty()) {
+        QList<QWidget *> cards;
+        cards.reserve(rows.size());
+        for (const QJsonObject &site : rows)
+            cards << new sites::SiteCard(site);
+        return new ui::CardGrid(cards, 360, 3, 12);
+    }
+    const bool searching = sites::isSearching(m_search->text());
+    ui::EmptyState::Options empty;
+    empty.icon = ui::Icon("public");
+    empty.tone = ui::EmptyTone::brand;
+    empty.title = Text::tr(searching ? QStringLiteral("common.noResults") : QStringLiteral("sites.empty"));
+    if (!searching)
+        empty.text = Text::tr(QStringLiteral("sites.emptyText"));
+    if (m_canWrite && !searching) {
+        empty.actionLabel = Text::tr(QStringLiteral("sites.add"));
+        empty.onAction = [this] { screens::open(this, kNewSite); };
+    }
+    return new ui::EmptyState(empty);
+}
+
+SitesScreen::~SitesScreen() { screens::releaseChildren(this); }
+
+} // namespace qm

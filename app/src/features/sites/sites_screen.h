@@ -1,0 +1,45 @@
+#pragma once
+#include "core/api/providers.h"
+#include "features/shared/cell_body.h"
+#include "features/sites/site_rows.h"
+#include "ui/layout/app_screen.h"
+
+namespace qm::ui {
+class TextController;
+template <class T>
+class Segmented;
+} // namespace qm::ui
+
+namespace qm {
+
+namespace screens {
+class Slot;
+}
+
+// The sites tab: every site of the organisation as a card, narrowed by a search text and
+// ordered one of four ways; writers can add a site. Search text and order stay while the
+// list reloads.
+class SitesScreen : public ui::AppScreen {
+    Q_OBJECT
+public:
+    explicit SitesScreen(QWidget *parent = nullptr);
+    ~SitesScreen() override;
+
+    sites::SiteSort sort() const { return m_sort; }
+    void setSort(sites::SiteSort sort);
+    ui::TextController *search() const { return m_search; }
+
+private:
+    void rebuildHeader();
+    QWidget *buildBody(const providers::Maps &sites);
+
+    ui::TextController *m_search;
+    sites::SiteSort m_sort = sites::SiteSort::score;
+    bool m_canWrite = false;
+    std::optional<qsizetype> m_count;
+    screens::Slot *m_header;
+    ui::Segmented<sites::SiteSort> *m_sorts;
+    screens::CellBody<providers::Maps> *m_body;
+};
+
+} // namespace qm
