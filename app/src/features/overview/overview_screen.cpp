@@ -1,0 +1,165 @@
+#include "features/overview/overview_screen.h"
+#include "core/api/models.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include "core/state/watcher.h"
+#include "features/overview/greeting.h"
+#include "features/overview/overview_cards.h"
+#include "features/shared/screen_actions.h"
+#include "features/shared/slot.h"
+#include "ui/brand/brand_mark.h"
+#include "ui/brand/pills.h"
+#include "ui/icon.h"
+#include "ui/layout/empty_state.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/primitives/rows.h"
+
+namespace qm {
+
+namespace {
+
+using ui::AppText;
+using ui::Text;
+using ui::TextVariant;
+
+// Both cells fetch at once; done when both have their new value.
+QCoro::Task<> refreshBoth()
+{
+    auto overview = providers::appContainer->refresh(providers::overviewProvider);
+    auto sites = providers::appContainer->refresh(providers::sitesProvider);
+    co_await std::move(overview);
+    co_await std::move(sites);
+}
+
+ui::AppScreen::Options frameOptions()
+{
+    ui::AppScreen::Options o;
+    o.onRefresh = [] { async::detach(refreshBoth(), QStringLiteral("overview")); };
+    return o;
+}
+
+QWidget *titleRow(const AuthState &auth)
+{
+    const QString org = auth.org ? OrgSummary(*auth.org).name() : QString();
+    auto *name = (new AppText(org.isEmpty() ? QStringLiteral("Quillmor") : org, TextVariant::mono))->setMaxLines(1);
+    auto *row = new ui::HRow({new ui::BrandMark(28), name, new ui::OrgPill}, 10, ui::CrossAxis::center);
+    row->setFill(name);
+    return row;
+}
+
+QWidget *greeting(const AuthState &auth)
+{
+    const QString key = overview::greetingKey(overview::localNow().time().hour());
+    const QString first = overview::firstName(auth.user ? MeUser(*auth.user).name() : std::nullopt);
+    QList<QWidget *> lines;
+    lines << new AppText(Text::of([key, first] { return i18n::tr(key) + (first.isEmpty() ? QString() : QStringLiteral(",")); }),
+                         TextVariant::hero);
+    if (!first.isEmpty())
+        lines << (new AppText(first + QLatin1Char('.'), TextVariant::hero))->setColor(&AppTheme::cyan);
+    auto *hello = new ui::VCol(lines, 2);
+    auto *subtitle = (new AppText(Text::tr(QStringLiteral("overview.subtitle")), TextVariant::body))->setMuted();
+    return new ui::VCol({hello, subtitle}, 6);
+}
+
+QWidget *emailBanner()
+{
+    auto *icon = new ui::IconView(ui::Icon("mark_email_unread"), 22, &AppTheme::warning);
+    auto *title = (new AppText(Text::tr(QStringLiteral("verify.banner")), TextVariant::label))->setWeight(ui::TextWeight::semibold);
+    auto *text = (new AppText(Text::tr(QStringLiteral("verify.bannerText")), TextVariant::caption))->setMuted();
+    auto *texts = new ui::VCol({title, text}, 2);
+    auto *chevron = new ui::IconView(ui::Icon("chevron_right"), 20, &AppTheme::textFaint);
+    auto *row = new ui::HRow({icon, texts, chevron}, 12, ui::CrossAxis::center);
+    row->setFill(texts);
+    auto *card = new ui::GlassCard(row);
+    card->setVariant(ui::CardVariant::outline)->setHue(Hue::warning);
+    card->setOnTap([card] { screens::open(card, QStringLiteral("/verify-email")); });
+    return card;
+}
+
+ui::Section *section(const char *eyebrow, const char *title, const QList<QWidget *> &children, QWidget *page = nullptr,
+                     QString seeAll = {})
+{
+    ui::Section::Options o;
+    o.eyebrow = Text::tr(QString::fromLatin1(eyebrow));
+    o.title = Text::tr(QString::fromLatin1(title));
+    if (page) {
+        o.actionLabel = Text::tr(QStringLiteral("common.seeAll"));
+        o.onAction = [page, seeAll] { screens::open(page, seeAll); };
+    }
+    return new ui::Section(o, children);
+}
+
+} // namespace
+
+OverviewScreen::OverviewScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+{
+    m_top = new screens::Slot;
+    addChild(m_top);
+    // The banner stands outside the data body, so it shows while the overview loads or fails.
+    m_body = new screens::CellBody<providers::Map>(
+        providers::overviewProvider, [this](const providers::Map &doc) { return buildBody(doc); },
+        [] { return new ui::SkeletonList(4, 96); });
+    addChild(m_body);
+
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &) { rebuildTop(); });
+    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Maps> &v) {
+        std::optional<providers::Maps> sites = v.hasValue() ? std::optional(v.value()) : std::nullopt;
+        if (sites == m_sites)
+            return;
+        m_sites = std::move(sites);
+        m_body->rebuild();
+    });
+}
+
+void OverviewScreen::rebuildTop()
+{
+    const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
+    QList<QWidget *> parts{titleRow(auth), greeting(auth)};
+    if (!auth.user || !MeUser(*auth.user).emailVerified())
+        parts << emailBanner();
+    m_top->set(new ui::VCol(parts, 16));
+}
+
+QWidget *OverviewScreen::buildBody(const providers::Map &doc)
+{
+    const Overview overview(doc);
+    if (overview.sites() == 0) {
+        // Nothing else of the document shows, and the action is offered whatever the role.
+        ui::EmptyState::Options empty;
+        empty.icon = ui::Icon("public");
+        empty.title = Text::tr(QStringLiteral("overview.noSites"));
+        empty.text = Text::tr(QStringLiteral("overview.noSitesText"));
+        empty.actionLabel = Text::tr(QStringLiteral("sites.add"));
+        empty.onAction = [this] { screens::open(this, QStringLiteral("/sites/new")); };
+        empty.tone = ui::EmptyTone::brand;
+        return new ui::EmptyState(empty);
+    }
+    QList<QWidget *> blocks{overview::healthCard(overview), overview::statTiles(overview)};
+    const QJsonObject pending = models::jmo(doc, QStringLiteral("pending"));
+    if (Pending(pending).total() > 0)
+        blocks << overview::pendingCard(pending);
+    if (const auto attention = overview.attention(); !attention.isEmpty()) {
+        QList<QWidget *> cards;
+        for (const AttentionItem &item : attention)
+            cards << overview::attentionCard(item);
+        blocks << section("overview.attentionEyebrow", "overview.attention", {new ui::VCol(cards, 12)}, this,
+                          QStringLiteral("/notifications"));
+    }
+    if (const auto issues = overview.topIssues(); !issues.isEmpty())
+        blocks << section("overview.issuesEyebrow", "overview.topIssues", {overview::topIssuesCard(issues)});
+    if (m_sites && !m_sites->isEmpty()) {
+        QList<QWidget *> rows;
+        for (const QJsonObject &site : m_sites->mid(0, 4))
+            rows << overview::siteRow(site);
+        blocks << section("overview.sitesEyebrow", "tabs.sites", {new ui::VCol(rows, 12)}, this, QStringLiteral("/sites"));
+    }
+    return new ui::VCol(blocks, 16);
+}
+
+OverviewScreen::~OverviewScreen() { screens::releaseChildren(this); }
+
+} // namespace qm
