@@ -89,6 +89,8 @@ private Q_SLOTS:
                       "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n");
         qputenv("GIT_CONFIG_GLOBAL", config.toLocal8Bit());
         qputenv("GIT_CONFIG_NOSYSTEM", "1");
+        // The temporary folder may lie inside a checkout (the build tree): git must not find it.
+        qputenv("GIT_CEILING_DIRECTORIES", tmp_.path().toLocal8Bit());
         Prefs::initWith(std::make_unique<QSettings>(tmp_.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat));
     }
 

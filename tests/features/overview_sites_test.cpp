@@ -1,0 +1,209 @@
+// The overview and the site list against the stand-in: the greeting by the hour, the
+// e-mail banner, the empty states, the sections and where their controls lead.
+#include "core/auth/store.h"
+#include "features/overview/greeting.h"
+#include "features/overview/overview_screen.h"
+#include "features/sites/site_card.h"
+#include "features/sites/sites_screen.h"
+#include "screen_fixture.h"
+#include <QJsonArray>
+#include "features/shared/tappable.h"
+#include "ui/charts/stat_tile.h"
+#include "ui/layout/empty_state.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/text_controller.h"
+
+using qm::OverviewScreen;
+using qm::SitesScreen;
+
+namespace {
+
+const QString kPassword = QStringLiteral("demo-pass-2026");
+
+QStringList heroTexts(const QWidget *w)
+{
+    QStringList out;
+    for (const auto *t : w->findChildren<qm::ui::AppText *>())
+        if (t->variant() == qm::ui::TextVariant::hero)
+            out << t->shownText();
+    return out;
+}
+
+template <class T>
+QList<T *> shown(const QWidget *w)
+{
+    qmtest::settle();
+    QList<T *> out;
+    for (T *c : w->findChildren<T *>())
+        if (c->isVisibleTo(w->window()))
+            out << c;
+    return out;
+}
+
+QStringList cardNames(const QWidget *w)
+{
+    qmtest::settle();
+    QStringList out;
+    for (const auto *c : w->findChildren<qm::sites::SiteCard *>())
+        if (c->isVisibleTo(w->window()))
+            out << c->site().value("name").toString();
+    return out;
+}
+
+} // namespace
+
+class OverviewSitesTest : public QObject {
+    Q_OBJECT
+
+    qmtest::ScreenFixture fx;
+
+private Q_SLOTS:
+    void initTestCase() { fx.start(); }
+
+    void init() { fx.reset(); }
+
+    void cleanup() { qm::overview::setClockForTesting({}); }
+
+    void greeting_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("11:59") << QTime(11, 59) << "Derya Aksoy" << QStringList{"Good morning,", "Derya."};
+        QTest::newRow("12:00") << QTime(12, 0) << "Derya Aksoy" << QStringList{"Good afternoon,", "Derya."};
+        QTest::newRow("17:59") << QTime(17, 59) << "Derya Aksoy" << QStringList{"Good afternoon,", "Derya."};
+        QTest::newRow("18:00") << QTime(18, 0) << "Derya Aksoy" << QStringList{"Good evening,", "Derya."};
+        QTest::newRow("00:00 single name") << QTime(0, 0) << "Derya" << QStringList{"Good morning,", "Derya."};
+        QTest::newRow("no name") << QTime(9, 0) << "" << QStringList{"Good morning"};
+        QTest::newRow("name starts with a blank") << QTime(9, 0) << " Derya" << QStringList{"Good morning"};
+    }
+
+    void greeting()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        const QDateTime at(QDate(2026, 12, 15), time);
+        qm::overview::setClockForTesting([at] { return at; });
+        fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
+        qm::AuthStore::instance().patchUser(QJsonObject{{"name", name}});
+        auto *screen = fx.show(new OverviewScreen);
+        QCOMPARE(heroTexts(screen), lines);
+    }
+
+    void overviewBlocks()
+    {
+        fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
+        OverviewScreen *screen = fx.show(new OverviewScreen);
+        qmtest::spinUntil([&] { return qmtest::textsIn(screen).contains(QStringLiteral("Needs your attention")) &&
+                                       qmtest::textsIn(screen).contains(QStringLiteral("Sites")); },
+                          5000);
+        const QStringList texts = qmtest::textsIn(screen);
+        QVERIFY(!texts.contains(QStringLiteral("Verify your e-mail address")));
+        QVERIFY(texts.contains(QStringLiteral("ANADOLU DIJITAL AJANS")));
+        QCOMPARE(shown<qm::ui::StatTile>(screen).size(), 4);
+        // The first four sites, in the service's order.
+        QVERIFY(texts.contains(QStringLiteral("Çağrı Ödeme Şirketi")));
+        QVERIFY(texts.contains(QStringLiteral("Mavi Diş Kliniği")));
+        QVERIFY(!texts.contains(QStringLiteral("Atlas Lojistik")));
+    }
+
+    void attentionOpensItsRoute()
+    {
+        fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
+        QJsonObject doc = qmtest::wait(qm::providers::appContainer->future(qm::providers::overviewProvider));
+        doc.insert("attention", QJsonArray{QJsonObject{{"title", "Down"}, {"severity", "critical"},
+                                                       {"href", "/sites/3f2a9c1e-77aa-4c2b-9d0e-5b1a2c3d4e5f/monitors?from=mail"},
+                                                       {"createdAt", "2026-12-15T08:00:00Z"}},
+                                           QJsonObject{{"title", "Off-site"}, {"severity", "info"}, {"href", "https://elsewhere.example/x"},
+                                                       {"createdAt", "2026-12-15T08:00:00Z"}},
+                                           QJsonObject{{"title", "No link"}, {"severity", "info"}, {"createdAt", "2026-12-15T08:00:00Z"}}});
+        fx.service.server->script(qm::standin::Script::answer("overview", 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
+        qm::providers::appContainer->invalidate(qm::providers::overviewProvider);
+        OverviewScreen *screen = fx.show(new OverviewScreen);
+        qmtest::spinUntil([&] { return qmtest::textsIn(screen).contains(QStringLiteral("No link")); }, 5000);
+        for (auto *card : shown<qm::ui::GlassCard>(screen)) {
+            const QStringList t = qmtest::textsIn(card);
+            if (t.size() <= 3 && (t.contains(QStringLiteral("Down")) || t.contains(QStringLiteral("Off-site")) ||
+                                  t.contains(QStringLiteral("No link"))))
+                card->accessiblePress();
+        }
+        // A link that names no in-app route, or none at all, opens the notifications.
+        QCOMPARE(fx.opened, (QStringList{QStringLiteral("push /sites/3f2a9c1e-77aa-4c2b-9d0e-5b1a2c3d4e5f/monitors"),
+                                         QStringLiteral("go /notifications"), QStringLiteral("go /notifications")}));
+        fx.service.server->clearScripts();
+    }
+
+    // An unverified user without sites: the banner, and of the document only the empty state.
+    void freshOrganisation()
+    {
+        fx.signIn(QStringLiteral("fresh@quillmor.example"), QStringLiteral("fresh-pass-2026"));
+        OverviewScreen *screen = fx.show(new OverviewScreen);
+        qmtest::spinUntil([&] { return !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
+        const QStringList texts = qmtest::textsIn(screen);
+        QVERIFY(texts.contains(QStringLiteral("Verify your e-mail address")));
+        QVERIFY(texts.contains(QStringLiteral("No sites yet")));
+        QVERIFY(shown<qm::ui::StatTile>(screen).isEmpty());
+        QVERIFY(shown<qm::ui::EmptyState>(screen).value(0)->hasAction());
+    }
+
+    void sitesSearchAndSort()
+    {
+        fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
+        SitesScreen *screen = fx.show(new SitesScreen);
+        qmtest::spinUntil([&] { return cardNames(screen).size() == 12; }, 5000);
+        // Weakest first, the site without a score before all.
+        QCOMPARE(cardNames(screen).first(), QStringLiteral("Yeni Girişim Atölyesi"));
+        QCOMPARE(cardNames(screen).at(1), QStringLiteral("Deniz Kenarı Restoran"));
+        QVERIFY(qmtest::textsIn(screen).contains(QStringLiteral("Sites in this organisation: 12")));
+
+        screen->search()->setText(QStringLiteral("  KLINIĞI "));
+        QCOMPARE(cardNames(screen), QStringList{QStringLiteral("Mavi Diş Kliniği")});
+        screen->setSort(qm::sites::SiteSort::name);
+        QCOMPARE(cardNames(screen), QStringList{QStringLiteral("Mavi Diş Kliniği")});
+        // The count stays the whole list's.
+        QVERIFY(qmtest::textsIn(screen).contains(QStringLiteral("Sites in this organisation: 12")));
+
+        screen->search()->setText(QStringLiteral("nothing like this"));
+        auto *empty = shown<qm::ui::EmptyState>(screen).value(0);
+        QVERIFY(empty);
+        QVERIFY(qmtest::textsIn(empty).contains(QStringLiteral("No results")));
+        QVERIFY(!empty->hasAction() && !empty->hasText());
+
+        screen->search()->clear();
+        QCOMPARE(cardNames(screen).size(), 12);
+        QCOMPARE(cardNames(screen).first(), QStringLiteral("Atlas Lojistik"));
+
+        // A card opens its site; the add tile the new-site form.
+        shown<qm::sites::SiteCard>(screen).first()->accessiblePress();
+        auto *add = shown<qm::screens::Tappable>(screen).value(0);
+        QVERIFY(add);
+        add->accessiblePress();
+        QCOMPARE(fx.opened, (QStringList{QStringLiteral("push /sites/site_atlas"), QStringLiteral("push /sites/new")}));
+    }
+
+    void readersGetNoAddTile()
+    {
+        fx.signIn(QStringLiteral("viewer@quillmor.example"), QStringLiteral("viewer-pass-2026"));
+        SitesScreen *screen = fx.show(new SitesScreen);
+        qmtest::spinUntil([&] { return cardNames(screen).size() == 3; }, 5000);
+        QVERIFY(!shown<qm::screens::Tappable>(screen).value(0));
+    }
+
+    void noSites()
+    {
+        fx.signIn(QStringLiteral("fresh@quillmor.example"), QStringLiteral("fresh-pass-2026"));
+        SitesScreen *screen = fx.show(new SitesScreen);
+        qmtest::spinUntil([&] { return !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
+        auto *empty = shown<qm::ui::EmptyState>(screen).value(0);
+        QVERIFY(qmtest::textsIn(empty).contains(QStringLiteral("No sites yet")));
+        QVERIFY(empty->hasText() && empty->hasAction());
+        // Blanks are no search.
+        screen->search()->setText(QStringLiteral("   "));
+        empty = shown<qm::ui::EmptyState>(screen).value(0);
+        QVERIFY(empty && empty->hasAction());
+    }
+};
+
+QTEST_MAIN(OverviewSitesTest)
+#include "overview_sites_test.moc"

@@ -1,0 +1,114 @@
+#pragma once
+// What the screen tests share: the stand-in service, a signed-in session, a themed root
+// view that overlays (toasts) go into, the bundles and fonts, and a record of the in-app
+// paths the screens open.
+#include "core/api/providers.h"
+#include "core/auth/session.h"
+#include "core/i18n.h"
+#include "core/links.h"
+#include "core/theme.h"
+#include "service_fixture.h"
+#include "ui/feedback/root_navigator_key.h"
+#include "ui/feedback/toast.h"
+#include "ui/fonts.h"
+#include "ui/primitives/app_text.h"
+#include <QApplication>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <engine/method_channel.h>
+
+namespace qmtest {
+
+struct ScreenFixture {
+    ServiceFixture service;
+    std::unique_ptr<QWidget> root;
+    qm::ThemeHost *theme = nullptr;
+    QStringList opened; // "go /x" or "push /x"
+
+    void start(const QString &language = QStringLiteral("en"))
+    {
+        service.start();
+        qm::ui::fonts::load(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets"));
+        qm::I18n::resetForTesting();
+        qm::I18n::setBundleDir(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n"));
+        wait(qm::I18n::use(language));
+        root = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(root.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        theme = new qm::ThemeHost(root.get(), qm::AppThemeMode::dark);
+        theme->setBlendDuration(0);
+        qm::feedback::rootNavigatorKey().install(root.get());
+        qm::links::Navigator nav;
+        nav.go = [this](const QString &path) { opened << QStringLiteral("go ") + path; };
+        nav.push = [this](QWidget *, const QString &path) { return record(this, path); };
+        qm::links::setNavigator(nav);
+    }
+
+    void signIn(const QString &email, const QString &password)
+    {
+        wait(qm::session::signIn(email, password));
+    }
+
+    // Signed out, the service and the cells back to their start.
+    void reset()
+    {
+        qm::Toast::clearAll();
+        opened.clear();
+        service.reset();
+        qm::providers::clearQueryCache();
+    }
+
+    // Puts the screen into the root view at the given size and shows it.
+    template <class W>
+    W *show(W *screen, QSize size = {1360, 860})
+    {
+        while (QLayoutItem *item = root->layout()->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        root->layout()->addWidget(screen);
+        root->resize(size);
+        root->show();
+        return screen;
+    }
+
+    // Answers the platform side of a channel's method.
+    void handle(const QString &channel, std::function<QVariant(const QString &method, const QVariant &args)> f)
+    {
+        service.engine->messenger()->setHandler(channel, engine::Side::Platform,
+                                                [f](const QString &method, const QVariant &args) { return answer(f(method, args)); });
+    }
+
+private:
+    static QCoro::Task<QVariant> record(ScreenFixture *self, QString path)
+    {
+        self->opened << QStringLiteral("push ") + path;
+        co_return QVariant();
+    }
+    static QCoro::Task<QVariant> answer(QVariant value) { co_return value; }
+};
+
+// Views put into a shown page appear at the next turn of the event loop.
+inline void settle() { QCoreApplication::processEvents(); }
+
+// Every shown text of AppTexts below the widget, in tree order.
+inline QStringList textsIn(const QWidget *w)
+{
+    settle();
+    QStringList out;
+    for (const auto *t : w->findChildren<qm::ui::AppText *>())
+        if (t->isVisibleTo(w->window()))
+            out << t->shownText();
+    return out;
+}
+
+inline QStringList toastTexts()
+{
+    QStringList out;
+    for (const auto *t : qm::Toast::entries())
+        out << t->text();
+    return out;
+}
+
+} // namespace qmtest

@@ -1,0 +1,103 @@
+// The site list's search and its four orders.
+#include "features/sites/site_rows.h"
+#include <QJsonArray>
+#include <QtTest>
+
+using qm::sites::SiteSort;
+
+namespace {
+
+QJsonObject site(const QString &name, const QString &domain, QJsonValue score = QJsonValue::Undefined,
+                 QJsonObject totals = {}, QJsonValue crawl = QJsonValue::Undefined)
+{
+    QJsonObject o{{"id", name}, {"name", name}, {"domain", domain}, {"issueTotals", totals}};
+    if (!score.isUndefined())
+        o.insert("healthScore", score);
+    if (!crawl.isUndefined())
+        o.insert("lastCrawlAt", crawl);
+    return o;
+}
+
+QStringList names(const QList<QJsonObject> &rows)
+{
+    QStringList out;
+    for (const auto &r : rows)
+        out << r.value("name").toString();
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SiteSort)
+
+class SiteRowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sorts_data()
+    {
+        QTest::addColumn<QList<QJsonObject>>("sites");
+        QTest::addColumn<SiteSort>("sort");
+        QTest::addColumn<QStringList>("expected");
+
+        const QList<QJsonObject> scored{site("a", "a.example", 72), site("b", "b.example"), site("c", "c.example", 35)};
+        QTest::newRow("score: none first, then weakest") << scored << SiteSort::score << QStringList{"b", "c", "a"};
+        QTest::newRow("score: fractions and numeric texts")
+            << QList<QJsonObject>{site("a", "", 50.5), site("b", "", "50.25"), site("c", "", 50)} << SiteSort::score
+            << QStringList{"c", "b", "a"};
+
+        const QList<QJsonObject> issues{site("three-one", "", 80, {{"critical", 3}, {"serious", 1}}),
+                                        site("zero-five", "", 80, {{"critical", 0}, {"serious", 5}}),
+                                        site("warnings", "", 80, {{"warning", 40}, {"info", 9}})};
+        QTest::newRow("issues: critical + serious, descending")
+            << issues << SiteSort::issues << QStringList{"zero-five", "three-one", "warnings"};
+
+        const QList<QJsonObject> crawls{site("old", "", 1, {}, "2026-11-02T08:00:00Z"), site("never", ""),
+                                        site("new", "", 1, {}, "2026-12-14T09:30:00Z")};
+        QTest::newRow("crawl: newest first, never crawled last") << crawls << SiteSort::crawl << QStringList{"new", "old", "never"};
+
+        const QList<QJsonObject> named{site("beta", ""), site("Alpha", ""), site("Çınar", ""), site("zeta", "")};
+        // Lower-cased and compared code unit by code unit: "ç" sorts after "z".
+        QTest::newRow("name: lower case, code units") << named << SiteSort::name << QStringList{"Alpha", "beta", "zeta", "Çınar"};
+    }
+
+    void sorts()
+    {
+        QFETCH(QList<QJsonObject>, sites);
+        QFETCH(SiteSort, sort);
+        QFETCH(QStringList, expected);
+        QCOMPARE(names(qm::sites::filterAndSort(sites, QString(), sort)), expected);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("searching");
+        // Sorted by name so the order is fixed.
+        QTest::newRow("empty") << QString() << QStringList{"Bereket Fırın", "Lale Butik Otel", "Mavi Diş Kliniği"} << false;
+        QTest::newRow("blanks only count as no search")
+            << QStringLiteral("   ") << QStringList{"Bereket Fırın", "Lale Butik Otel", "Mavi Diş Kliniği"} << false;
+        QTest::newRow("name in any case") << QStringLiteral("  OTEL ") << QStringList{"Lale Butik Otel"} << true;
+        QTest::newRow("domain in lower case") << QStringLiteral("KLINIK") << QStringList{"Mavi Diş Kliniği"} << true;
+        // The domain is matched as sent: its capital letters are not folded.
+        QTest::newRow("domain sent with capitals") << QStringLiteral("firin") << QStringList{} << true;
+        QTest::newRow("Turkish letters in the name") << QStringLiteral("fırın") << QStringList{"Bereket Fırın"} << true;
+        QTest::newRow("no match") << QStringLiteral("zzz") << QStringList{} << true;
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, searching);
+        const QList<QJsonObject> sites{site("Mavi Diş Kliniği", "mavidisklinik.example", 73),
+                                       site("Lale Butik Otel", "laleotel.example", 84),
+                                       site("Bereket Fırın", "Bereket-FIRIN.example", 45)};
+        QCOMPARE(names(qm::sites::filterAndSort(sites, text, SiteSort::name)), expected);
+        QCOMPARE(qm::sites::isSearching(text), searching);
+    }
+};
+
+QTEST_GUILESS_MAIN(SiteRowsTest)
+#include "site_rows_test.moc"
