@@ -251,6 +251,23 @@ private Q_SLOTS:
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
     }
 
+    // A sign-out while the refresh is on its way stays a sign-out: the late tokens are
+    // dropped instead of bringing the session back (and into secure storage).
+    void aRefreshFinishingAfterSignOutDoesNotRestoreTheSession()
+    {
+        signIn();
+        fx.server->expireAccessTokens();
+        fx.server->script(Script::delayed(QStringLiteral("auth/refresh"), 300));
+        auto call = Api::getJson(QStringLiteral("me"));
+        QTRY_COMPARE(fx.requests("auth/refresh").size(), 1);
+        AuthStore::instance().clear();
+        QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(call))).status, 401);
+        qmtest::wait(AuthStore::instance().settled());
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
+        QVERIFY(!AuthStore::instance().value().token);
+        QVERIFY(!AuthStore::instance().value().refreshToken);
+    }
+
     void deletionPendingIsToldBeforeTheSessionExpires()
     {
         signIn();

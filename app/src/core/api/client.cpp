@@ -247,6 +247,9 @@ QCoro::Task<bool> _refresh(QString refreshToken)
         const QString access = models::js(data, QStringLiteral("accessToken"));
         if (access.isEmpty())
             co_return false;
+        // A sign-out (or another sign-in) while the refresh ran must not be undone by it.
+        if (AuthStore::instance().value().refreshToken != std::optional<QString>(refreshToken))
+            co_return false;
         const QJsonValue org = data.value(QStringLiteral("org"));
         AuthStore::instance().setTokens(access, models::js(data, QStringLiteral("refreshToken")),
                                         org.isObject() ? std::optional<QJsonObject>(org.toObject()) : std::nullopt);
