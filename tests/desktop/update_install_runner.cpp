@@ -7,14 +7,14 @@
 #include "core/state/container.h"
 #include "desktop/updater.h"
 #include "memory_shell_channels.h"
+#include "settled_value.h"
 #include <QApplication>
 #include <engine/engine.h>
 #include <cstdio>
 
 namespace {
-QCoro::Task<> run(qm::state::Container *container)
+QCoro::Task<> run(std::optional<qm::DesktopRelease> release)
 {
-    const std::optional<qm::DesktopRelease> release = co_await container->future(qm::updater::updateProvider);
     if (!release) {
         std::printf("no update offered\n");
         std::fflush(stdout);
@@ -24,7 +24,8 @@ QCoro::Task<> run(qm::state::Container *container)
     std::printf("installing %s\n", qPrintable(release->version));
     std::fflush(stdout);
     try {
-        co_await qm::updater::installUpdate(*release, [](double) {});
+        const std::function<void(double)> onProgress = [](double) {};
+        co_await qm::updater::installUpdate(*release, onProgress);
     } catch (const qm::UpdateError &e) {
         std::printf("failed %s\n", qPrintable(e.code));
         std::fflush(stdout);
@@ -46,6 +47,6 @@ int main(int argc, char **argv)
     shell.install(eng.messenger());
     qm::main::setAppVersion(QStringLiteral("1.3.2"));
     qm::state::Container container;
-    qm::async::detach(run(&container), QStringLiteral("test"));
+    qm::async::detach(run(qmtest::settled(container, qm::updater::updateProvider).value()), QStringLiteral("test"));
     return QApplication::exec();
 }

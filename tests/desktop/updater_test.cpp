@@ -5,6 +5,7 @@
 #include "core/state/container.h"
 #include "desktop/updater.h"
 #include "standin/server.h"
+#include "settled_value.h"
 #include "task_wait.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -82,7 +83,7 @@ class UpdaterTest : public QObject {
     std::optional<DesktopRelease> check()
     {
         qm::state::Container container;
-        return qmtest::wait(container.future(updater::updateProvider));
+        return qmtest::settled(container, updater::updateProvider).value();
     }
 
     DesktopRelease offered()
@@ -253,7 +254,7 @@ private Q_SLOTS:
     void releaseListKeepsEntriesAndDropsForeignAddresses()
     {
         qm::state::Container container;
-        const QList<qm::ReleaseNote> list = qmtest::wait(container.future(updater::releasesProvider));
+        const QList<qm::ReleaseNote> list = qmtest::settled(container, updater::releasesProvider).value();
         QCOMPARE(list.size(), 4);
         QCOMPARE(list.at(0).version, QStringLiteral("1.4.0"));
         QCOMPARE(list.at(0).url, std::optional<QString>(origin() + kInstaller));
@@ -285,10 +286,10 @@ private Q_SLOTS:
         server->script(raw(kReleases, status, body));
         qm::state::Container container;
         if (entries < 0) {
-            QVERIFY(qmtest::failureOf(container.future(updater::releasesProvider)));
+            QVERIFY(qmtest::settled(container, updater::releasesProvider).hasError());
             return;
         }
-        const auto list = qmtest::wait(container.future(updater::releasesProvider));
+        const auto list = qmtest::settled(container, updater::releasesProvider).value();
         QCOMPARE(list.size(), entries);
         if (entries == 1)
             QCOMPARE(list.first().version, QStringLiteral("3"));

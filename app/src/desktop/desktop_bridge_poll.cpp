@@ -64,12 +64,14 @@ void DesktopBridge::startPolling()
 QCoro::Task<> DesktopBridge::_initNotifications()
 {
     QPointer<DesktopBridge> self(this);
-    auto onClick = [self](QString payload) {
+    // Built outside the co_await: g++ 12 mishandles converted temporaries there.
+    const std::function<void(QString)> onClick = [self](QString payload) {
         if (self)
             async::detach(self->_show(payload), QStringLiteral("desktop"));
     };
+    const desktop::ToastIdentity identity = toastIdentity();
     try {
-        co_await desktop::DesktopNotifications::instance().initialize(toastIdentity(), onClick);
+        co_await desktop::DesktopNotifications::instance().initialize(identity, onClick);
         if (self)
             m_notificationsReady = true;
     } catch (const std::exception &e) {
@@ -108,7 +110,8 @@ QCoro::Task<> DesktopBridge::_check()
             QString newest = createdAt(items.first());
             for (const Notif &n : items)
                 newest = std::max(newest, createdAt(n));
-            co_await Prefs::set(kWatermark, newest);
+            const std::optional<QString> stored = newest;
+            co_await Prefs::set(kWatermark, stored);
             if (!self)
                 co_return;
         }
