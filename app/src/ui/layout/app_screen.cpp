@@ -44,7 +44,8 @@ public:
         } else {
             row->addWidget(column, 1);
         }
-        setAttribute(Qt::WA_NoSystemBackground);
+        // Transparent, not "no background": Qt counts a widget without a system background
+        // as opaque and skips painting the page below it, leaving the previous page's pixels.
     }
 };
 
@@ -59,6 +60,13 @@ AppScreen::AppScreen(Options options, const QList<QWidget *> &children, QWidget 
 }
 
 AppScreen::AppScreen(const QList<QWidget *> &children, QWidget *parent) : AppScreen(Options{}, children, parent) {}
+
+AppScreen::~AppScreen()
+{
+    // The children die after this list; their destroyed signals must not reach it.
+    for (QWidget *c : std::as_const(m_children))
+        disconnect(c, &QObject::destroyed, this, nullptr);
+}
 
 void AppScreen::build()
 {
@@ -98,7 +106,6 @@ void AppScreen::build()
     }
 
     m_column = new QWidget;
-    m_column->setAttribute(Qt::WA_NoSystemBackground);
     m_items = new QVBoxLayout(m_column);
     m_items->setSpacing(int(metrics::pageGap));
     if (m_opt.padded)
@@ -118,6 +125,7 @@ void AppScreen::build()
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setWidget(cap);
+        cap->setAutoFillBackground(false); // set by setWidget; the frame paints the page
         outer->addWidget(m_scroll, 1);
     } else {
         outer->addWidget(cap, 1);
@@ -128,14 +136,21 @@ void AppScreen::addChild(QWidget *child) { insertChild(int(m_children.size()), c
 
 void AppScreen::insertChild(int index, QWidget *child)
 {
+    m_children.removeAll(nullptr);
     index = std::clamp(index, 0, int(m_children.size()));
     const int offset = m_opt.centered ? 1 : 0;
     m_items->insertWidget(offset + index, child);
     m_children.insert(index, child);
-    connect(child, &QObject::destroyed, this, [this, child] { m_children.removeAll(child); });
 }
 
-QList<QWidget *> AppScreen::children() const { return m_children; }
+QList<QWidget *> AppScreen::children() const
+{
+    QList<QWidget *> out;
+    for (const auto &c : m_children)
+        if (c)
+            out.append(c);
+    return out;
+}
 
 bool AppScreen::showsLeadingButton() const { return m_leading && !m_leading->isHidden(); }
 

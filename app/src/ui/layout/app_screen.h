@@ -2,6 +2,7 @@
 #include "ui/kit_widget.h"
 #include "ui/language.h"
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,7 @@ public:
 
     explicit AppScreen(Options options, const QList<QWidget *> &children = {}, QWidget *parent = nullptr);
     explicit AppScreen(const QList<QWidget *> &children = {}, QWidget *parent = nullptr);
+    ~AppScreen() override;
 
     void addChild(QWidget *child);
     void insertChild(int index, QWidget *child);
@@ -65,7 +67,7 @@ private:
     QWidget *m_column = nullptr;
     QVBoxLayout *m_items = nullptr;
     int m_trailingStretch = 0;
-    QList<QWidget *> m_children;
+    QList<QPointer<QWidget>> m_children;
 };
 
 } // namespace qm::ui
