@@ -1,17 +1,65 @@
 #pragma once
+#include "core/state/subscription.h"
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace engine {
+class MethodChannel;
+}
 
 namespace qm {
 
-// The root view. Until the app frame is in place it shows the product's name on the
-// theme's background, so the window has something to draw from its first frame.
+class ConfigGate;
+class ThemeHost;
+namespace router {
+class Router;
+class RouterView;
+} // namespace router
+
+// The root view: the theme, the language, the router's pages wrapped in the desktop
+// bridge and the configuration gate, the event bus's toasts, and the one operation that
+// opens a page asked for from outside (deep links, the tray, desktop notifications).
 class QuillmorApp : public QWidget {
     Q_OBJECT
 public:
     explicit QuillmorApp(QWidget *parent = nullptr);
+    ~QuillmorApp() override;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    // Opens a link (an in-app path, a "quillmor://" link or an https link of the service's
+    // hosts): tab roots by going to them, everything else by pushing it; while not signed
+    // in it is parked for after the next sign-in. Never fails; unknown texts are dropped.
+    void _open(const QString &link);
+
+    router::Router *router() const;
+    router::RouterView *routerView() const;
+    ConfigGate *configGate() const;
+    ThemeHost *themeHost() const { return m_theme; }
+
+    // The desktop bridge around the gate. Given the gate (the bridge takes it into its
+    // layout) and the open operation, it returns the widget that holds it. Called on every
+    // rebuild of the tree (a language change). Without one the gate stands alone.
+    using OpenCallback = std::function<void(const QString &link)>;
+    using BridgeFactory = std::function<QWidget *(QWidget *gate, OpenCallback open)>;
+    static void setBridgeFactory(BridgeFactory factory);
+
+private:
+    void rebuild();
+    void listenToDeepLinks();
+
+    std::shared_ptr<router::Router> m_router;
+    QPointer<QWidget> m_tree;
+    QPointer<router::RouterView> m_routerView;
+    QPointer<ConfigGate> m_gate;
+    ThemeHost *m_theme;
+    std::unique_ptr<engine::MethodChannel> m_links;
+    state::Subscription m_signedIn;
+    state::Subscription m_locale;
+    state::Subscription m_themeMode;
+    bool m_wasSignedIn = false;
+    QString m_language;
 };
 
 } // namespace qm

@@ -2,6 +2,7 @@
 #include "app/router_view.h"
 #include <QDebug>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace qm::router {
@@ -305,6 +306,18 @@ std::shared_ptr<detail::PageResult> Router::applyPush(const MatchChain &chain, c
     }
     }
     return doneResult();
+}
+
+void Router::replace(const QString &location)
+{
+    if (!canPop()) {
+        go(location);
+        return;
+    }
+    QSignalBlocker quiet(this); // one change for the view, after the push
+    pop();
+    quiet.unblock();
+    push(location);
 }
 
 bool Router::canPop() const

@@ -82,6 +82,8 @@ public:
     void push(const QString &location);
     // Completes with the value the page is closed with (null when removed otherwise).
     QCoro::Task<QVariant> pushForResult(QString location);
+    // Closes the top page and opens the location in its place (go when nothing can close).
+    void replace(const QString &location);
     // Closes the top page; false when nothing could be closed.
     bool pop(QVariant result = {});
     bool canPop() const;

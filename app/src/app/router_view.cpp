@@ -1,4 +1,5 @@
 #include "app/router_view.h"
+#include <QDebug>
 #include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -209,9 +210,26 @@ void RouterView::sync()
     }
     if (shown)
         m_root->setCurrentWidget(shown);
+    if (qEnvironmentVariableIsSet("QM_DEBUG_ROUTER")) {
+        QStringList names;
+        for (int i = 0; i < m_root->count(); ++i)
+            names << m_root->widget(i)->objectName() + (m_root->widget(i)->isVisible() ? QStringLiteral("*") : QString());
+        qDebug().noquote() << "[router] view" << this << m_router->location() << names;
+    }
 }
 
 QWidget *RouterView::pageWidget(quint64 entryId) const { return m_pages.value(entryId); }
+
+QWidget *RouterView::pageOf(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+        for (const QPointer<QWidget> &p : m_pages) {
+            if (p == w)
+                return p;
+        }
+    }
+    return nullptr;
+}
 
 QWidget *RouterView::currentPage() const
 {

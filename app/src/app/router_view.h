@@ -56,6 +56,8 @@ public:
     // The page the user sees: the top page of the top navigator.
     QWidget *currentPage() const;
     QWidget *pageWidget(quint64 entryId) const;
+    // The page a widget stands on (the widget itself or its ancestor), or null.
+    QWidget *pageOf(const QWidget *widget) const;
     // The tab shell's frame while the tab shell is in the stack.
     QWidget *tabShellWidget() const;
     // The frame of the top-most frame shell entry.

@@ -96,6 +96,7 @@ ui::Section *section(const char *eyebrow, const char *title, const QList<QWidget
 
 OverviewScreen::OverviewScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
 {
+    screens::showPageFill(this);
     m_top = new screens::Slot;
     addChild(m_top);
     // The banner stands outside the data body, so it shows while the overview loads or fails.

@@ -1,6 +1,7 @@
 #include "features/shared/screen_actions.h"
 #include "core/links.h"
 #include "ui/layout/app_screen.h"
+#include <QScrollArea>
 
 namespace qm::screens {
 
@@ -13,6 +14,12 @@ QCoro::Task<> openIgnoringResult(QWidget *context, QString path)
 } // namespace
 
 void open(QWidget *context, const QString &path) { async::detach(openIgnoringResult(context, path), QStringLiteral("screens")); }
+
+void showPageFill(ui::AppScreen *screen)
+{
+    if (QScrollArea *area = screen->scrollArea(); area && area->widget())
+        area->widget()->setAutoFillBackground(false);
+}
 
 void releaseChildren(ui::AppScreen *screen)
 {

@@ -18,6 +18,11 @@ namespace qm::screens {
 // connections are cut first.
 void releaseChildren(ui::AppScreen *screen);
 
+// For a screen's constructor: QScrollArea::setWidget marks the page's content box as
+// filling its own background, which the box (drawn without a background) never does, so
+// nothing would paint the page behind the content. The page frame's fill shows again.
+void showPageFill(ui::AppScreen *screen);
+
 // Opens an in-app path from a control: a tab root replaces the location, anything else
 // is pushed. The page's result is not waited for.
 void open(QWidget *context, const QString &path);

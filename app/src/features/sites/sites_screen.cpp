@@ -45,6 +45,7 @@ QList<ui::SegmentOption<SiteSort>> sortOptions()
 
 SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
 {
+    screens::showPageFill(this);
     m_search = new ui::TextController(QString(), this);
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
     m_header = new screens::Slot;

@@ -1,0 +1,212 @@
+#include "app/desktop_frame.h"
+#include "app/router.h"
+#include "app/side_parts.h"
+#include "core/api/providers.h"
+#include "core/app_version.h"
+#include "core/api/models_account.h"
+#include "core/auth/store.h"
+#include "core/state/watcher.h"
+#include "ui/primitives/app_text.h"
+#include "ui/scroll_bar.h"
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+DesktopFrame::SlotFactory &updateCardFactory()
+{
+    static DesktopFrame::SlotFactory f;
+    return f;
+}
+
+class SidebarPanel : public ui::KitWidget {
+public:
+    using KitWidget::KitWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppTheme &t = th();
+        QPainter p(this);
+        p.fillRect(rect(), t.deskSidebar());
+        p.fillRect(QRect(width() - 1, 0, 1, height()), t.line);
+    }
+};
+
+class Hairline : public ui::KitWidget {
+public:
+    explicit Hairline(QWidget *parent = nullptr) : KitWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), th().line);
+    }
+};
+
+QWidget *headingWidget(const QString &label)
+{
+    auto *box = new QWidget;
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(10, 14, 10, 6);
+    auto *text = new ui::AppText(label.toUpper(), ui::TextVariant::mono);
+    text->setSize(10.5)->setWeight(ui::TextWeight::semibold)->setLetterSpacing(0.8)->setColor(&AppTheme::textFaint);
+    text->setMaxLines(1);
+    l->addWidget(text);
+    return box;
+}
+
+} // namespace
+
+void DesktopFrame::setUpdateCardFactory(SlotFactory factory) { updateCardFactory() = std::move(factory); }
+
+DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWidget(parent), m_path(std::move(path))
+{
+    setObjectName(QStringLiteral("DesktopFrame"));
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+
+    m_sidebar = new SidebarPanel(this);
+    m_sidebar->setObjectName(QStringLiteral("sidebar"));
+    m_sidebar->setFixedWidth(240);
+    auto *column = new QVBoxLayout(m_sidebar);
+    column->setContentsMargins(0, 0, 1, 0);
+    column->setSpacing(0);
+
+    m_header = new OrgHeader([this] {
+        if (auto *r = router::Router::of(this))
+            r->push(QStringLiteral("/org-switcher"));
+    });
+    column->addWidget(m_header);
+
+    auto *scroll = new QScrollArea;
+    ui::KitScrollBar::dress(scroll);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new QWidget;
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(8, 6, 8, 8);
+    m_listLayout->setSpacing(1);
+    scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // the sidebar panel paints behind it
+    column->addWidget(scroll, 1);
+
+    if (const SlotFactory &factory = updateCardFactory()) {
+        if (QWidget *card = factory()) {
+            auto *slot = new QWidget;
+            auto *l = new QVBoxLayout(slot);
+            l->setContentsMargins(12, 0, 12, 8);
+            l->addWidget(card);
+            column->addWidget(slot);
+        }
+    }
+    column->addWidget(new Hairline);
+    m_user = new UserRow([this] {
+        if (auto *r = router::Router::of(this))
+            r->push(QStringLiteral("/settings"));
+    });
+    column->addWidget(m_user);
+
+    m_row->addWidget(m_sidebar);
+    setPage(page);
+
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(providers::meProvider, [this](const state::AsyncValue<QJsonObject> &v) {
+        m_me = v.valueOr(QJsonObject());
+        rebuildList();
+    });
+    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<QList<QJsonObject>> &v) {
+        m_sites = v.valueOr({});
+        rebuildList();
+    });
+    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
+        m_canWrite = v.valueOr(false);
+        rebuildList();
+    });
+    watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &v) {
+        const AuthState auth = v.valueOr(AuthState::initial());
+        m_header->setLabel(desktop_frame::orgLabel(auth));
+        const QString plan = auth.org ? OrgSummary(*auth.org).plan() : QString();
+        m_user->setUser(desktop_frame::userName(auth), desktop_frame::userCaption(plan, main::appVersion()));
+    });
+}
+
+void DesktopFrame::setPage(QWidget *page)
+{
+    if (m_page == page)
+        return;
+    if (m_page)
+        m_row->removeWidget(m_page);
+    m_page = page;
+    if (page) {
+        m_row->addWidget(page, 1);
+        page->show();
+    }
+}
+
+void DesktopFrame::setPath(const QString &path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    rebuildList();
+}
+
+QList<SideItem *> DesktopFrame::items() const
+{
+    QList<SideItem *> out;
+    for (int i = 0; i < m_listLayout->count(); ++i) {
+        if (auto *item = qobject_cast<SideItem *>(m_listLayout->itemAt(i)->widget()))
+            out << item;
+    }
+    return out;
+}
+
+void DesktopFrame::navigate(const desktop_frame::SideEntry &entry)
+{
+    router::Router *r = router::Router::of(this);
+    if (!r)
+        return;
+    if (entry.nav == desktop_frame::SideEntry::Nav::go)
+        r->go(entry.target);
+    else if (entry.nav == desktop_frame::SideEntry::Nav::push)
+        r->push(entry.target);
+}
+
+void DesktopFrame::rebuildList()
+{
+    const QList<desktop_frame::SideEntry> next = desktop_frame::entries(m_path, m_me, m_sites, m_canWrite);
+    if (next == m_entries && !m_listLayout->isEmpty())
+        return;
+    m_entries = next;
+    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater(); // the tap that led here may still be on the stack
+        }
+        delete item;
+    }
+    for (const desktop_frame::SideEntry &e : std::as_const(m_entries)) {
+        if (e.kind == desktop_frame::SideEntry::Kind::heading) {
+            m_listLayout->addWidget(headingWidget(e.label));
+            continue;
+        }
+        auto *item = new SideItem(e, [this, e] { navigate(e); }, m_list);
+        m_listLayout->addWidget(item);
+    }
+    m_listLayout->addStretch(1);
+}
+
+void DesktopFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), kit().pageBg);
+}
+
+} // namespace qm

@@ -1,0 +1,63 @@
+#pragma once
+#include "app/sidebar_model.h"
+#include "ui/kit_widget.h"
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace qm {
+
+class OrgHeader;
+class SideItem;
+class UserRow;
+
+// A page with the desktop sidebar of 240 px at its left: the organisation, the main
+// pages with their counters, the sites with the open site's sections, growth and account
+// pages, the update card and the signed-in user.
+class DesktopFrame : public ui::KitWidget {
+    Q_OBJECT
+public:
+    // `page` (may be null) fills the width right of the sidebar; the frame takes it.
+    DesktopFrame(QString path, QWidget *page, QWidget *parent = nullptr);
+
+    void setPath(const QString &path);
+    const QString &path() const { return m_path; }
+    void setPage(QWidget *page);
+    QWidget *page() const { return m_page; }
+    QWidget *sidebar() const { return m_sidebar; }
+
+    const QList<desktop_frame::SideEntry> &shownEntries() const { return m_entries; }
+    QList<SideItem *> items() const;
+    OrgHeader *orgHeader() const { return m_header; }
+    UserRow *userRow() const { return m_user; }
+
+    // The self-update card below the list: filled in by the desktop part, built once per frame.
+    using SlotFactory = std::function<QWidget *()>;
+    static void setUpdateCardFactory(SlotFactory factory);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void rebuildList();
+    void navigate(const desktop_frame::SideEntry &entry);
+
+    QString m_path;
+    QPointer<QWidget> m_page;
+    QHBoxLayout *m_row;
+    QWidget *m_sidebar;
+    OrgHeader *m_header;
+    QWidget *m_list;
+    QVBoxLayout *m_listLayout;
+    UserRow *m_user;
+    QList<desktop_frame::SideEntry> m_entries;
+    QJsonObject m_me;
+    QList<QJsonObject> m_sites;
+    bool m_canWrite = false;
+};
+
+} // namespace qm

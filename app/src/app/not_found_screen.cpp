@@ -1,0 +1,34 @@
+#include "app/not_found_screen.h"
+#include "app/router.h"
+#include "ui/layout/empty_state.h"
+
+namespace qm {
+
+namespace {
+ui::AppScreen::Options frame()
+{
+    ui::AppScreen::Options o;
+    o.title = ui::Text::tr(QStringLiteral("notFound.title"));
+    o.centered = true;
+    return o;
+}
+} // namespace
+
+NotFoundScreen::NotFoundScreen(QWidget *parent) : ui::AppScreen(frame(), {}, parent)
+{
+    setObjectName(QStringLiteral("NotFoundScreen"));
+    ui::EmptyState::Options o;
+    o.icon = ui::Icon("explore");
+    o.title = ui::Text::tr(QStringLiteral("notFound.title"));
+    o.text = ui::Text::tr(QStringLiteral("notFound.text"));
+    o.actionLabel = ui::Text::tr(QStringLiteral("notFound.home"));
+    o.onAction = [this] {
+        // Replaced, not pushed: nothing of the unknown location stays to go back to.
+        if (auto *r = router::Router::of(this))
+            r->go(QStringLiteral("/"));
+    };
+    o.tone = ui::EmptyTone::brand;
+    addChild(new ui::EmptyState(o));
+}
+
+} // namespace qm

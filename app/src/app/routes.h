@@ -1,0 +1,36 @@
+#pragma once
+#include "app/router.h"
+#include "core/auth/auth_state.h"
+#include "core/state/provider.h"
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The app's locations: the route table, the sign-in redirects and outside links.
+namespace qm::router {
+
+// The location asked for while the user could not see it; opened by the redirect after
+// the next sign-in. Written by the redirect and by the root view's open operation.
+extern std::optional<QString> pendingLocation;
+
+// "/welcome", "/login", "/register", "/forgot", "/cancel-deletion".
+bool isSignInRoute(const QString &path);
+
+// The sign-in redirect for a location under an authentication status.
+std::optional<QString> redirectFor(AuthStatus status, const QString &location);
+
+// The in-app location of an outside link: the link table's route; "/" for a link of the
+// app's own kinds without a page; none for anything else (a plain path included).
+std::optional<QString> linkTarget(const QString &link);
+
+// The route table in its order, and the whole configuration with the redirect reading
+// the status through `status`.
+QList<RouteNode> appRoutes();
+RouterConfig appRouterConfig(std::function<AuthStatus()> status);
+
+// The app's router, built once for the run: it follows the authentication status and
+// runs the redirect again on each change. It also serves OpenRoute and the page frames.
+extern const state::Provider<std::shared_ptr<Router>> routerProvider;
+
+} // namespace qm::router

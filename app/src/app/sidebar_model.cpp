@@ -1,0 +1,201 @@
+#include "app/sidebar_model.h"
+#include "core/api/models_account.h"
+#include "core/api/models_site.h"
+#include "core/format.h"
+#include "core/i18n.h"
+#include "core/links.h"
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace qm::desktop_frame {
+
+namespace {
+
+bool isOrBelow(const QString &path, const char *root)
+{
+    const QString r = QString::fromLatin1(root);
+    return path == r || path.startsWith(r + QLatin1Char('/'));
+}
+
+struct Section {
+    const char *segment;
+    const char *labelKey;
+};
+// The pages of one site, in the order the sidebar lists them.
+constexpr Section kSections[] = {
+    {"keywords", "keywords.title"}, {"traffic", "traffic.title"},         {"content", "content.title"},
+    {"backlinks", "backlinks.title"}, {"competitors", "competitors.title"}, {"geo", "geo.title"},
+    {"monitors", "monitors.title"}, {"local", "local.title"},
+};
+
+SideEntry item(const char *name, const char *icon, const QString &label, bool selected, SideEntry::Nav nav,
+               const QString &target, qint64 badge = 0)
+{
+    SideEntry e;
+    e.name = QString::fromLatin1(name);
+    e.icon = QString::fromLatin1(icon);
+    e.label = label;
+    e.selected = selected;
+    e.nav = nav;
+    e.target = target;
+    e.badge = badge;
+    return e;
+}
+
+SideEntry heading(const char *key)
+{
+    SideEntry e;
+    e.kind = SideEntry::Kind::heading;
+    e.name = QStringLiteral("heading:") + QString::fromLatin1(key);
+    e.label = i18n::tr(QString::fromLatin1(key));
+    return e;
+}
+
+} // namespace
+
+Selection selectionOf(const QString &path)
+{
+    static const QRegularExpression siteRe(QStringLiteral("^/sites/([^/]+)(?:/([^/?]+))?"));
+    const QRegularExpressionMatch m = siteRe.match(path);
+    Selection s;
+    if (!m.hasMatch())
+        return s;
+    if (m.captured(1) != QLatin1String("new"))
+        s.siteId = m.captured(1);
+    if (m.hasCaptured(2) && !m.captured(2).isEmpty())
+        s.section = m.captured(2);
+    return s;
+}
+
+QList<QJsonObject> shownSites(const QList<QJsonObject> &sites, const std::optional<QString> &selectedId)
+{
+    QList<QJsonObject> sorted = sites;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return SiteListItem(a).name().toLower() < SiteListItem(b).name().toLower();
+    });
+    if (selectedId) {
+        const auto it = std::find_if(sorted.begin(), sorted.end(),
+                                     [&](const QJsonObject &s) { return SiteListItem(s).id() == *selectedId; });
+        if (it != sorted.end() && it - sorted.begin() > 5) {
+            const QJsonObject open = *it;
+            sorted.erase(it);
+            sorted.prepend(open);
+        }
+    }
+    return sorted.mid(0, 6);
+}
+
+QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList<QJsonObject> &sites, bool canWrite)
+{
+    using Nav = SideEntry::Nav;
+    const Me counts(me);
+    QList<SideEntry> out;
+    out << item("overview", "dashboard", i18n::tr(QStringLiteral("tabs.overview")), path == QLatin1String("/"),
+                Nav::go, QStringLiteral("/"));
+    SideEntry assistant = item("assistant", "", i18n::tr(QStringLiteral("assistant.brand")),
+                               isOrBelow(path, "/assistant"), Nav::go, QStringLiteral("/assistant"));
+    assistant.accent = true;
+    out << assistant;
+    out << item("todo", "task_alt", i18n::tr(QStringLiteral("tabs.todo")), isOrBelow(path, "/todo"), Nav::go,
+                QStringLiteral("/todo"), counts.pending().total());
+    out << item("notifications", "notifications", i18n::tr(QStringLiteral("tabs.notifications")),
+                isOrBelow(path, "/notifications"), Nav::go, QStringLiteral("/notifications"), counts.unread());
+
+    out << heading("tabs.sites");
+    out << item("allSites", "public", i18n::tr(QStringLiteral("desktop.nav.allSites")), path == QLatin1String("/sites"),
+                Nav::go, QStringLiteral("/sites"));
+    const Selection sel = selectionOf(path);
+    for (const QJsonObject &site : shownSites(sites, sel.siteId)) {
+        const SiteListItem s(site);
+        const bool open = sel.siteId && *sel.siteId == s.id();
+        SideEntry e = item("", "", s.name().isEmpty() ? s.domain() : s.name(), open && !sel.section, Nav::push,
+                           Routes::site(s.id()));
+        e.name = QStringLiteral("site:") + s.id();
+        e.tone = format::scoreTone(s.healthScore());
+        e.bold = open;
+        out << e;
+        if (!open)
+            continue;
+        for (const Section &section : kSections) {
+            const QString segment = QString::fromLatin1(section.segment);
+            const QString target = segment == QLatin1String("competitors")
+                                       ? Routes::competitors(s.id(), s.domain())
+                                       : QStringLiteral("/sites/") + s.id() + QLatin1Char('/') + segment;
+            SideEntry sub = item("", "", i18n::tr(QString::fromLatin1(section.labelKey)),
+                                 sel.section && *sel.section == segment, Nav::push, target);
+            sub.name = QStringLiteral("section:") + segment;
+            sub.sub = true;
+            out << sub;
+        }
+    }
+    if (sites.size() > 6) {
+        SideEntry more = item("moreSites", "",
+                              i18n::tr(QStringLiteral("desktop.nav.moreSites"), {{QStringLiteral("n"), qlonglong(sites.size() - 6)}}),
+                              false, Nav::go, QStringLiteral("/sites"));
+        more.sub = true;
+        out << more;
+    }
+    if (canWrite)
+        out << item("addSite", "add", i18n::tr(QStringLiteral("sites.add")), isOrBelow(path, "/sites/new"), Nav::push,
+                    QStringLiteral("/sites/new"));
+
+    out << heading("desktop.nav.growth");
+    out << item("leads", "call", i18n::tr(QStringLiteral("leads.title")), isOrBelow(path, "/leads"), Nav::push,
+                QStringLiteral("/leads"));
+    out << item("reports", "description", i18n::tr(QStringLiteral("reports.title")), isOrBelow(path, "/reports"),
+                Nav::push, QStringLiteral("/reports"));
+    out << item("social", "share", i18n::tr(QStringLiteral("social.title")), isOrBelow(path, "/social"), Nav::push,
+                QStringLiteral("/social"));
+
+    out << heading("desktop.nav.account");
+    out << item("connect", "cable", i18n::tr(QStringLiteral("connect.title")), isOrBelow(path, "/connect"), Nav::go,
+                QStringLiteral("/connect"));
+    out << item("members", "group", i18n::tr(QStringLiteral("members.title")), isOrBelow(path, "/members"), Nav::push,
+                QStringLiteral("/members"));
+    out << item("billing", "credit_card", i18n::tr(QStringLiteral("billing.title")), isOrBelow(path, "/billing"),
+                Nav::push, QStringLiteral("/billing"));
+    out << item("settings", "settings", i18n::tr(QStringLiteral("settings.title")), isOrBelow(path, "/settings"),
+                Nav::push, QStringLiteral("/settings"));
+    return out;
+}
+
+QString orgLabel(const AuthState &auth)
+{
+    if (!auth.org)
+        return QStringLiteral("Quillmor");
+    return OrgSummary(*auth.org).name();
+}
+
+QString userName(const AuthState &auth)
+{
+    if (!auth.user)
+        return QString();
+    const MeUser user(*auth.user);
+    if (const auto name = user.name())
+        return *name;
+    return user.email();
+}
+
+QString avatarLetter(const QString &name)
+{
+    const QString t = name.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("?");
+    // One user-perceived character: a surrogate pair stays whole.
+    const int n = t.at(0).isHighSurrogate() && t.size() > 1 ? 2 : 1;
+    return t.left(n).toUpper();
+}
+
+QString userCaption(const QString &plan, const QString &version)
+{
+    const QString v = QStringLiteral("v") + version;
+    if (plan.isEmpty())
+        return v;
+    const QString key = QStringLiteral("desktop.plans.") + plan;
+    const QString label = I18n::has(key) ? i18n::tr(key) : plan;
+    return label + QStringLiteral(" · ") + v;
+}
+
+QString badgeText(qint64 count) { return count > 99 ? QStringLiteral("99+") : QString::number(count); }
+
+} // namespace qm::desktop_frame

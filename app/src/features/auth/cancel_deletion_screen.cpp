@@ -1,0 +1,138 @@
+#include "features/auth/cancel_deletion_screen.h"
+#include "app/route_match.h"
+#include "app/router.h"
+#include "core/api/client.h"
+#include "core/async.h"
+#include "core/i18n.h"
+#include "features/auth/auth_parts.h"
+#include "ui/feedback/toast.h"
+#include "ui/layout/app_input.h"
+#include "ui/layout/app_screen.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/text_controller.h"
+#include <QJsonObject>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace qm {
+
+CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
+    : KitWidget(parent), m_email(new ui::TextController(QString(), this)),
+      m_password(new ui::TextController(QString(), this))
+{
+    setObjectName(QStringLiteral("CancelDeletionScreen"));
+    auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingTitle")), ui::TextVariant::display);
+    title->setObjectName(QStringLiteral("cancelDeletion.title"));
+    auto *text = new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingText")), ui::TextVariant::body);
+    text->setMuted();
+    m_error = new auth::ErrorSlot(QStringLiteral("cancelDeletion.error"));
+    auto *hint = new ui::GlassCard(new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingHint")),
+                                                   ui::TextVariant::body));
+    hint->setVariant(ui::CardVariant::outline)->setHue(Hue::warning);
+
+    ui::AppInput::Options emailOpt;
+    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
+    emailOpt.icon = ui::Icon("mail", true);
+    emailOpt.keyboardType = ui::KeyboardKind::email;
+    emailOpt.autocorrect = false;
+    auto *emailField = new ui::AppInput(m_email, emailOpt);
+    emailField->setObjectName(QStringLiteral("cancelDeletion.email"));
+    ui::AppInput::Options passOpt;
+    passOpt.label = ui::Text::tr(QStringLiteral("auth.password"));
+    passOpt.icon = ui::Icon("lock", true);
+    passOpt.obscure = true;
+    auto *passwordField = new ui::AppInput(m_password, passOpt);
+    passwordField->setObjectName(QStringLiteral("cancelDeletion.password"));
+
+    m_cancel = new ui::AppButton(ui::Text::tr(QStringLiteral("deleteAccount.cancelAction")), ui::ButtonVariant::accent,
+                                 ui::ButtonSize::md, [this] {
+                                     if (!m_busy && !m_email->text().isEmpty() && !m_password->text().isEmpty())
+                                         async::detach(_run(m_email->text(), m_password->text()), QStringLiteral("auth"));
+                                 });
+    m_cancel->setExpand(true);
+    m_cancel->setObjectName(QStringLiteral("cancelDeletion.cancel"));
+    auto *back = new ui::AppButton(ui::Text::tr(QStringLiteral("common.back")), ui::ButtonVariant::ghost,
+                                   ui::ButtonSize::md, [this] { auth::backOrLogin(this); });
+    back->setExpand(true);
+
+    auto *titles = new QWidget;
+    auto *tl = new QVBoxLayout(titles);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(6);
+    tl->addWidget(title);
+    tl->addWidget(text);
+
+    auto *screen = auth::centredPage();
+    screen->addChild(
+        auth::centredColumn({titles, m_error, hint, emailField, passwordField, m_cancel, back}, 16));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(screen);
+
+    for (ui::TextController *c : {m_email, m_password})
+        connect(c, &ui::TextController::textChanged, this, &CancelDeletionScreen::changed);
+    changed();
+}
+
+ui::ErrorBox *CancelDeletionScreen::errorBox() const { return m_error->box(); }
+
+void CancelDeletionScreen::showEvent(QShowEvent *e)
+{
+    KitWidget::showEvent(e);
+    fillFromRoute();
+}
+
+void CancelDeletionScreen::fillFromRoute()
+{
+    // Once, from the location the page was opened for; later changes do not refill it.
+    if (m_filled)
+        return;
+    m_filled = true;
+    QString location = property("qm.location").toString();
+    if (location.isEmpty()) {
+        if (auto *r = router::Router::of(this))
+            location = r->location();
+    }
+    QString email;
+    for (const auto &[key, value] : router::Location::parse(location).queryItems) {
+        if (key == QLatin1String("email"))
+            email = value;
+    }
+    m_email->setText(email);
+}
+
+void CancelDeletionScreen::changed()
+{
+    m_cancel->setBusy(m_busy);
+    m_cancel->setDisabled(m_email->text().isEmpty() || m_password->text().isEmpty());
+}
+
+QCoro::Task<> CancelDeletionScreen::_run(QString email, QString password)
+{
+    QPointer<CancelDeletionScreen> self(this);
+    m_busy = true;
+    m_error->setError(nullptr);
+    changed();
+    try {
+        QJsonObject body;
+        body.insert(QStringLiteral("email"), email);
+        body.insert(QStringLiteral("password"), password);
+        co_await Api::post(QStringLiteral("auth/cancel-deletion"), body);
+        Toast::success(i18n::tr(QStringLiteral("deleteAccount.cancelled")));
+        if (self) {
+            if (auto *r = router::Router::of(self))
+                r->replace(QStringLiteral("/login"));
+        }
+    } catch (...) {
+        if (self)
+            self->m_error->setError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    self->m_busy = false;
+    self->changed();
+}
+
+} // namespace qm

@@ -1,0 +1,44 @@
+#pragma once
+#include "ui/kit_widget.h"
+#include <QCoro/QCoroTask>
+
+namespace qm {
+
+namespace ui {
+class AppButton;
+class ErrorBox;
+class TextController;
+} // namespace ui
+namespace auth {
+class ErrorSlot;
+}
+
+// The page of "/cancel-deletion": withdraws a pending deletion of the account.
+class CancelDeletionScreen : public ui::KitWidget {
+    Q_OBJECT
+public:
+    explicit CancelDeletionScreen(QWidget *parent = nullptr);
+
+    ui::TextController *email() const { return m_email; }
+    ui::TextController *password() const { return m_password; }
+    ui::AppButton *cancelButton() const { return m_cancel; }
+    ui::ErrorBox *errorBox() const;
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void showEvent(QShowEvent *) override;
+
+private:
+    void changed();
+    void fillFromRoute();
+    QCoro::Task<> _run(QString email, QString password);
+
+    ui::TextController *m_email;
+    ui::TextController *m_password;
+    ui::AppButton *m_cancel;
+    auth::ErrorSlot *m_error;
+    bool m_filled = false;
+    bool m_busy = false;
+};
+
+} // namespace qm

@@ -1,0 +1,177 @@
+#include "features/auth/forgot_screen.h"
+#include "app/router.h"
+#include "core/api/client.h"
+#include "core/async.h"
+#include "core/i18n.h"
+#include "features/auth/auth_parts.h"
+#include "ui/feedback/toast.h"
+#include "ui/layout/app_input.h"
+#include "ui/layout/app_screen.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/text_controller.h"
+#include <QJsonObject>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace qm {
+
+bool ForgotScreen::canSend(const QString &email) { return !email.isEmpty(); }
+
+bool ForgotScreen::canReset(const QString &code, const QString &password)
+{
+    return code.size() == 6 && password.size() >= 8;
+}
+
+ForgotScreen::ForgotScreen(QWidget *parent)
+    : KitWidget(parent), m_email(new ui::TextController(QString(), this)),
+      m_code(new ui::TextController(QString(), this)), m_password(new ui::TextController(QString(), this))
+{
+    setObjectName(QStringLiteral("ForgotScreen"));
+    auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("auth.forgotTitle")), ui::TextVariant::display);
+    title->setObjectName(QStringLiteral("forgot.title"));
+    auto *subtitle = new ui::AppText(ui::Text::tr(QStringLiteral("auth.forgotSubtitle")), ui::TextVariant::body);
+    subtitle->setMuted();
+    m_error = new auth::ErrorSlot(QStringLiteral("forgot.error"));
+
+    ui::AppInput::Options emailOpt;
+    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
+    emailOpt.icon = ui::Icon("mail", true);
+    emailOpt.keyboardType = ui::KeyboardKind::email;
+    emailOpt.autofillHints = {QStringLiteral("email")};
+    emailOpt.autocorrect = false;
+    emailOpt.onSubmitted = [this] {
+        if (canSend(m_email->text()) && !m_busy)
+            async::detach(_call(Action::send, m_email->text(), {}, {}), QStringLiteral("auth"));
+    };
+    m_emailField = new ui::AppInput(m_email, emailOpt);
+    m_emailField->setObjectName(QStringLiteral("forgot.email"));
+    m_send = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.sendCode")), ui::ButtonVariant::accent,
+                               ui::ButtonSize::md,
+                               [this] { async::detach(_call(Action::send, m_email->text(), {}, {}), QStringLiteral("auth")); });
+    m_send->setExpand(true);
+    m_send->setObjectName(QStringLiteral("forgot.send"));
+
+    const auto codeSent = [c = QPointer<ui::TextController>(m_email)] {
+        return ui::Text::of([c] {
+            return i18n::tr(QStringLiteral("auth.codeSent"), {{QStringLiteral("email"), c ? c->text() : QString()}});
+        });
+    };
+    auto *sentText = new ui::AppText(codeSent(), ui::TextVariant::body);
+    m_sentCard = new ui::GlassCard(sentText);
+    m_sentCard->setVariant(ui::CardVariant::tinted)->setHue(Hue::violet);
+    m_sentCard->setObjectName(QStringLiteral("forgot.sent"));
+    connect(m_email, &ui::TextController::textChanged, sentText, [sentText, codeSent] { sentText->setText(codeSent()); });
+
+    ui::AppInput::Options codeOpt;
+    codeOpt.label = ui::Text::tr(QStringLiteral("auth.code"));
+    codeOpt.icon = ui::Icon("dialpad");
+    codeOpt.keyboardType = ui::KeyboardKind::number;
+    codeOpt.autofillHints = {QStringLiteral("oneTimeCode")};
+    codeOpt.maxLength = 6;
+    codeOpt.letterSpacing = 6;
+    m_codeField = new ui::AppInput(m_code, codeOpt);
+    m_codeField->setObjectName(QStringLiteral("forgot.code"));
+
+    ui::AppInput::Options passOpt;
+    passOpt.label = ui::Text::tr(QStringLiteral("auth.newPassword"));
+    passOpt.note = ui::Text::tr(QStringLiteral("auth.passwordHint"));
+    passOpt.icon = ui::Icon("lock", true);
+    passOpt.obscure = true;
+    passOpt.autofillHints = {QStringLiteral("newPassword")};
+    m_passwordField = new ui::AppInput(m_password, passOpt);
+    m_passwordField->setObjectName(QStringLiteral("forgot.newPassword"));
+
+    m_reset = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resetPassword")), ui::ButtonVariant::accent,
+                                ui::ButtonSize::md, [this] {
+                                    if (canReset(m_code->text(), m_password->text()))
+                                        async::detach(_call(Action::reset, m_email->text(), m_code->text(),
+                                                            m_password->text()),
+                                                      QStringLiteral("auth"));
+                                });
+    m_reset->setExpand(true);
+    m_reset->setObjectName(QStringLiteral("forgot.reset"));
+    m_resend = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resendCode")), ui::ButtonVariant::ghost,
+                                 ui::ButtonSize::md,
+                                 [this] { async::detach(_call(Action::send, m_email->text(), {}, {}), QStringLiteral("auth")); });
+    m_resend->setExpand(true);
+    m_resend->setObjectName(QStringLiteral("forgot.resend"));
+
+    auto *back = new ui::AppButton(ui::Text::tr(QStringLiteral("common.back")), ui::ButtonVariant::ghost,
+                                   ui::ButtonSize::md, [this] { auth::backOrLogin(this); });
+    back->setExpand(true);
+    back->setObjectName(QStringLiteral("forgot.back"));
+
+    auto *titles = new QWidget;
+    auto *tl = new QVBoxLayout(titles);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(6);
+    tl->addWidget(title);
+    tl->addWidget(subtitle);
+
+    auto *screen = auth::centredPage();
+    screen->addChild(auth::centredColumn({titles, m_error, m_emailField, m_send, m_sentCard, m_codeField,
+                                          m_passwordField, m_reset, m_resend, back},
+                                         16));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(screen);
+
+    for (ui::TextController *c : {m_email, m_code, m_password})
+        connect(c, &ui::TextController::textChanged, this, &ForgotScreen::changed);
+    changed();
+}
+
+ui::ErrorBox *ForgotScreen::errorBox() const { return m_error->box(); }
+
+void ForgotScreen::changed()
+{
+    // The e-mail field leaves once a code is on its way; its text stays for the reset.
+    m_emailField->setVisible(!m_sent);
+    m_send->setVisible(!m_sent);
+    for (QWidget *w : {static_cast<QWidget *>(m_sentCard), static_cast<QWidget *>(m_codeField),
+                       static_cast<QWidget *>(m_passwordField), static_cast<QWidget *>(m_reset),
+                       static_cast<QWidget *>(m_resend)})
+        w->setVisible(m_sent);
+    m_send->setBusy(m_busy);
+    m_send->setDisabled(!canSend(m_email->text()));
+    m_reset->setBusy(m_busy);
+    m_reset->setDisabled(!canReset(m_code->text(), m_password->text()));
+}
+
+QCoro::Task<> ForgotScreen::_call(Action action, QString email, QString code, QString password)
+{
+    QPointer<ForgotScreen> self(this);
+    m_busy = true;
+    m_error->setError(nullptr);
+    changed();
+    try {
+        QJsonObject body;
+        body.insert(QStringLiteral("email"), email);
+        if (action == Action::send) {
+            co_await Api::post(QStringLiteral("auth/forgot"), body);
+            if (self)
+                self->m_sent = true;
+        } else {
+            body.insert(QStringLiteral("code"), code);
+            body.insert(QStringLiteral("password"), password);
+            co_await Api::post(QStringLiteral("auth/reset"), body);
+            // Shown even when the page was left meanwhile.
+            Toast::success(i18n::tr(QStringLiteral("auth.resetDone")));
+            if (self) {
+                if (auto *r = router::Router::of(self))
+                    r->replace(QStringLiteral("/login"));
+            }
+        }
+    } catch (...) {
+        if (self)
+            self->m_error->setError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    self->m_busy = false;
+    self->changed();
+}
+
+} // namespace qm

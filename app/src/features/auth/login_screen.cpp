@@ -1,0 +1,288 @@
+#include "features/auth/login_screen.h"
+#include "app/router.h"
+#include "core/api/api_error.h"
+#include "core/api/models_account.h"
+#include "core/async.h"
+#include "core/auth/biometric.h"
+#include "core/auth/session.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include "core/links.h"
+#include "core/state/watcher.h"
+#include "features/auth/auth_parts.h"
+#include "ui/brand/brand_mark.h"
+#include "ui/brand/brand_parts.h"
+#include "ui/brand/pills.h"
+#include "ui/feedback/error_box.h"
+#include "ui/feedback/toast.h"
+#include "ui/layout/app_input.h"
+#include "ui/layout/app_screen.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/text_controller.h"
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+ui::AppScreen *page(QWidget *content, bool centred)
+{
+    ui::AppScreen::Options o;
+    o.centered = centred;
+    auto *screen = new ui::AppScreen(o);
+    screen->addChild(content);
+    return screen;
+}
+
+QWidget *titleBlock()
+{
+    auto *eyebrow = new ui::AppText(ui::Text::tr(QStringLiteral("auth.loginEyebrow")), ui::TextVariant::mono);
+    auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("auth.loginTitle")), ui::TextVariant::hero);
+    title->setObjectName(QStringLiteral("login.title"));
+    auto *subtitle = new ui::AppText(ui::Text::tr(QStringLiteral("auth.loginSubtitle")), ui::TextVariant::body);
+    subtitle->setMuted();
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 8, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(eyebrow);
+    col->addWidget(title);
+    col->addWidget(new ui::Underline(72), 0, Qt::AlignLeft);
+    col->addWidget(subtitle);
+    return box;
+}
+
+void pushFrom(QWidget *w, const QString &location)
+{
+    if (auto *r = router::Router::of(w))
+        r->push(location);
+}
+
+} // namespace
+
+bool LoginForm::canSubmit(const QString &email, const QString &password, Busy busy)
+{
+    return busy == Busy::none && !email.isEmpty() && !password.isEmpty();
+}
+
+LoginForm::LoginForm(QWidget *parent)
+    : KitWidget(parent), m_email(new ui::TextController(QString(), this)),
+      m_password(new ui::TextController(QString(), this))
+{
+    setObjectName(QStringLiteral("LoginForm"));
+    ui::AppInput::Options emailOpt;
+    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
+    emailOpt.icon = ui::Icon("mail", true);
+    emailOpt.keyboardType = ui::KeyboardKind::email;
+    emailOpt.autofillHints = {QStringLiteral("username"), QStringLiteral("email")};
+    emailOpt.autocorrect = false;
+    emailOpt.hint = ui::Text::tr(QStringLiteral("auth.emailHint"));
+    auto *emailField = new ui::AppInput(m_email, emailOpt);
+    emailField->setObjectName(QStringLiteral("login.email"));
+
+    ui::AppInput::Options passOpt;
+    passOpt.label = ui::Text::tr(QStringLiteral("auth.password"));
+    passOpt.icon = ui::Icon("lock", true);
+    passOpt.obscure = true;
+    passOpt.autofillHints = {QStringLiteral("password")};
+    passOpt.onSubmitted = [this] { submit(); };
+    auto *passwordField = new ui::AppInput(m_password, passOpt);
+    passwordField->setObjectName(QStringLiteral("login.password"));
+
+    auto *forgot = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.forgot")), &AppTheme::cyan,
+                                      ui::TextWeight::semibold, 14, [this] { pushFrom(this, QStringLiteral("/forgot")); });
+    auto *forgotRow = new QWidget;
+    auto *fr = new QHBoxLayout(forgotRow);
+    fr->setContentsMargins(0, 0, 0, 0);
+    fr->addStretch(1);
+    fr->addWidget(forgot);
+
+    m_signIn = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.signIn")), ui::ButtonVariant::accent,
+                                 ui::ButtonSize::lg, [this] { submit(); });
+    m_signIn->setTrailingIcon(ui::Icon("arrow_forward"))->setExpand(true);
+    m_signIn->setObjectName(QStringLiteral("login.signIn"));
+
+    auto *card = ui::GlassCard::column({emailField, passwordField, forgotRow, m_signIn}, 14);
+
+    auto *noAccount = new ui::AppText(ui::Text::tr(QStringLiteral("auth.noAccount")), ui::TextVariant::body);
+    noAccount->setMuted();
+    auto *create = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.createAccount")), &AppTheme::accent,
+                                      ui::TextWeight::bold, 14, [this] { pushFrom(this, QStringLiteral("/register")); });
+    create->setObjectName(QStringLiteral("login.createAccount"));
+    auto *accountRow = new QWidget;
+    auto *ar = new QHBoxLayout(accountRow);
+    ar->setContentsMargins(0, 0, 0, 0);
+    ar->setSpacing(6);
+    ar->addStretch(1);
+    ar->addWidget(noAccount);
+    ar->addWidget(create);
+    ar->addStretch(1);
+
+    auto *whatIs = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.whatIs")), &AppTheme::textFaint,
+                                      ui::TextWeight::regular, 12, [this] { pushFrom(this, QStringLiteral("/welcome")); });
+    auto *whatRow = new QWidget;
+    auto *wr = new QHBoxLayout(whatRow);
+    wr->setContentsMargins(0, 0, 0, 0);
+    wr->addStretch(1);
+    wr->addWidget(whatIs);
+    wr->addStretch(1);
+
+    m_error = new auth::ErrorSlot(QStringLiteral("login.error"));
+
+    auto *header = auth::edgeRow(new ui::BrandRow(34), new ui::LanguagePill);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(auth::centredColumn({header, titleBlock(), m_error, card, accountRow, whatRow}, 18));
+
+    connect(m_email, &ui::TextController::textChanged, this, &LoginForm::changed);
+    connect(m_password, &ui::TextController::textChanged, this, &LoginForm::changed);
+    changed();
+}
+
+ui::ErrorBox *LoginForm::errorBox() const { return m_error->box(); }
+
+void LoginForm::changed()
+{
+    m_signIn->setBusy(m_busy == Busy::password);
+    m_signIn->setDisabled(!canSubmit(m_email->text(), m_password->text(), m_busy));
+}
+
+void LoginForm::submit()
+{
+    if (!canSubmit(m_email->text(), m_password->text(), m_busy))
+        return;
+    async::detach(_run(Busy::password, m_email->text(), m_password->text()), QStringLiteral("auth"));
+}
+
+
+QCoro::Task<> LoginForm::_run(Busy kind, QString email, QString password)
+{
+    QPointer<LoginForm> self(this);
+    m_error->setError(nullptr);
+    m_busy = kind;
+    changed();
+    std::exception_ptr failure;
+    bool deletionPending = false;
+    try {
+        co_await session::signIn(email, password);
+    } catch (const ApiError &e) {
+        deletionPending = e.code == QLatin1String("deletion_pending");
+        if (!deletionPending)
+            failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (deletionPending) {
+        // The address as it stands in the field now, typed blanks and "+" included.
+        pushFrom(self, QStringLiteral("/cancel-deletion?email=") + Routes::encodeQueryComponent(self->m_email->text()));
+    } else if (failure) {
+        self->m_error->setError(failure);
+    }
+    self->m_busy = Busy::none;
+    self->changed();
+}
+
+LockedView::LockedView(QString displayName, QWidget *parent) : KitWidget(parent)
+{
+    setObjectName(QStringLiteral("LockedView"));
+    const QString method = i18n::tr(QStringLiteral("auth.biometric"));
+    auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("auth.lockedTitle"), {{QStringLiteral("name"), displayName}}),
+                                  ui::TextVariant::display);
+    title->setAlign(Qt::AlignHCenter);
+    auto *text = new ui::AppText(ui::Text::tr(QStringLiteral("auth.lockedText"), {{QStringLiteral("method"), method}}),
+                                 ui::TextVariant::body);
+    text->setMuted()->setAlign(Qt::AlignHCenter);
+    m_unlock = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.unlockWith"), {{QStringLiteral("method"), method}}),
+                                 ui::ButtonVariant::accent, ui::ButtonSize::lg,
+                                 [this] { async::detach(_unlock(), QStringLiteral("auth")); });
+    m_unlock->setIcon(ui::Icon("fingerprint"))->setExpand(true);
+    auto *password = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.usePassword")), ui::ButtonVariant::ghost,
+                                       ui::ButtonSize::md,
+                                       [] { async::detach(session::signOut(true), QStringLiteral("auth")); });
+    password->setExpand(true);
+    auto *markRow = new QWidget;
+    auto *mr = new QHBoxLayout(markRow);
+    mr->setContentsMargins(0, 0, 0, 12);
+    mr->addStretch(1);
+    mr->addWidget(new ui::BrandMark(72));
+    mr->addStretch(1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(auth::centredColumn({markRow, title, text, m_unlock, password}, 14, 400));
+
+    async::detach(_loadInfo(), QStringLiteral("auth"));
+    // The prompt opens as soon as the view is there.
+    setUnlocking(true);
+    async::detach(_unlock(true), QStringLiteral("auth"));
+}
+
+void LockedView::setUnlocking(bool unlocking)
+{
+    m_unlocking = unlocking;
+    m_unlock->setBusy(unlocking);
+}
+
+QCoro::Task<> LockedView::_loadInfo()
+{
+    // The kind names the method; this platform has only the one.
+    co_await biometric::getBiometricInfo();
+}
+
+QCoro::Task<> LockedView::_unlock(bool started)
+{
+    QPointer<LockedView> self(this);
+    if (!started)
+        setUnlocking(true);
+    const bool ok = co_await session::unlockWithBiometric();
+    if (self)
+        self->setUnlocking(false);
+    if (!ok)
+        Toast::error(i18n::tr(QStringLiteral("auth.biometricFailed")));
+}
+
+LoginScreen::LoginScreen(QWidget *parent) : KitWidget(parent)
+{
+    setObjectName(QStringLiteral("LoginScreen"));
+    m_stack = new QStackedLayout(this);
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &v) {
+        const AuthState auth = v.valueOr(AuthState::initial());
+        const bool locked = auth.status == AuthStatus::locked && auth.user.has_value();
+        choose(locked, locked ? MeUser(*auth.user).displayName() : QString());
+    });
+}
+
+void LoginScreen::choose(bool locked, const QString &displayName)
+{
+    if (locked) {
+        if (m_lockedPage)
+            return;
+        m_locked = new LockedView(displayName);
+        m_lockedPage = page(m_locked, true);
+        m_stack->addWidget(m_lockedPage);
+        m_stack->setCurrentWidget(m_lockedPage);
+        if (m_formPage) {
+            m_formPage->deleteLater();
+            m_formPage = nullptr;
+        }
+        return;
+    }
+    if (m_formPage)
+        return;
+    m_form = new LoginForm;
+    m_formPage = page(m_form, true);
+    m_stack->addWidget(m_formPage);
+    m_stack->setCurrentWidget(m_formPage);
+    if (m_lockedPage) {
+        m_lockedPage->deleteLater();
+        m_lockedPage = nullptr;
+    }
+}
+
+} // namespace qm

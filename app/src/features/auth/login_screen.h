@@ -1,0 +1,87 @@
+#pragma once
+#include "ui/kit_widget.h"
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <exception>
+
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace qm {
+
+namespace ui {
+class AppButton;
+class ErrorBox;
+class TextController;
+} // namespace ui
+namespace auth {
+class ErrorSlot;
+}
+
+// The e-mail and password form. A successful sign-in navigates nowhere itself: the
+// route table's redirect leaves the sign-in pages.
+class LoginForm : public ui::KitWidget {
+    Q_OBJECT
+public:
+    // The action that runs: e-mail and password (Apple sign-in is not offered here).
+    enum class Busy { none, password };
+
+    explicit LoginForm(QWidget *parent = nullptr);
+
+    ui::TextController *email() const { return m_email; }
+    ui::TextController *password() const { return m_password; }
+    ui::AppButton *signInButton() const { return m_signIn; }
+    ui::ErrorBox *errorBox() const;
+    Busy busy() const { return m_busy; }
+
+    // Both texts non-empty as typed (blanks count) and nothing running.
+    static bool canSubmit(const QString &email, const QString &password, Busy busy);
+
+private:
+    void changed();
+    void submit();
+    QCoro::Task<> _run(Busy kind, QString email, QString password);
+
+    ui::TextController *m_email;
+    ui::TextController *m_password;
+    ui::AppButton *m_signIn;
+    auth::ErrorSlot *m_error;
+    Busy m_busy = Busy::none;
+};
+
+// Shown instead of the form while the session is locked and its user is known.
+class LockedView : public ui::KitWidget {
+    Q_OBJECT
+public:
+    explicit LockedView(QString displayName, QWidget *parent = nullptr);
+    bool isUnlocking() const { return m_unlocking; }
+
+private:
+    QCoro::Task<> _unlock(bool started = false);
+    QCoro::Task<> _loadInfo();
+    void setUnlocking(bool unlocking);
+
+    ui::AppButton *m_unlock;
+    bool m_unlocking = false;
+};
+
+// The page of "/login": the form, or the lock view while the session is locked.
+class LoginScreen : public ui::KitWidget {
+    Q_OBJECT
+public:
+    explicit LoginScreen(QWidget *parent = nullptr);
+
+    LoginForm *form() const { return m_form; }
+    LockedView *lockedView() const { return m_locked; }
+
+private:
+    void choose(bool locked, const QString &displayName);
+
+    QStackedLayout *m_stack;
+    QPointer<LoginForm> m_form;
+    QPointer<LockedView> m_locked;
+    QWidget *m_formPage = nullptr;
+    QWidget *m_lockedPage = nullptr;
+};
+
+} // namespace qm

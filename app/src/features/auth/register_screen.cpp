@@ -1,0 +1,222 @@
+#include "features/auth/register_screen.h"
+#include "app/router.h"
+#include "core/async.h"
+#include "core/auth/session.h"
+#include "core/env.h"
+#include "core/i18n.h"
+#include "core/links.h"
+#include "features/auth/auth_parts.h"
+#include "ui/brand/brand_mark.h"
+#include "ui/feedback/error_box.h"
+#include "ui/layout/app_input.h"
+#include "ui/layout/app_screen.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/flow_layout.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/text_controller.h"
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+QWidget *caption(const char *key)
+{
+    auto *t = new ui::AppText(ui::Text::tr(QString::fromLatin1(key)), ui::TextVariant::caption);
+    t->setMuted()->setSize(12.5);
+    return t;
+}
+
+void openServicePage(const char *path)
+{
+    async::detach(links::openWeb(QStringLiteral("https://") + Env::serviceHost() + QString::fromLatin1(path)),
+                  QStringLiteral("links"));
+}
+
+ui::AppInput *field(ui::TextController *c, const char *name, ui::AppInput::Options o)
+{
+    auto *f = new ui::AppInput(c, std::move(o));
+    f->setObjectName(QStringLiteral("register.") + QString::fromLatin1(name));
+    return f;
+}
+
+} // namespace
+
+bool RegisterScreen::isEmailShape(const QString &email)
+{
+    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return re.match(email).hasMatch();
+}
+
+bool RegisterScreen::isValid(const QString &name, const QString &email, const QString &password, bool consent)
+{
+    return name.trimmed().size() >= 2 && isEmailShape(email) && password.size() >= 8 && consent;
+}
+
+RegisterScreen::RegisterScreen(QWidget *parent)
+    : KitWidget(parent), m_name(new ui::TextController(QString(), this)),
+      m_company(new ui::TextController(QString(), this)), m_email(new ui::TextController(QString(), this)),
+      m_password(new ui::TextController(QString(), this))
+{
+    setObjectName(QStringLiteral("RegisterScreen"));
+
+    auto *brand = new QWidget;
+    auto *br = new QHBoxLayout(brand);
+    br->setContentsMargins(0, 0, 0, 0);
+    br->setSpacing(10);
+    br->addWidget(new ui::BrandMark(36));
+    br->addWidget(new ui::AppText(QStringLiteral("Quillmor"), ui::TextVariant::heading));
+    br->addStretch(1);
+
+    auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("auth.registerTitle")), ui::TextVariant::display);
+    title->setObjectName(QStringLiteral("register.title"));
+    auto *subtitle = new ui::AppText(ui::Text::tr(QStringLiteral("auth.registerSubtitle")), ui::TextVariant::body);
+    subtitle->setMuted();
+    auto *titles = new QWidget;
+    auto *tl = new QVBoxLayout(titles);
+    tl->setContentsMargins(0, 4, 0, 0);
+    tl->setSpacing(6);
+    tl->addWidget(title);
+    tl->addWidget(subtitle);
+
+    m_error = new auth::ErrorSlot(QStringLiteral("register.error"));
+
+    ui::AppInput::Options nameOpt;
+    nameOpt.label = ui::Text::tr(QStringLiteral("auth.name"));
+    nameOpt.icon = ui::Icon("person", true);
+    nameOpt.autofillHints = {QStringLiteral("name")};
+    nameOpt.textCapitalization = ui::Capitalization::words;
+    ui::AppInput::Options companyOpt;
+    companyOpt.label = ui::Text::tr(QStringLiteral("auth.company"));
+    companyOpt.note = ui::Text::tr(QStringLiteral("auth.companyHint"));
+    companyOpt.icon = ui::Icon("business", true);
+    companyOpt.autofillHints = {QStringLiteral("organizationName")};
+    ui::AppInput::Options emailOpt;
+    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
+    emailOpt.icon = ui::Icon("mail", true);
+    emailOpt.keyboardType = ui::KeyboardKind::email;
+    emailOpt.autofillHints = {QStringLiteral("email")};
+    emailOpt.autocorrect = false;
+    ui::AppInput::Options passOpt;
+    passOpt.label = ui::Text::tr(QStringLiteral("auth.password"));
+    passOpt.note = ui::Text::tr(QStringLiteral("auth.passwordHint"));
+    passOpt.icon = ui::Icon("lock", true);
+    passOpt.obscure = true;
+    passOpt.autofillHints = {QStringLiteral("newPassword")};
+    passOpt.onSubmitted = [this] { submit(); };
+
+    // The consent line: texts and the two links wrapping as one sentence, the switch beside it.
+    auto *sentence = new QWidget;
+    auto *flow = new ui::FlowLayout(sentence, 4);
+    flow->addWidget(caption("auth.agreePrefix"));
+    flow->addWidget(new auth::TextLink(ui::Text::tr(QStringLiteral("auth.terms")), &AppTheme::primary,
+                                       ui::TextWeight::semibold, 12.5, [] { openServicePage("/terms"); }));
+    flow->addWidget(caption("auth.agreeAnd"));
+    flow->addWidget(new auth::TextLink(ui::Text::tr(QStringLiteral("auth.privacy")), &AppTheme::primary,
+                                       ui::TextWeight::semibold, 12.5, [] { openServicePage("/privacy"); }));
+    m_consent = new auth::ToggleSwitch(ui::Text::of([] {
+        return i18n::tr(QStringLiteral("auth.agreePrefix")) + QLatin1Char(' ') + i18n::tr(QStringLiteral("auth.terms"))
+               + QLatin1Char(' ') + i18n::tr(QStringLiteral("auth.agreeAnd")) + QLatin1Char(' ')
+               + i18n::tr(QStringLiteral("auth.privacy"));
+    }));
+    m_consent->setObjectName(QStringLiteral("register.consent"));
+    auto *consentRow = new QWidget;
+    auto *cr = new QHBoxLayout(consentRow);
+    cr->setContentsMargins(0, 0, 0, 0);
+    cr->setSpacing(12);
+    cr->addWidget(sentence, 1);
+    cr->addWidget(m_consent, 0, Qt::AlignVCenter);
+    auto *consentCard = new ui::GlassCard(consentRow);
+    consentCard->setVariant(ui::CardVariant::glass)->setHue(Hue::cyan)->setPadded(true);
+
+    m_create = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.createAccount")), ui::ButtonVariant::accent,
+                                 ui::ButtonSize::md, [this] { submit(); });
+    m_create->setExpand(true);
+    m_create->setObjectName(QStringLiteral("register.create"));
+
+    auto *have = new ui::AppText(ui::Text::tr(QStringLiteral("auth.haveAccount")), ui::TextVariant::body);
+    have->setMuted();
+    auto *signIn = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.signIn")), &AppTheme::primary,
+                                      ui::TextWeight::medium, 14, [this] {
+                                          if (auto *r = router::Router::of(this))
+                                              r->push(QStringLiteral("/login"));
+                                      });
+    auto *haveRow = new QWidget;
+    auto *hr = new QHBoxLayout(haveRow);
+    hr->setContentsMargins(0, 0, 0, 0);
+    hr->setSpacing(6);
+    hr->addStretch(1);
+    hr->addWidget(have);
+    hr->addWidget(signIn);
+    hr->addStretch(1);
+
+    auto *screen = auth::centredPage();
+    screen->addChild(auth::centredColumn({brand, titles, m_error, field(m_name, "name", nameOpt),
+                                          field(m_company, "company", companyOpt), field(m_email, "email", emailOpt),
+                                          field(m_password, "password", passOpt), consentCard, m_create, haveRow},
+                                         16));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(screen);
+
+    for (ui::TextController *c : {m_name, m_company, m_email, m_password})
+        connect(c, &ui::TextController::textChanged, this, &RegisterScreen::changed);
+    connect(m_consent, &auth::ToggleSwitch::toggled, this, &RegisterScreen::changed);
+    changed();
+}
+
+ui::ErrorBox *RegisterScreen::errorBox() const { return m_error->box(); }
+
+void RegisterScreen::changed()
+{
+    m_create->setBusy(m_busy);
+    m_create->setDisabled(!isValid(m_name->text(), m_email->text(), m_password->text(), m_consent->isOn()));
+}
+
+void RegisterScreen::submit()
+{
+    if (m_busy || !isValid(m_name->text(), m_email->text(), m_password->text(), m_consent->isOn()))
+        return;
+    // An empty company is none; one of blanks is sent as it is.
+    std::optional<QString> company;
+    if (!m_company->text().isEmpty())
+        company = m_company->text();
+    async::detach(_submit(company, m_email->text(), m_name->text(), m_password->text()), QStringLiteral("auth"));
+}
+
+
+QCoro::Task<> RegisterScreen::_submit(std::optional<QString> company, QString email, QString name, QString password)
+{
+    // Taken first: the page may be gone when the reply comes, the navigation still happens.
+    QPointer<router::Router> router = router::Router::of(this);
+    QPointer<RegisterScreen> self(this);
+    m_error->setError(nullptr);
+    m_busy = true;
+    changed();
+    std::exception_ptr failure;
+    try {
+        co_await session::signUp(company, email, name, password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure && router) {
+        router->go(QStringLiteral("/"));
+        // After the next frame: the overview is drawn before the check opens over it.
+        QTimer::singleShot(0, router, [router] {
+            if (router)
+                router->push(QStringLiteral("/verify-email"));
+        });
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        self->m_error->setError(failure);
+    self->m_busy = false;
+    self->changed();
+}
+
+} // namespace qm

@@ -1,0 +1,80 @@
+#pragma once
+// The whole module in one test program: the stand-in service on loopback, in-memory
+// secure storage, the translations and fonts from the source tree, and the root view in a
+// window of the desktop size.
+#include "../core/service_fixture.h"
+#include "app/app.h"
+#include "app/router.h"
+#include "app/router_view.h"
+#include "core/auth/session.h"
+#include "core/i18n.h"
+#include "core/prefs.h"
+#include "ui/fonts.h"
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QTest>
+#include <memory>
+
+namespace apptest {
+
+inline QString sourceDir() { return qEnvironmentVariable("QM_TEST_SOURCE_DIR"); }
+
+struct AppFixture : qmtest::ServiceFixture {
+    QTemporaryDir prefsDir;
+
+    void startAll()
+    {
+        start();
+        qm::ui::fonts::load(sourceDir() + QStringLiteral("/app/assets"));
+        qm::I18n::setBundleDir(sourceDir() + QStringLiteral("/app/assets/i18n"));
+        freshPrefs();
+        qmtest::wait(qm::I18n::init());
+    }
+
+    void freshPrefs()
+    {
+        qm::Prefs::initWith(std::make_unique<QSettings>(prefsDir.filePath(QStringLiteral("prefs-%1.ini")
+                                                                              .arg(++m_prefsCount)),
+                                                        QSettings::IniFormat));
+    }
+
+    // Signs the demo account in through the service, as the sign-in page would.
+    void signInDemo()
+    {
+        qmtest::wait(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
+    }
+
+private:
+    int m_prefsCount = 0;
+};
+
+// The root view in a top-level window.
+struct Shown {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    qm::QuillmorApp *app;
+
+    explicit Shown(QSize size = {1360, 860})
+    {
+        window->resize(size);
+        auto *l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        app = new qm::QuillmorApp(window.get());
+        l->addWidget(app);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    qm::router::Router *router() const { return app->router(); }
+    qm::router::RouterView *view() const { return app->routerView(); }
+    QWidget *page() const { return view() ? view()->currentPage() : nullptr; }
+    QString pageName() const { return page() ? page()->objectName() : QString(); }
+};
+
+// Lets deferred deletions and queued work happen.
+inline void settle(int ms = 30)
+{
+    QTest::qWait(ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace apptest
