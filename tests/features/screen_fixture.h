@@ -12,13 +12,25 @@
 #include "ui/feedback/toast.h"
 #include "ui/fonts.h"
 #include "ui/primitives/app_text.h"
+#include "ui/kit_palette.h"
 #include <QApplication>
+#include <QPainter>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <engine/method_channel.h>
 
 namespace qmtest {
+
+// The page background the app's frame draws behind its pages.
+class PageRoot : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), qm::ui::KitPalette::of(this).pageBg);
+    }
+};
 
 struct ScreenFixture {
     ServiceFixture service;
@@ -33,7 +45,7 @@ struct ScreenFixture {
         qm::I18n::resetForTesting();
         qm::I18n::setBundleDir(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n"));
         wait(qm::I18n::use(language));
-        root = std::make_unique<QWidget>();
+        root = std::make_unique<PageRoot>();
         auto *layout = new QVBoxLayout(root.get());
         layout->setContentsMargins(0, 0, 0, 0);
         theme = new qm::ThemeHost(root.get(), qm::AppThemeMode::dark);
