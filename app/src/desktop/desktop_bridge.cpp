@@ -100,7 +100,10 @@ QCoro::Task<QVariant> onTrayCall(QString method, QVariant arguments)
 {
     if (method == QLatin1String("onEvent")) {
         const QVariantMap args = arguments.toMap();
-        DesktopBridgeEvents::tell(args.value(QStringLiteral("event")).toString(), args.value(QStringLiteral("key")).toString());
+        const QString event = args.value(QStringLiteral("event")).toString();
+        const QString key = args.value(QStringLiteral("key")).toString();
+        // A turn later: "quit" destroys the menu whose click is still being delivered.
+        QTimer::singleShot(0, qApp, [event, key] { DesktopBridgeEvents::tell(event, key); });
     }
     co_return QVariant();
 }
