@@ -23,6 +23,9 @@ public:
     virtual bool accessiblePressable() const { return false; }
     virtual void accessiblePress() {}
     virtual void addAccessibleState(QAccessible::State &) const {}
+    // Paints a surface of its own (a card, a page, a field box): glows of the widgets on it
+    // are drawn on it rather than further out.
+    virtual bool paintsSurface() const { return false; }
     // A widget with accessible parts of its own (painted segments) makes its interface.
     virtual QAccessibleInterface *createAccessible() { return nullptr; }
 

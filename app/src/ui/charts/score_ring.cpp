@@ -90,16 +90,20 @@ void ScoreRing::updateGlow()
     const qreal w = width();
     const qreal r = (w - m_stroke - 4) / 2;
     const qreal glowStroke = m_stroke + 6;
+    // The glow's stroke reaches past the gauge's square; the blurred shape is the whole
+    // circle with its stroke, so nothing of the blur is cut off.
+    const qreal outer = 2 * r + glowStroke;
     const QColor c = ColorAlpha::op(toneColor(), 0.25);
     QPointF offset;
-    const QImage img = blur::shape(QStringLiteral("ring%1/%2").arg(r).arg(glowStroke), QSizeF(w, w), 8, c,
+    const QImage img = blur::shape(QStringLiteral("ring%1/%2").arg(r).arg(glowStroke), QSizeF(outer, outer), 8, c,
                                    devicePixelRatioF(),
                                    [&](QPainter &p) {
                                        p.setBrush(Qt::NoBrush);
                                        p.setPen(QPen(Qt::white, glowStroke));
-                                       p.drawEllipse(QPointF(w / 2, w / 2), r, r);
+                                       p.drawEllipse(QPointF(outer / 2, outer / 2), r, r);
                                    },
                                    &offset);
+    offset += QPointF((w - outer) / 2, (w - outer) / 2);
     m_glow->setImage(img, offset);
 }
 

@@ -84,6 +84,7 @@ StatTile::StatTile(Options o, QWidget *parent) : GlassCard(nullptr, parent), m_o
     col->addLayout(row);
     m_footer = new AppText(QString(), TextVariant::caption);
     col->addWidget(m_footer);
+    col->addStretch(1);
     setChild(body);
     syncFooter();
 }

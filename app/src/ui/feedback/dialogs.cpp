@@ -108,6 +108,7 @@ private:
 class DialogBox : public KitWidget {
 public:
     using KitWidget::KitWidget;
+    bool paintsSurface() const override { return true; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -126,6 +127,7 @@ protected:
 class SheetBox : public KitWidget {
 public:
     using KitWidget::KitWidget;
+    bool paintsSurface() const override { return true; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -248,6 +250,7 @@ void AppSheet::setBody(QWidget *body)
     v->addWidget(body);
     v->addStretch(1);
     m_scroll->setWidget(pad);
+    pad->setAutoFillBackground(false); // set by setWidget; the sheet paints the surface
 }
 
 void AppSheet::openSheet()
@@ -271,12 +274,17 @@ void AppSheet::placePanel()
         return;
     const int w = std::min(width(), 640);
     const int maxH = int(height() * metrics::sheetMaxHeightFactor);
-    // Height from the content: header and padding plus the body at this width.
+    // Height from the content: the column's own parts at this width plus the body's.
     int bodyH = 0;
     if (QWidget *content = m_scroll->widget())
-        bodyH = content->hasHeightForWidth() ? content->heightForWidth(w - 2) : content->sizeHint().height();
-    const int chrome = 12 + 12 + 12 + std::max(22 + 8, 30) + 16;
-    const int h = std::min(maxH, chrome + bodyH + 2);
+        bodyH = std::max(content->hasHeightForWidth() ? content->heightForWidth(w) : content->sizeHint().height(),
+                         content->minimumSizeHint().height());
+    auto *col = static_cast<QVBoxLayout *>(box->layout());
+    int chrome = col->contentsMargins().top() + col->contentsMargins().bottom();
+    for (int i = 0; i < col->count(); ++i)
+        if (QLayout *part = col->itemAt(i)->layout())
+            chrome += part->hasHeightForWidth() ? part->heightForWidth(w) : part->sizeHint().height();
+    const int h = std::min(maxH, chrome + bodyH);
     const int y = height() - int(std::lround(h * m_t)) + int(std::lround(m_drag));
     box->setGeometry((width() - w) / 2, y, w, h);
 }

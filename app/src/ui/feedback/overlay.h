@@ -16,6 +16,8 @@ public:
     virtual void dismiss() = 0;
     QWidget *panel() const { return m_panel; }
     void setScrimOpacity(qreal opacity);
+    bool paintsSurface() const override { return true; }
+
 
 protected:
     void setPanel(QWidget *panel);

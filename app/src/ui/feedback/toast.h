@@ -34,6 +34,8 @@ public:
     void relayout();
 
     QAccessible::Role accessibleRole() const override { return QAccessible::AlertMessage; }
+    bool paintsSurface() const override { return true; }
+
     QString accessibleText() const override { return m_text; }
     bool accessiblePressable() const override { return true; }
     void accessiblePress() override;

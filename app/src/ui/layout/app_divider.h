@@ -22,6 +22,7 @@ class AuroraBackground : public KitWidget {
     Q_OBJECT
 public:
     explicit AuroraBackground(qreal intensity = 0.6, QWidget *parent = nullptr);
+    bool paintsSurface() const override { return true; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

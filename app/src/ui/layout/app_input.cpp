@@ -54,6 +54,7 @@ public:
 class FieldBox : public KitWidget {
 public:
     explicit FieldBox(AppInput *input) : KitWidget(input), m_input(input) {}
+    bool paintsSurface() const override { return true; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -361,8 +362,11 @@ void AppInput::updateGlow()
 {
     if (!m_focused && !m_glow)
         return;
-    if (!m_glow)
+    if (!m_glow) {
         m_glow = new GlowLayer(m_box);
+        // The field's fill is see-through in the dark set: the glow stays outside it.
+        m_glow->setClipOut(metrics::fieldRadius);
+    }
     m_glow->setPatch(blur::roundedRectPatch(metrics::fieldRadius, blur::sigmaOfRadius(metrics::fieldGlowBlur),
                                             ColorAlpha::op(th().cyan, 0.35), devicePixelRatioF()),
                      QPointF(0, 0));

@@ -116,7 +116,18 @@ QSize AppListItem::sizeHint() const
     return {w, heightForWidth(w)};
 }
 
-QSize AppListItem::minimumSizeHint() const { return {120, int(2 * kVert + kTile)}; }
+QSize AppListItem::minimumSizeHint() const
+{
+    // One line of title beside whatever stands at the sides.
+    qreal side = 0;
+    if (m_leading)
+        side = m_leading->sizeHint().height();
+    else if (!m_opt.icon.isNull())
+        side = kTile;
+    if (m_trailing)
+        side = std::max<qreal>(side, m_trailing->sizeHint().height());
+    return {120, int(std::ceil(2 * kVert + std::max(side, m_title.lineBoxHeight())))};
+}
 
 int AppListItem::heightForWidth(int width) const { return int(geometryFor(width).height); }
 

@@ -17,6 +17,7 @@ namespace {
 class TopBar : public KitWidget {
 public:
     using KitWidget::KitWidget;
+    bool paintsSurface() const override { return true; }
 
 protected:
     void paintEvent(QPaintEvent *) override

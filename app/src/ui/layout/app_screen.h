@@ -49,6 +49,8 @@ public:
     void refreshLeading();
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Pane; }
+    bool paintsSurface() const override { return true; }
+
     QString accessibleText() const override;
 
 protected:

@@ -140,6 +140,7 @@ SegmentedBase::SegmentedBase(QList<Segment> segments, int selected, bool scrolla
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setWidget(m_row);
+        m_row->setAutoFillBackground(false); // set by setWidget; the track shows through
         m_scroll->setWidgetResizable(false);
         m_scroll->setFixedHeight(m_row->sizeHint().height());
         m_row->resize(m_row->sizeHint());

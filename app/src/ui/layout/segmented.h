@@ -33,6 +33,7 @@ public:
     SegmentRow *row() const { return m_row; }
     // The rectangle of a segment in this widget's coordinates.
     QRect segmentRect(int index) const;
+    bool paintsSurface() const override { return true; }
 
 Q_SIGNALS:
     void activated(int index);

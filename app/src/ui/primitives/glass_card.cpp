@@ -138,6 +138,8 @@ GlassCard *GlassCard::column(const QList<QWidget *> &children, qreal gap, Hue hu
     col->setSpacing(int(gap));
     for (QWidget *c : children)
         col->addWidget(c);
+    // A card stretched taller (a grid row) keeps its column at the top.
+    col->addStretch(1);
     auto *card = new GlassCard(body);
     card->setVariant(variant)->setHue(hue)->setOnTap(std::move(onTap));
     return card;

@@ -41,6 +41,8 @@ public:
                              std::function<void()> onTap = {}, CardVariant variant = CardVariant::glass);
 
     QAccessible::Role accessibleRole() const override;
+    bool paintsSurface() const override { return true; }
+
     QString accessibleText() const override;
     bool accessiblePressable() const override { return bool(m_onTap); }
     void accessiblePress() override;
