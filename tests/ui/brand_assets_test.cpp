@@ -1,0 +1,49 @@
+// The committed brand files: the app mark and the tray icon with its four sizes.
+#include "kit_test_support.h"
+#include "ui/assets.h"
+#include "ui/brand/brand_mark.h"
+#include <QImageReader>
+#include <QtTest>
+
+using namespace qm::ui;
+
+class BrandAssetsTest : public QObject {
+    Q_OBJECT
+    QString dir() const { return qEnvironmentVariable("QM_TEST_SOURCE_DIR") + "/app/assets"; }
+
+private slots:
+    void markIsASquareImageInTheProductColours()
+    {
+        const QImage mark(dir() + "/brand/brand-mark.png");
+        QVERIFY(!mark.isNull());
+        QCOMPARE(mark.size(), QSize(512, 512));
+        // Lime tile, dark ink of the "Q" ring on the left of its centre.
+        const QColor tile = mark.pixelColor(40, 40);
+        QVERIFY(tile.green() > 200 && tile.blue() < 140);
+        const QColor ink = mark.pixelColor(int(512 * 0.46 - 512 * 0.235), int(512 * 0.46));
+        QVERIFY2(ink.lightness() < 60, qPrintable(ink.name()));
+        assets::setRoot(dir());
+        QCOMPARE(brand::markImage().size(), QSize(512, 512));
+    }
+
+    void trayIconHoldsFourSizesWithTransparentCorners()
+    {
+        QImageReader reader(dir() + "/brand/tray.ico");
+        QVERIFY(reader.canRead());
+        QCOMPARE(reader.imageCount(), 4);
+        QList<int> sizes;
+        for (int i = 0; i < reader.imageCount(); ++i) {
+            QVERIFY(reader.jumpToImage(i));
+            const QImage img = reader.read();
+            QVERIFY(!img.isNull());
+            QCOMPARE(img.width(), img.height());
+            sizes << img.width();
+            QCOMPARE(img.pixelColor(0, 0).alpha(), 0);
+            QCOMPARE(img.pixelColor(img.width() / 2, img.height() / 6).alpha(), 255);
+        }
+        QCOMPARE(sizes, QList<int>({16, 24, 32, 48}));
+    }
+};
+
+QTEST_MAIN(BrandAssetsTest)
+#include "brand_assets_test.moc"
