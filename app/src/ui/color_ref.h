@@ -5,6 +5,9 @@
 
 namespace qm::ui {
 
+// Kit code reaches the theme's alpha helper under the kit's namespace too.
+using qm::ColorAlpha;
+
 // A colour that follows the theme: a fixed colour, a field of AppTheme, or a function of
 // the current set. Resolved at paint time, so a theme switch repaints in the new colours.
 class ColorRef {
