@@ -62,12 +62,8 @@ AppScreen::AppScreen(Options options, const QList<QWidget *> &children, QWidget 
 
 AppScreen::AppScreen(const QList<QWidget *> &children, QWidget *parent) : AppScreen(Options{}, children, parent) {}
 
-AppScreen::~AppScreen()
-{
-    // The children die after this list; their destroyed signals must not reach it.
-    for (QWidget *c : std::as_const(m_children))
-        disconnect(c, &QObject::destroyed, this, nullptr);
-}
+// The children are held by guarded pointers: they may go before or after the frame.
+AppScreen::~AppScreen() = default;
 
 void AppScreen::build()
 {
