@@ -1,5 +1,7 @@
 // The update card against the stand-in's download folder: shown only with an offer, the
 // question with the notes, the progress while it downloads and the toast when it fails.
+#include "app/desktop_frame.h"
+#include "core/auth/session.h"
 #include "core/i18n.h"
 #include "desktop/update_card.h"
 #include "kit_test_support.h"
@@ -184,6 +186,30 @@ private Q_SLOTS:
         QTRY_VERIFY(card->isVisible());
         QDir().mkpath(dir);
         QVERIFY(root->widget->grab().save(QDir(dir).filePath(QStringLiteral("update-card-%1.png").arg(QTest::currentDataTag()))));
+    }
+
+    // The card where the sidebar puts it, signed in as the demo account.
+    void sidebarPictures_data() { pictures_data(); }
+    void sidebarPictures()
+    {
+        QFETCH(int, mode);
+        const QString dir = qEnvironmentVariable("QM_UPDATE_CARD_SHOTS");
+        if (dir.isEmpty())
+            QSKIP("QM_UPDATE_CARD_SHOTS not set");
+        qmtest::wait(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
+        qm::providers::appContainer->invalidate(qm::updater::updateProvider);
+        qmtest::settled(*qm::providers::appContainer, qm::updater::updateProvider);
+        UpdateCard::installInSidebar();
+        root = std::make_unique<kittest::ThemedRoot>(qm::AppThemeMode(mode), QSize(900, 720));
+        auto *column = new QVBoxLayout(root->widget.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *frame = new qm::DesktopFrame(QStringLiteral("/"), new QWidget);
+        column->addWidget(frame);
+        root->widget->show();
+        QTRY_VERIFY(frame->findChild<UpdateCard *>() && frame->findChild<UpdateCard *>()->isVisible());
+        QTest::qWait(300);
+        QDir().mkpath(dir);
+        QVERIFY(root->widget->grab().save(QDir(dir).filePath(QStringLiteral("sidebar-%1.png").arg(QTest::currentDataTag()))));
     }
 };
 
