@@ -157,6 +157,7 @@ private Q_SLOTS:
         QCOMPARE(cardNames(screen).at(1), QStringLiteral("Deniz Kenarı Restoran"));
         QVERIFY(qmtest::textsIn(screen).contains(QStringLiteral("Sites in this organisation: 12")));
 
+        const auto reads = fx.service.requests("sites", "GET").size();
         screen->search()->setText(QStringLiteral("  KLINIĞI "));
         QCOMPARE(cardNames(screen), QStringList{QStringLiteral("Mavi Diş Kliniği")});
         screen->setSort(qm::sites::SiteSort::name);
@@ -172,6 +173,8 @@ private Q_SLOTS:
 
         screen->search()->clear();
         QCOMPARE(cardNames(screen).size(), 12);
+        // Search and order work on the list at hand; nothing is fetched for them.
+        QCOMPARE(fx.service.requests("sites", "GET").size(), reads);
         QCOMPARE(cardNames(screen).first(), QStringLiteral("Atlas Lojistik"));
 
         // A card opens its site; the add tile the new-site form.

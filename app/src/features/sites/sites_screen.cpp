@@ -2,13 +2,13 @@
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
+#include "features/shared/lazy_grid.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/shared/tappable.h"
 #include "features/sites/site_card.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
-#include "ui/charts/card_grid.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/segmented.h"
@@ -112,11 +112,8 @@ QWidget *SitesScreen::buildBody(const providers::Maps &sites)
 {
     const QList<QJsonObject> rows = sites::filterAndSort(sites, m_search->text(), m_sort);
     if (!rows.isEmpty()) {
-        QList<QWidget *> cards;
-        cards.reserve(rows.size());
-        for (const QJsonObject &site : rows)
-            cards << new sites::SiteCard(site);
-        return new ui::CardGrid(cards, 360, 3, 12);
+        // Only the cards near the visible part exist, so hundreds of sites stay quick.
+        return new screens::LazyGrid(int(rows.size()), [rows](int i) { return new sites::SiteCard(rows[i]); }, 360, 3, 12);
     }
     const bool searching = sites::isSearching(m_search->text());
     ui::EmptyState::Options empty;

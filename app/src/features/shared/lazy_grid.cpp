@@ -1,0 +1,168 @@
+#include "features/shared/lazy_grid.h"
+#include "ui/charts/card_grid.h"
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+namespace qm::screens {
+
+namespace {
+// Until a tile has been measured.
+constexpr int kEstimatedRowHeight = 140;
+} // namespace
+
+LazyGrid::LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, QWidget *parent)
+    : QWidget(parent), m_count(std::max(0, count)), m_build(std::move(build)), m_min(minTileWidth), m_max(maxColumns), m_gap(gap)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int LazyGrid::columnCount() const { return ui::CardGridLayout::columnsFor(width(), m_min, m_max, m_gap); }
+
+QList<QWidget *> LazyGrid::builtTiles() const
+{
+    QList<int> keys = m_tiles.keys();
+    std::sort(keys.begin(), keys.end());
+    QList<QWidget *> out;
+    for (int k : keys)
+        out << m_tiles.value(k);
+    return out;
+}
+
+qreal LazyGrid::tileWidth(int width) const
+{
+    const int cols = ui::CardGridLayout::columnsFor(width, m_min, m_max, m_gap);
+    return std::max<qreal>(0, (width - (cols - 1) * m_gap) / cols);
+}
+
+int LazyGrid::heightForWidth(int width) const
+{
+    if (m_count == 0)
+        return 0;
+    const int cols = ui::CardGridLayout::columnsFor(width, m_min, m_max, m_gap);
+    const int rows = (m_count + cols - 1) / cols;
+    const int rowHeight = m_rowHeight > 0 ? m_rowHeight : kEstimatedRowHeight;
+    return int(std::ceil(rows * rowHeight + (rows - 1) * m_gap));
+}
+
+QSize LazyGrid::sizeHint() const
+{
+    const int w = width() > 0 ? width() : int(m_min);
+    return {w, heightForWidth(w)};
+}
+
+void LazyGrid::findScrollArea()
+{
+    QScrollArea *area = nullptr;
+    for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
+        area = qobject_cast<QScrollArea *>(p);
+    if (area == m_area)
+        return;
+    if (m_area) {
+        m_area->viewport()->removeEventFilter(this);
+        disconnect(m_area->verticalScrollBar(), nullptr, this, nullptr);
+    }
+    m_area = area;
+    if (m_area) {
+        m_area->viewport()->installEventFilter(this);
+        connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
+    }
+}
+
+QRect LazyGrid::reach() const
+{
+    if (!m_area)
+        return rect();
+    QWidget *viewport = m_area->viewport();
+    const QRect seen(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    // One screen above and below is built ahead, so scrolling never shows a gap.
+    return seen.adjusted(0, -seen.height(), 0, seen.height()).intersected(rect());
+}
+
+void LazyGrid::arrange()
+{
+    if (m_arranging || width() <= 0 || m_count == 0)
+        return;
+    // The grid may be laid out before it is shown, when its page is already on screen.
+    findScrollArea();
+    m_arranging = true;
+    const int cols = columnCount();
+    const qreal tw = tileWidth(width());
+    for (int pass = 0; pass < 2; ++pass) {
+        const int rowHeight = m_rowHeight > 0 ? m_rowHeight : kEstimatedRowHeight;
+        const qreal step = rowHeight + m_gap;
+        const QRect r = reach();
+        const int rows = (m_count + cols - 1) / cols;
+        const int firstRow = r.isEmpty() ? 0 : std::clamp(int(std::floor(r.top() / step)), 0, rows - 1);
+        const int lastRow = r.isEmpty() ? -1 : std::clamp(int(std::floor(r.bottom() / step)), 0, rows - 1);
+        const int first = firstRow * cols;
+        const int last = std::min(m_count - 1, (lastRow + 1) * cols - 1);
+
+        for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+            if (it.key() < first || it.key() > last) {
+                it.value()->hide();
+                it.value()->deleteLater();
+                it = m_tiles.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        int tallest = m_rowHeight;
+        for (int i = first; i <= last; ++i) {
+            QWidget *tile = m_tiles.value(i);
+            if (!tile) {
+                tile = m_build(i);
+                tile->setParent(this);
+                m_tiles.insert(i, tile);
+            }
+            const int h = tile->hasHeightForWidth() ? tile->heightForWidth(int(tw)) : tile->sizeHint().height();
+            tallest = std::max({tallest, h, tile->minimumHeight()});
+        }
+        const bool grew = tallest != m_rowHeight;
+        m_rowHeight = tallest;
+        for (int i = first; i <= last; ++i) {
+            const int row = i / cols;
+            const int col = i % cols;
+            QWidget *tile = m_tiles.value(i);
+            tile->setGeometry(int(std::round(col * (tw + m_gap))), int(std::round(row * (m_rowHeight + m_gap))), int(tw),
+                              m_rowHeight);
+            tile->show();
+        }
+        if (!grew)
+            break;
+        updateGeometry();
+    }
+    m_arranging = false;
+}
+
+void LazyGrid::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    arrange();
+}
+
+void LazyGrid::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    findScrollArea();
+    arrange();
+}
+
+void LazyGrid::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    arrange();
+}
+
+bool LazyGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+        arrange();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace qm::screens

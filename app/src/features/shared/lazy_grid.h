@@ -1,0 +1,56 @@
+#pragma once
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QScrollArea;
+
+namespace qm::screens {
+
+// The card grid of long lists: the columns of CardGrid (floor((width + gap) / (min + gap)),
+// 1..max), rows of one height, but only the tiles near the visible part of the page exist.
+// Tiles are built when they scroll into reach and dropped when they leave it, so a list of
+// hundreds of cards opens and filters as fast as a short one.
+class LazyGrid : public QWidget {
+    Q_OBJECT
+public:
+    using Build = std::function<QWidget *(int index)>;
+
+    LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, QWidget *parent = nullptr);
+
+    int count() const { return m_count; }
+    int columnCount() const;
+    // The tiles that exist now, by index.
+    QList<QWidget *> builtTiles() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void moveEvent(QMoveEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void findScrollArea();
+    // Builds what is in reach, drops what is far, and places the tiles.
+    void arrange();
+    qreal tileWidth(int width) const;
+    QRect reach() const;
+
+    int m_count;
+    Build m_build;
+    qreal m_min;
+    int m_max;
+    qreal m_gap;
+    int m_rowHeight = 0;
+    QHash<int, QWidget *> m_tiles;
+    QPointer<QScrollArea> m_area;
+    bool m_arranging = false;
+};
+
+} // namespace qm::screens

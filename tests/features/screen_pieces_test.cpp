@@ -1,0 +1,155 @@
+// The shared pieces of the screens: the lazy card grid and the wide-layout watch.
+#include "features/shared/lazy_grid.h"
+#include "features/shared/wide_watch.h"
+#include "task_wait.h"
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using qm::screens::LazyGrid;
+using qm::screens::WideWatch;
+
+namespace {
+
+QList<int> indices(const LazyGrid *grid)
+{
+    QList<int> out;
+    for (const QWidget *w : grid->builtTiles())
+        out << w->property("index").toInt();
+    return out;
+}
+
+} // namespace
+
+class ScreenPiecesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("731") << 731 << 1;
+        QTest::newRow("732") << 732 << 2;
+        QTest::newRow("1103") << 1103 << 2;
+        QTest::newRow("1104") << 1104 << 3;
+        QTest::newRow("1900: never more than 3") << 1900 << 3;
+    }
+
+    void gridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        LazyGrid grid(10, [](int) { return new QLabel("x"); }, 360, 3, 12);
+        grid.resize(width, 100);
+        QCOMPARE(grid.columnCount(), columns);
+    }
+
+    // Only the tiles near the visible part exist; scrolling builds the next ones, in order,
+    // and drops those far behind.
+    void onlyTilesInReach()
+    {
+        QScrollArea area;
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        int built = 0;
+        auto *grid = new LazyGrid(
+            500,
+            [&built](int i) {
+                ++built;
+                auto *tile = new QLabel(QString::number(i));
+                tile->setProperty("index", i);
+                tile->setFixedHeight(100);
+                return tile;
+            },
+            360, 3, 12);
+        layout->addWidget(grid);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(1200, 600);
+        area.show();
+        // The page is as tall as all rows once a tile was measured: 167 rows of 100 and 166 gaps of 12.
+        qmtest::spinUntil([&] { return grid->height() == 167 * 100 + 166 * 12; }, 2000);
+        QCOMPARE(grid->height(), 167 * 100 + 166 * 12);
+
+        // 600 visible plus 600 ahead: 11 rows of 112, 3 tiles each.
+        QCOMPARE(grid->columnCount(), 3);
+        QCOMPARE(indices(grid).first(), 0);
+        QVERIFY2(indices(grid).size() <= 36, qPrintable(QString::number(indices(grid).size())));
+
+        area.verticalScrollBar()->setValue(10000);
+        QCoreApplication::processEvents();
+        const QList<int> far = indices(grid);
+        QVERIFY(!far.contains(0));
+        QVERIFY(far.contains(10000 / 112 * 3));
+        for (int i = 1; i < far.size(); ++i)
+            QCOMPARE(far[i], far[i - 1] + 1);
+        QVERIFY(built < 120);
+        // A tile sits where its row and column say.
+        for (QWidget *w : grid->builtTiles()) {
+            const int i = w->property("index").toInt();
+            QCOMPARE(w->geometry().top(), (i / 3) * 112);
+            QCOMPARE(w->width(), int((grid->width() - 24) / 3.0));
+        }
+    }
+
+    void rowsTakeTheTallestTile()
+    {
+        LazyGrid grid(
+            4,
+            [](int i) {
+                auto *tile = new QWidget;
+                tile->setMinimumHeight(i == 2 ? 150 : 80);
+                return tile;
+            },
+            100, 2, 10);
+        grid.resize(300, 400);
+        grid.show();
+        QCoreApplication::processEvents();
+        for (QWidget *w : grid.builtTiles())
+            QCOMPARE(w->height(), 150);
+        QCOMPARE(grid.heightForWidth(300), 2 * 150 + 10);
+    }
+
+    void wideWatch()
+    {
+        QWidget window;
+        auto *page = new QWidget(&window);
+        QList<bool> told;
+        auto *watch = new WideWatch(page, [&told](bool wide) { told << wide; }); // owned by the page
+        window.resize(1360, 860);
+        window.show();
+        QCoreApplication::processEvents();
+        QVERIFY(watch->isWide());
+        QCOMPARE(told, QList<bool>{true});
+
+        window.resize(980, 860); // still wide: the breakpoint is 900
+        QCoreApplication::processEvents();
+        QCOMPARE(told, QList<bool>{true});
+        window.resize(899, 860);
+        QCoreApplication::processEvents();
+        window.resize(700, 860);
+        QCoreApplication::processEvents();
+        QCOMPARE(told, (QList<bool>{true, false}));
+        QVERIFY(!WideWatch::isWide(page));
+
+        // Moved into another window, it follows that one.
+        QWidget other;
+        other.resize(1200, 800);
+        page->setParent(&other);
+        other.show();
+        page->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(told, (QList<bool>{true, false, true}));
+        window.resize(1500, 860);
+        other.resize(800, 800);
+        QCoreApplication::processEvents();
+        QCOMPARE(told, (QList<bool>{true, false, true, false}));
+    }
+};
+
+QTEST_MAIN(ScreenPiecesTest)
+#include "screen_pieces_test.moc"
