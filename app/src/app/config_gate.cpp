@@ -12,6 +12,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -200,6 +201,10 @@ void ConfigGate::rebuild()
                       && (next != Outcome::maintenance || m_loading == m_shownBusy);
     if (same && (m_gatePage || next == Outcome::page || next == Outcome::blank))
         return;
+    if (next != m_outcome) {
+        static const char *const names[] = {"blank", "page", "maintenance", "update required"};
+        qDebug().noquote() << "[config] gate:" << names[int(next)];
+    }
     m_outcome = next;
     m_shownDocument = doc;
     m_shownBusy = m_loading;

@@ -114,8 +114,19 @@ std::shared_ptr<detail::PageResult> Router::navigate(const QString &location, Mo
     } else {
         result = applyPush(chain, loc);
     }
+    logLocation();
     Q_EMIT changed();
     return result;
+}
+
+void Router::logLocation()
+{
+    // The path only: a query may carry what the user typed (an e-mail address).
+    const QString now = path();
+    if (now == m_loggedPath)
+        return;
+    m_loggedPath = now;
+    qDebug().noquote() << "[router]" << now;
 }
 
 PageEntry Router::makePage(const RouteMatch &match, const RouteNode *node, bool leaf)
@@ -354,6 +365,7 @@ bool Router::pop(QVariant result)
     } else {
         return false;
     }
+    logLocation();
     Q_EMIT changed();
     return true;
 }
@@ -379,6 +391,7 @@ void Router::goBranch(int index, bool initialLocation)
         while (stack.size() > 1)
             stack.takeLast().result->complete({});
     }
+    logLocation();
     Q_EMIT changed();
 }
 

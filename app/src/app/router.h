@@ -126,6 +126,7 @@ private:
     void ensureBranch(int index);
     void dropTabsIfUnused();
     void completeAll(const RootEntry &entry);
+    void logLocation();
 
     RouteTable m_table;
     Redirect m_redirect;
@@ -133,6 +134,7 @@ private:
     QList<RootEntry> m_root;
     std::optional<TabState> m_tabs;
     quint64 m_nextId = 1;
+    QString m_loggedPath;
 };
 
 } // namespace qm::router

@@ -1,6 +1,7 @@
 #include "app/router_view.h"
 #include <QDebug>
 #include <QSet>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +37,13 @@ RouterView::RouterView(Router *router, QWidget *parent) : QWidget(parent), m_rou
     layout->addWidget(m_root);
     if (m_router)
         connect(m_router, &Router::changed, this, &RouterView::sync);
+    // The desktop's back key closes the top page, as a page's back button does.
+    auto *back = new QShortcut(QKeySequence::Back, this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (m_router && m_router->canPop())
+            m_router->pop();
+    });
     sync();
 }
 
@@ -210,12 +218,6 @@ void RouterView::sync()
     }
     if (shown)
         m_root->setCurrentWidget(shown);
-    if (qEnvironmentVariableIsSet("QM_DEBUG_ROUTER")) {
-        QStringList names;
-        for (int i = 0; i < m_root->count(); ++i)
-            names << m_root->widget(i)->objectName() + (m_root->widget(i)->isVisible() ? QStringLiteral("*") : QString());
-        qDebug().noquote() << "[router] view" << this << m_router->location() << names;
-    }
 }
 
 QWidget *RouterView::pageWidget(quint64 entryId) const { return m_pages.value(entryId); }

@@ -68,8 +68,8 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     auto *br = new QHBoxLayout(brand);
     br->setContentsMargins(0, 0, 0, 0);
     br->setSpacing(10);
-    br->addWidget(new ui::BrandMark(36));
-    br->addWidget(new ui::AppText(QStringLiteral("Quillmor"), ui::TextVariant::heading));
+    br->addWidget(new ui::BrandMark(36), 0, Qt::AlignVCenter);
+    br->addWidget(new ui::AppText(QStringLiteral("Quillmor"), ui::TextVariant::heading), 0, Qt::AlignVCenter);
     br->addStretch(1);
 
     auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("auth.registerTitle")), ui::TextVariant::display);

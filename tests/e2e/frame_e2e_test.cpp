@@ -1,0 +1,221 @@
+#include "program_run.h"
+#include "task_wait.h"
+#include "x11_probe.h"
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// The stand-in service as its own program on a free loopback port.
+class StandIn {
+public:
+    StandIn()
+    {
+        m_process.setProgram(QDir(qEnvironmentVariable("QM_BIN_DIR")).filePath(QStringLiteral("quillmor-standin")));
+        m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
+        m_process.start();
+        m_process.waitForStarted(5000);
+        static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
+        QString out;
+        qmtest::spinUntil(
+            [&] {
+                out += QString::fromUtf8(m_process.readAllStandardOutput());
+                return listening.match(out).hasMatch() || m_process.state() == QProcess::NotRunning;
+            },
+            10000);
+        origin = listening.match(out).captured(1);
+    }
+    ~StandIn()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+    }
+
+    QJsonValue call(const QByteArray &verb, const QString &what, const QJsonObject &body = {})
+    {
+        QNetworkRequest request(QUrl(origin + QStringLiteral("/__standin/") + what));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = m_net.sendCustomRequest(request, verb, QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return answer.value(QStringLiteral("data"));
+    }
+    void setConfig(const QJsonObject &config) { call("PUT", QStringLiteral("config"), config); }
+    // "METHOD path" of every request the client sent so far.
+    QStringList requests()
+    {
+        QStringList out;
+        for (const QJsonValue &v : call("GET", QStringLiteral("log")).toArray())
+            out << v[QStringLiteral("method")].toString() + QLatin1Char(' ') + v[QStringLiteral("path")].toString();
+        return out;
+    }
+
+    QString origin;
+
+private:
+    QProcess m_process;
+    QNetworkAccessManager m_net;
+};
+
+void xdotool(const QStringList &args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+}
+
+// Whether the program's session has reached the (private, test-only) keychain; the
+// secret itself is not looked at.
+bool sessionStored()
+{
+    QProcess lookup;
+    lookup.setStandardOutputFile(QProcess::nullDevice());
+    lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+    return lookup.waitForFinished(5000) && lookup.exitStatus() == QProcess::NormalExit && lookup.exitCode() == 0;
+}
+
+} // namespace
+
+// The whole program against the stand-in: the first start, sign-in, deep links parked
+// until sign-in, the restored session and the maintenance page. The window is driven with
+// the pointer and keyboard at fixed places of its 1360 × 860 layout; the program's own log
+// lines ("[router] /path", "[config] gate: …") say where it stands.
+class FrameE2ETest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StandIn> m_standin;
+    X11Probe m_x;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_standin->origin);
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("tr"));
+        return env;
+    }
+
+    QPoint windowOrigin()
+    {
+        std::optional<xcb_window_t> w;
+        qmtest::spinUntil([&] { return (w = m_x.findWindow(QStringLiteral("Quillmor"))) && m_x.isMapped(*w); }, 15000);
+        return w ? m_x.geometry(*w).topLeft() : QPoint();
+    }
+
+    void click(QPoint at)
+    {
+        const QPoint p = windowOrigin() + at;
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        QTest::qWait(300);
+    }
+    void type(const QString &text)
+    {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+        QTest::qWait(200);
+    }
+
+    // From the welcome page through the sign-in form with the demo account.
+    void signInThroughTheForm(ProgramRun &run)
+    {
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
+        QTest::qWait(500);
+        click({680, 730}); // "Giriş yap" on the welcome page
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
+        QTest::qWait(300);
+        click({680, 395}); // the e-mail field
+        type(QStringLiteral("demo@quillmor.example"));
+        click({680, 487}); // the password field
+        type(QStringLiteral("demo-pass-2026"));
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_x.connected(), "no X display");
+        m_standin = std::make_unique<StandIn>();
+        QVERIFY2(!m_standin->origin.isEmpty(), "the stand-in did not start");
+    }
+
+    void firstStartShowsTheWelcomePage()
+    {
+        ProgramRun run({}, environment());
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
+        QVERIFY(run.log().contains(QStringLiteral("[config] gate: page")));
+    }
+
+    void maintenanceFromTheServiceShowsTheMaintenancePage()
+    {
+        const QJsonObject normal = m_standin->call("GET", QStringLiteral("config")).toObject();
+        QJsonObject on = normal;
+        on.insert(QStringLiteral("maintenance"),
+                  QJsonObject{{QStringLiteral("enabled"), true}, {QStringLiteral("message"), QStringLiteral("Öğlene kadar")}});
+        m_standin->setConfig(on);
+        {
+            ProgramRun run({}, environment());
+            QVERIFY2(run.waitForLog(QStringLiteral("[config] gate: maintenance"), 15000), qPrintable(run.log()));
+        }
+        m_standin->setConfig(normal);
+        // The stored copy says maintenance; the next fetch lifts it.
+        ProgramRun again({}, environment());
+        QVERIFY2(again.waitForLog(QStringLiteral("[config] gate: maintenance"), 15000), qPrintable(again.log()));
+        QVERIFY2(again.waitForLog(QStringLiteral("[config] gate: page"), 15000), qPrintable(again.log()));
+    }
+
+    void linkGivenAtStartIsOpenedAfterSignIn()
+    {
+        ProgramRun run({QStringLiteral("quillmor://notifications")}, environment());
+        signInThroughTheForm(run);
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /notifications"), 10000), qPrintable(run.log()));
+        QVERIFY(m_standin->requests().contains(QStringLiteral("POST /api/mobile/v1/auth/login")));
+        // The session is written without anyone waiting for it; the restart needs it there.
+        qmtest::spinUntil(sessionStored, 10000);
+        QVERIFY(sessionStored());
+    }
+
+    void restartRestoresTheSession()
+    {
+        QVERIFY(sessionStored());
+        m_standin->call("DELETE", QStringLiteral("log"));
+        ProgramRun run({}, environment());
+        QVERIFY2(run.waitForLog(QStringLiteral("[host] first frame"), 15000), qPrintable(run.log()));
+        // Signed in from the keychain: the overview stays, no sign-in page, no sign-in request.
+        qmtest::spinUntil([&] { return m_standin->requests().contains(QStringLiteral("GET /api/mobile/v1/me")); }, 10000);
+        QVERIFY2(m_standin->requests().contains(QStringLiteral("GET /api/mobile/v1/me")),
+                 qPrintable(m_standin->requests().join(QLatin1Char('\n')) + QLatin1Char('\n') + run.log()));
+        QTest::qWait(1500);
+        QVERIFY2(!run.log().contains(QStringLiteral("[router] /welcome")), qPrintable(run.log()));
+        QVERIFY(!m_standin->requests().contains(QStringLiteral("POST /api/mobile/v1/auth/login")));
+    }
+
+    void linkForwardedBySecondStartIsOpenedAfterSignIn()
+    {
+        // The service forgets every session: the stored one no longer works and the
+        // program falls back to the welcome page.
+        m_standin->call("POST", QStringLiteral("reset"));
+        ProgramRun run({}, environment());
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(run.log()));
+        {
+            ProgramRun second({QStringLiteral("quillmor://leads")}, environment());
+            QVERIFY2(second.waitForExit(10000), qPrintable(second.log()));
+            QCOMPARE(second.exitCode(), 0);
+        }
+        QTest::qWait(500);
+        QVERIFY(!run.log().contains(QStringLiteral("[router] /leads")));
+        signInThroughTheForm(run);
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /leads"), 10000), qPrintable(run.log()));
+    }
+};
+
+QTEST_GUILESS_MAIN(FrameE2ETest)
+#include "frame_e2e_test.moc"
