@@ -120,12 +120,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("expected");
         QTest::newRow("equal") << "1.3.2" << "1.3.2" << 0;
         QTest::newRow("build suffix") << "1.3.2+12" << "1.3.2" << 0;
-        QTest::newRow("fourth piece") << "1.3.2.1" << "1.3.2" << 0;
+        QTest::newRow("fourth number") << "1.3.2.1" << "1.3.2" << 0;
         QTest::newRow("two-digit patch") << "1.3.10" << "1.3.9" << 1;
         QTest::newRow("pre-release") << "2.0.0-beta" << "1.9.9" << 1;
-        QTest::newRow("difference of pieces") << "1.7.0" << "1.2.9" << 5;
+        QTest::newRow("difference of numbers") << "1.7.0" << "1.2.9" << 5;
         QTest::newRow("older") << "1.2.0" << "1.3.0" << -1;
-        QTest::newRow("missing pieces") << "1.3" << "1.3.0" << 0;
+        QTest::newRow("missing numbers") << "1.3" << "1.3.0" << 0;
         QTest::newRow("not numbers") << "1.x.2" << "1.0.2" << 0;
         QTest::newRow("signs inside") << "1.3.2-rc+4" << "1.3.2" << 0;
     }
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QTest::newRow("good") << none << QByteArray() << 200 << "1.3.2" << "1.4.0" << qint64(354);
         QTest::newRow("equal version") << QJsonObject{{"version", "1.3.2"}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
         QTest::newRow("build of the same") << QJsonObject{{"version", "1.3.2+12"}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("fourth piece") << QJsonObject{{"version", "1.3.2.1"}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
+        QTest::newRow("fourth number") << QJsonObject{{"version", "1.3.2.1"}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
         QTest::newRow("1.3.10 over 1.3.9") << QJsonObject{{"version", "1.3.10"}} << QByteArray() << 200 << "1.3.9" << "1.3.10" << qint64(354);
         QTest::newRow("beta over 1.9.9") << QJsonObject{{"version", "2.0.0-beta"}} << QByteArray() << 200 << "1.9.9" << "2.0.0-beta" << qint64(354);
         QTest::newRow("number as version") << QJsonObject{{"version", 2}} << QByteArray() << 200 << "1.3.2" << "2" << qint64(354);

@@ -58,11 +58,11 @@ std::optional<QJsonDocument> decode(const QByteArray &body, const char *empty)
     return doc;
 }
 
-qint64 pieceAt(const QStringList &pieces, int i)
+qint64 numberAt(const QStringList &numbers, int i)
 {
-    if (i >= pieces.size())
+    if (i >= numbers.size())
         return 0;
-    const QString &p = pieces.at(i);
+    const QString &p = numbers.at(i);
     if (p.isEmpty())
         return 0;
     for (const QChar c : p)
@@ -73,7 +73,7 @@ qint64 pieceAt(const QStringList &pieces, int i)
     return ok ? n : 0;
 }
 
-QStringList piecesOf(const QString &version)
+QStringList numbersOf(const QString &version)
 {
     qsizetype cut = version.size();
     for (const QChar sep : {QLatin1Char('+'), QLatin1Char('-')}) {
@@ -149,11 +149,11 @@ QCoro::Task<> step(QString channel, QString method, QVariant arguments)
 
 int compareVersions(const QString &a, const QString &b)
 {
-    const QStringList pa = piecesOf(a);
-    const QStringList pb = piecesOf(b);
+    const QStringList pa = numbersOf(a);
+    const QStringList pb = numbersOf(b);
     for (int i = 0; i < 3; ++i) {
-        const qint64 x = pieceAt(pa, i);
-        const qint64 y = pieceAt(pb, i);
+        const qint64 x = numberAt(pa, i);
+        const qint64 y = numberAt(pb, i);
         if (x != y) {
             const long double d = static_cast<long double>(x) - static_cast<long double>(y);
             if (d > std::numeric_limits<int>::max())

@@ -53,7 +53,7 @@ extern const state::Provider<std::optional<DesktopRelease>> updateProvider;
 extern const state::Provider<QList<ReleaseNote>> releasesProvider;
 
 // Positive when a is newer than b. Only the first three dotted numbers before any "+" or
-// "-" count; a piece that is not a number counts as 0.
+// "-" count; a part that is not a number counts as 0.
 int compareVersions(const QString &a, const QString &b);
 
 // The download folder on the service: origin + "/downloads/desktop/".
