@@ -15,13 +15,13 @@ class StatTile : public GlassCard {
     Q_OBJECT
 public:
     struct Options {
-        Text label;
-        Text value;
-        std::optional<double> delta;
-        std::optional<QList<double>> spark;
-        std::optional<Tone> tone;
+        Text label = {};
+        Text value = {};
+        std::optional<double> delta = {};
+        std::optional<QList<double>> spark = {};
+        std::optional<Tone> tone = {};
         bool invert = false;
-        std::optional<Text> hint;
+        std::optional<Text> hint = {};
     };
     explicit StatTile(Options options, QWidget *parent = nullptr);
 

@@ -28,22 +28,22 @@ class AppInput : public KitWidget {
     Q_OBJECT
 public:
     struct Options {
-        std::optional<Text> label;
-        std::optional<Text> error;
-        std::optional<Text> note;
-        std::optional<Text> hint;
-        Icon icon;
+        std::optional<Text> label = {};
+        std::optional<Text> error = {};
+        std::optional<Text> note = {};
+        std::optional<Text> hint = {};
+        Icon icon = {};
         bool obscure = false;
-        std::optional<KeyboardKind> keyboardType;
-        std::function<void(const QString &)> onChanged;
-        std::function<void()> onSubmitted; // Enter in a one-line field
-        QStringList autofillHints;
+        std::optional<KeyboardKind> keyboardType = {};
+        std::function<void(const QString &)> onChanged = {};
+        std::function<void()> onSubmitted = {}; // Enter in a one-line field
+        QStringList autofillHints = {};
         std::optional<int> maxLines = 1; // none: no limit
-        std::optional<int> minLines;
+        std::optional<int> minLines = {};
         bool enabled = true;
         Capitalization textCapitalization = Capitalization::none;
-        std::optional<int> maxLength;
-        std::optional<qreal> letterSpacing;
+        std::optional<int> maxLength = {};
+        std::optional<qreal> letterSpacing = {};
         bool autocorrect = true;
     };
 

@@ -72,8 +72,11 @@ void AppListItem::languageChanged()
 
 bool AppListItem::event(QEvent *e)
 {
-    if (e->type() == QEvent::LayoutRequest)
+    if (e->type() == QEvent::LayoutRequest) {
+        // A leading or trailing view changed its size.
+        updateGeometry();
         place();
+    }
     return KitWidget::event(e);
 }
 

@@ -18,15 +18,15 @@ class AppListItem : public KitWidget {
     Q_OBJECT
 public:
     struct Options {
-        Text title;
-        std::optional<Text> subtitle;
-        Icon icon;
+        Text title = {};
+        std::optional<Text> subtitle = {};
+        Icon icon = {};
         Hue hue = Hue::cyan;
-        ColorRef iconColor;
+        ColorRef iconColor = {};
         QWidget *leading = nullptr;
         QWidget *trailing = nullptr;
-        std::function<void()> onTap;
-        std::optional<bool> chevron;
+        std::function<void()> onTap = {};
+        std::optional<bool> chevron = {};
         bool danger = false;
     };
     explicit AppListItem(Options options, QWidget *parent = nullptr);

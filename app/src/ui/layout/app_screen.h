@@ -21,11 +21,11 @@ class AppScreen : public KitWidget {
     Q_OBJECT
 public:
     struct Options {
-        std::optional<Text> title;
+        std::optional<Text> title = {};
         bool scroll = true;
         bool padded = true;
         bool centered = false;
-        std::function<void()> onRefresh;
+        std::function<void()> onRefresh = {};
         bool modal = false;
     };
 

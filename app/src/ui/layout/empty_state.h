@@ -15,11 +15,11 @@ class EmptyState : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        Icon icon;
-        Text title;
-        std::optional<Text> text;
-        std::optional<Text> actionLabel;
-        std::function<void()> onAction;
+        Icon icon = {};
+        Text title = {};
+        std::optional<Text> text = {};
+        std::optional<Text> actionLabel = {};
+        std::function<void()> onAction = {};
         EmptyTone tone = EmptyTone::brand;
     };
     explicit EmptyState(Options options, QWidget *parent = nullptr);
@@ -37,10 +37,10 @@ class Section : public VCol {
     Q_OBJECT
 public:
     struct Options {
-        std::optional<Text> eyebrow;
-        Text title;
-        std::optional<Text> actionLabel;
-        std::function<void()> onAction;
+        std::optional<Text> eyebrow = {};
+        Text title = {};
+        std::optional<Text> actionLabel = {};
+        std::function<void()> onAction = {};
     };
     Section(Options options, const QList<QWidget *> &children, QWidget *parent = nullptr);
     bool hasAction() const { return m_action != nullptr; }

@@ -65,10 +65,22 @@ void MarkdownText::open(const QString &target)
         opener()(url);
 }
 
-void MarkdownText::themeChanged() { rebuild(); }
+void MarkdownText::themeChanged()
+{
+    m_restyle = true;
+    update();
+}
 
 void MarkdownText::rebuild()
 {
+    restyle();
+    updateGeometry();
+    update();
+}
+
+void MarkdownText::restyle()
+{
+    m_restyle = false;
     const AppTheme &t = th();
     const QColor codeBg = kit().track;
     m_laid.clear();
@@ -119,8 +131,6 @@ void MarkdownText::rebuild()
         }
         m_laid.push_back(std::move(l));
     }
-    updateGeometry();
-    update();
 }
 
 void MarkdownText::walk(qreal width, const std::function<void(const Laid &, qreal, qreal, qreal)> &f) const
@@ -225,6 +235,8 @@ QString MarkdownText::linkAt(const QPoint &pos) const
 
 void MarkdownText::paintEvent(QPaintEvent *)
 {
+    if (m_restyle)
+        restyle();
     const AppTheme &t = th();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -55,6 +55,7 @@ private:
         qreal markerW = 0;
     };
     void rebuild();
+    void restyle();
     qreal layoutHeight(qreal width) const;
     // Calls f(laid block, top, text x, text width) for each block at this width.
     void walk(qreal width, const std::function<void(const Laid &, qreal top, qreal x, qreal w)> &f) const;
@@ -66,6 +67,7 @@ private:
     std::vector<Laid> m_laid;
     QString m_pressedLink;
     int m_focusLink = -1;
+    bool m_restyle = false; // colours changed; done at the next paint (only shown texts pay)
 };
 
 } // namespace qm::ui
