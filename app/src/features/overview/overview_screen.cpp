@@ -43,8 +43,8 @@ ui::AppScreen::Options frameOptions()
 
 QWidget *titleRow(const AuthState &auth)
 {
-    const QString org = auth.org ? OrgSummary(*auth.org).name() : QString();
-    auto *name = (new AppText(org.isEmpty() ? QStringLiteral("Quillmor") : org, TextVariant::mono))->setMaxLines(1);
+    const QString org = auth.org ? OrgSummary(*auth.org).name() : QStringLiteral("Quillmor");
+    auto *name = (new AppText(org, TextVariant::mono))->setMaxLines(1);
     auto *row = new ui::HRow({new ui::BrandMark(28), name, new ui::OrgPill}, 10, ui::CrossAxis::center);
     row->setFill(name);
     return row;
@@ -127,6 +127,8 @@ void OverviewScreen::rebuildTop()
 
 QWidget *OverviewScreen::buildBody(const providers::Map &doc)
 {
+    // The greeting's hour is read again whenever the page is built.
+    rebuildTop();
     const Overview overview(doc);
     if (overview.sites() == 0) {
         // Nothing else of the document shows, and the action is offered whatever the role.
