@@ -75,6 +75,44 @@ void xdotool(const QStringList &args)
     QProcess::execute(QStringLiteral("xdotool"), args);
 }
 
+// One pixel of the screen as 0xRRGGBB, read from the X server.
+quint32 screenPixel(QPoint at)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    quint32 color = 0xFFFFFFFFu;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u);
+        if (xcb_get_image_reply_t *reply = xcb_get_image_reply(c, cookie, nullptr)) {
+            const uint8_t *d = xcb_get_image_data(reply);
+            if (xcb_get_image_data_length(reply) >= 3)
+                color = quint32(d[2]) << 16 | quint32(d[1]) << 8 | d[0]; // 24-bit TrueColor: blue, green, red
+            free(reply);
+        }
+    }
+    xcb_disconnect(c);
+    return color;
+}
+
+// Whether the program logged `line` (a whole line) after it logged `marker`.
+bool reachedAfter(ProgramRun &run, const QString &marker, const QString &line, int timeoutMs = 10000)
+{
+    const auto found = [&] {
+        const QString log = run.log();
+        const qsizetype from = log.lastIndexOf(marker);
+        return from >= 0 && log.indexOf(QLatin1Char('\n') + line + QLatin1Char('\n'), from) >= 0;
+    };
+    run.waitForLog(marker, timeoutMs);
+    qmtest::spinUntil(found, timeoutMs); // the run collects its output as it comes
+    return found();
+}
+
+// Removes the session a test left in the (private, test-only) keychain.
+void forgetSession()
+{
+    QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+}
+
 // Whether the program's session has reached the (private, test-only) keychain; the
 // secret itself is not looked at.
 bool sessionStored()
@@ -147,15 +185,27 @@ private Q_SLOTS:
         QVERIFY2(!m_standin->origin.isEmpty(), "the stand-in did not start");
     }
 
-    void firstStartShowsTheWelcomePage()
+    void firstStartShowsTheWelcomePageThenSignInLandsOnTheOverview()
     {
         ProgramRun run({}, environment());
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
         QVERIFY(run.log().contains(QStringLiteral("[config] gate: page")));
+        // Left of everything: the welcome page's own background, later the sidebar's.
+        const QPoint sidebarSpot = windowOrigin() + QPoint(4, 420);
+        QTest::qWait(300);
+        const quint32 before = screenPixel(sidebarSpot);
+        signInThroughTheForm(run);
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 10000) || run.log().endsWith(QStringLiteral("[router] /")),
+                 qPrintable(run.log()));
+        const quint32 sidebar = 0x080A0F; // the dark set's sidebar fill
+        qmtest::spinUntil([&] { return screenPixel(sidebarSpot) == sidebar; }, 5000);
+        QCOMPARE(screenPixel(sidebarSpot), sidebar);
+        QVERIFY(before != sidebar);
     }
 
     void maintenanceFromTheServiceShowsTheMaintenancePage()
     {
+        forgetSession();
         const QJsonObject normal = m_standin->call("GET", QStringLiteral("config")).toObject();
         QJsonObject on = normal;
         on.insert(QStringLiteral("maintenance"),
@@ -174,6 +224,7 @@ private Q_SLOTS:
 
     void linkGivenAtStartIsOpenedAfterSignIn()
     {
+        forgetSession();
         ProgramRun run({QStringLiteral("quillmor://notifications")}, environment());
         signInThroughTheForm(run);
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /notifications"), 10000), qPrintable(run.log()));

@@ -145,6 +145,8 @@ void QuillmorApp::rebuild()
 {
     // Every page is built anew from the router's locations: the stacks stay, the widgets
     // (and the gate and the bridge) are new, in the current language.
+    if (m_routerView && m_router)
+        QObject::disconnect(m_router.get(), nullptr, m_routerView, nullptr); // the old view stops following
     if (m_tree) {
         layout()->removeWidget(m_tree);
         m_tree->hide();
