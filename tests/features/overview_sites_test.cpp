@@ -22,9 +22,10 @@ const QString kPassword = QStringLiteral("demo-pass-2026");
 
 QStringList heroTexts(const QWidget *w)
 {
+    qmtest::settle();
     QStringList out;
     for (const auto *t : w->findChildren<qm::ui::AppText *>())
-        if (t->variant() == qm::ui::TextVariant::hero)
+        if (t->variant() == qm::ui::TextVariant::hero && t->isVisibleTo(w->window()))
             out << t->shownText();
     return out;
 }
