@@ -143,37 +143,49 @@ QImage roundedRect(const QSizeF &size, qreal radius, qreal sigma, const QColor &
 NinePatch roundedRectPatch(qreal radius, qreal sigma, const QColor &color, qreal dpr)
 {
     NinePatch patch;
+    patch.radius = radius;
+    patch.sigma = sigma;
+    patch.color = color;
+    patch.dpr = dpr;
     patch.margin = std::ceil(3 * sigma);
-    // A tile just big enough for two corners and one uniform pixel between them.
-    const qreal inner = std::ceil(radius + patch.margin);
-    const qreal side = 2 * inner + 1;
-    QPointF offset;
-    patch.tile = shape(QStringLiteral("patch%1").arg(radius), QSizeF(side, side), sigma, color, dpr,
-                       [&](QPainter &p) { p.drawRoundedRect(QRectF(0, 0, side, side), radius, radius); }, &offset);
-    patch.corner = patch.margin + inner;
     return patch;
 }
 
 void paintPatch(QPainter &p, const NinePatch &patch, const QRectF &shape)
 {
-    if (patch.isNull())
+    if (patch.isNull() || shape.isEmpty())
         return;
-    const qreal dpr = patch.tile.devicePixelRatio();
-    const QRectF out = shape.adjusted(-patch.margin, -patch.margin, patch.margin, patch.margin);
-    const qreal c = std::min({patch.corner, out.width() / 2, out.height() / 2});
-    const qreal tw = patch.tile.width() / dpr;
-    const qreal th = patch.tile.height() / dpr;
-    // Source and target stops: left/top corner, middle, right/bottom corner.
-    const qreal sx[4] = {0, c, tw - c, tw};
-    const qreal sy[4] = {0, c, th - c, th};
-    const qreal tx[4] = {out.left(), out.left() + c, out.right() - c, out.right()};
-    const qreal ty[4] = {out.top(), out.top() + c, out.bottom() - c, out.bottom()};
+    const qreal m = patch.margin;
+    // Enough for two corners and one uniform pixel between them.
+    const qreal inner = std::ceil(patch.radius + m);
+    const qreal full = 2 * inner + 1;
+    const qreal tileW = shape.width() >= full ? full : std::ceil(shape.width());
+    const qreal tileH = shape.height() >= full ? full : std::ceil(shape.height());
+    const qreal r = patch.radius;
+    QPointF offset;
+    const QImage tile = blur::shape(QStringLiteral("patch%1").arg(r), QSizeF(tileW, tileH), patch.sigma, patch.color,
+                                    patch.dpr,
+                                    [&](QPainter &q) { q.drawRoundedRect(QRectF(0, 0, tileW, tileH), r, r); }, &offset);
+    if (tile.isNull())
+        return;
+    const qreal dpr = tile.devicePixelRatio();
+    const qreal tw = tile.width() / dpr;
+    const qreal th = tile.height() / dpr;
+    const QRectF out = shape.adjusted(-m, -m, m, m);
+    // A side that fits the tile is drawn 1:1 (split in the middle); a longer one stretches
+    // the uniform middle pixel.
+    const qreal cx = tileW == full ? m + inner : tw / 2;
+    const qreal cy = tileH == full ? m + inner : th / 2;
+    const qreal sx[4] = {0, cx, tw - cx, tw};
+    const qreal sy[4] = {0, cy, th - cy, th};
+    const qreal tx[4] = {out.left(), out.left() + cx, out.right() - cx, out.right()};
+    const qreal ty[4] = {out.top(), out.top() + cy, out.bottom() - cy, out.bottom()};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF target(QPointF(tx[col], ty[row]), QPointF(tx[col + 1], ty[row + 1]));
             const QRectF source(QPointF(sx[col] * dpr, sy[row] * dpr), QPointF(sx[col + 1] * dpr, sy[row + 1] * dpr));
             if (target.width() > 0 && target.height() > 0 && source.width() > 0 && source.height() > 0)
-                p.drawImage(target, patch.tile, source);
+                p.drawImage(target, tile, source);
         }
     }
 }

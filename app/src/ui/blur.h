@@ -30,12 +30,14 @@ QImage roundedRect(const QSizeF &size, qreal radius, qreal sigma, const QColor &
 
 // A rounded rectangle's shadow for any size, as nine slices of one small blurred tile: the
 // corners are kept, the edges and the middle stretched (they are uniform along the edge).
-// `corner` is the logical size of a corner slice; `margin` how far the shadow reaches out.
+// Along a side shorter than the tile the tile is made to the shape's own length instead.
 struct NinePatch {
-    QImage tile;
-    qreal corner = 0;
-    qreal margin = 0;
-    bool isNull() const { return tile.isNull(); }
+    qreal radius = 0;
+    qreal sigma = 0;
+    QColor color;
+    qreal dpr = 1;
+    qreal margin = 0; // how far the shadow reaches out of the shape
+    bool isNull() const { return !color.isValid(); }
 };
 NinePatch roundedRectPatch(qreal radius, qreal sigma, const QColor &color, qreal dpr);
 // Paints the shadow of a shape whose rectangle is `shape` (the margin lies outside it).

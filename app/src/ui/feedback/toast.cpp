@@ -152,8 +152,11 @@ void ToastView::updateShadow()
 {
     if (size().isEmpty())
         return;
-    if (!m_shadow)
+    if (!m_shadow) {
         m_shadow = new GlowLayer(this);
+        // Fading in, the box must not show its own shadow through itself.
+        m_shadow->setClipOut(kRadius);
+    }
     m_shadow->setPatch(blur::roundedRectPatch(kRadius, blur::sigmaOfRadius(16), QColor(0, 0, 0, 51), devicePixelRatioF()),
                        QPointF(0, 6));
 }
