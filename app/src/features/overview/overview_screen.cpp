@@ -96,7 +96,6 @@ ui::Section *section(const char *eyebrow, const char *title, const QList<QWidget
 
 OverviewScreen::OverviewScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
 {
-    screens::showPageFill(this);
     m_top = new screens::Slot;
     addChild(m_top);
     // The banner stands outside the data body, so it shows while the overview loads or fails.
@@ -162,7 +161,5 @@ QWidget *OverviewScreen::buildBody(const providers::Map &doc)
     }
     return new ui::VCol(blocks, 16);
 }
-
-OverviewScreen::~OverviewScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -17,7 +17,6 @@ class OverviewScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit OverviewScreen(QWidget *parent = nullptr);
-    ~OverviewScreen() override;
 
 private:
     void rebuildTop();

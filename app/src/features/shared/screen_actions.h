@@ -13,14 +13,9 @@ class AppScreen;
 
 namespace qm::screens {
 
-// For a screen's destructor: AppScreen forgets a child when the child's destroyed signal
-// arrives, which during AppScreen's own destruction reaches a list already gone; the
-// connections are cut first.
+// No longer needed: the page frame now guards its children and paints behind its content
+// itself. Kept until the screens that still call them drop the calls.
 void releaseChildren(ui::AppScreen *screen);
-
-// For a screen's constructor: QScrollArea::setWidget marks the page's content box as
-// filling its own background, which the box (drawn without a background) never does, so
-// nothing would paint the page behind the content. The page frame's fill shows again.
 void showPageFill(ui::AppScreen *screen);
 
 // Opens an in-app path from a control: a tab root replaces the location, anything else

@@ -35,7 +35,6 @@ QCoro::Task<QJsonValue> postCrawl(QString id) { return Api::post(QStringLiteral(
 
 SiteDetailScreen::SiteDetailScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
 {
-    screens::showPageFill(this);
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
     m_body = new screens::CellBody<providers::Map>(
         providers::siteProvider(m_id), [this](const providers::Map &site) { return buildBody(site); },
@@ -105,7 +104,5 @@ QCoro::Task<> SiteDetailScreen::share()
     }
     co_await sites::shareThroughPlatform(sites::shareText(*report));
 }
-
-SiteDetailScreen::~SiteDetailScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -22,7 +22,6 @@ class SiteDetailScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SiteDetailScreen(QString id, QWidget *parent = nullptr);
-    ~SiteDetailScreen() override;
 
     const QString &id() const { return m_id; }
     const std::optional<QString> &busyAction() const { return m_busy; }

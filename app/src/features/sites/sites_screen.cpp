@@ -45,7 +45,6 @@ QList<ui::SegmentOption<SiteSort>> sortOptions()
 
 SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
 {
-    screens::showPageFill(this);
     m_search = new ui::TextController(QString(), this);
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
     m_header = new screens::Slot;
@@ -128,7 +127,5 @@ QWidget *SitesScreen::buildBody(const providers::Maps &sites)
     }
     return new ui::EmptyState(empty);
 }
-
-SitesScreen::~SitesScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

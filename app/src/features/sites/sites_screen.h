@@ -23,7 +23,6 @@ class SitesScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SitesScreen(QWidget *parent = nullptr);
-    ~SitesScreen() override;
 
     sites::SiteSort sort() const { return m_sort; }
     void setSort(sites::SiteSort sort);
