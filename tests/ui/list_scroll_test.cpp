@@ -3,14 +3,24 @@
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/app_screen.h"
 #include "ui/primitives/app_badge.h"
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
 #include <algorithm>
+#include <ctime>
 
 using namespace qm;
 using namespace qm::ui;
+
+namespace {
+// The work this thread did, not the wall clock: other processes on the machine do not count.
+qint64 cpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+} // namespace
 
 class ListScrollTest : public QObject {
     Q_OBJECT
@@ -18,8 +28,7 @@ private slots:
     void thousandRowsScroll()
     {
         kittest::ThemedRoot root(AppThemeMode::light, {1100, 800});
-        QElapsedTimer build;
-        build.start();
+        const qint64 buildStart = cpuNs();
         auto *group = new ListGroup(Text("Keywords"), {});
         const Hue hues[] = {Hue::cyan, Hue::violet, Hue::magenta, Hue::lime, Hue::blue};
         for (int i = 0; i < 1000; ++i) {
@@ -37,17 +46,16 @@ private slots:
         screen->setGeometry(root.widget->rect());
         root.widget->show();
         QCoreApplication::processEvents();
-        const qint64 built = build.elapsed();
+        const qint64 built = (cpuNs() - buildStart) / 1000000;
 
         QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
         QVERIFY(bar->maximum() > 50000);
         QList<qint64> frames;
-        QElapsedTimer t;
         for (int step = 0; step < 120; ++step) {
-            t.start();
+            const qint64 start = cpuNs();
             bar->setValue(bar->value() + 160);
             screen->repaint();
-            frames.append(t.nsecsElapsed());
+            frames.append(cpuNs() - start);
         }
         std::sort(frames.begin(), frames.end());
         const double median = frames[frames.size() / 2] / 1e6;
