@@ -1,0 +1,104 @@
+// The real program updating itself from the stand-in: signed in, the sidebar's card asks,
+// downloads and checks the installer, starts it with the four arguments and ends with 0.
+#include "program_run.h"
+#include "standin/server.h"
+#include "task_wait.h"
+#include "x11_probe.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+class UpdateE2ETest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<qm::standin::Server> server;
+    X11Probe x;
+    QTemporaryDir scratch;
+
+    QPoint windowOrigin()
+    {
+        std::optional<xcb_window_t> w;
+        qmtest::spinUntil([&] { return (w = x.findWindow(QStringLiteral("Quillmor"))) && x.isMapped(*w); }, 15000);
+        return w ? x.geometry(*w).topLeft() : QPoint();
+    }
+    void xdotool(const QStringList &args) { QProcess::execute(QStringLiteral("xdotool"), args); }
+    void click(QPoint at)
+    {
+        const QPoint p = windowOrigin() + at;
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        QTest::qWait(300);
+    }
+    void type(const QString &text)
+    {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+        QTest::qWait(200);
+    }
+    // A picture of the screen beside the test's output, for when a step misses.
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("QM_E2E_SHOTS");
+        if (!dir.isEmpty() && QDir().mkpath(dir))
+            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                         QDir(dir).filePath(name + QStringLiteral(".png"))});
+    }
+    QStringList updateFolders() const
+    {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("quillmor-update*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(x.connected(), "no X display");
+        server = std::make_unique<qm::standin::Server>();
+        QVERIFY(server->listen(0) != 0);
+    }
+
+    void signedInTheCardInstallsTheUpdateAndTheProgramEnds()
+    {
+        const QString installerLog = scratch.filePath(QStringLiteral("installer.log"));
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), server->origin());
+        env.insert(QStringLiteral("QUILLMOR_TEST_INSTALLER_LOG"), installerLog);
+        ProgramRun run({}, env);
+
+        // From the welcome page through the sign-in form with the demo account.
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
+        QTest::qWait(500);
+        click({680, 730}); // "Giriş yap"
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
+        QTest::qWait(300);
+        click({680, 395});
+        type(QStringLiteral("demo@quillmor.example"));
+        click({680, 487});
+        type(QStringLiteral("demo-pass-2026"));
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 10000), qPrintable(run.log()));
+        // The card shows once the check has its answer.
+        qmtest::spinUntil([&] { return !server->requests(QStringLiteral("/downloads/desktop/latest.json")).isEmpty(); }, 10000);
+        QTest::qWait(800);
+        shot(QStringLiteral("update-1-signed-in"));
+
+        // The card's button at the sidebar's foot, then the dialog's confirm button.
+        click({120, 766});
+        QTest::qWait(600);
+        shot(QStringLiteral("update-2-question"));
+        click({873, 492});
+
+        QVERIFY2(run.waitForExit(15000), qPrintable(run.log()));
+        QCOMPARE(run.exitCode(), 0);
+        const auto logged = [&] {
+            QFile f(installerLog);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(logged(), QStringLiteral("/SILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/CLOSEAPPLICATIONS\n"), 5000);
+        QCOMPARE(updateFolders().size(), 1);
+        QCOMPARE(server->requests(QStringLiteral("/downloads/desktop/Quillmor-Setup-1.4.0.exe")).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdateE2ETest)
+#include "update_e2e_test.moc"
