@@ -3,6 +3,7 @@
 #include "x11_probe.h"
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,12 @@ private Q_SLOTS:
     {
         X11Probe x;
         QVERIFY2(x.connected(), "no X display");
+        // A tray host: without one, a close request rightly ends the program instead.
+        QProcess trayHost;
+        trayHost.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
+                                                  QStringLiteral("--transparent"), QStringLiteral("false")});
+        QVERIFY2(trayHost.waitForStarted(5000), "trayer is missing (scripts/setup installs it)");
+        qmtest::spinUntil([&] { return x.findWindow(QStringLiteral("panel")).has_value(); }, 5000);
         ProgramRun run;
 
         // The window exists hidden until the engine's first frame, then it is mapped.
@@ -40,12 +47,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(x.geometry(*window).size(), QSize(1360, 860), 5000);
         QCOMPARE(x.minimumSize(*window), std::optional<QSize>(QSize(980, 640)));
 
-        // With close prevention on, a close request only reaches the module.
+        // With close prevention on, a close request only reaches the module, which keeps
+        // the program running (in the tray).
+        QTest::qWait(1500); // the tray icon is set up after the first frame
         x.requestClose(*window);
         QVERIFY2(run.waitForLog(QStringLiteral("[desktop] close requested"), 5000), qPrintable(run.log()));
         QTest::qWait(500);
-        QVERIFY(run.isRunning());
-        QVERIFY(x.findWindow(QStringLiteral("Quillmor")).has_value());
+        QVERIFY2(run.isRunning(), qPrintable(run.log()));
+        trayHost.terminate();
+        trayHost.waitForFinished(3000);
     }
 
     // A program whose folder lacks data/app.so cannot create its view: it ends with 1.
