@@ -46,7 +46,8 @@ private:
 
     static QCoro::Task<T> wait(std::shared_ptr<Call> call)
     {
-        co_await Awaiter{call};
+        Awaiter awaiter{call}; // not built inside co_await: g++ 12 destroys it twice
+        co_await awaiter;
         if (call->error)
             std::rethrow_exception(call->error);
         co_return *call->value;

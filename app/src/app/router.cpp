@@ -79,7 +79,9 @@ void Router::push(const QString &location) { navigate(location, Mode::push); }
 QCoro::Task<QVariant> Router::pushForResult(QString location)
 {
     auto result = navigate(location, Mode::push);
-    co_return co_await detail::ResultAwaiter{std::move(result)};
+    // A local awaiter: g++ 12 destroys an aggregate built inside co_await twice.
+    detail::ResultAwaiter awaiter{std::move(result)};
+    co_return co_await awaiter;
 }
 
 QString Router::redirected(const QString &location, bool &changedByRedirect) const

@@ -97,8 +97,11 @@ QCoro::Task<T> settledValue(std::weak_ptr<ContainerCore> weakCore, Provider<T> p
                 });
         }
     } // the container must not be kept alive by a waiting frame
-    if (!settled)
-        co_await WakeupAwaiter{wakeup};
+    if (!settled) {
+        // A local awaiter: g++ 12 destroys an aggregate built inside co_await twice.
+        WakeupAwaiter awaiter{wakeup};
+        co_await awaiter;
+    }
     sub.close();
     if (gone && !settled)
         throwContainerGone();
