@@ -211,6 +211,13 @@ private slots:
         mono.setMuted();
         QCOMPARE(mono.shownText(), QStringLiteral("EYEBROW"));
         QCOMPARE(mono.shownColor(), AppTheme::dark().cyan);
+        // Upper case follows the language: a Turkish dotted i stays dotted.
+        AppText org(QString::fromUtf8("Anadolu Dijital"), TextVariant::mono);
+        QCOMPARE(org.shownText(), QStringLiteral("ANADOLU DIJITAL"));
+        qmtest::wait(I18n::use(QStringLiteral("tr")));
+        AppText orgTr(QString::fromUtf8("Anadolu Dijital"), TextVariant::mono);
+        QCOMPARE(orgTr.shownText(), QString::fromUtf8("ANADOLU DİJİTAL"));
+        qmtest::wait(I18n::use(QStringLiteral("en")));
         AppText cut("A long sentence that cannot fit in a narrow column at all", TextVariant::body);
         cut.setMaxLines(1);
         QVERIFY(cut.box().elided(80));

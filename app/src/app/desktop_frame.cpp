@@ -98,13 +98,9 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
     column->addWidget(scroll, 1);
 
     if (const SlotFactory &factory = updateCardFactory()) {
-        if (QWidget *card = factory()) {
-            auto *slot = new QWidget;
-            auto *l = new QVBoxLayout(slot);
-            l->setContentsMargins(12, 0, 12, 8);
-            l->addWidget(card);
-            column->addWidget(slot);
-        }
+        // The card carries its own margin, so a hidden card leaves no gap.
+        if (QWidget *card = factory())
+            column->addWidget(card);
     }
     column->addWidget(new Hairline);
     m_user = new UserRow([this] {

@@ -5,8 +5,7 @@ namespace qm {
 
 void UpdateCard::installInSidebar()
 {
-    // The sidebar's slot gives the card its margin.
-    DesktopFrame::setUpdateCardFactory([] { return new UpdateCard(QMargins()); });
+    DesktopFrame::setUpdateCardFactory([] { return new UpdateCard(QMargins(12, 0, 12, 8)); });
 }
 
 } // namespace qm

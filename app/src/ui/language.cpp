@@ -1,9 +1,13 @@
 #include "ui/language.h"
+#include "core/format.h"
+#include <QLocale>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 
 namespace qm::ui {
+
+QString displayUpper(const QString &text) { return QLocale(format::intlLocale()).toUpper(text); }
 
 void announceLanguageChange()
 {

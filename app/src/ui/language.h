@@ -40,6 +40,8 @@ private:
 // Tells every widget that the language changed (Qt's LanguageChange event, which kit
 // widgets answer by looking their texts up again).
 void announceLanguageChange();
+// Upper case by the current language's rules ("dijital" → "DİJİTAL" in Turkish).
+QString displayUpper(const QString &text);
 // Announces every change of this controller's language; the language sheet switches the
 // language through it.
 void followLocale(LocaleController *controller);

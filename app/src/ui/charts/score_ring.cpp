@@ -1,4 +1,5 @@
 #include "ui/charts/score_ring.h"
+#include "ui/language.h"
 #include "core/format.h"
 #include "ui/blur.h"
 #include "ui/fonts.h"
@@ -142,7 +143,7 @@ void ScoreRing::paintEvent(QPaintEvent *)
     TextBox labelBox;
     labelBox.setWrap(false);
     if (m_label)
-        labelBox.setText(m_label->str().toUpper(), AppText::styleOf(this, TextVariant::mono, std::nullopt, t.textMuted, 9));
+        labelBox.setText(displayUpper(m_label->str()), AppText::styleOf(this, TextVariant::mono, std::nullopt, t.textMuted, 9));
     const qreal nh = numBox.lineBoxHeight();
     const qreal lh = m_label ? labelBox.lineBoxHeight() : 0;
     qreal y = (w - nh - lh) / 2;

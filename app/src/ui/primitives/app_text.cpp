@@ -1,4 +1,5 @@
 #include "ui/primitives/app_text.h"
+#include "ui/language.h"
 #include "ui/fonts.h"
 #include <QPainter>
 #include <cmath>
@@ -49,7 +50,7 @@ void AppText::relayout()
     const QString before = m_box.text();
     QString shown = m_text.str();
     if (m_variant == TextVariant::mono)
-        shown = shown.toUpper();
+        shown = displayUpper(shown);
     TextStyle style = styleOf(this, m_variant, m_weight, shownColor(), m_size);
     if (m_letterSpacing)
         style.font.setLetterSpacing(QFont::AbsoluteSpacing, *m_letterSpacing);
