@@ -1,14 +1,60 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "features/shared/cell_body.h"
+#include "ui/layout/app_screen.h"
+#include <QStringList>
+#include <optional>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class TodoScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+}
+namespace ui {
+template <class T>
+class Segmented;
+}
+
+// The to-do tab: what the service planned or drafted for the organisation, in three tabs
+// (pending, planned, done). Writers approve, defer or reject tasks one by one or several
+// at once, and approve or cancel social posts; content drafts open their review page.
+// The tab, the selection and the action in flight live as long as the page.
+class TodoScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit TodoScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("tabs.todo"), {}, parent)
-    {
-    }
+    explicit TodoScreen(QWidget *parent = nullptr);
+    ~TodoScreen() override;
+
+    const QString &tab() const { return m_tab; }
+    void setTab(const QString &tab);
+    // In the order the identifiers entered it.
+    const QStringList &selection() const { return m_selection; }
+    const std::optional<QString> &busyKey() const { return m_busy; }
+
+    QCoro::Task<> taskAction(QString id, QString action);
+    QCoro::Task<> bulk(QString action);
+    QCoro::Task<> socialAction(QString id, QString action);
+
+private:
+    QWidget *buildList(const providers::Map &doc);
+    void showTab();
+    void toggle(const QString &id);
+    void setSelection(QStringList selection);
+    QCoro::Task<bool> act(QString busyKey, QString path, QJsonObject body);
+    void redraw();
+
+    QString m_tab = QStringLiteral("pending");
+    QStringList m_selection;
+    std::optional<QString> m_busy;
+    bool m_canWrite = false;
+    ui::Segmented<QString> *m_tabs = nullptr;
+    screens::Slot *m_bodySlot;
+    screens::CellBody<providers::Map> *m_body = nullptr;
 };
+
+namespace todo {
+// Reloads every tab's list and the badge counts after a change.
+void refreshAfterChange();
+} // namespace todo
 
 } // namespace qm

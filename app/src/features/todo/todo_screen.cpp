@@ -1,0 +1,277 @@
+#include "features/todo/todo_screen.h"
+#include "core/api/client.h"
+#include "core/api/models.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include "core/links.h"
+#include "core/state/watcher.h"
+#include "features/shared/screen_actions.h"
+#include "features/shared/slot.h"
+#include "features/todo/todo_cards.h"
+#include "ui/brand/brand_parts.h"
+#include "ui/brand/pills.h"
+#include "ui/feedback/dialogs.h"
+#include "ui/feedback/run_action.h"
+#include "ui/icon.h"
+#include "ui/layout/empty_state.h"
+#include "ui/layout/segmented.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/rows.h"
+#include <QJsonArray>
+
+namespace qm {
+
+namespace todo {
+
+void refreshAfterChange()
+{
+    providers::appContainer->invalidate(providers::tasksProvider);
+    Invalidations::invalidateCounts();
+}
+
+} // namespace todo
+
+namespace {
+
+using ui::Text;
+
+providers::TasksArg argOf(const QString &tab) { return providers::TasksArg{std::nullopt, tab}; }
+
+ui::AppScreen::Options frameOptions(TodoScreen *self)
+{
+    ui::AppScreen::Options o;
+    o.onRefresh = [self] { screens::startRefresh(providers::tasksProvider(argOf(self->tab()))); };
+    return o;
+}
+
+} // namespace
+
+TodoScreen::TodoScreen(QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent)
+{
+    screens::showPageFill(this);
+    addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), new ui::OrgPill));
+    using Option = ui::SegmentOption<QString>;
+    auto *tabs = new ui::Segmented<QString>(
+        {Option{QStringLiteral("pending"), Text::tr(QStringLiteral("todo.pending")), std::nullopt},
+         Option{QStringLiteral("planned"), Text::tr(QStringLiteral("todo.planned")), std::nullopt},
+         Option{QStringLiteral("done"), Text::tr(QStringLiteral("todo.doneTab")), std::nullopt}},
+        m_tab, [this](QString tab) { setTab(tab); }, false);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    addChild(tabs);
+    m_bodySlot = new screens::Slot;
+    addChild(m_bodySlot);
+    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    showTab();
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
+        const bool canWrite = v.valueOr(false);
+        if (canWrite == m_canWrite)
+            return;
+        m_canWrite = canWrite;
+        redraw();
+    });
+    m_tabs = tabs;
+}
+
+void TodoScreen::setTab(const QString &tab)
+{
+    if (m_tabs)
+        m_tabs->setValue(tab);
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    m_selection.clear();
+    showTab();
+}
+
+void TodoScreen::showTab()
+{
+    // Each tab is its own cell; the body follows the one shown.
+    m_body = new screens::CellBody<providers::Map>(
+        providers::tasksProvider(argOf(m_tab)), [this](const providers::Map &doc) { return buildList(doc); },
+        [] { return new ui::SkeletonList(4, 120); });
+    m_bodySlot->set(m_body);
+}
+
+void TodoScreen::redraw()
+{
+    if (m_body)
+        m_body->rebuild();
+}
+
+void TodoScreen::setSelection(QStringList selection)
+{
+    m_selection = std::move(selection);
+    redraw();
+}
+
+void TodoScreen::toggle(const QString &id)
+{
+    QStringList next = m_selection;
+    if (next.contains(id))
+        next.removeAll(id);
+    else
+        next << id;
+    setSelection(next);
+}
+
+QWidget *TodoScreen::buildList(const providers::Map &doc)
+{
+    const TasksResult result(doc);
+    const auto tasks = result.tasks();
+    const auto content = result.content();
+    const auto social = result.social();
+    const bool pending = m_tab == QLatin1String("pending");
+    if (tasks.isEmpty() && content.isEmpty() && social.isEmpty()) {
+        ui::EmptyState::Options empty;
+        empty.icon = ui::Icon("done_all");
+        empty.title = Text::tr(pending ? QStringLiteral("todo.emptyPending") : QStringLiteral("todo.empty"));
+        if (pending)
+            empty.text = Text::tr(QStringLiteral("todo.emptyPendingText"));
+        return new ui::EmptyState(empty);
+    }
+    QPointer<TodoScreen> self(this);
+    QList<QWidget *> items;
+    if (pending && m_canWrite && tasks.size() >= 2) {
+        QStringList all;
+        for (const TaskItem &t : tasks)
+            all << models::js(t.json(), QStringLiteral("id"));
+        const bool allSelected = m_selection.size() == all.size();
+        auto *pick = new ui::AppButton(Text::tr(allSelected ? QStringLiteral("todo.clearSelection") : QStringLiteral("todo.selectAll")),
+                                       ui::ButtonVariant::secondary, ui::ButtonSize::sm, [self, all, allSelected] {
+                                           if (self)
+                                               self->setSelection(allSelected ? QStringList() : all);
+                                       });
+        pick->setObjectName(QStringLiteral("selectAll"));
+        QList<QWidget *> bar{pick};
+        if (!m_selection.isEmpty()) {
+            const qsizetype count = m_selection.size();
+            auto *approve = new ui::AppButton(
+                Text::of([count] { return i18n::tr(QStringLiteral("todo.approve")) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'); }),
+                ui::ButtonVariant::accent, ui::ButtonSize::sm, [self] {
+                    if (self)
+                        async::detach(self->bulk(QStringLiteral("approve")), QStringLiteral("todo"));
+                });
+            approve->setBusy(m_busy == QLatin1String("bulk"));
+            approve->setObjectName(QStringLiteral("bulkApprove"));
+            auto *reject = new ui::AppButton(Text::tr(QStringLiteral("todo.reject")), ui::ButtonVariant::danger, ui::ButtonSize::sm, [self] {
+                if (self)
+                    async::detach(self->bulk(QStringLiteral("reject")), QStringLiteral("todo"));
+            });
+            reject->setObjectName(QStringLiteral("bulkReject"));
+            bar << approve << reject;
+        }
+        auto *row = new ui::HRow(bar, 8, ui::CrossAxis::center, ui::MainAxis::start, true);
+        row->setObjectName(QStringLiteral("bulkBar"));
+        items << row;
+    }
+    const bool selectable = pending && m_canWrite;
+    for (const TaskItem &t : tasks) {
+        const QString id = models::js(t.json(), QStringLiteral("id"));
+        todo::TaskCardIn in;
+        in.task = t.json();
+        in.selectable = selectable;
+        in.selected = m_selection.contains(id);
+        in.busy = m_busy;
+        in.onToggle = [self, id] {
+            if (self)
+                self->toggle(id);
+        };
+        in.onAction = [self, id](const QString &action) {
+            if (self)
+                async::detach(self->taskAction(id, action), QStringLiteral("todo"));
+        };
+        auto *card = todo::taskCard(in);
+        card->setObjectName(id);
+        items << card;
+    }
+    for (const ContentItem &c : content) {
+        const QString site = c.siteId().value_or(QString());
+        const QString id = models::js(c.json(), QStringLiteral("id"));
+        auto *card = todo::contentCard(c.json(), [self, site, id] {
+            if (self)
+                screens::open(self, Routes::contentItem(site, id));
+        });
+        card->setObjectName(id);
+        items << card;
+    }
+    for (const SocialPost &p : social) {
+        const QString id = models::js(p.json(), QStringLiteral("id"));
+        todo::SocialCardIn in;
+        in.post = p.json();
+        in.canWrite = m_canWrite;
+        in.busy = m_busy;
+        in.onAction = [self, id](const QString &action) {
+            if (self)
+                async::detach(self->socialAction(id, action), QStringLiteral("todo"));
+        };
+        auto *card = todo::socialCard(in);
+        card->setObjectName(id);
+        items << card;
+    }
+    return new ui::VCol(items, 16);
+}
+
+QCoro::Task<bool> TodoScreen::act(QString busyKey, QString path, QJsonObject body)
+{
+    QPointer<TodoScreen> self(this);
+    m_busy = busyKey;
+    redraw();
+    // Built outside the co_await: g++ 12 frees temporaries of a co_await expression twice.
+    const auto request = [path, body] { return Api::post(path, body); };
+    const std::optional<QString> success = i18n::tr(QStringLiteral("common.done"));
+    QCoro::Task<bool> run = feedback::runAction(request, success);
+    const bool ok = co_await std::move(run);
+    if (ok)
+        todo::refreshAfterChange();
+    if (self) {
+        m_busy.reset();
+        redraw();
+    }
+    co_return ok;
+}
+
+QCoro::Task<> TodoScreen::taskAction(QString id, QString action)
+{
+    QJsonObject body;
+    if (action == QLatin1String("defer"))
+        body.insert(QStringLiteral("days"), 7);
+    const QString key = id + action;
+    const QString path = QStringLiteral("tasks/") + id + QLatin1Char('/') + action;
+    co_await act(key, path, body);
+}
+
+QCoro::Task<> TodoScreen::socialAction(QString id, QString action)
+{
+    const QString key = action == QLatin1String("approve") ? id : id + QLatin1Char('x');
+    const QString path = QStringLiteral("social/posts/") + id + QLatin1Char('/') + action;
+    co_await act(key, path, QJsonObject());
+}
+
+QCoro::Task<> TodoScreen::bulk(QString action)
+{
+    QPointer<TodoScreen> self(this);
+    const QStringList ids = m_selection;
+    const QString title = i18n::tr(QStringLiteral("todo.bulk.") + action);
+    const i18n::Params params{{QStringLiteral("count"), ids.size()}};
+    const QString message = i18n::tr(QStringLiteral("todo.bulk.confirm"), params);
+    const QString confirm = i18n::tr(QStringLiteral("todo.") + action);
+    const bool yes = co_await feedback::confirmDialog(this, title, message, confirm, action == QLatin1String("reject"));
+    if (!yes || !self)
+        co_return;
+    QJsonObject body;
+    body.insert(QStringLiteral("ids"), QJsonArray::fromStringList(ids));
+    body.insert(QStringLiteral("action"), action);
+    // The selection goes only when the service accepted the request.
+    const QString key = QStringLiteral("bulk");
+    const QString path = QStringLiteral("tasks/bulk");
+    const bool accepted = co_await act(key, path, body);
+    if (accepted && self)
+        setSelection({});
+}
+
+TodoScreen::~TodoScreen() { screens::releaseChildren(this); }
+
+} // namespace qm

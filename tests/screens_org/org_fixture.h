@@ -1,0 +1,92 @@
+#pragma once
+// What the organisation and inbox screen tests share on top of the screen fixture:
+// scripted replies in the service's envelope, the controls on a page, and the page
+// navigation that records closes.
+#include "screen_fixture.h"
+#include "ui/feedback/dialogs.h"
+#include "ui/layout/page_navigation.h"
+#include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_button.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace qmtest {
+
+inline QJsonObject envelope(const QJsonValue &data) { return QJsonObject{{"ok", true}, {"data", data}}; }
+
+// The next GET of `path` answers with `data`, every time until the scripts are cleared.
+inline void serve(ScreenFixture &fx, const QString &path, const QJsonValue &data)
+{
+    fx.service.server->script(qm::standin::Script::answer(path, 200, envelope(data)).onMethod("GET").repeat(0));
+}
+
+template <class T>
+QList<T *> shown(const QWidget *w)
+{
+    settle();
+    QList<T *> out;
+    for (T *c : w->findChildren<T *>())
+        if (c->isVisibleTo(w->window()))
+            out << c;
+    return out;
+}
+
+// The shown child of that name (a rebuilt view's old children linger until deleted).
+template <class T = QWidget>
+T *named(const QWidget *w, const QString &name)
+{
+    for (T *c : shown<T>(w))
+        if (c->objectName() == name)
+            return c;
+    return nullptr;
+}
+
+inline QStringList buttonLabels(const QWidget *w)
+{
+    QStringList out;
+    for (const auto *b : shown<qm::ui::AppButton>(w))
+        out << b->label();
+    return out;
+}
+
+inline qm::ui::AppButton *button(const QWidget *w, const QString &label)
+{
+    for (auto *b : shown<qm::ui::AppButton>(w))
+        if (b->label() == label)
+            return b;
+    return nullptr;
+}
+
+inline QStringList badgeTexts(const QWidget *w)
+{
+    QStringList out;
+    for (const auto *b : shown<qm::ui::AppBadge>(w))
+        out << b->shownText();
+    return out;
+}
+
+inline qm::ui::ConfirmDialog *dialog(const ScreenFixture &fx)
+{
+    settle();
+    return fx.root->findChild<qm::ui::ConfirmDialog *>();
+}
+
+// Records the pages that asked to be closed.
+struct PopRecorder {
+    QList<const QWidget *> popped;
+    PopRecorder()
+    {
+        qm::ui::PageNavigation nav;
+        nav.canPop = [](const QWidget *) { return true; };
+        nav.maybePop = [this](QWidget *page) { popped << page; };
+        qm::ui::setPageNavigation(nav);
+    }
+    ~PopRecorder() { qm::ui::setPageNavigation({}); }
+};
+
+inline int count(const ScreenFixture &fx, const QString &path, const QString &method = QStringLiteral("GET"))
+{
+    return int(fx.service.requests(path, method).size());
+}
+
+} // namespace qmtest
