@@ -1,15 +1,22 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "ui/layout/app_screen.h"
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class GeoScreen : public PlaceholderPage {
+// How often AI answer engines mention and cite one site: totals, one line per engine and
+// the domains they cite most, with the link to the dashboard page.
+class GeoScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit GeoScreen(QString id, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("geo.title"), {{QStringLiteral("id"), id}}, parent)
-    {
-    }
+    explicit GeoScreen(QString id, QWidget *parent = nullptr);
+
+    const QString &id() const { return m_id; }
+    // The view of a loaded geo document.
+    static QWidget *buildBody(const providers::Map &geo);
+
+private:
+    QString m_id;
 };
 
 } // namespace qm

@@ -1,15 +1,22 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "ui/layout/app_screen.h"
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class LocalScreen : public PlaceholderPage {
+// The business profile linked to one site: rating, review counts and the reviews with
+// their replies; replies are written on the dashboard.
+class LocalScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit LocalScreen(QString id, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("local.title"), {{QStringLiteral("id"), id}}, parent)
-    {
-    }
+    explicit LocalScreen(QString id, QWidget *parent = nullptr);
+
+    const QString &id() const { return m_id; }
+    static QWidget *buildBody(const providers::Map &local);
+    static QWidget *buildReview(const QJsonObject &review);
+
+private:
+    QString m_id;
 };
 
 } // namespace qm

@@ -1,15 +1,33 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "ui/layout/app_screen.h"
+#include <optional>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class MonitorsScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+}
+
+// The three monitors of one site: uptime (status, 30-day uptime, response time, daily
+// bars, certificate, incidents), the search index and the page changes. Read only.
+class MonitorsScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit MonitorsScreen(QString id, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("monitors.title"), {{QStringLiteral("id"), id}}, parent)
-    {
-    }
+    explicit MonitorsScreen(QString id, QWidget *parent = nullptr);
+
+    const QString &id() const { return m_id; }
+    // Invalidates the three monitors of the site.
+    void refetch();
+
+    static QWidget *buildUptime(const std::optional<providers::Map> &uptime);
+    static QWidget *buildIndex(const providers::Map &index);
+    static QWidget *buildChanges(const providers::Maps &changes);
+
+private:
+    QString m_id;
+    screens::Slot *m_index;
+    screens::Slot *m_changes;
 };
 
 } // namespace qm

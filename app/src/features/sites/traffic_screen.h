@@ -1,15 +1,33 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "ui/layout/app_screen.h"
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class TrafficScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+}
+
+// A site's search and visitor figures for the last 7, 28 or 90 days: Search Console and
+// GA4 key figures with their change, daily bars, top landing pages and search queries.
+class TrafficScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit TrafficScreen(QString id, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("traffic.title"), {{QStringLiteral("id"), id}}, parent)
-    {
-    }
+    explicit TrafficScreen(QString id, QWidget *parent = nullptr);
+
+    const QString &id() const { return m_id; }
+    int days() const { return m_days; }
+    // Shows another period; its figures load unless still cached.
+    void setDays(int days);
+
+    static QWidget *buildBody(const providers::Map &traffic, const QString &siteId);
+
+private:
+    void showBody();
+
+    QString m_id;
+    int m_days = 28;
+    screens::Slot *m_body;
 };
 
 } // namespace qm

@@ -1,0 +1,144 @@
+#include "features/sites/geo_screen.h"
+#include "core/api/models.h"
+#include "core/state/app_container.h"
+#include "core/format.h"
+#include "core/i18n.h"
+#include "features/shared/screen_actions.h"
+#include "features/sites/site_data_parts.h"
+#include "ui/brand/brand_parts.h"
+#include "ui/charts/stat_tile.h"
+#include "ui/feedback/async_body.h"
+#include "ui/layout/app_divider.h"
+#include "ui/layout/empty_state.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/primitives/rows.h"
+
+namespace qm {
+
+namespace {
+
+using ui::AppText;
+using ui::Text;
+using ui::TextVariant;
+
+struct Engine {
+    QString name;
+    QJsonObject figures;
+};
+
+double figure(const QJsonObject &figures, const QString &key) { return models::jn(figures, key).value_or(0); }
+
+// The share of runs, as a whole percent number; "0" without runs.
+QString rate(const QJsonObject &figures, const QString &key)
+{
+    const double runs = figure(figures, QStringLiteral("runs"));
+    if (runs == 0)
+        return QStringLiteral("0");
+    return format::fmtNumber(figure(figures, key) / runs * 100);
+}
+
+ui::AppScreen::Options frameOptions(const QString &id)
+{
+    ui::AppScreen::Options o;
+    o.title = Text::tr(QStringLiteral("geo.title"));
+    o.onRefresh = [id] { screens::startRefresh(providers::geoProvider(id)); };
+    return o;
+}
+
+QWidget *card(const QString &titleKey, const QList<QWidget *> &lines)
+{
+    QList<QWidget *> rows;
+    for (QWidget *line : lines)
+        rows << line;
+    return sites::rowsCard(Text::tr(titleKey), rows, true);
+}
+
+QWidget *engineLine(const Engine &e)
+{
+    auto *name = new AppText(e.name, TextVariant::label);
+    const QString runs = models::textOf(e.figures.value(QStringLiteral("runs")));
+    const QString runsText = runs.isEmpty() ? QStringLiteral("0") : runs;
+    auto *runsLabel = (new AppText(Text::of([runsText] { return runsText + QLatin1Char(' ') + i18n::tr(QStringLiteral("geo.runsShort")); }),
+                                   TextVariant::caption))
+                          ->setMuted();
+    auto *mention = (new AppText(rate(e.figures, QStringLiteral("mentions")) + QLatin1Char('%'), TextVariant::caption))
+                        ->setColor(&AppTheme::primary);
+    auto *cite = (new AppText(rate(e.figures, QStringLiteral("cites")) + QLatin1Char('%'), TextVariant::caption))
+                     ->setColor(&AppTheme::lime);
+    auto *row = new ui::HRow({name, runsLabel, mention, cite}, 8, ui::CrossAxis::center);
+    row->setFill(name);
+    return row;
+}
+
+QWidget *domainLine(const QJsonObject &d)
+{
+    auto *domain = new AppText(models::js(d, QStringLiteral("domain")), TextVariant::caption);
+    auto *n = (new AppText(models::textOf(d.value(QStringLiteral("n"))), TextVariant::caption))->setMuted();
+    auto *row = new ui::HRow({domain, n}, 8, ui::CrossAxis::center);
+    row->setFill(domain);
+    return row;
+}
+
+} // namespace
+
+GeoScreen::GeoScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+{
+    auto *body = new ui::AsyncBody<providers::Map>([](const providers::Map &geo) { return buildBody(geo); },
+                                                   [] { return new ui::SkeletonList(3, 90); });
+    body->watch(providers::geoProvider(m_id));
+    addChild(body);
+    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/geo?site=") + m_id, Text::tr(QStringLiteral("geo.manageWeb")))}, 0));
+}
+
+QWidget *GeoScreen::buildBody(const providers::Map &map)
+{
+    const Geo geo(map);
+    QList<Engine> engines;
+    const QJsonObject byProvider = geo.byProvider();
+    for (auto it = byProvider.begin(); it != byProvider.end(); ++it)
+        engines.append({it.key(), models::asJson(it.value())});
+    double runs = 0, mentions = 0, cites = 0;
+    for (const Engine &e : engines) {
+        runs += figure(e.figures, QStringLiteral("runs"));
+        mentions += figure(e.figures, QStringLiteral("mentions"));
+        cites += figure(e.figures, QStringLiteral("cites"));
+    }
+    if (runs == 0) {
+        ui::EmptyState::Options o;
+        o.icon = ui::Icon("auto_awesome");
+        o.title = Text::tr(QStringLiteral("geo.empty"));
+        o.text = Text::tr(QStringLiteral("geo.emptyText"));
+        return new ui::EmptyState(o);
+    }
+
+    ui::StatTile::Options runsTile;
+    runsTile.label = Text::tr(QStringLiteral("geo.runs"));
+    runsTile.value = QString::number(runs, 'f', 0);
+    ui::StatTile::Options mentionTile;
+    mentionTile.label = Text::tr(QStringLiteral("geo.mentionRate"));
+    mentionTile.value = Text::of([mentions, runs] { return format::fmtNumber(mentions / runs * 100) + QLatin1Char('%'); });
+    mentionTile.tone = Tone::brand;
+    ui::StatTile::Options citeTile;
+    citeTile.label = Text::tr(QStringLiteral("geo.citeRate"));
+    citeTile.value = Text::of([cites, runs] { return format::fmtNumber(cites / runs * 100) + QLatin1Char('%'); });
+    citeTile.tone = Tone::accent;
+
+    QList<QWidget *> parts;
+    parts << sites::tileRow({new ui::StatTile(runsTile), new ui::StatTile(mentionTile), new ui::StatTile(citeTile)});
+    QList<QWidget *> lines;
+    for (const Engine &e : engines)
+        lines << engineLine(e);
+    parts << card(QStringLiteral("geo.byEngine"), lines);
+    const QList<QJsonObject> domains = geo.topDomains();
+    if (!domains.isEmpty()) {
+        QList<QWidget *> rows;
+        for (const QJsonObject &d : domains.mid(0, 10))
+            rows << domainLine(d);
+        parts << card(QStringLiteral("geo.citedDomains"), rows);
+    }
+    return new ui::VCol(parts, 16);
+}
+
+} // namespace qm

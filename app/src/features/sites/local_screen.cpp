@@ -1,0 +1,116 @@
+#include "features/sites/local_screen.h"
+#include "core/api/models.h"
+#include "core/state/app_container.h"
+#include "core/format.h"
+#include "core/i18n.h"
+#include "features/shared/screen_actions.h"
+#include "features/sites/site_data_parts.h"
+#include "ui/brand/brand_parts.h"
+#include "ui/charts/stat_tile.h"
+#include "ui/feedback/async_body.h"
+#include "ui/icon.h"
+#include "ui/layout/empty_state.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/primitives/rows.h"
+
+namespace qm {
+
+namespace {
+
+using ui::AppText;
+using ui::Text;
+using ui::TextVariant;
+
+ui::AppScreen::Options frameOptions(const QString &id)
+{
+    ui::AppScreen::Options o;
+    o.title = Text::tr(QStringLiteral("local.title"));
+    o.onRefresh = [id] { screens::startRefresh(providers::localProvider(id)); };
+    return o;
+}
+
+ui::StatTile *tile(const char *label, Text value, std::optional<Tone> tone)
+{
+    ui::StatTile::Options o;
+    o.label = Text::tr(QString::fromLatin1(label));
+    o.value = std::move(value);
+    o.tone = tone;
+    return new ui::StatTile(o);
+}
+
+} // namespace
+
+LocalScreen::LocalScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+{
+    auto *body = new ui::AsyncBody<providers::Map>([](const providers::Map &local) { return buildBody(local); },
+                                                   [] { return new ui::SkeletonList(3, 90); });
+    body->watch(providers::localProvider(m_id));
+    addChild(body);
+    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/local?site=") + m_id, Text::tr(QStringLiteral("local.replyWeb")))}, 0));
+}
+
+QWidget *LocalScreen::buildBody(const providers::Map &map)
+{
+    const Local local(map);
+    if (!local.linked()) {
+        ui::EmptyState::Options o;
+        o.icon = ui::Icon("place");
+        o.title = Text::tr(QStringLiteral("local.notLinked"));
+        o.text = Text::tr(QStringLiteral("local.notLinkedText"));
+        return new ui::EmptyState(o);
+    }
+    const QJsonObject stats = local.stats().value_or(QJsonObject());
+    const std::optional<double> avg = models::jn(stats, QStringLiteral("avg"));
+    const qint64 count = models::ji(stats, QStringLiteral("count"));
+    const qint64 unreplied = models::ji(stats, QStringLiteral("unreplied"));
+
+    QList<QWidget *> parts;
+    parts << new AppText(local.location().value_or(QString()), TextVariant::heading);
+    parts << sites::tileRow({tile("local.rating", Text::of([avg] { return format::fmtNumber(avg, 1); }), Tone::accent),
+                             tile("local.reviews", QString::number(count), std::nullopt),
+                             tile("local.unreplied", QString::number(unreplied), unreplied <= 0 ? Tone::success : Tone::warning)});
+    for (const QJsonObject &review : local.reviews())
+        parts << buildReview(review);
+    const std::optional<QString> synced = local.syncedAt();
+    parts << sites::mutedCaption(Text::of([synced] {
+        return i18n::tr(QStringLiteral("local.synced"), {{QStringLiteral("when"), format::fmtAgo(synced)}});
+    }));
+    return new ui::VCol(parts, 16);
+}
+
+QWidget *LocalScreen::buildReview(const QJsonObject &review)
+{
+    const double rating = models::jn(review, QStringLiteral("rating")).value_or(0);
+    QList<QWidget *> header;
+    for (int k = 1; k <= 5; ++k)
+        header << new ui::IconView(ui::Icon(k - 1 < rating ? "star" : "star_border"), 14, &AppTheme::lime);
+    const std::optional<QString> reviewer = models::jsn(review, QStringLiteral("reviewer"));
+    auto *name = (new AppText(reviewer ? Text(*reviewer) : Text::tr(QStringLiteral("local.anonymous")), TextVariant::label))
+                     ->setMaxLines(1);
+    header << name;
+    const QJsonValue created = review.value(QStringLiteral("createTime"));
+    header << sites::mutedCaption(Text::of([created] { return format::fmtAgo(created); }));
+    auto *line = new ui::HRow(header, 8, ui::CrossAxis::center);
+    line->setFill(name);
+
+    QList<QWidget *> parts{line};
+    const QString comment = models::jsn(review, QStringLiteral("comment")).value_or(QString());
+    if (!comment.isEmpty())
+        parts << new AppText(comment, TextVariant::body);
+    const QString reply = models::jsn(review, QStringLiteral("replyComment")).value_or(QString());
+    if (!reply.isEmpty()) {
+        auto *card = new ui::GlassCard(new ui::VCol({sites::mutedCaption(Text::tr(QStringLiteral("local.yourReply"))),
+                                                     new AppText(reply, TextVariant::caption)},
+                                                    4));
+        card->setVariant(ui::CardVariant::tinted)->setHue(Hue::violet);
+        parts << card;
+    } else {
+        parts << new ui::HRow({new ui::AppBadge(Text::tr(QStringLiteral("local.needsReply")), Tone::warning)}, 0);
+    }
+    return ui::GlassCard::column(parts, 8);
+}
+
+} // namespace qm

@@ -1,0 +1,22 @@
+#pragma once
+#include "ui/language.h"
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Layout pieces the site data pages (geo, local, monitors, traffic) draw alike.
+namespace qm::sites {
+
+// Tiles side by side, each an equal share of the width, 8 apart, all as tall as the tallest.
+QWidget *tileRow(const QList<QWidget *> &tiles);
+
+// An unpadded glass card: the title as a label when given, then the rows, each with a
+// line on top (the first one only when `lineAboveFirst`).
+QWidget *rowsCard(std::optional<ui::Text> title, const QList<QWidget *> &rows, bool lineAboveFirst);
+
+// A muted caption.
+QWidget *mutedCaption(ui::Text text);
+
+} // namespace qm::sites
