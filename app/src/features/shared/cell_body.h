@@ -24,14 +24,23 @@ public:
     using Build = std::function<QWidget *(const T &)>;
     using Loading = std::function<QWidget *()>;
 
-    CellBody(state::Provider<T> cell, Build build, Loading loading, QWidget *parent = nullptr)
+    // `invalidate`: the error box's retry button loads the cell again; `none`: no button
+    // (the page's refresh action loads again).
+    enum class Retry { invalidate, none };
+
+    CellBody(state::Provider<T> cell, Build build, Loading loading, Retry retry = Retry::invalidate, QWidget *parent = nullptr)
         : QWidget(parent), m_build(std::move(build))
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_body = new ui::AsyncBody<T>([this](const T &data) { return wrap(data); }, std::move(loading));
         layout->addWidget(m_body);
-        m_body->watch(cell);
+        if (retry == Retry::invalidate) {
+            m_body->watch(cell);
+        } else {
+            auto *watcher = new state::Watcher(m_body);
+            watcher->watch(cell, [body = m_body](const state::AsyncValue<T> &v) { body->setValue(v); });
+        }
     }
 
     // Builds the data view again from the last data (nothing while there is none).

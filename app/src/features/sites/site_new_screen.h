@@ -1,14 +1,56 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "ui/layout/app_screen.h"
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <exception>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class SiteNewScreen : public PlaceholderPage {
+namespace ui {
+class AppButton;
+class AppInput;
+class TextController;
+} // namespace ui
+namespace screens {
+class Slot;
+}
+
+namespace site_new {
+// "http" or "https" in lower case, "://", then a host without blanks or "/" that holds a
+// dot with something on each side; anything may follow.
+bool validUrl(const QString &trimmed);
+// A name of at least 2 characters and a valid address, both trimmed.
+bool validForm(const QString &name, const QString &address);
+} // namespace site_new
+
+// The form that adds a site: name and address, sent with "crawl": true; on success the
+// site's page takes the form's place, so going back skips the form.
+class SiteNewScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit SiteNewScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("sites.add"), {}, parent)
-    {
-    }
+    explicit SiteNewScreen(QWidget *parent = nullptr);
+
+    ui::TextController *name() const { return m_name; }
+    ui::TextController *address() const { return m_address; }
+    ui::AppInput *addressField() const { return m_addressField; }
+    ui::AppButton *submitButton() const { return m_button; }
+    bool isValid() const;
+    bool isBusy() const { return m_busy; }
+    std::exception_ptr error() const { return m_error; }
+
+    QCoro::Task<> submit();
+
+private:
+    void onUrl(const QString &text);
+    void redraw();
+
+    ui::TextController *m_name;
+    ui::TextController *m_address;
+    ui::AppInput *m_addressField = nullptr;
+    ui::AppButton *m_button = nullptr;
+    screens::Slot *m_errorSlot = nullptr;
+    bool m_busy = false;
+    std::exception_ptr m_error;
 };
 
 } // namespace qm

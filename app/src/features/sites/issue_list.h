@@ -1,0 +1,41 @@
+#pragma once
+#include "core/api/providers.h"
+#include "features/shared/cell_body.h"
+#include "ui/layout/app_screen.h"
+#include <optional>
+
+namespace qm {
+
+namespace screens {
+class Slot;
+}
+
+namespace sites {
+
+// The severity filter's values, in display order after "all".
+const QStringList &severityCodes();
+// The groups of a site's "issues" that pass the filter ("all" passes every one).
+QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter);
+
+// The site's issue groups under a severity filter; the filter stays while the site reloads.
+class IssueList : public ui::AppScreen {
+    Q_OBJECT
+public:
+    explicit IssueList(QString siteId, QWidget *parent = nullptr);
+
+    const QString &filter() const { return m_filter; }
+    void setFilter(const QString &filter);
+
+private:
+    void rebuildFilter();
+    QWidget *buildBody(const providers::Map &site);
+
+    QString m_siteId;
+    QString m_filter = QStringLiteral("all");
+    std::optional<providers::Map> m_site;
+    screens::Slot *m_filterSlot;
+    screens::CellBody<providers::Map> *m_body;
+};
+
+} // namespace sites
+} // namespace qm

@@ -1,0 +1,368 @@
+// The issue list and the issue detail against the stand-in: the code decoding, the severity
+// filter with its counts, a code holding a slash through every request, fix and ignore
+// with their exact requests, the reason dialog and the write right.
+#include "features/sites/ignore_reason_dialog.h"
+#include "features/sites/issue_detail.h"
+#include "features/sites/issue_list.h"
+#include "features/sites/issue_screen.h"
+#include "sites_test_helpers.h"
+#include "ui/brand/brand_parts.h"
+#include "ui/layout/app_list_item.h"
+#include "ui/layout/segmented.h"
+#include "ui/feedback/error_box.h"
+#include "features/shared/screen_actions.h"
+#include <QJsonArray>
+
+using qm::IssueScreen;
+using qm::sites::IssueDetailPage;
+using qm::sites::IssueList;
+using qm::standin::Script;
+
+namespace {
+
+const QString kSite = QStringLiteral("site_cagri");
+const QString kSlash = QStringLiteral("hreflang/invalid");
+
+QStringList rowTitles(const QWidget *w)
+{
+    qmtest::settle();
+    QStringList out;
+    for (auto *row : w->findChildren<qm::ui::AppListItem *>())
+        if (row->isVisibleTo(w->window()))
+            out << row->titleText();
+    return out;
+}
+
+QList<qm::ui::SegmentedBase::Segment> segmentsOf(const QWidget *w)
+{
+    qmtest::settle();
+    for (auto *s : w->findChildren<qm::ui::SegmentedBase *>())
+        if (s->isVisibleTo(w->window()))
+            return s->segments();
+    return {};
+}
+
+QJsonObject siteWith(QJsonArray issues, QJsonObject totals)
+{
+    return {{"id", kSite}, {"name", "Çağrı"}, {"domain", "cagriodeme.com.tr"}, {"issues", issues}, {"issueTotals", totals}};
+}
+
+} // namespace
+
+class IssueScreensTest : public QObject {
+    Q_OBJECT
+
+    qmtest::ScreenFixture fx;
+
+    IssueList *openList(const QString &site = kSite)
+    {
+        auto *screen = fx.show(new IssueScreen(site, QStringLiteral("_all")));
+        auto *list = qobject_cast<IssueList *>(screen->page());
+        qmtest::spinUntil([&] { return !rowTitles(list).isEmpty() || qmtest::shows(list, QStringLiteral("No open issues")); }, 5000);
+        return list;
+    }
+
+    IssueDetailPage *openDetail(const QString &code, const QString &site = kSite)
+    {
+        auto *screen = fx.show(new IssueScreen(site, qm::Routes::encodeComponent(code)));
+        auto *page = qobject_cast<IssueDetailPage *>(screen->page());
+        qmtest::spinUntil([&] { return qmtest::shows(page, qm::sites::issueWebPath(site, code)) || !page->findChildren<qm::ui::WebLink *>().isEmpty(); }, 5000);
+        return page;
+    }
+
+    void answerSite(const QJsonObject &site)
+    {
+        fx.service.server->script(Script::answer(QStringLiteral("sites/") + kSite, 200, QJsonObject{{"ok", true}, {"data", site}})
+                                      .onMethod(QStringLiteral("GET"))
+                                      .repeat(0));
+        // The fresh value first, so that the page does not show the cached one.
+        qmtest::wait(qm::screens::refreshCell(qm::providers::siteProvider(kSite)));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { fx.start(); }
+
+    void init()
+    {
+        fx.reset();
+        fx.signIn(qmtest::kEmail, qmtest::kPassword);
+    }
+
+    void codes_data()
+    {
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("plain") << "missing_h1" << "missing_h1";
+        QTest::newRow("slash") << "hreflang%2Finvalid" << "hreflang/invalid";
+        QTest::newRow("space and Turkish") << "ba%C5%9Fl%C4%B1k%20eksik" << "başlık eksik";
+        QTest::newRow("list, encoded") << "%5Fall" << "_all";
+        QTest::newRow("not a percent sequence") << "100%zz" << "100%zz";
+        QTest::newRow("cut short") << "abc%4" << "abc%4";
+        QTest::newRow("not UTF-8") << "x%FFy" << "x%FFy";
+    }
+
+    void codes()
+    {
+        QFETCH(QString, param);
+        QFETCH(QString, code);
+        QCOMPARE(qm::issue_screen::codeOf(param), code);
+        IssueScreen screen(kSite, param);
+        if (code == QLatin1String("_all")) {
+            QVERIFY(qobject_cast<IssueList *>(screen.page()));
+        } else {
+            auto *detail = qobject_cast<IssueDetailPage *>(screen.page());
+            QVERIFY(detail);
+            QCOMPARE(detail->code(), code);
+        }
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("titles"); // empty: the "none" line
+        QTest::newRow("all") << "all"
+                             << QStringList{"Images without alt text", "Invalid hreflang codes", "Large images", "Thin content"};
+        QTest::newRow("warning") << "warning" << QStringList{"Images without alt text", "Invalid hreflang codes"};
+        QTest::newRow("info") << "info" << QStringList{"Large images", "Thin content"};
+        QTest::newRow("critical, none") << "critical" << QStringList{};
+    }
+
+    void filters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, titles);
+        auto *list = openList();
+        // Counts: the number of groups for "all", the service's totals for the others.
+        const auto segments = segmentsOf(list);
+        QCOMPARE(segments.size(), 5);
+        QCOMPARE(segments[0].count, std::optional<int>(4));
+        QCOMPARE(segments[1].count, std::optional<int>());
+        QCOMPARE(segments[2].count, std::optional<int>());
+        QCOMPARE(segments[3].count, std::optional<int>(21));
+        QCOMPARE(segments[4].count, std::optional<int>(20));
+        list->setFilter(filter);
+        QCOMPARE(rowTitles(list), titles);
+        QCOMPARE(qmtest::shows(list, QStringLiteral("No open issues")), titles.isEmpty());
+    }
+
+    void rowOpensTheDetailWithTheCodeEncoded()
+    {
+        auto *list = openList();
+        for (auto *row : list->findChildren<qm::ui::AppListItem *>())
+            if (row->titleText() == QLatin1String("Invalid hreflang codes"))
+                row->accessiblePress();
+        QTest::qWait(20);
+        QCOMPARE(fx.opened, QStringList{QStringLiteral("push /sites/site_cagri/issues/hreflang%2Finvalid")});
+    }
+
+    // Unknown severities only under "all", a missing count as 0, no issues at all.
+    void oddGroups()
+    {
+        answerSite(siteWith(QJsonArray{QJsonObject{{"code", "odd"}, {"title", "Odd one"}, {"severity", "notice"}},
+                                       QJsonObject{{"code", "w"}, {"title", "Warned"}, {"severity", "warning"}, {"count", 3}}},
+                            QJsonObject{{"critical", 5}}));
+        auto *list = openList();
+        QCOMPARE(rowTitles(list), (QStringList{"Odd one", "Warned"}));
+        QCOMPARE(qmtest::badgeTexts(list), (QStringList{"0", "3"}));
+        QCOMPARE(list->findChildren<qm::ui::SeverityDot *>().first()->tone(), qm::Tone::neutral);
+        // A severity whose total is above 0 but that has no groups still says "none".
+        QCOMPARE(segmentsOf(list)[1].count, std::optional<int>(5));
+        list->setFilter(QStringLiteral("critical"));
+        QCOMPARE(rowTitles(list), QStringList{});
+        QVERIFY(qmtest::shows(list, QStringLiteral("No open issues")));
+        fx.service.server->clearScripts();
+
+        answerSite(QJsonObject{{"id", kSite}, {"name", "Çağrı"}});
+        qmtest::spinUntil([&] { return segmentsOf(list).value(0).count == std::optional<int>(0); }, 5000);
+        QCOMPARE(segmentsOf(list)[0].count, std::optional<int>(0));
+        QVERIFY(qmtest::shows(list, QStringLiteral("No open issues")));
+    }
+
+    // A site that never loaded: the error box, without a retry button; the filter stays.
+    void listLoadFailureHasNoRetry()
+    {
+        auto *screen = fx.show(new IssueScreen(QStringLiteral("site_nope"), QStringLiteral("_all")));
+        qmtest::spinUntil([&] { return !screen->findChildren<qm::ui::ErrorBox *>().isEmpty(); }, 5000);
+        QCOMPARE(screen->findChildren<qm::ui::ErrorBox *>().size(), 1);
+        QVERIFY(!qmtest::buttonLabelled(screen, QStringLiteral("Try again")));
+        QCOMPARE(segmentsOf(screen).size(), 5);
+        QCOMPARE(segmentsOf(screen)[0].count, std::optional<int>());
+    }
+
+    // The slash is encoded in the issue and ignore paths, sent as is in the fix body and
+    // put unencoded into the dashboard link.
+    void codeWithASlashRoundTrips()
+    {
+        auto *page = openDetail(kSlash);
+        QVERIFY(qmtest::waitForText(page, QStringLiteral("Affected URLs (3)")) || qmtest::waitForText(page, QStringLiteral("Invalid hreflang codes")));
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/issues/hreflang%2Finvalid?limit=100"), QStringLiteral("GET")).size(), 1);
+        QCOMPARE(page->titleText()->shownText(), QStringLiteral("Invalid hreflang codes"));
+        const auto links = page->findChildren<qm::ui::WebLink *>();
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links[0]->url(), QStringLiteral("https://app.quillmor.example/audit?site=site_cagri&code=hreflang/invalid"));
+
+        qmtest::wait(page->fix());
+        auto fixes = fx.service.requests(QStringLiteral("sites/site_cagri/fixes"), QStringLiteral("POST"));
+        QCOMPARE(fixes.size(), 1);
+        QCOMPARE(fixes[0].json(), (QJsonObject{{"issueCode", kSlash}}));
+        QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Fix queued")});
+        QVERIFY(!page->running());
+
+        const auto issueReads = fx.service.requests(QStringLiteral("sites/site_cagri/issues/hreflang%2Finvalid?limit=100")).size();
+        const auto siteReads = fx.service.requests(QStringLiteral("sites/site_cagri"), QStringLiteral("GET")).size();
+        qmtest::wait(page->ignore(QStringLiteral("accepted")));
+        const auto ignores = fx.service.requests(QStringLiteral("sites/site_cagri/issues/hreflang%2Finvalid/ignore"), QStringLiteral("POST"));
+        QCOMPARE(ignores.size(), 1);
+        QCOMPARE(ignores[0].json(), (QJsonObject{{"urls", QJsonArray()}, {"reason", "accepted"}}));
+        QVERIFY(qmtest::toastTexts().contains(QStringLiteral("Issue ignored")));
+        // The issue and the site load again.
+        qmtest::spinUntil([&] {
+            return fx.service.requests(QStringLiteral("sites/site_cagri/issues/hreflang%2Finvalid?limit=100")).size() > issueReads &&
+                   fx.service.requests(QStringLiteral("sites/site_cagri"), QStringLiteral("GET")).size() > siteReads;
+        }, 5000);
+    }
+
+    void failedIgnoreInvalidatesNothing()
+    {
+        auto *page = openDetail(QStringLiteral("large_images"));
+        QVERIFY(qmtest::waitForText(page, QStringLiteral("Large images")));
+        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/issues/large_images/ignore"), 500,
+                                                 QJsonObject{{"error", "error"}, {"message", "Could not ignore."}}));
+        const auto reads = fx.service.server->log().size();
+        qmtest::wait(page->ignore(QStringLiteral("false_positive")));
+        QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Could not ignore.")});
+        QTest::qWait(150);
+        QCOMPARE(fx.service.server->log().size(), reads + 1);
+        QVERIFY(!page->running());
+    }
+
+    void reasonDialog_data()
+    {
+        QTest::addColumn<QString>("choice"); // a button label, or "" to dismiss
+        QTest::addColumn<QString>("reason"); // "" when nothing is sent
+        QTest::newRow("false positive") << "False positive" << "false_positive";
+        QTest::newRow("accepted") << "Accepted risk" << "accepted";
+        QTest::newRow("cancel") << "Cancel" << "";
+        QTest::newRow("dismissed") << "" << "";
+    }
+
+    void reasonDialog()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, reason);
+        auto *page = openDetail(QStringLiteral("thin_content"));
+        QVERIFY(qmtest::waitForText(page, QStringLiteral("Thin content")));
+        auto *ignoreAll = qmtest::buttonLabelled(page, QStringLiteral("Ignore everywhere"));
+        QVERIFY(ignoreAll);
+        ignoreAll->accessiblePress();
+        qmtest::settle();
+        auto *dialog = fx.root->findChild<qm::sites::IgnoreReasonDialog *>();
+        QVERIFY(dialog);
+        if (choice.isEmpty()) {
+            dialog->dismiss();
+        } else {
+            auto *button = qmtest::buttonLabelled(dialog, choice);
+            QVERIFY(button);
+            button->accessiblePress();
+        }
+        QTest::qWait(200);
+        const auto posts = fx.service.requests(QStringLiteral("sites/site_cagri/issues/thin_content/ignore"), QStringLiteral("POST"));
+        if (reason.isEmpty()) {
+            QCOMPARE(posts.size(), 0);
+            return;
+        }
+        qmtest::spinUntil([&] { return !page->running(); }, 5000);
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/issues/thin_content/ignore"), QStringLiteral("POST")).size(), 1);
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/issues/thin_content/ignore"))[0].json().value("reason").toString(),
+                 reason);
+    }
+
+    void buttonsByRightAndRepository_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<bool>("needsRepo");
+        QTest::newRow("writer, repository") << qmtest::kEmail << "site_cagri" << "thin_content"
+                                            << QStringList{"Fix on this computer", "Fix automatically", "Ignore everywhere"} << false;
+        QTest::newRow("writer, no repository") << qmtest::kEmail << "site_lale" << "redirect_chain"
+                                               << QStringList{"Fix on this computer", "Ignore everywhere"} << true;
+        QTest::newRow("viewer") << qmtest::kViewer << "site_bogazicihaber" << "duplicate_title" << QStringList{} << true;
+    }
+
+    void buttonsByRightAndRepository()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, site);
+        QFETCH(QString, code);
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, needsRepo);
+        fx.reset();
+        fx.signIn(account, account == qmtest::kViewer ? qmtest::kViewerPassword : qmtest::kPassword);
+        auto *page = openDetail(code, site);
+        qmtest::spinUntil([&] {
+            return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue() &&
+                   qmtest::shows(page, QStringLiteral("Open on the web"));
+        }, 5000);
+        QTest::qWait(50);
+        QStringList shown;
+        for (auto *b : page->findChildren<qm::ui::AppButton *>())
+            if (b->isVisibleTo(page))
+                shown << b->label();
+        QCOMPARE(shown, buttons);
+        QCOMPARE(qmtest::shows(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")), needsRepo);
+        if (!buttons.isEmpty()) {
+            qmtest::buttonLabelled(page, QStringLiteral("Fix on this computer"))->accessiblePress();
+            QTest::qWait(20);
+            QCOMPARE(fx.opened.last(), QStringLiteral("push ") + qm::Routes::fix(site, code));
+        }
+    }
+
+    // Until the site has loaded it counts as having no repository.
+    void siteStillLoading()
+    {
+        fx.service.server->script(Script::delayed(QStringLiteral("sites/site_cagri"), 800).onMethod(QStringLiteral("GET")));
+        auto *page = openDetail(QStringLiteral("large_images"));
+        QVERIFY(qmtest::waitForText(page, QStringLiteral("Large images")));
+        QVERIFY(!qmtest::buttonLabelled(page, QStringLiteral("Fix automatically")));
+        QVERIFY(qmtest::shows(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")));
+        qmtest::spinUntil([&] { return qmtest::buttonLabelled(page, QStringLiteral("Fix automatically")) != nullptr; }, 5000);
+        QVERIFY(!qmtest::shows(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")));
+    }
+
+    void urls_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("path") << "https://cagriodeme.com.tr/blog/x?y=1" << "/blog/x?y=1";
+        QTest::newRow("host only") << "https://cagriodeme.com.tr" << "/";
+        QTest::newRow("plain http") << "http://a.b/c" << "/c";
+        QTest::newRow("another scheme") << "ftp://a.b/c" << "ftp://a.b/c";
+        QTest::newRow("scheme in capitals") << "HTTPS://a.b/c" << "HTTPS://a.b/c";
+        QTest::newRow("no url") << "" << "/";
+    }
+
+    void urls()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, path);
+        QCOMPARE(qm::sites::urlPath(url), path);
+    }
+
+    void issueWithoutUrls()
+    {
+        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/issues/thin_content?limit=100"), 200,
+                                                 QJsonObject{{"ok", true},
+                                                             {"data", QJsonObject{{"title", "Thin content"}, {"severity", "info"},
+                                                                                  {"ignored", QJsonArray{QJsonObject{}, QJsonObject{}}}}}}));
+        auto *page = openDetail(QStringLiteral("thin_content"));
+        QVERIFY(qmtest::waitForText(page, QStringLiteral("Affected URLs (0)")));
+        QVERIFY(qmtest::shows(page, QStringLiteral("—")));
+        QVERIFY(qmtest::badgeTexts(page).contains(QStringLiteral("Pages: 0")));
+        QVERIFY(qmtest::shows(page, QStringLiteral("Ignored URLs: 2")));
+    }
+};
+
+QTEST_MAIN(IssueScreensTest)
+#include "issue_screens_test.moc"
