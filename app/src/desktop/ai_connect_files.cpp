@@ -1,0 +1,119 @@
+// The JSON configuration files of the AI tools: read strictly, changed in one member,
+// written back atomically with a backup of what was there.
+#include "desktop/ai_connect.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace qm {
+
+namespace {
+
+// Without a home folder the tools' files have no place; nothing is read or written.
+void requirePath(const QString &path)
+{
+    if (path.isEmpty())
+        throw AiConnectError(QStringLiteral("io"), QStringLiteral("no home folder is set"));
+}
+
+std::runtime_error fileError(const QString &what, const QString &path, const QString &reason)
+{
+    return std::runtime_error(QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path), reason).toStdString());
+}
+
+// The file's bytes; none when it does not exist. Throws when it cannot be read.
+std::optional<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw fileError(QStringLiteral("cannot read"), path, file.errorString());
+    return file.readAll();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<OrderedJson>> AiConnect::_readJsonAsync(QString path)
+{
+    try {
+        const auto bytes = readBytes(path);
+        if (!bytes || bytes->trimmed().isEmpty())
+            co_return OrderedJson::object();
+        auto value = OrderedJson::parse(*bytes);
+        if (!value || !value->isObject())
+            co_return std::nullopt;
+        co_return value;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+OrderedJson AiConnect::_readJson(const QString &path)
+{
+    requirePath(path);
+    const auto bytes = readBytes(path);
+    if (!bytes || bytes->trimmed().isEmpty())
+        return OrderedJson::object();
+    auto value = OrderedJson::parse(*bytes);
+    if (!value || !value->isObject())
+        throw AiConnectError(QStringLiteral("badJson"), QDir::toNativeSeparators(path));
+    return std::move(*value);
+}
+
+void AiConnect::_upsert(const QString &path, const QString &tableKey, const OrderedJson &entry)
+{
+    OrderedJson file = _readJson(path);
+    const OrderedJson *current = file.find(tableKey);
+    OrderedJson table = current && current->isObject() ? *current : OrderedJson::object();
+    table.set(QStringLiteral("quillmor"), entry);
+    file.set(tableKey, std::move(table));
+    try {
+        _write(path, file);
+    } catch (const AiConnectError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw AiConnectError(QStringLiteral("io"), QString::fromUtf8(e.what()));
+    }
+}
+
+void AiConnect::_remove(const QString &path, const QString &tableKey)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    OrderedJson file = _readJson(path);
+    const OrderedJson *current = file.find(tableKey);
+    if (!current || !current->isObject() || !current->contains(QStringLiteral("quillmor")))
+        return;
+    OrderedJson table = *current;
+    table.remove(QStringLiteral("quillmor"));
+    file.set(tableKey, std::move(table));
+    _write(path, file);
+}
+
+void AiConnect::_write(const QString &path, const OrderedJson &object)
+{
+    requirePath(path);
+    if (QFileInfo::exists(path)) {
+        // Nothing is rewritten unless its previous content is safe beside it.
+        const QString backup = path + QStringLiteral(".quillmor-bak");
+        if (QFileInfo::exists(backup) && !QFile::remove(backup))
+            throw fileError(QStringLiteral("cannot replace the backup"), backup, QStringLiteral("remove failed"));
+        QFile original(path);
+        if (!original.copy(backup))
+            throw fileError(QStringLiteral("cannot back up"), path, original.errorString());
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw fileError(QStringLiteral("cannot create"), folder, QStringLiteral("mkdir failed"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw fileError(QStringLiteral("cannot write"), path, file.errorString());
+    const QByteArray text = object.toIndented() + '\n';
+    if (file.write(text) != text.size() || !file.commit())
+        throw fileError(QStringLiteral("cannot write"), path, file.errorString());
+}
+
+} // namespace qm
