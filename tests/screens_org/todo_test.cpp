@@ -51,6 +51,9 @@ class TodoTest : public QObject {
     {
         fx.signIn(email, password);
         auto *screen = fx.show(new TodoScreen);
+        // A cell kept from the last test shows its old value until the new reply is in.
+        spinUntil([&] { return count(fx, "tasks") >= 1; }, 5000);
+        QTest::qWait(50);
         spinUntil([&] { return !shown<qm::ui::GlassCard>(screen).isEmpty() || !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
         return screen;
     }

@@ -1,14 +1,35 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "ui/layout/app_screen.h"
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class NotificationsScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+}
+
+// The organisation's notifications as the service lists them: the unread count, read-all,
+// and each card marks itself read and follows its link when opened. Nothing is kept
+// locally; every change is sent and followed by a reload.
+class NotificationsScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit NotificationsScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("tabs.notifications"), {}, parent)
-    {
-    }
+    explicit NotificationsScreen(QWidget *parent = nullptr);
+    ~NotificationsScreen() override;
+
+private:
+    void rebuildHeader(qint64 unread);
+    void open(const QJsonObject &notification);
+
+    screens::Slot *m_header;
+    std::optional<qint64> m_unread;
 };
+
+namespace notifications {
+// Marks everything read (a failure is ignored), then reloads the list and the badges.
+QCoro::Task<> readAll();
+// The list and the badge counts again.
+void refresh();
+} // namespace notifications
 
 } // namespace qm

@@ -1,0 +1,173 @@
+// The notifications list against the stand-in: the unread count and its read-all icon,
+// opening read and unread cards with and without links, read-all (also when refused),
+// and the texts of the cards.
+#include "features/notifications/notifications_screen.h"
+#include "features/shared/tappable.h"
+#include "org_fixture.h"
+#include "ui/layout/empty_state.h"
+#include "ui/primitives/glass_card.h"
+#include <QGraphicsOpacityEffect>
+
+using qm::NotificationsScreen;
+using namespace qmtest;
+
+namespace {
+
+qm::ui::GlassCard *card(const QWidget *w, const QString &id) { return named<qm::ui::GlassCard>(w, id); }
+
+QJsonObject notif(const QString &id, const QJsonValue &readAt, const QJsonValue &href = QJsonValue::Undefined)
+{
+    QJsonObject n{{"id", id}, {"title", "Title " + id}, {"event", "crawl.finished"}, {"createdAt", "2026-12-15T10:00:00Z"}, {"severity", "info"}};
+    if (!readAt.isUndefined())
+        n.insert("readAt", readAt);
+    if (!href.isUndefined())
+        n.insert("href", href);
+    return n;
+}
+
+} // namespace
+
+class NotificationsTest : public QObject {
+    Q_OBJECT
+
+    ScreenFixture fx;
+
+    NotificationsScreen *open(const QString &waitFor)
+    {
+        fx.signIn("demo@quillmor.example", "demo-pass-2026");
+        auto *screen = fx.show(new NotificationsScreen);
+        // A cell kept from the last test shows its old value until the new reply is in.
+        spinUntil([&] { return count(fx, "notifications") >= 1; }, 5000);
+        QTest::qWait(50);
+        spinUntil([&] { return waitFor.isEmpty() ? textsIn(screen).contains("No notifications") : card(screen, waitFor) != nullptr; }, 5000);
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { fx.start(); }
+    void init() { fx.reset(); }
+
+    void header_data()
+    {
+        QTest::addColumn<QJsonValue>("unread");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("readAll");
+        QTest::newRow("three") << QJsonValue(3) << "3 unread" << true;
+        QTest::newRow("numeric text") << QJsonValue("2") << "2 unread" << true;
+        QTest::newRow("zero") << QJsonValue(0) << "All caught up" << false;
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << "All caught up" << false;
+    }
+    void header()
+    {
+        QFETCH(QJsonValue, unread);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, readAll);
+        QJsonObject doc{{"items", QJsonArray{}}};
+        if (!unread.isUndefined())
+            doc.insert("unread", unread);
+        serve(fx, "notifications", doc);
+        auto *screen = open({});
+        // The empty list still shows the count the reply gives.
+        QCOMPARE(shown<qm::ui::EmptyState>(screen).size(), 1);
+        QVERIFY2(textsIn(screen).contains("No notifications"), qPrintable(textsIn(screen).join("|")));
+        spinUntil([&] { return textsIn(screen).contains(subtitle); }, 2000);
+        QVERIFY2(textsIn(screen).contains(subtitle), qPrintable(textsIn(screen).join('|')));
+        QCOMPARE(named(screen, "done_all") != nullptr, readAll);
+        QVERIFY(named(screen, "tune"));
+        named<qm::screens::Tappable>(screen, "tune")->accessiblePress();
+        QCOMPARE(fx.opened, QStringList{"push /settings/push"});
+    }
+
+    void openUnreadWithLink()
+    {
+        auto *screen = open("ntf_ana_3");
+        const int loads = count(fx, "notifications");
+        const int me = count(fx, "me");
+        fx.service.server->script(qm::standin::Script::delayed("notifications/ntf_ana_3/read", 400));
+        card(screen, "ntf_ana_3")->accessiblePress();
+        // Navigation first, before the mark-read request has been answered.
+        spinUntil([&] { return !fx.opened.isEmpty(); }, 300);
+        QCOMPARE(fx.opened, QStringList{"push /leads"});
+        QCOMPARE(count(fx, "notifications"), loads);
+        spinUntil([&] { return count(fx, "notifications") > loads && count(fx, "me") > me; }, 5000);
+        QCOMPARE(fx.service.requests("notifications/ntf_ana_3/read", "POST").size(), 1);
+        QCOMPARE(fx.service.requests("notifications/ntf_ana_3/read", "POST")[0].json(), QJsonObject{});
+        QVERIFY(count(fx, "notifications") > loads);
+    }
+
+    void openRead_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("read, in-app link") << "ntf_ana_6" << QStringList{"go /todo"};
+        QTest::newRow("read, no link") << "ntf_ana_11" << QStringList{};
+    }
+    void openRead()
+    {
+        QFETCH(QString, id);
+        QFETCH(QStringList, opened);
+        auto *screen = open(id);
+        QCOMPARE(card(screen, id)->findChild<QWidget *>("chevron") != nullptr, !opened.isEmpty());
+        card(screen, id)->accessiblePress();
+        QTest::qWait(100);
+        QCOMPARE(fx.opened, opened);
+        QCOMPARE(count(fx, "notifications/" + id + "/read", "POST"), 0);
+    }
+
+    void unreadWithoutRouteIsMarked()
+    {
+        serve(fx, "notifications", QJsonObject{{"items", QJsonArray{notif("n1", QJsonValue::Undefined, "ftp://elsewhere")}}, {"unread", 1}});
+        auto *screen = open("n1");
+        QVERIFY(!card(screen, "n1")->findChild<QWidget *>("chevron"));
+        // The stand-in does not know "n1": the refusal is swallowed.
+        card(screen, "n1")->accessiblePress();
+        spinUntil([&] { return count(fx, "notifications/n1/read", "POST") == 1; }, 5000);
+        QTest::qWait(100);
+        QVERIFY(fx.opened.isEmpty());
+        QVERIFY(toastTexts().isEmpty());
+    }
+
+    void readAll_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("accepted") << 200;
+        QTest::newRow("refused") << 500;
+    }
+    void readAll()
+    {
+        QFETCH(int, status);
+        auto *screen = open("ntf_ana_1");
+        if (status != 200)
+            fx.service.server->script(qm::standin::Script::answer("notifications/read", status));
+        const int loads = count(fx, "notifications");
+        named<qm::screens::Tappable>(screen, "done_all")->accessiblePress();
+        spinUntil([&] { return count(fx, "notifications") > loads; }, 5000);
+        QCOMPARE(fx.service.requests("notifications/read", "POST")[0].json(), QJsonObject{});
+        QVERIFY(toastTexts().isEmpty());
+        if (status == 200) {
+            spinUntil([&] { return textsIn(screen).contains("All caught up"); }, 5000);
+            QVERIFY(!named(screen, "done_all"));
+        }
+    }
+
+    void cardTexts()
+    {
+        QJsonObject odd = notif("n1", QJsonValue::Null);
+        odd.insert("event", "mystery.event");
+        odd.insert("createdAt", "not a date");
+        odd.insert("body", "");
+        QJsonObject readEmpty = notif("n2", "");
+        readEmpty.insert("body", "Two pages lost their titles");
+        serve(fx, "notifications", QJsonObject{{"items", QJsonArray{odd, readEmpty}}, {"unread", 1}});
+        auto *screen = open("n2");
+        QCOMPARE(textsIn(card(screen, "n1")), (QStringList{"Title n1", QString::fromUtf8("mystery.event · \u2014")}));
+        QVERIFY(!card(screen, "n1")->graphicsEffect());
+        QCOMPARE(textsIn(card(screen, "n2")).mid(0, 2), (QStringList{"Title n2", "Two pages lost their titles"}));
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(card(screen, "n2")->graphicsEffect());
+        QVERIFY(fade);
+        QCOMPARE(fade->opacity(), 0.75);
+    }
+};
+
+QTEST_MAIN(NotificationsTest)
+#include "notifications_test.moc"
