@@ -1,14 +1,23 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "core/tone.h"
+#include "ui/layout/app_screen.h"
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class MembersScreen : public PlaceholderPage {
+// The organisation's members, read-only, with role and join date; members are invited on
+// the web dashboard.
+class MembersScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit MembersScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("members.title"), {}, parent)
-    {
-    }
+    explicit MembersScreen(QWidget *parent = nullptr);
+    ~MembersScreen() override;
 };
+
+namespace more {
+// The shown name: the name when present and non-empty, else the e-mail address.
+QString memberName(const QJsonObject &member);
+Tone memberRoleTone(const QString &role);
+} // namespace more
 
 } // namespace qm
