@@ -1,15 +1,23 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "features/shared/cell_body.h"
+#include "ui/layout/app_screen.h"
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class KeywordScreen : public PlaceholderPage {
+// The ranking history of one tracked keyword: position (with its change over the period),
+// volume and difficulty, the line of positions with its first and last dates, the URL
+// that ranked last, AI-answer and intent badges, and the top results. Reads only.
+class KeywordScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit KeywordScreen(QString id, QString kwId, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("keywords.keyword"), {{QStringLiteral("id"), id}, {QStringLiteral("kwId"), kwId}}, parent)
-    {
-    }
+    KeywordScreen(QString id, QString kwId, QWidget *parent = nullptr);
+
+private:
+    QWidget *buildBody(const providers::Map &history);
+
+    QString m_id;
+    QString m_kwId;
 };
 
 } // namespace qm

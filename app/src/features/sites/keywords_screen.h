@@ -1,15 +1,54 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "features/shared/cell_body.h"
+#include "ui/layout/app_screen.h"
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <optional>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class KeywordsScreen : public PlaceholderPage {
+namespace ui {
+class AppButton;
+class AppSheet;
+class TextController;
+} // namespace ui
+namespace screens {
+class Slot;
+}
+
+// The site's tracked keywords: three summary tiles, a search, one row per keyword (its
+// text opens the history), an add sheet that takes several keywords at once, and removal.
+// The search text, and the add text until an add succeeds, stay while the screen lives.
+class KeywordsScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit KeywordsScreen(QString id, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("keywords.title"), {{QStringLiteral("id"), id}}, parent)
-    {
-    }
+    explicit KeywordsScreen(QString id, QWidget *parent = nullptr);
+
+    ui::TextController *search() const { return m_search; }
+    ui::TextController *addText() const { return m_addText; }
+    bool isBusy() const { return m_busy; }
+
+    void openAdd();
+    QCoro::Task<> add(QPointer<ui::AppSheet> sheet);
+    QCoro::Task<> remove(QString keywordId, QString keyword);
+
+private:
+    QWidget *buildBody(const providers::Map &result);
+    QWidget *buildSearchRow();
+    QWidget *buildRows();
+    void syncSheetButton();
+
+    QString m_id;
+    ui::TextController *m_search;
+    ui::TextController *m_addText;
+    bool m_busy = false;
+    bool m_canWrite = false;
+    std::optional<providers::Map> m_data;
+    QPointer<screens::Slot> m_rows;
+    QPointer<QWidget> m_searchRow;
+    QPointer<ui::AppButton> m_sheetButton;
+    screens::CellBody<providers::Map> *m_body;
 };
 
 } // namespace qm

@@ -1,0 +1,36 @@
+#pragma once
+#include "core/api/models_site_data.h"
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The keyword screens' small rules, kept apart from the widgets.
+namespace qm::keyword_rows {
+
+// The rows whose keyword holds the search text (lower case, not trimmed), by position;
+// a row without a position counts as 999.
+QList<KeywordRow> visibleRows(const QList<KeywordRow> &rows, const QString &search);
+// The add field's text split at line breaks and commas, each piece trimmed, empty ones dropped.
+QStringList splitKeywords(const QString &text);
+// A number's own text, without grouping or locale (3, 2.5); "—" for none.
+QString plainNumber(std::optional<double> value);
+
+// What the history screen works out of the history reply.
+struct HistoryFigures {
+    QList<double> points; // 101 − position for every entry whose position reads as a number
+    std::optional<double> current;
+    std::optional<double> change; // percent, (start − current) ÷ start × 100
+    QJsonValue firstDate;         // "date" of the first entry, as sent
+    QJsonValue lastDate;          // "date" of the last entry
+    bool hasLatest = false;
+    bool hasFirst = false;
+    std::optional<QString> url;
+    bool aiOverview = false;
+    bool aiCited = false;
+    QString intent;
+};
+HistoryFigures historyFigures(const KeywordHistory &history);
+
+} // namespace qm::keyword_rows

@@ -1,0 +1,374 @@
+// The tracked keywords and the keyword history against the stand-in: the add text's split
+// and the exact requests, removal after the question, the order and search of the rows,
+// the movement captions and tiles, the write right, and the history's figures.
+#include "features/sites/keyword_rows.h"
+#include "features/sites/keyword_screen.h"
+#include "features/sites/keywords_screen.h"
+#include "sites_test_helpers.h"
+#include "ui/charts/sparkline.h"
+#include "ui/charts/stat_tile.h"
+#include "ui/feedback/dialogs.h"
+#include "ui/layout/empty_state.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/icon_button.h"
+#include "ui/text_controller.h"
+#include "features/shared/screen_actions.h"
+#include "features/shared/tappable.h"
+#include "ui/feedback/error_box.h"
+#include <QJsonArray>
+
+using qm::KeywordRow;
+using qm::KeywordScreen;
+using qm::KeywordsScreen;
+using qm::standin::Script;
+
+namespace {
+
+const QString kSite = QStringLiteral("site_cagri");
+
+QJsonObject ok(const QJsonValue &data) { return {{"ok", true}, {"data", data}}; }
+
+QList<qm::ui::AppText *> textWidgets(const QWidget *w)
+{
+    qmtest::settle();
+    QList<qm::ui::AppText *> out;
+    for (auto *t : w->findChildren<qm::ui::AppText *>())
+        if (t->isVisibleTo(w->window()))
+            out << t;
+    return out;
+}
+
+qm::ui::AppText *textShowing(const QWidget *w, const QString &text)
+{
+    for (auto *t : textWidgets(w))
+        if (t->shownText() == text)
+            return t;
+    return nullptr;
+}
+
+// The big figure of a stat tile (painted, read through its accessible text).
+QString tileValue(const qm::ui::StatTile *tile)
+{
+    for (auto *w : tile->findChildren<qm::ui::KitWidget *>())
+        if (!qobject_cast<qm::ui::AppText *>(w) && !w->accessibleText().isEmpty())
+            return w->accessibleText();
+    return {};
+}
+
+QStringList tileValues(const QWidget *screen)
+{
+    QStringList out;
+    for (auto *t : screen->findChildren<qm::ui::StatTile *>())
+        out << tileValue(t);
+    return out;
+}
+
+} // namespace
+
+class KeywordsScreensTest : public QObject {
+    Q_OBJECT
+
+    qmtest::ScreenFixture fx;
+
+    KeywordsScreen *openKeywords(const QString &site = kSite)
+    {
+        auto *screen = fx.show(new KeywordsScreen(site));
+        qmtest::spinUntil([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
+        return screen;
+    }
+
+    void answerKeywords(const QJsonObject &doc)
+    {
+        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/keywords"), 200, ok(doc))
+                                      .onMethod(QStringLiteral("GET"))
+                                      .repeat(0));
+        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(kSite)));
+    }
+
+    qm::ui::AppSheet *sheet() const
+    {
+        qmtest::settle();
+        return fx.root->findChild<qm::ui::AppSheet *>();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { fx.start(); }
+
+    void init()
+    {
+        fx.reset();
+        fx.signIn(qmtest::kEmail, qmtest::kPassword);
+    }
+
+    void split_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("commas and blank lines") << "a, b\n\n c," << QStringList{"a", "b", "c"};
+        QTest::newRow("only commas and blanks") << " , ,\n , " << QStringList{};
+        QTest::newRow("Windows line ends") << "seo ajansı\r\nkargo\r\n" << QStringList{"seo ajansı", "kargo"};
+        QTest::newRow("duplicates stay, order kept") << "b,a,b" << QStringList{"b", "a", "b"};
+    }
+
+    void split()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(qm::keyword_rows::splitKeywords(text), pieces);
+    }
+
+    // By position, a keyword without one after every ranked one; the search is lower case
+    // and not trimmed.
+    void orderAndSearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("keywords");
+        QTest::newRow("all") << "" << QStringList{"bir", "Üç", "iki", "yok"};
+        QTest::newRow("capitals") << "İKİ" << QStringList{};
+        QTest::newRow("lower case") << "BİR" << QStringList{};
+        QTest::newRow("matches") << "i" << QStringList{"bir", "iki"};
+        QTest::newRow("blank kept") << " i" << QStringList{};
+        QTest::newRow("upper case typed") << "Y" << QStringList{"yok"};
+    }
+
+    void orderAndSearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, keywords);
+        const QList<KeywordRow> rows{KeywordRow(QJsonObject{{"keyword", "yok"}}), KeywordRow(QJsonObject{{"keyword", "iki"}, {"position", 998.5}}),
+                                     KeywordRow(QJsonObject{{"keyword", "bir"}, {"position", 1}}),
+                                     KeywordRow(QJsonObject{{"keyword", "Üç"}, {"position", "3"}})};
+        QStringList shown;
+        for (const KeywordRow &r : qm::keyword_rows::visibleRows(rows, search))
+            shown << r.keyword();
+        QCOMPARE(shown, keywords);
+    }
+
+    // The pieces as typed, trimmed; the count from the reply; the text cleared; the list
+    // loads again.
+    void addSendsThePieces()
+    {
+        auto *screen = openKeywords();
+        qmtest::buttonLabelled(screen, QStringLiteral("Add"))->accessiblePress();
+        auto *open = sheet();
+        QVERIFY(open);
+        auto *button = qmtest::buttonLabelled(open, QStringLiteral("Add"));
+        QVERIFY(button && !button->isActive());
+        screen->addText()->setText(QStringLiteral("Kargo takibi, ödeme linki\n\n  sanal pos,"));
+        QVERIFY(button->isActive());
+        const auto reads = fx.service.requests(QStringLiteral("sites/site_cagri/keywords"), QStringLiteral("GET")).size();
+        button->accessiblePress();
+        QVERIFY(screen->isBusy());
+        qmtest::spinUntil([&] { return !screen->isBusy(); }, 5000);
+        const auto posts = fx.service.requests(QStringLiteral("sites/site_cagri/keywords"), QStringLiteral("POST"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts[0].json(), (QJsonObject{{"keywords", QJsonArray{"Kargo takibi", "ödeme linki", "sanal pos"}}}));
+        QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Keywords added: 1")});
+        QCOMPARE(screen->addText()->text(), QString());
+        qmtest::spinUntil([&] { return !sheet(); }, 3000);
+        QVERIFY(!sheet());
+        qmtest::spinUntil([&] { return fx.service.requests(QStringLiteral("sites/site_cagri/keywords"), QStringLiteral("GET")).size() > reads; }, 5000);
+        QVERIFY(qmtest::waitForText(screen, QStringLiteral("kargo takibi")));
+    }
+
+    void addOfSeparatorsSendsNothing()
+    {
+        auto *screen = openKeywords();
+        screen->openAdd();
+        screen->addText()->setText(QStringLiteral(" , ,\n"));
+        auto *button = qmtest::buttonLabelled(sheet(), QStringLiteral("Add"));
+        QVERIFY(button->isActive());
+        button->accessiblePress();
+        QTest::qWait(100);
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/keywords"), QStringLiteral("POST")).size(), 0);
+        QVERIFY(sheet());
+        sheet()->dismiss();
+    }
+
+    void failedAddKeepsTheText()
+    {
+        auto *screen = openKeywords();
+        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/keywords"), 402,
+                                                 QJsonObject{{"error", "plan_limit"}, {"message", "The plan's keyword limit is reached."}})
+                                      .onMethod(QStringLiteral("POST")));
+        screen->openAdd();
+        screen->addText()->setText(QStringLiteral("yeni kelime"));
+        qmtest::buttonLabelled(sheet(), QStringLiteral("Add"))->accessiblePress();
+        qmtest::spinUntil([&] { return !screen->isBusy(); }, 5000);
+        QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("The plan's keyword limit is reached.")});
+        QCOMPARE(screen->addText()->text(), QStringLiteral("yeni kelime"));
+        QVERIFY(sheet());
+        QVERIFY(qmtest::buttonLabelled(sheet(), QStringLiteral("Add"))->isActive());
+        sheet()->dismiss();
+        // The text waits for the next opening of the sheet.
+        QTest::qWait(50);
+        screen->openAdd();
+        QCOMPARE(screen->addText()->text(), QStringLiteral("yeni kelime"));
+        sheet()->dismiss();
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void remove()
+    {
+        QFETCH(bool, confirm);
+        auto *screen = openKeywords();
+        auto task = screen->remove(QStringLiteral("kw_cagri_3"), QStringLiteral("ödeme linki"));
+        qmtest::settle();
+        auto *dialog = fx.root->findChild<qm::ui::ConfirmDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->accessibleText(), QStringLiteral("Remove keyword"));
+        QVERIFY(qmtest::shows(dialog, QStringLiteral("ödeme linki")));
+        dialog->finish(confirm);
+        qmtest::wait(std::move(task));
+        const auto deletes = fx.service.requests(QStringLiteral("sites/site_cagri/keywords/kw_cagri_3"), QStringLiteral("DELETE"));
+        QCOMPARE(deletes.size(), confirm ? 1 : 0);
+        if (confirm) {
+            // The row goes with the reload.
+            qmtest::spinUntil([&] { return !qmtest::shows(screen, QStringLiteral("ödeme linki")); }, 5000);
+            QVERIFY(!qmtest::shows(screen, QStringLiteral("ödeme linki")));
+        } else {
+            QVERIFY(qmtest::shows(screen, QStringLiteral("ödeme linki")));
+        }
+        QCOMPARE(qmtest::toastTexts(), QStringList{});
+    }
+
+    // Arrows and best positions under the position, and the tiles' fallback buckets.
+    void rowsAndTiles()
+    {
+        answerKeywords(QJsonObject{
+            {"avgPosition", 12.345},
+            {"buckets", QJsonObject{{"1-3", 2}, {"4-10", 5}}},
+            {"keywords", QJsonArray{QJsonObject{{"id", "a"}, {"keyword", "düşen"}, {"position", 8}, {"change", -3}},
+                                    QJsonObject{{"id", "b"}, {"keyword", "yükselen"}, {"position", 2.5}, {"change", 2.5}, {"kd", 41}},
+                                    QJsonObject{{"id", "c"}, {"keyword", "en iyisi"}, {"position", 4}, {"change", 0}, {"best", 3},
+                                                {"volume", 1300}, {"aiOverview", true}, {"aiCited", true}},
+                                    QJsonObject{{"id", "d"}, {"keyword", "boş"}, {"position", 5}, {"best", 0}, {"aiOverview", true}}}}});
+        auto *screen = openKeywords();
+        QVERIFY(qmtest::waitForText(screen, QStringLiteral("düşen")));
+        auto *down = textShowing(screen, QStringLiteral("▼ 3"));
+        QVERIFY(down);
+        QCOMPARE(down->shownColor(), qm::ThemeX::th(screen).danger);
+        auto *up = textShowing(screen, QStringLiteral("▲ 2.5"));
+        QVERIFY(up);
+        QCOMPARE(up->shownColor(), qm::ThemeX::th(screen).success);
+        QVERIFY(qmtest::shows(screen, QStringLiteral("Best #3")));
+        QVERIFY(qmtest::shows(screen, QStringLiteral("KD 41")));
+        QVERIFY(qmtest::shows(screen, QStringLiteral("Volume 1,300")));
+        QCOMPARE(qmtest::badgeTexts(screen), (QStringList{"Cited in AI answer", "AI answer shown"}));
+        // Rows by position: 2.5, 4, 5, 8.
+        QStringList order;
+        for (auto *t : textWidgets(screen))
+            if (QStringList{"düşen", "yükselen", "en iyisi", "boş"}.contains(t->shownText()))
+                order << t->shownText();
+        QCOMPARE(order, (QStringList{"yükselen", "en iyisi", "boş", "düşen"}));
+        QCOMPARE(tileValues(screen), (QStringList{"12.3", "2", "5"}));
+
+        // A search that matches nothing shows the empty state with the add action.
+        screen->search()->setText(QStringLiteral("zzz"));
+        auto empties = screen->findChildren<qm::ui::EmptyState *>();
+        QCOMPARE(empties.size(), 1);
+        QVERIFY(empties[0]->hasAction());
+    }
+
+    void viewerSeesNoWriteControls()
+    {
+        fx.reset();
+        fx.signIn(qmtest::kViewer, qmtest::kViewerPassword);
+        auto *screen = openKeywords(QStringLiteral("site_bogazicihaber"));
+        QVERIFY(qmtest::waitForText(screen, QStringLiteral("AVERAGE POSITION")));
+        QVERIFY(!qmtest::buttonLabelled(screen, QStringLiteral("Add")));
+        for (auto *b : screen->findChildren<qm::ui::IconButton *>())
+            QVERIFY(b->accessibleText() != QLatin1String("Delete"));
+        screen->search()->setText(QStringLiteral("zzz"));
+        QVERIFY(!screen->findChildren<qm::ui::EmptyState *>().value(0)->hasAction());
+    }
+
+    void keywordOpensItsHistory()
+    {
+        auto *screen = openKeywords();
+        QVERIFY(qmtest::waitForText(screen, QStringLiteral("sanal pos")));
+        for (auto *tap : screen->findChildren<qm::screens::Tappable *>())
+            if (tap->accessibleText() == QLatin1String("sanal pos"))
+                tap->accessiblePress();
+        QTest::qWait(20);
+        QCOMPARE(fx.opened, QStringList{QStringLiteral("push /sites/site_cagri/keywords/kw_cagri_1")});
+    }
+
+    void figures_data()
+    {
+        QTest::addColumn<QJsonArray>("history");
+        QTest::addColumn<QList<double>>("points");
+        QTest::addColumn<std::optional<double>>("current");
+        QTest::addColumn<std::optional<double>>("change");
+        const auto at = [](QJsonValue position) { return QJsonObject{{"position", position}, {"date", "2026-12-01"}}; };
+        QTest::newRow("empty") << QJsonArray{} << QList<double>{} << std::optional<double>() << std::optional<double>();
+        QTest::newRow("one ranked entry") << QJsonArray{at(7)} << QList<double>{94} << std::optional<double>(7) << std::optional<double>(0);
+        QTest::newRow("1, 10, 100") << QJsonArray{at(1), at(10), at(100)} << QList<double>{100, 91, 1} << std::optional<double>(100)
+                                    << std::optional<double>(-9900);
+        QTest::newRow("latest without position") << QJsonArray{at(9), at(QJsonValue::Null)} << QList<double>{92}
+                                                 << std::optional<double>() << std::optional<double>();
+        QTest::newRow("numeric texts") << QJsonArray{at("20"), at("x"), at("5")} << QList<double>{81, 96} << std::optional<double>(5)
+                                       << std::optional<double>(75);
+        QTest::newRow("falling") << QJsonArray{at(5), at(20)} << QList<double>{96, 81} << std::optional<double>(20)
+                                 << std::optional<double>(-300);
+    }
+
+    void figures()
+    {
+        QFETCH(QJsonArray, history);
+        QFETCH(QList<double>, points);
+        QFETCH(std::optional<double>, current);
+        QFETCH(std::optional<double>, change);
+        const auto f = qm::keyword_rows::historyFigures(qm::KeywordHistory(QJsonObject{{"history", history}}));
+        QCOMPARE(f.points, points);
+        QCOMPARE(f.current, current);
+        QCOMPARE(f.change, change);
+    }
+
+    void historyScreen()
+    {
+        auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_cagri_1")));
+        qmtest::spinUntil([&] { return screen->titleText()->shownText() == QLatin1String("sanal pos"); }, 5000);
+        QCOMPARE(screen->titleText()->shownText(), QStringLiteral("sanal pos"));
+        QVERIFY(qmtest::waitForText(screen, QStringLiteral("Top results")));
+        QCOMPARE(screen->findChildren<qm::ui::Sparkline *>().size(), 1);
+        const QStringList values = tileValues(screen);
+        QCOMPARE(values.size(), 3);
+        QCOMPARE(values.mid(1), (QStringList{"1,300", "57"}));
+        QVERIFY(qmtest::badgeTexts(screen).contains(QStringLiteral("navigational")));
+    }
+
+    // Nothing ranked: dashes, the no-history line, empty dates; 15 top results show 10.
+    void historyEdges()
+    {
+        QJsonArray top;
+        for (int i = 1; i <= 15; ++i)
+            top.append(QJsonObject{{"rank", i}, {"domain", QStringLiteral("d%1.example").arg(i)}, {"url", "https://d.example/"}});
+        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/keywords/kw_x/history"), 200,
+                                                 ok(QJsonObject{{"keyword", QJsonObject{{"keyword", ""}}}, {"history", QJsonArray{}}, {"top", top}})));
+        auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_x")));
+        QVERIFY(qmtest::waitForText(screen, QStringLiteral("Not enough data for a line yet.")));
+        QCOMPARE(screen->titleText()->shownText(), QStringLiteral("Keyword history"));
+        QVERIFY(qmtest::shows(screen, QStringLiteral("d10.example")));
+        QVERIFY(!qmtest::shows(screen, QStringLiteral("d11.example")));
+        QVERIFY(qmtest::badgeTexts(screen).isEmpty());
+        QVERIFY(screen->findChildren<qm::ui::Sparkline *>().isEmpty());
+        QCOMPARE(tileValues(screen), (QStringList{"—", "—", "—"}));
+    }
+
+    void historyLoadFailureHasNoRetry()
+    {
+        auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_missing")));
+        qmtest::spinUntil([&] { return !screen->findChildren<qm::ui::ErrorBox *>().isEmpty(); }, 5000);
+        QVERIFY(!qmtest::buttonLabelled(screen, QStringLiteral("Try again")));
+    }
+};
+
+QTEST_MAIN(KeywordsScreensTest)
+#include "keywords_screens_test.moc"
