@@ -1,14 +1,37 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "ui/layout/app_screen.h"
+#include <QJsonObject>
+#include <optional>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class MoreScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+}
+
+// The hub of everything that is not a site: the profile, the organisation with billing and
+// members, the work pages, the web pages, sign-out and the version. It keeps no state; it
+// follows the sign-in state.
+class MoreScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit MoreScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("tabs.more"), {}, parent)
-    {
-    }
+    explicit MoreScreen(QWidget *parent = nullptr);
+    ~MoreScreen() override;
+
+private:
+    void rebuild();
+    screens::Slot *m_top;
 };
+
+namespace more {
+// Up to two upper-cased initials of the name, else the e-mail address, else "?".
+QString initialsOf(const std::optional<QJsonObject> &user);
+// The fixed addresses of the service's own pages.
+QString supportAddress();
+QString docsUrl();
+QString servicePage(const QString &path);
+// Asks, then signs out; the router leaves the signed-in pages by itself.
+QCoro::Task<> confirmSignOut(QWidget *context);
+} // namespace more
 
 } // namespace qm

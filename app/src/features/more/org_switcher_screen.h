@@ -1,14 +1,31 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "ui/layout/app_screen.h"
+#include <optional>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class OrgSwitcherScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+}
+
+// Picks the current organisation among the user's. The switch itself (new token, dropped
+// caches, reloaded user) is the session's; the page shows the list and the progress mark
+// and closes itself when done.
+class OrgSwitcherScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit OrgSwitcherScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("org.switchTitle"), {}, parent, true)
-    {
-    }
+    explicit OrgSwitcherScreen(QWidget *parent = nullptr);
+    ~OrgSwitcherScreen() override;
+
+    const std::optional<QString> &switching() const { return m_switching; }
+    QCoro::Task<> pick(QString id);
+
+private:
+    void rebuild();
+    void close();
+
+    screens::Slot *m_list;
+    std::optional<QString> m_switching;
 };
 
 } // namespace qm

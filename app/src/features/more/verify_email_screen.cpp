@@ -1,0 +1,175 @@
+#include "features/more/verify_email_screen.h"
+#include "core/api/client.h"
+#include "core/api/models.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include "core/state/watcher.h"
+#include "features/shared/screen_actions.h"
+#include "features/shared/slot.h"
+#include "ui/feedback/error_box.h"
+#include "ui/feedback/toast.h"
+#include "ui/layout/app_input.h"
+#include "ui/layout/page_navigation.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/primitives/rows.h"
+#include "ui/text_controller.h"
+
+namespace qm {
+
+namespace {
+
+using ui::AppText;
+using ui::Text;
+using ui::TextVariant;
+
+ui::AppScreen::Options frameOptions()
+{
+    ui::AppScreen::Options o;
+    o.title = Text::tr(QStringLiteral("verify.title"));
+    o.modal = true;
+    return o;
+}
+
+QCoro::Task<QJsonValue> requestCode()
+{
+    const QString path = QStringLiteral("me/verify-email/request");
+    co_return co_await Api::post(path);
+}
+
+QCoro::Task<QJsonValue> sendCode(QString code)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("code"), code);
+    const QString path = QStringLiteral("me/verify-email");
+    co_return co_await Api::post(path, body);
+}
+
+} // namespace
+
+VerifyEmailScreen::VerifyEmailScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+{
+    screens::showPageFill(this);
+    m_code = new ui::TextController(QString(), this);
+    connect(m_code, &ui::TextController::textChanged, this, [this] { redraw(); });
+    m_body = new screens::Slot;
+    addChild(m_body);
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &v) {
+        const AuthState auth = v.valueOr(AuthState::initial());
+        const bool verified = auth.user && MeUser(*auth.user).emailVerified();
+        const QString email = auth.user ? MeUser(*auth.user).email() : QString();
+        if (m_verified == verified && email == m_email)
+            return;
+        m_verified = verified;
+        m_email = email;
+        rebuild();
+    });
+}
+
+void VerifyEmailScreen::rebuild()
+{
+    m_errorSlot = nullptr;
+    if (m_verified.value_or(false)) {
+        auto *card = new ui::GlassCard(new AppText(Text::tr(QStringLiteral("verify.already")), TextVariant::body));
+        card->setVariant(ui::CardVariant::outline)->setHue(Hue::success);
+        auto *closeButton = new ui::AppButton(Text::tr(QStringLiteral("common.close")), ui::ButtonVariant::secondary,
+                                              ui::ButtonSize::md, [this] { close(); });
+        m_body->set(new ui::VCol({card, closeButton}, 16, ui::CrossAxis::center));
+        return;
+    }
+    auto *text = (new AppText(Text::tr(QStringLiteral("verify.text"), {{QStringLiteral("email"), m_email}}), TextVariant::body))->setMuted();
+    m_errorSlot = new screens::Slot;
+    ui::AppInput::Options o;
+    o.label = Text::tr(QStringLiteral("auth.code"));
+    o.icon = ui::Icon("dialpad");
+    o.keyboardType = ui::KeyboardKind::number;
+    o.autofillHints = {QStringLiteral("oneTimeCode")};
+    o.maxLines = 1;
+    o.maxLength = 6;
+    o.letterSpacing = 6;
+    o.autocorrect = false;
+    auto *input = new ui::AppInput(m_code, o);
+    m_verify = new ui::AppButton(Text::tr(QStringLiteral("verify.verify")), ui::ButtonVariant::accent, ui::ButtonSize::md,
+                                 [this] { async::detach(verify(), QStringLiteral("verify-email")); });
+    m_send = new ui::AppButton(Text(), ui::ButtonVariant::secondary, ui::ButtonSize::md,
+                               [this] { async::detach(send(), QStringLiteral("verify-email")); });
+    m_body->set(new ui::VCol({text, m_errorSlot, input, m_verify, m_send}, 16));
+    redraw();
+}
+
+void VerifyEmailScreen::redraw()
+{
+    if (m_errorSlot)
+        m_errorSlot->set(m_error ? new ui::ErrorBox(m_error) : nullptr);
+    if (m_verify)
+        m_verify->setBusy(m_busy)->setDisabled(m_code->text().size() != 6);
+    if (m_send)
+        m_send->setLabel(Text::tr(m_sent ? QStringLiteral("auth.resendCode") : QStringLiteral("auth.sendCode")));
+}
+
+QCoro::Task<std::optional<QJsonValue>> VerifyEmailScreen::call(bool verifying, QString code)
+{
+    QPointer<VerifyEmailScreen> self(this);
+    m_busy = true;
+    m_error = nullptr;
+    redraw();
+    std::optional<QJsonValue> reply;
+    try {
+        if (verifying)
+            reply = co_await sendCode(code);
+        else
+            reply = co_await requestCode();
+    } catch (...) {
+        reply.reset();
+        if (self) {
+            m_error = std::current_exception();
+            redraw();
+        }
+    }
+    if (self) {
+        m_busy = false;
+        redraw();
+    }
+    co_return reply;
+}
+
+QCoro::Task<> VerifyEmailScreen::send()
+{
+    QPointer<VerifyEmailScreen> self(this);
+    const QString none;
+    const auto reply = co_await call(false, none);
+    if (!reply)
+        co_return;
+    if (self) {
+        m_sent = true;
+        redraw();
+    }
+    Toast::success(i18n::tr(QStringLiteral("verify.sent")));
+}
+
+QCoro::Task<> VerifyEmailScreen::verify()
+{
+    QPointer<VerifyEmailScreen> self(this);
+    const QString code = m_code->text();
+    const auto reply = co_await call(true, code);
+    if (!reply)
+        co_return;
+    // The store ignores a patch while no user is signed in.
+    AuthStore::instance().patchUser(reply->isObject() ? reply->toObject() : QJsonObject());
+    Toast::success(i18n::tr(QStringLiteral("verify.done")));
+    if (self)
+        close();
+}
+
+void VerifyEmailScreen::close()
+{
+    if (const auto &nav = ui::pageNavigation(); nav.maybePop)
+        nav.maybePop(this);
+}
+
+VerifyEmailScreen::~VerifyEmailScreen() { screens::releaseChildren(this); }
+
+} // namespace qm
