@@ -78,11 +78,6 @@ public:
         setFixedSize(52, 52);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setObjectName(QStringLiteral("initials"));
-        auto *text = new AppText(m_initials, TextVariant::title);
-        text->setColor(QColor(Qt::white))->setAlign(Qt::AlignCenter);
-        text->setParent(this);
-        text->setGeometry(0, 0, 52, 52);
-        m_text = text;
     }
     QString accessibleText() const override { return m_initials; }
 
@@ -105,11 +100,14 @@ protected:
         g.setColorAt(1, pair[1]);
         p.setBrush(g);
         p.drawRoundedRect(box, 16.64, 16.64);
+        const ui::TextStyle style = AppText::styleOf(this, TextVariant::title, std::nullopt, QColor(Qt::white));
+        p.setFont(style.font);
+        p.setPen(style.color);
+        p.drawText(box, Qt::AlignCenter, m_initials);
     }
 
 private:
     QString m_initials;
-    QWidget *m_text;
 };
 
 ui::AppListItem *item(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
@@ -175,7 +173,7 @@ MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}
                                            QStringLiteral(" · Tovrane");
                                 }),
                                 TextVariant::mono);
-    version->setFaint()->setAlign(Qt::AlignCenter);
+    version->setFaint()->setColor(&AppTheme::textFaint)->setAlign(Qt::AlignCenter);
     addChild(version);
 
     auto *watcher = new state::Watcher(this);
