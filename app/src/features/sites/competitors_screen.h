@@ -1,15 +1,60 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "ui/layout/app_screen.h"
+#include <QCoro/QCoroTask>
+#include <QSet>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class CompetitorsScreen : public PlaceholderPage {
+namespace ui {
+class TextController;
+}
+namespace screens {
+class Slot;
+class WideWatch;
+} // namespace screens
+
+namespace competitors_screen {
+// The screen's own cells, one entry per site: loaded on each visit and dropped when the
+// screen closes; neither bound to the session nor rebuilt on an organisation switch.
+extern const state::Family<QString, providers::Maps> competitorsProvider; // GET sites/{id}/competitors
+extern const state::Family<QString, providers::Maps> gapProvider;         // GET sites/{id}/competitors/gap?limit=100
+extern const state::Family<QString, providers::Map> keywordSourceProvider; // "dataSource" of GET sites/{id}/keywords
+
+// The content idea's title: the first character in upper case, the rest as typed.
+QString ideaTitle(const QString &keyword);
+} // namespace competitors_screen
+
+// The competitors a site is compared with, an add field for writers, and the keyword gap,
+// whose keywords become content ideas or writing requests to the assistant.
+class CompetitorsScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit CompetitorsScreen(QString id, QString domain, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("competitors.title"), {{QStringLiteral("id"), id}, {QStringLiteral("domain"), domain}}, parent)
-    {
-    }
+    CompetitorsScreen(QString id, QString domain, QWidget *parent = nullptr);
+
+    ui::TextController *domainInput() const { return m_input; }
+    const QSet<QString> &ideas() const { return m_ideas; }
+
+    QCoro::Task<> addCompetitor();
+    QCoro::Task<> idea(QString keyword);
+    void write(const QString &keyword);
+
+private:
+    void rebuildList();
+    void rebuildGap();
+    QWidget *gapCard(const providers::Maps &gap);
+
+    QString m_id;
+    QString m_domain;
+    ui::TextController *m_input;
+    QSet<QString> m_ideas;
+    bool m_canWrite = false;
+    state::AsyncValue<providers::Maps> m_competitors;
+    state::AsyncValue<providers::Maps> m_gap;
+    screens::Slot *m_banner;
+    screens::Slot *m_list;
+    screens::Slot *m_gapSlot;
+    screens::WideWatch *m_wide;
 };
 
 } // namespace qm

@@ -1,0 +1,295 @@
+#include "features/sites/competitors_screen.h"
+#include "core/api/api_error.h"
+#include "core/api/client.h"
+#include "core/api/models.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/state/app_container.h"
+#include "core/state/watcher.h"
+#include "core/i18n.h"
+#include "core/links.h"
+#include "features/assistant/assistant_controller.h"
+#include "features/shared/slot.h"
+#include "features/shared/wide_watch.h"
+#include "features/sites/data_source_banner.h"
+#include "features/sites/gap_row.h"
+#include "ui/feedback/toast.h"
+#include "ui/layout/app_input.h"
+#include "ui/layout/app_list_item.h"
+#include "ui/layout/app_divider.h"
+#include "ui/layout/empty_state.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/primitives/rows.h"
+#include "ui/text_controller.h"
+#include <QJsonArray>
+
+namespace qm {
+
+namespace competitors_screen {
+
+namespace {
+
+QString sitePath(const QString &id, const char *rest) { return QStringLiteral("sites/") + id + QLatin1Char('/') + QLatin1String(rest); }
+
+QCoro::Task<providers::Maps> fetchCompetitors(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "competitors")); }
+QCoro::Task<providers::Maps> fetchGap(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "competitors/gap?limit=100")); }
+QCoro::Task<providers::Map> fetchSource(state::Ref &, QString id)
+{
+    const QJsonObject keywords = co_await Api::getJson(sitePath(id, "keywords"));
+    co_return models::asJson(keywords.value(QStringLiteral("dataSource")));
+}
+
+} // namespace
+
+const state::Family<QString, providers::Maps> competitorsProvider(
+    [](state::Ref &ref, const QString &id) { return fetchCompetitors(ref, id); },
+    {.autoDispose = true, .name = QStringLiteral("competitorsProvider")});
+const state::Family<QString, providers::Maps> gapProvider([](state::Ref &ref, const QString &id) { return fetchGap(ref, id); },
+                                                          {.autoDispose = true, .name = QStringLiteral("gapProvider")});
+const state::Family<QString, providers::Map> keywordSourceProvider(
+    [](state::Ref &ref, const QString &id) { return fetchSource(ref, id); },
+    {.autoDispose = true, .name = QStringLiteral("keywordSourceProvider")});
+
+QString ideaTitle(const QString &keyword)
+{
+    if (keyword.isEmpty())
+        return keyword;
+    return keyword.left(1).toUpper() + keyword.mid(1);
+}
+
+} // namespace competitors_screen
+
+namespace {
+
+using namespace competitors_screen;
+using ui::AppText;
+using ui::Text;
+using ui::TextVariant;
+
+ui::AppScreen::Options frameOptions(const QString &id)
+{
+    ui::AppScreen::Options o;
+    o.title = Text::tr(QStringLiteral("competitors.title"));
+    o.onRefresh = [id] {
+        providers::appContainer->invalidate(competitorsProvider(id));
+        providers::appContainer->invalidate(gapProvider(id));
+        providers::appContainer->invalidate(keywordSourceProvider(id));
+    };
+    return o;
+}
+
+QCoro::Task<QJsonValue> postCompetitor(QString id, QString domain)
+{
+    const QJsonObject body{{QStringLiteral("domain"), domain}};
+    return Api::post(QStringLiteral("sites/") + id + QStringLiteral("/competitors"), body);
+}
+
+QCoro::Task<QJsonValue> postIdea(QString id, QString keyword)
+{
+    const QJsonObject body{{QStringLiteral("title"), ideaTitle(keyword)},
+                           {QStringLiteral("targetKeywords"), QJsonArray{keyword}}};
+    return Api::post(QStringLiteral("sites/") + id + QStringLiteral("/content"), body);
+}
+
+QWidget *mutedLine(Text text) { return (new AppText(std::move(text), TextVariant::body))->setMuted(); }
+
+QWidget *competitorRow(const QJsonObject &c)
+{
+    const QJsonObject stats = models::jmo(c, QStringLiteral("stats"));
+    const auto number = [](const QJsonObject &o, const char *key) {
+        const QJsonValue v = o.value(QString::fromLatin1(key));
+        return v.isUndefined() || v.isNull() ? QStringLiteral("0") : models::textOf(v);
+    };
+    QString shared;
+    if (c.contains(QStringLiteral("intersections")) && !c.value(QStringLiteral("intersections")).isNull())
+        shared = number(c, "intersections");
+    else
+        shared = number(stats, "total");
+    ui::AppListItem::Options o;
+    o.title = models::js(c, QStringLiteral("domain"));
+    o.subtitle = Text::tr(QStringLiteral("competitors.stats"), {{QStringLiteral("gap"), number(stats, "gap")},
+                                                                {QStringLiteral("theyWin"), number(stats, "theyWin")},
+                                                                {QStringLiteral("weWin"), number(stats, "weWin")}});
+    o.hue = Hue::magenta;
+    o.icon = ui::Icon("sports_kabaddi");
+    o.trailing = new ui::AppBadge(Text::tr(QStringLiteral("competitors.shared"), {{QStringLiteral("n"), shared}}), Tone::neutral);
+    return new ui::AppListItem(o);
+}
+
+} // namespace
+
+CompetitorsScreen::CompetitorsScreen(QString id, QString domain, QWidget *parent)
+    : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id)), m_domain(std::move(domain))
+{
+    m_input = new ui::TextController(QString(), this);
+    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    m_banner = new screens::Slot(new DataSourceBanner(QJsonObject()));
+    m_list = new screens::Slot;
+    m_gapSlot = new screens::Slot;
+
+    ui::Section::Options list;
+    list.title = Text::tr(QStringLiteral("competitors.list"));
+    ui::Section::Options gap;
+    gap.title = Text::tr(QStringLiteral("competitors.gap"));
+    auto *lead = (new AppText(Text::tr(QStringLiteral("competitors.gapLead")), TextVariant::body))->setMuted()->setSize(13);
+
+    addChild(m_banner);
+    addChild(new ui::Section(list, {m_list}));
+    addChild(new ui::Section(gap, {lead, m_gapSlot}));
+
+    m_wide = new screens::WideWatch(this, [this](bool) { rebuildGap(); });
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(keywordSourceProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
+        m_banner->set(new DataSourceBanner(v.hasValue() ? v.value() : QJsonObject()));
+    });
+    watcher->watch(competitorsProvider(m_id), [this](const state::AsyncValue<providers::Maps> &v) {
+        m_competitors = v;
+        rebuildList();
+    });
+    watcher->watch(gapProvider(m_id), [this](const state::AsyncValue<providers::Maps> &v) {
+        m_gap = v;
+        rebuildGap();
+    });
+    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
+        const bool canWrite = v.valueOr(false);
+        if (canWrite == m_canWrite)
+            return;
+        m_canWrite = canWrite;
+        rebuildList();
+        rebuildGap();
+    });
+}
+
+void CompetitorsScreen::rebuildList()
+{
+    const auto &v = m_competitors;
+    if (!v.hasValue()) {
+        if (v.hasError())
+            m_list->set(mutedLine(client::errorMessage(v.error())));
+        else
+            m_list->set(new ui::SkeletonList(3, 64));
+        return;
+    }
+    QList<QWidget *> parts;
+    if (v.value().isEmpty()) {
+        parts << mutedLine(Text::tr(QStringLiteral("competitors.empty")));
+    } else {
+        QList<QWidget *> rows;
+        for (const QJsonObject &c : v.value()) {
+            if (!rows.isEmpty())
+                rows << new ui::AppDivider(16);
+            rows << competitorRow(c);
+        }
+        auto *card = new ui::GlassCard(new ui::VCol(rows, 0));
+        card->setPadded(false)->setHue(Hue::cyan);
+        parts << card;
+    }
+    if (m_canWrite) {
+        ui::AppInput::Options o;
+        o.hint = Text::tr(QStringLiteral("competitors.addPlaceholder"));
+        o.icon = ui::Icon("add_link");
+        o.onSubmitted = [this] { async::detach(addCompetitor(), QStringLiteral("sites")); };
+        auto *field = new ui::AppInput(m_input, o);
+        auto *add = new ui::AppButton(Text::tr(QStringLiteral("common.add")), ui::ButtonVariant::accent, ui::ButtonSize::md,
+                                      [this] { async::detach(addCompetitor(), QStringLiteral("sites")); });
+        add->setIcon(ui::Icon("add"));
+        auto *row = new ui::HRow({field, add}, 8, ui::CrossAxis::center);
+        row->setFill(field);
+        parts << row;
+    }
+    m_list->set(new ui::VCol(parts, 12));
+}
+
+void CompetitorsScreen::rebuildGap()
+{
+    const auto &v = m_gap;
+    if (!v.hasValue()) {
+        if (v.hasError())
+            m_gapSlot->set(mutedLine(client::errorMessage(v.error())));
+        else
+            m_gapSlot->set(new ui::SkeletonList(5, 52));
+        return;
+    }
+    if (v.value().isEmpty()) {
+        ui::EmptyState::Options empty;
+        empty.icon = ui::Icon("search");
+        empty.title = Text::tr(QStringLiteral("competitors.gapEmpty"));
+        empty.text = Text::tr(QStringLiteral("competitors.gapEmptyText"));
+        empty.tone = ui::EmptyTone::brand;
+        m_gapSlot->set(new ui::EmptyState(empty));
+        return;
+    }
+    m_gapSlot->set(gapCard(v.value()));
+}
+
+QWidget *CompetitorsScreen::gapCard(const providers::Maps &gap)
+{
+    const bool wide = m_wide->isWide();
+    QList<QWidget *> rows;
+    if (wide)
+        rows << sites::gapHeader();
+    for (const QJsonObject &g : gap) {
+        sites::GapRowInput in;
+        in.gap = g;
+        in.wide = wide;
+        in.canWrite = m_canWrite;
+        in.done = m_ideas.contains(models::js(g, QStringLiteral("keyword")));
+        in.onIdea = [this](const QString &k) { async::detach(idea(k), QStringLiteral("sites")); };
+        in.onWrite = [this](const QString &k) { write(k); };
+        rows << sites::gapRow(in);
+    }
+    auto *card = new ui::GlassCard(new ui::VCol(rows, 0));
+    card->setPadded(false)->setHue(Hue::cyan);
+    return card;
+}
+
+QCoro::Task<> CompetitorsScreen::addCompetitor()
+{
+    QPointer self(this);
+    const QString domain = m_input->text().trimmed();
+    if (domain.isEmpty())
+        co_return;
+    const QString id = m_id;
+    try {
+        co_await postCompetitor(id, domain);
+    } catch (const ApiError &e) {
+        Toast::error(e.message);
+        co_return;
+    }
+    if (self)
+        self->m_input->clear();
+    providers::appContainer->invalidate(competitorsProvider(id));
+    Toast::success(i18n::tr(QStringLiteral("competitors.added"), {{QStringLiteral("domain"), domain}}));
+}
+
+QCoro::Task<> CompetitorsScreen::idea(QString keyword)
+{
+    QPointer self(this);
+    const QString id = m_id;
+    try {
+        co_await postIdea(id, keyword);
+    } catch (const ApiError &e) {
+        Toast::error(e.message);
+        co_return;
+    }
+    if (self) {
+        self->m_ideas.insert(keyword);
+        self->rebuildGap();
+    }
+    Toast::success(i18n::tr(QStringLiteral("competitors.ideaAdded")));
+}
+
+void CompetitorsScreen::write(const QString &keyword)
+{
+    // The request runs on whichever engine the organisation's chat has chosen.
+    auto &assistant = providers::appContainer->notifier(assistant_controller::assistantProvider);
+    assistant.send(i18n::tr(QStringLiteral("competitors.writePrompt"),
+                            {{QStringLiteral("domain"), m_domain}, {QStringLiteral("keyword"), keyword}}));
+    links::navigator().go(QStringLiteral("/assistant"));
+}
+
+} // namespace qm
