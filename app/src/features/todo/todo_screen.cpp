@@ -8,7 +8,11 @@
 #include "core/state/watcher.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
+#include "features/assistant/assistant_controller.h"
+#include "features/todo/todo_assistant.h"
 #include "features/todo/todo_cards.h"
+#include "ui/feedback/toast.h"
+#include "ui/primitives/app_text.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/dialogs.h"
@@ -73,6 +77,55 @@ TodoScreen::TodoScreen(QWidget *parent) : ui::AppScreen(frameOptions(this), {}, 
         redraw();
     });
     m_tabs = tabs;
+    // Only the busy flag (and, during a run, the steps) matter here.
+    watcher->watch(assistant_controller::assistantProvider, [this](const state::AsyncValue<AssistantState> &v) {
+        if (v.hasValue())
+            assistantChanged(v.value());
+    });
+}
+
+void TodoScreen::assistantChanged(const AssistantState &state)
+{
+    const bool wasBusy = m_assistantBusy;
+    m_assistantBusy = state.busy;
+    if (m_running && state.steps != m_steps) {
+        m_steps = state.steps;
+        if (m_runningLine)
+            m_runningLine->setText(todo::runningText(m_steps));
+    }
+    if (!wasBusy || state.busy || !m_running)
+        return;
+    // The turn of this page's run has ended: an answer, an error answer or a stop.
+    if (!state.messages.isEmpty() && state.messages.last().role == QLatin1String("assistant"))
+        m_results.insert(*m_running, state.messages.last());
+    m_running.reset();
+    m_steps.clear();
+    redraw();
+    Toast::success(i18n::tr(QStringLiteral("fix.taskFinished")));
+    todo::refreshAfterChange();
+}
+
+QCoro::Task<> TodoScreen::doWithClaude(QJsonObject task)
+{
+    QPointer<TodoScreen> self(this);
+    AssistantController &controller = providers::appContainer->notifier(assistant_controller::assistantProvider);
+    co_await controller.loadConfig();
+    if (!self)
+        co_return;
+    const AssistantState state = providers::appContainer->read(assistant_controller::assistantProvider).valueOr(AssistantState{});
+    // From here to the send nothing awaits, so no other turn can start in between.
+    if (state.busy) {
+        Toast::info(i18n::tr(QStringLiteral("fix.claudeBusy")));
+        co_return;
+    }
+    if (state.claudeAvailable)
+        controller.setEngine(QStringLiteral("claude"));
+    const QString id = models::js(task, QStringLiteral("id"));
+    m_running = id;
+    m_steps.clear();
+    m_results.remove(id);
+    redraw();
+    controller.send(todo::instruction(task));
 }
 
 void TodoScreen::setTab(const QString &tab)
@@ -183,6 +236,28 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
             if (self)
                 async::detach(self->taskAction(id, action), QStringLiteral("todo"));
         };
+        const QJsonObject json = t.json();
+        in.onAssistant = [self, json] {
+            if (self)
+                async::detach(self->doWithClaude(json), QStringLiteral("todo"));
+        };
+        in.assistantEnabled = !m_running;
+        if (m_running == id)
+            in.extra << todo::runningView(m_steps, &m_runningLine);
+        if (const auto it = m_results.constFind(id); it != m_results.constEnd())
+            in.extra << todo::resultView(
+                *it,
+                [] {
+                    // A tab branch: the location is replaced.
+                    if (const auto &nav = links::navigator(); nav.go)
+                        nav.go(QStringLiteral("/assistant"));
+                },
+                [self, id] {
+                    if (!self)
+                        return;
+                    self->m_results.remove(id);
+                    self->redraw();
+                });
         auto *card = todo::taskCard(in);
         card->setObjectName(id);
         items << card;

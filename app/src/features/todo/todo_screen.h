@@ -1,7 +1,10 @@
 #pragma once
 #include "core/api/providers.h"
+#include "features/assistant/assistant_state.h"
 #include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
+#include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <optional>
 
@@ -11,6 +14,7 @@ namespace screens {
 class Slot;
 }
 namespace ui {
+class AppText;
 template <class T>
 class Segmented;
 }
@@ -34,6 +38,11 @@ public:
     QCoro::Task<> taskAction(QString id, QString action);
     QCoro::Task<> bulk(QString action);
     QCoro::Task<> socialAction(QString id, QString action);
+    // Hands the task to the assistant; returns once the message is sent (the turn runs on).
+    QCoro::Task<> doWithClaude(QJsonObject task);
+
+    const std::optional<QString> &runningTask() const { return m_running; }
+    const QMap<QString, AsMsg> &results() const { return m_results; }
 
 private:
     QWidget *buildList(const providers::Map &doc);
@@ -42,11 +51,18 @@ private:
     void setSelection(QStringList selection);
     QCoro::Task<bool> act(QString busyKey, QString path, QJsonObject body);
     void redraw();
+    void assistantChanged(const AssistantState &state);
 
     QString m_tab = QStringLiteral("pending");
     QStringList m_selection;
     std::optional<QString> m_busy;
     bool m_canWrite = false;
+    // The assistant run started from this page, and the answers it brought.
+    std::optional<QString> m_running;
+    QMap<QString, AsMsg> m_results;
+    bool m_assistantBusy = false;
+    QStringList m_steps;
+    QPointer<ui::AppText> m_runningLine;
     ui::Segmented<QString> *m_tabs = nullptr;
     screens::Slot *m_bodySlot;
     screens::CellBody<providers::Map> *m_body = nullptr;
