@@ -342,6 +342,8 @@ private Q_SLOTS:
         QCOMPARE(values.size(), 3);
         QCOMPARE(values.mid(1), (QStringList{"1,300", "57"}));
         QVERIFY(qmtest::badgeTexts(screen).contains(QStringLiteral("navigational")));
+        // The page that ranked last, opened in the browser view on a tap.
+        QVERIFY(qmtest::shows(screen, QStringLiteral("https://cagriodeme.com.tr/hakkimizda")));
     }
 
     // Nothing ranked: dashes, the no-history line, empty dates; 15 top results show 10.

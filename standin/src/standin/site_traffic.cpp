@@ -134,6 +134,15 @@ QJsonObject traffic(const State &state, const QString &siteId, const QJsonObject
             {"queries", base.value("gsc").toObject().value("linked").toBool() ? queries : QJsonArray{}}};
 }
 
+namespace {
+// The page that ranks for a tracked keyword: the one the keyword row names, else the home page.
+QJsonValue rankedUrl(const QJsonObject &row)
+{
+    const QString url = row.value("url").toString();
+    return url.isEmpty() ? QStringLiteral("/") : url;
+}
+}  // namespace
+
 QJsonObject keywordHistory(const State &state, const QString &siteId, const QJsonObject &row)
 {
     const QString id = siteId + row.value("id").toString();
@@ -143,7 +152,7 @@ QJsonObject keywordHistory(const State &state, const QString &siteId, const QJso
         const double p = position > 0 ? qMax(1.0, std::round(position + week * 0.6 + 2 * wobble(id, week, 7))) : 0;
         history.append(QJsonObject{{"date", dayText(state, week * 7)},
                                    {"position", p > 0 ? QJsonValue(p) : QJsonValue(QJsonValue::Null)},
-                                   {"url", p > 0 ? QJsonValue(QStringLiteral("/")) : QJsonValue(QJsonValue::Null)},
+                                   {"url", p > 0 ? rankedUrl(row) : QJsonValue(QJsonValue::Null)},
                                    {"aiOverview", row.value("aiOverview").toBool() && week < 4},
                                    {"aiCited", row.value("aiCited").toBool() && week < 2}});
     }
