@@ -237,6 +237,23 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(AiConnect::skillPath()));
     }
 
+    // The keys the page builds at run time, in both languages.
+    void keyFamilies()
+    {
+        QStringList keys;
+        for (AiClientId id : {AiClientId::claudeDesktop, AiClientId::claudeCode, AiClientId::cursor, AiClientId::vscode})
+            keys << "connect.clients." + qm::aiClientName(id) + ".name" << "connect.clients." + qm::aiClientName(id) + ".desc";
+        for (const char *code : {"noNode", "api", "cli", "io", "badJson"})
+            keys << QStringLiteral("connect.errors.") + QLatin1String(code);
+        for (const char *status : {"connected", "notConnected", "notInstalled"})
+            keys << QStringLiteral("connect.status.") + QLatin1String(status);
+        for (const QString language : {QStringLiteral("tr"), QStringLiteral("en")}) {
+            qmtest::wait(qm::I18n::use(language));
+            for (const QString &key : keys)
+                QVERIFY2(qm::i18n::tr(key) != key, qPrintable(language + ": " + key));
+        }
+    }
+
     void pictures_data()
     {
         QTest::addColumn<bool>("dark");
