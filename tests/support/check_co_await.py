@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""g++ 12 destroys some temporaries of a co_await expression twice: a lambda that captures
+by value (its captured QStrings and shared pointers are released twice) and an aggregate
+awaiter built in place (`co_await Awaiter{x}`). Both are use-after-free bugs that only a
+sanitizer sees. This check finds them in the sources: build the value in a local variable
+first, or capture by reference (the call is awaited, so the locals outlive it)."""
+import pathlib
+import re
+import sys
+
+root = pathlib.Path(sys.argv[1])
+folders = ["app", "engine", "host", "standin/src", "tests"]
+lambda_introducer = re.compile(r"(?:^|[(,=]\s*)\[([^\[\]]+)\]")
+aggregate_awaiter = re.compile(r"^\s*[A-Za-z_][\w:]*\s*\{")
+comment = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+
+
+def statements(text):
+    """Yields (line, expression) for each co_await up to the end of its statement."""
+    for m in re.finditer(r"\bco_await\b", text):
+        depth, i = 0, m.end()
+        while i < len(text):
+            c = text[i]
+            if c in "([{":
+                depth += 1
+            elif c in ")]}":
+                if depth == 0:
+                    break
+                depth -= 1
+            elif c == ";" and depth == 0:
+                break
+            i += 1
+        yield text.count("\n", 0, m.start()) + 1, text[m.end():i]
+
+
+def without_bodies(expr):
+    """The expression with every {...} cut out: lambdas inside a lambda's body are made
+    when it runs, not as temporaries of the co_await expression."""
+    out, depth = [], 0
+    for c in expr:
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+        elif depth == 0:
+            out.append(c)
+    return "".join(out)
+
+
+def copies_something(captures):
+    """By-value captures (references and `this` are plain pointers and safe)."""
+    for capture in (c.strip() for c in captures.split(",")):
+        if capture and not capture.startswith("&") and capture != "this":
+            return True
+    return False
+
+
+problems = []
+for folder in folders:
+    for path in sorted((root / folder).rglob("*")):
+        if path.suffix not in {".cpp", ".h"} or "build" in path.parts:
+            continue
+        text = comment.sub(lambda m: "\n" * m.group(0).count("\n"), path.read_text(encoding="utf-8"))
+        for line, expr in statements(text):
+            lambdas = lambda_introducer.findall(without_bodies(expr))
+            if any(copies_something(c) for c in lambdas) or aggregate_awaiter.match(expr):
+                problems.append(f"{path.relative_to(root)}:{line}: co_await{expr.strip()[:90]}")
+
+for p in problems:
+    print(p)
+print(f"{0 if problems else 1} passed, {1 if problems else 0} failed")
+sys.exit(1 if problems else 0)
