@@ -66,7 +66,7 @@ class IssueScreensTest : public QObject {
     {
         auto *screen = fx.show(new IssueScreen(site, qm::Routes::encodeComponent(code)));
         auto *page = qobject_cast<IssueDetailPage *>(screen->page());
-        qmtest::spinUntil([&] { return qmtest::shows(page, qm::sites::issueWebPath(site, code)) || !page->findChildren<qm::ui::WebLink *>().isEmpty(); }, 5000);
+        qmtest::spinUntil([&] { return !page->findChildren<qm::ui::WebLink *>().isEmpty(); }, 5000);
         return page;
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
     void codeWithASlashRoundTrips()
     {
         auto *page = openDetail(kSlash);
-        QVERIFY(qmtest::waitForText(page, QStringLiteral("Affected URLs (3)")) || qmtest::waitForText(page, QStringLiteral("Invalid hreflang codes")));
+        QVERIFY(qmtest::waitForText(page, QStringLiteral("Affected URLs (9)")));
         QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/issues/hreflang%2Finvalid?limit=100"), QStringLiteral("GET")).size(), 1);
         QCOMPARE(page->titleText()->shownText(), QStringLiteral("Invalid hreflang codes"));
         const auto links = page->findChildren<qm::ui::WebLink *>();
@@ -303,7 +303,7 @@ private Q_SLOTS:
         auto *page = openDetail(code, site);
         qmtest::spinUntil([&] {
             return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue() &&
-                   qmtest::shows(page, QStringLiteral("Open on the web"));
+                   !page->findChildren<qm::ui::WebLink *>().isEmpty();
         }, 5000);
         QTest::qWait(50);
         QStringList shown;
