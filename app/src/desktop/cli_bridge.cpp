@@ -361,7 +361,7 @@ QCoro::Task<QString> CliBridge::_key(QString orgId, bool write, QString deviceNa
     co_return key;
 }
 
-QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QString languageName, QString orgId,
+QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QString language, QString orgId,
                                                         QString prompt, bool write, std::optional<QString> projectDir)
 {
     const QString key = co_await _key(orgId, write, deviceName);
@@ -373,7 +373,7 @@ QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QStr
     writeConfig(configPath, mcpConfig(key));
 
     const bool codeMode = projectDir.has_value();
-    const QString input = systemPrompt(languageName, write, codeMode) + QStringLiteral("\n\n") + prompt;
+    const QString input = systemPrompt(language, write, codeMode) + QStringLiteral("\n\n") + prompt;
     QElapsedTimer clock;
     clock.start();
 

@@ -48,7 +48,7 @@ public:
     // failure of the agent ends as one error event. At most one "done" or "error" event
     // comes, after the steps. Destroying the generator ends the run: its agent process is
     // ended and its temporary folder deleted.
-    static QCoro::AsyncGenerator<QJsonObject> runClaude(QString deviceName, QString languageName, QString orgId,
+    static QCoro::AsyncGenerator<QJsonObject> runClaude(QString deviceName, QString language, QString orgId,
                                                         QString prompt, bool write,
                                                         std::optional<QString> projectDir = std::nullopt);
 

@@ -1,4 +1,5 @@
 #include "features/connect/client_card.h"
+#include "core/i18n.h"
 #include "ui/fonts.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -96,7 +97,7 @@ ui::Icon ClientCard::iconOf(AiClientId id)
     return {};
 }
 
-ClientCard::ClientCard(Options o, QWidget *parent) : ui::GlassCard(nullptr, parent), m_state(o.state)
+ClientCard::ClientCard(Options o, QWidget *parent) : ui::GlassCard(nullptr, parent), m_state(o.state), m_nameKey(o.nameKey)
 {
     const bool connected = o.state.status == AiStatus::connected;
     const bool installed = o.state.status != AiStatus::notInstalled;
@@ -131,7 +132,8 @@ ClientCard::ClientCard(Options o, QWidget *parent) : ui::GlassCard(nullptr, pare
     auto *row = new ui::HRow({tile, texts, action}, 14, ui::CrossAxis::center);
     row->setFill(texts);
     setChild(row);
-    setAccessibleName(i18n::tr(o.nameKey));
 }
+
+QString ClientCard::accessibleText() const { return i18n::tr(m_nameKey); }
 
 } // namespace qm::connect

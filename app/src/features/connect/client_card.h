@@ -34,8 +34,12 @@ public:
 
     static ui::Icon iconOf(AiClientId id);
 
+    // A group named by its tool.
+    QString accessibleText() const override;
+
 private:
     AiClientState m_state;
+    QString m_nameKey;
     ui::AppButton *m_button = nullptr;
 };
 
