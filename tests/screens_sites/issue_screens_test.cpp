@@ -4,6 +4,8 @@
 #include "features/sites/ignore_reason_dialog.h"
 #include "features/sites/issue_detail.h"
 #include "features/sites/issue_list.h"
+#include "app/route_table.h"
+#include "app/routes.h"
 #include "features/sites/issue_screen.h"
 #include "sites_test_helpers.h"
 #include "ui/brand/brand_parts.h"
@@ -64,7 +66,7 @@ class IssueScreensTest : public QObject {
 
     IssueDetailPage *openDetail(const QString &code, const QString &site = kSite)
     {
-        auto *screen = fx.show(new IssueScreen(site, qm::Routes::encodeComponent(code)));
+        auto *screen = fx.show(new IssueScreen(site, code));
         auto *page = qobject_cast<IssueDetailPage *>(screen->page());
         qmtest::spinUntil([&] { return !page->findChildren<qm::ui::WebLink *>().isEmpty(); }, 5000);
         return page;
@@ -88,25 +90,30 @@ private Q_SLOTS:
         fx.signIn(qmtest::kEmail, qmtest::kPassword);
     }
 
+    // Through the app's route table: the code arrives as it was given to Routes::issue.
     void codes_data()
     {
-        QTest::addColumn<QString>("param");
+        QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("code");
-        QTest::newRow("plain") << "missing_h1" << "missing_h1";
-        QTest::newRow("slash") << "hreflang%2Finvalid" << "hreflang/invalid";
-        QTest::newRow("space and Turkish") << "ba%C5%9Fl%C4%B1k%20eksik" << "başlık eksik";
-        QTest::newRow("list, encoded") << "%5Fall" << "_all";
-        QTest::newRow("not a percent sequence") << "100%zz" << "100%zz";
-        QTest::newRow("cut short") << "abc%4" << "abc%4";
-        QTest::newRow("not UTF-8") << "x%FFy" << "x%FFy";
+        const auto issue = [](const char *code) { return qm::Routes::issue(kSite, QString::fromUtf8(code)); };
+        QTest::newRow("plain") << issue("missing_h1") << "missing_h1";
+        QTest::newRow("slash") << issue("hreflang/invalid") << "hreflang/invalid";
+        QTest::newRow("space and Turkish") << issue("başlık eksik") << "başlık eksik";
+        QTest::newRow("a literal percent sequence") << issue("a%41 b") << "a%41 b";
+        QTest::newRow("the list") << issue("_all") << "_all";
+        QTest::newRow("the list, encoded in a link") << "/sites/site_cagri/issues/%5Fall" << "_all";
+        QTest::newRow("malformed sequence as typed") << "/sites/site_cagri/issues/100%zz" << "100%zz";
     }
 
     void codes()
     {
-        QFETCH(QString, param);
+        QFETCH(QString, path);
         QFETCH(QString, code);
-        QCOMPARE(qm::issue_screen::codeOf(param), code);
-        IssueScreen screen(kSite, param);
+        const qm::router::RouteTable table(qm::router::appRoutes());
+        const auto chain = table.match(path);
+        QVERIFY(!chain.isEmpty());
+        const auto &m = chain.pages.last();
+        IssueScreen screen(m.param(QStringLiteral("id")), m.param(QStringLiteral("code")));
         if (code == QLatin1String("_all")) {
             QVERIFY(qobject_cast<IssueList *>(screen.page()));
         } else {

@@ -89,7 +89,7 @@ private Q_SLOTS:
         else if (page == QLatin1String("issues"))
             made = new qm::IssueScreen(QStringLiteral("site_atlas"), QStringLiteral("_all"));
         else if (page == QLatin1String("issue"))
-            made = new qm::IssueScreen(QStringLiteral("site_cagri"), QStringLiteral("hreflang%2Finvalid"));
+            made = new qm::IssueScreen(QStringLiteral("site_cagri"), QStringLiteral("hreflang/invalid"));
         else if (page == QLatin1String("keywords"))
             made = new qm::KeywordsScreen(QStringLiteral("site_cagri"));
         else if (page == QLatin1String("keyword"))
