@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """g++ 12 destroys some temporaries of a co_await expression twice: a lambda that captures
 by value (its captured QStrings and shared pointers are released twice) and an aggregate
-awaiter built in place (`co_await Awaiter{x}`). Both are use-after-free bugs that only a
+awaiter built in place (`co_await Awaiter{x}`), and the value a conditional operator picks
+(`co_await f(c ? a : b)`). Both are use-after-free bugs that only a
 sanitizer sees. This check finds them in the sources: build the value in a local variable
 first, or capture by reference (the call is awaited, so the locals outlive it)."""
 import pathlib
@@ -13,6 +14,7 @@ folders = ["app", "engine", "host", "standin/src", "tests"]
 lambda_introducer = re.compile(r"(?:^|[(,=]\s*)\[([^\[\]]+)\]")
 aggregate_awaiter = re.compile(r"^\s*[A-Za-z_][\w:]*\s*\{")
 comment = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+string = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'')
 
 
 def statements(text):
@@ -62,8 +64,11 @@ for folder in folders:
             continue
         text = comment.sub(lambda m: "\n" * m.group(0).count("\n"), path.read_text(encoding="utf-8"))
         for line, expr in statements(text):
-            lambdas = lambda_introducer.findall(without_bodies(expr))
-            if any(copies_something(c) for c in lambdas) or aggregate_awaiter.match(expr):
+            bare = without_bodies(string.sub('""', expr))
+            lambdas = lambda_introducer.findall(bare)
+            # A conditional picks its value into a temporary, which is destroyed twice too.
+            conditional = "?" in bare
+            if any(copies_something(c) for c in lambdas) or aggregate_awaiter.match(expr) or conditional:
                 problems.append(f"{path.relative_to(root)}:{line}: co_await{expr.strip()[:90]}")
 
 for p in problems:

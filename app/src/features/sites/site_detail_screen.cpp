@@ -86,7 +86,8 @@ QCoro::Task<> SiteDetailScreen::crawl()
     QPointer self(this);
     const QString id = m_id;
     setBusy(kCrawl);
-    const bool ok = co_await feedback::runAction([id] { return postCrawl(id); }, i18n::tr(QStringLiteral("sites.crawlQueued")));
+    // By reference: a lambda that copies inside co_await is destroyed twice by g++ 12.
+    const bool ok = co_await feedback::runAction([&id] { return postCrawl(id); }, i18n::tr(QStringLiteral("sites.crawlQueued")));
     // The refetched site shows its running crawl, which starts the 10 s refetch.
     if (ok)
         Invalidations::invalidateSite(id);
