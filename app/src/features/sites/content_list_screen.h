@@ -1,15 +1,83 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "core/tone.h"
+#include "features/shared/cell_body.h"
+#include "ui/layout/app_screen.h"
+#include <QCoro/QCoroTask>
+#include <QPointer>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class ContentListScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+}
+namespace ui {
+class AppButton;
+class AppSheet;
+class TextController;
+}
+
+namespace content {
+
+// The stages of the pipeline the list narrows to, in their order.
+enum class Filter { review, scheduled, published, all };
+
+// Whether an item of this status belongs to the stage.
+bool matches(Filter filter, const QString &status);
+// The badge tone of a status on the list card.
+Tone statusTone(const QString &status);
+// The keywords of a comma-separated text: trimmed, empty pieces dropped, order and
+// duplicates kept.
+QStringList keywordList(const QString &text);
+
+// The sheet that asks the service to write a new piece for a title and keywords.
+class RequestSheet : public QWidget {
+    Q_OBJECT
 public:
-    explicit ContentListScreen(QString id, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("content.title"), {{QStringLiteral("id"), id}}, parent)
-    {
-    }
+    RequestSheet(QString siteId, ui::AppSheet *sheet, QWidget *parent = nullptr);
+
+    ui::TextController *title() const { return m_title; }
+    ui::TextController *keywords() const { return m_keywords; }
+    ui::AppButton *sendButton() const { return m_send; }
+    // Sends the request; on success the list reloads and the sheet closes.
+    QCoro::Task<> request();
+
+private:
+    void sync();
+
+    QString m_siteId;
+    QPointer<ui::AppSheet> m_sheet;
+    ui::TextController *m_title;
+    ui::TextController *m_keywords;
+    ui::AppButton *m_send;
+    bool m_busy = false;
+};
+
+} // namespace content
+
+// One site's content pipeline, narrowed to one stage; opens an item's review page and
+// asks the service for a new piece.
+class ContentListScreen : public ui::AppScreen {
+    Q_OBJECT
+public:
+    explicit ContentListScreen(QString id, QWidget *parent = nullptr);
+
+    const QString &id() const { return m_id; }
+    content::Filter filter() const { return m_filter; }
+    void setFilter(content::Filter filter);
+    // Opens the request sheet.
+    void openRequest();
+
+private:
+    void buildControls();
+    QWidget *buildList(const providers::Maps &items);
+
+    QString m_id;
+    content::Filter m_filter = content::Filter::review;
+    bool m_canWrite = false;
+    providers::Maps m_items;
+    screens::Slot *m_controls;
+    screens::CellBody<providers::Maps> *m_body;
 };
 
 } // namespace qm
