@@ -208,8 +208,12 @@ int countOf(const providers::Maps &items, Filter filter)
 
 QCoro::Task<> openSheet(QWidget *context, QString siteId)
 {
-    co_await feedback::showAppSheet(context, i18n::tr(QStringLiteral("content.request")),
-                                    [siteId](ui::AppSheet &sheet) { return new content::RequestSheet(siteId, &sheet); });
+    // Built before the co_await: g++ 12 mishandles temporaries inside it.
+    const QString title = i18n::tr(QStringLiteral("content.request"));
+    const std::function<QWidget *(ui::AppSheet &)> body = [siteId](ui::AppSheet &sheet) {
+        return new content::RequestSheet(siteId, &sheet);
+    };
+    co_await feedback::showAppSheet(context, title, body);
 }
 
 } // namespace

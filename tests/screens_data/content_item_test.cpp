@@ -1,0 +1,273 @@
+// The content item against the stand-in: the review actions with their exact requests, the
+// sheets they open, and what the page shows by status and role.
+#include "core/format.h"
+#include "data_fixture.h"
+#include "features/sites/content_item_screen.h"
+#include "ui/feedback/dialogs.h"
+#include "ui/layout/empty_state.h"
+#include "ui/layout/page_navigation.h"
+#include "ui/layout/segmented.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/text_controller.h"
+
+using namespace qmtest;
+
+namespace {
+
+const QString kShop = QStringLiteral("site_kuzeyege"); // generating, review, failed, published; Shopify
+const QString kGithub = QStringLiteral("site_cagri");  // channel github
+
+qm::ui::AppSheet *openSheet(const QWidget *root)
+{
+    spinUntil([&] { return root->findChild<qm::ui::AppSheet *>() != nullptr; }, 3000);
+    return root->findChild<qm::ui::AppSheet *>();
+}
+
+// The filter bar shown now (a replaced one goes at the next turn).
+qm::ui::SegmentedBase *filterBar(const QWidget *screen)
+{
+    settle();
+    for (auto *bar : screen->findChildren<qm::ui::SegmentedBase *>())
+        if (bar->isVisibleTo(screen->window()))
+            return bar;
+    return nullptr;
+}
+
+void press(qm::ui::AppButton *b)
+{
+    QVERIFY(b);
+    b->accessiblePress();
+}
+
+} // namespace
+
+class ContentItemTest : public QObject {
+    Q_OBJECT
+
+    ScreenFixture fx;
+    QStringList popped;
+
+    qm::ContentItemScreen *openItem(const QString &site, const QString &item)
+    {
+        auto *screen = fx.show(new qm::ContentItemScreen(site, item));
+        spinUntil([&] { return !badgesIn(screen).isEmpty(); }, 5000);
+        spinUntil([&] { return screen->channel() != "manual"; }, site == kGithub ? 5000 : 300);
+        QTest::qWait(50);
+        return screen;
+    }
+
+    QList<QJsonObject> posts(const QString &path) const
+    {
+        QList<QJsonObject> out;
+        for (const auto &r : fx.service.requests(path, "POST"))
+            out << r.json();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        fx.start();
+        qm::format::setClock([] { return QDateTime::fromString(QStringLiteral("2026-12-15T12:40:00Z"), Qt::ISODate); });
+        qm::ui::PageNavigation nav;
+        nav.canPop = [](const QWidget *) { return true; };
+        nav.maybePop = [this](QWidget *page) { popped << page->metaObject()->className(); };
+        qm::ui::setPageNavigation(nav);
+    }
+
+    void init()
+    {
+        // Sheets and dialogs a case left open go with it.
+        qDeleteAll(fx.root->findChildren<qm::ui::ConfirmDialog *>());
+        qDeleteAll(fx.root->findChildren<qm::ui::AppSheet *>());
+        fx.reset();
+        popped.clear();
+        fx.signIn(kEmail, kPassword);
+    }
+
+    void approve()
+    {
+        auto *screen = openItem(kGithub, "cnt_cagri_4");
+        press(buttonLabelled(screen, "Approve"));
+        QCOMPARE(screen->busyAction(), std::optional<QString>("approve"));
+        spinUntil([&] { return toastTexts().contains("Content approved."); }, 5000);
+        QCOMPARE(posts("sites/" + kGithub + "/content/cnt_cagri_4/approve"), QList<QJsonObject>{QJsonObject()});
+        QVERIFY(!screen->busyAction());
+        // The refetched item is approved: only the publish button is left.
+        spinUntil([&] { return badgeTexts(screen).contains("Approved"); }, 5000);
+        QVERIFY(buttonLabelled(screen, "Publish"));
+        QVERIFY(!buttonLabelled(screen, "Approve"));
+    }
+
+    void schedule_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("day") << "2026-11-01" << true;
+        QTest::newRow("month 13 passes") << "2026-13-01" << true;
+        QTest::newRow("leading space") << " 2026-11-01" << false;
+        QTest::newRow("one-digit month") << "2026-1-01" << false;
+    }
+
+    void schedule()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, sent);
+        auto *screen = openItem(kGithub, "cnt_cagri_2");
+        press(buttonLabelled(screen, "Approve for a date"));
+        auto *sheet = openSheet(fx.root.get());
+        QVERIFY(sheet);
+        QCOMPARE(screen->dateField()->text(), qm::ContentItemScreen::tomorrowUtc(QDateTime::currentDateTimeUtc()));
+        screen->dateField()->setText(date);
+        press(buttonLabelled(sheet, "Approve for a date"));
+        const QString path = "sites/" + kGithub + "/content/cnt_cagri_2/approve";
+        if (sent) {
+            spinUntil([&] { return toastTexts().contains("Approved for the date."); }, 5000);
+            QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"scheduledFor", date}}}));
+        } else {
+            QCOMPARE(toastTexts(), QStringList{"Enter the date as year-month-day (2026-11-01)."});
+            QTest::qWait(100);
+            QVERIFY(posts(path).isEmpty());
+            QVERIFY(fx.root->findChild<qm::ui::AppSheet *>());
+        }
+    }
+
+    // 01:30 in a zone three hours east of UTC is 22:30 the day before in UTC; a day later
+    // is the local date of that same day.
+    void tomorrowIsTheUtcDate()
+    {
+        const QDateTime local(QDate(2026, 12, 16), QTime(1, 30), QTimeZone(3 * 3600));
+        QCOMPARE(qm::ContentItemScreen::tomorrowUtc(local), QStringLiteral("2026-12-16"));
+        QCOMPARE(qm::ContentItemScreen::previewHeight(300), 420);
+        QCOMPARE(qm::ContentItemScreen::previewHeight(1000), 1200);
+    }
+
+    void reject_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("empty note") << true << "";
+        QTest::newRow("note as typed") << true << "  Daha kısa olsun.\nÖrnek ekleyin. ";
+        QTest::newRow("cancelled") << false << "kept";
+    }
+
+    void reject()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(QString, note);
+        auto *screen = openItem(kGithub, "cnt_cagri_4");
+        press(buttonLabelled(screen, "Reject"));
+        auto *sheet = openSheet(fx.root.get());
+        QVERIFY(sheet);
+        QVERIFY(screen->noteField()->text().isEmpty());
+        screen->noteField()->setText(note);
+        press(buttonLabelled(sheet, "Reject"));
+        spinUntil([&] { return fx.root->findChild<qm::ui::ConfirmDialog *>() != nullptr; }, 3000);
+        auto *dialog = fx.root->findChild<qm::ui::ConfirmDialog *>();
+        QVERIFY(dialog);
+        dialog->finish(confirm);
+        const QString path = "sites/" + kGithub + "/content/cnt_cagri_4/reject";
+        if (confirm) {
+            spinUntil([&] { return toastTexts().contains("Draft rejected."); }, 5000);
+            QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"note", note}}}));
+            QCOMPARE(popped, QStringList{"qm::ContentItemScreen"});
+        } else {
+            QTest::qWait(100);
+            QVERIFY(posts(path).isEmpty());
+            QVERIFY(popped.isEmpty());
+            QVERIFY(fx.root->findChild<qm::ui::AppSheet *>());
+            QCOMPARE(screen->noteField()->text(), QStringLiteral("kept"));
+        }
+    }
+
+    void publish_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QJsonObject>("body");
+        const QStringList github{"Publish live on github", "Send to github as a draft", "I'll publish it myself"};
+        QTest::newRow("live") << kGithub << github[0] << github << QJsonObject{{"channel", "github"}, {"live", true}};
+        QTest::newRow("draft") << kGithub << github[1] << github << QJsonObject{{"channel", "github"}, {"live", false}};
+        QTest::newRow("by hand") << kGithub << github[2] << github << QJsonObject{{"channel", "manual"}, {"live", true}};
+        QTest::newRow("manual site") << "site_bereket" << "I'll publish it myself" << QStringList{"I'll publish it myself"}
+                                     << QJsonObject{{"channel", "manual"}, {"live", true}};
+    }
+
+    void publish()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, choice);
+        QFETCH(QStringList, offered);
+        QFETCH(QJsonObject, body);
+        if (site != kGithub)
+            serve(fx, "sites/" + site + "/content/cnt_cagri_3", obj("{\"id\":\"cnt_cagri_3\",\"title\":\"T\",\"status\":\"approved\"}"),
+                  qm::providers::contentItemProvider({"cnt_cagri_3", site}));
+        auto *screen = openItem(site, "cnt_cagri_3");
+        press(buttonLabelled(screen, "Publish"));
+        auto *sheet = openSheet(fx.root.get());
+        QVERIFY(sheet);
+        QStringList shown;
+        for (auto *b : sheet->findChildren<qm::ui::AppButton *>())
+            if (b->label() != QString() && b->isVisibleTo(sheet->window()) && b->label() != "Close")
+                shown << b->label();
+        QCOMPARE(shown, offered);
+        if (site != kGithub)
+            fx.service.server->clearScripts();
+        press(buttonLabelled(sheet, choice));
+        spinUntil([&] { return !fx.service.requests("sites/" + site + "/content/cnt_cagri_3/publish", "POST").isEmpty(); }, 5000);
+        QCOMPARE(posts("sites/" + site + "/content/cnt_cagri_3/publish"), QList<QJsonObject>{body});
+    }
+
+    void itemRules_data()
+    {
+        QTest::addColumn<QJsonObject>("item");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("generating") << obj("{\"status\":\"generating\",\"metaDescription\":\"\",\"excerpt\":\"Özet\",\"eeat\":{\"score\":79}}")
+                                    << QStringList() << QStringList{"The text is being written…", "Özet", " · —", "E-E-A-T 79"};
+        QTest::newRow("published") << obj("{\"status\":\"published\",\"publishedUrl\":\"https://a.example/x\",\"error\":\"Kanal hatası\"}")
+                                   << QStringList{"Open the published page"} << QStringList{"No text yet", "Kanal hatası"};
+        QTest::newRow("review") << obj("{\"status\":\"review\",\"prUrl\":\"https://git.example/pr/1\",\"targetKeywords\":[\"a\",\"b\"]}")
+                                << QStringList{"Open the pull request", "Approve", "Approve for a date", "Publish", "Reject"}
+                                << QStringList{"a, b · —"};
+    }
+
+    void itemRules()
+    {
+        QFETCH(QJsonObject, item);
+        QFETCH(QStringList, buttons);
+        QFETCH(QStringList, shown);
+        item.insert("title", "Başlık");
+        serve(fx, "sites/" + kGithub + "/content/z", item, qm::providers::contentItemProvider({"z", kGithub}));
+        auto *screen = openItem(kGithub, "z");
+        QStringList labels;
+        for (auto *b : screen->findChildren<qm::ui::AppButton *>())
+            if (b->isVisibleTo(screen->window()))
+                labels << b->label();
+        labels.removeAll(QString());
+        QCOMPARE(labels, buttons);
+        const QStringList texts = textsIn(screen) + badgeTexts(screen);
+        for (const QString &t : shown)
+            QVERIFY2(texts.contains(t), qPrintable(t + " in " + texts.join('|')));
+        if (item.value("eeat").isObject())
+            for (auto *b : badgesIn(screen))
+                if (b->shownText().startsWith("E-E-A-T"))
+                    QCOMPARE(b->tone(), qm::Tone::warning);
+    }
+
+    void itemWithoutWriteRight()
+    {
+        fx.reset();
+        fx.signIn("viewer@quillmor.example", "viewer-pass-2026");
+        serve(fx, "sites/site_kitapkurdu/content/x", obj("{\"id\":\"x\",\"title\":\"X\",\"status\":\"review\"}"),
+              qm::providers::contentItemProvider({"x", "site_kitapkurdu"}));
+        auto *screen = openItem("site_kitapkurdu", "x");
+        QVERIFY(!buttonLabelled(screen, "Approve"));
+        QVERIFY(!buttonLabelled(screen, "Publish"));
+        QVERIFY(showsText(screen, "No text yet"));
+    }
+};
+
+QTEST_MAIN(ContentItemTest)
+#include "content_item_test.moc"
