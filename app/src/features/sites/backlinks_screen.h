@@ -1,15 +1,51 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "core/state/family.h"
+#include "ui/layout/app_screen.h"
+#include <QCoro/QCoroTask>
+#include <optional>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class BacklinksScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+class WideWatch;
+}
+
+// The figures of one site's backlink profile (totals, referring domains, top domains and
+// anchors) and its outreach list, whose statuses writers change.
+class BacklinksScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit BacklinksScreen(QString id, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("backlinks.title"), {{QStringLiteral("id"), id}}, parent)
-    {
-    }
+    explicit BacklinksScreen(QString id, QWidget *parent = nullptr);
+
+    const QString &id() const { return m_id; }
+    // Sends the status of one outreach entry; on success the list loads again.
+    QCoro::Task<> setStatus(QString outreachId, QString status);
+
+    // Loaded on every visit, not kept after the page closes.
+    static const state::Family<QString, providers::Map> backlinksProvider;
+    static const state::Family<QString, providers::Maps> outreachProvider;
+
+    // The statuses in their order.
+    static const QStringList statuses;
+
+private:
+    void showFigures();
+    void showOutreach();
+    QWidget *buildFigures(const providers::Map &figures);
+    QWidget *buildOutreach(const providers::Maps &entries);
+    // A list's share of the row when wide, else the list as it is.
+    QWidget *wrap(QWidget *list) const;
+    void refresh();
+
+    QString m_id;
+    bool m_canWrite = false;
+    screens::WideWatch *m_wide;
+    screens::Slot *m_figures;
+    screens::Slot *m_outreach;
+    state::AsyncValue<providers::Map> m_figureValue;
+    state::AsyncValue<providers::Maps> m_outreachValue;
 };
 
 } // namespace qm

@@ -1,0 +1,315 @@
+#include "features/sites/backlinks_screen.h"
+#include "core/api/api_error.h"
+#include "core/api/client.h"
+#include "core/api/models.h"
+#include "core/state/app_container.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/format.h"
+#include "core/i18n.h"
+#include "core/state/watcher.h"
+#include "features/shared/slot.h"
+#include "features/shared/tappable.h"
+#include "features/shared/wide_watch.h"
+#include "features/sites/data_source_banner.h"
+#include <QPointer>
+#include "ui/charts/card_grid.h"
+#include "ui/charts/stat_tile.h"
+#include "ui/feedback/toast.h"
+#include "ui/layout/app_divider.h"
+#include "ui/layout/app_list_item.h"
+#include "ui/layout/empty_state.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/primitives/rows.h"
+#include <QMenu>
+
+namespace qm {
+
+namespace {
+
+using ui::AppText;
+using ui::Text;
+using ui::TextVariant;
+
+QString sitePath(const QString &id, const char *tail) { return QStringLiteral("sites/") + id + QLatin1Char('/') + QLatin1String(tail); }
+
+QCoro::Task<providers::Map> fetchFigures(state::Ref &, QString id) { co_return co_await Api::getJson(sitePath(id, "backlinks")); }
+QCoro::Task<providers::Maps> fetchOutreach(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "outreach")); }
+
+ui::AppScreen::Options frameOptions(const BacklinksScreen *self)
+{
+    ui::AppScreen::Options o;
+    o.title = Text::tr(QStringLiteral("backlinks.title"));
+    o.onRefresh = [self] {
+        providers::appContainer->invalidate(BacklinksScreen::backlinksProvider(self->id()));
+        providers::appContainer->invalidate(BacklinksScreen::outreachProvider(self->id()));
+    };
+    return o;
+}
+
+ui::StatTile *tile(const char *label, Text value, Tone tone)
+{
+    ui::StatTile::Options o;
+    o.label = Text::tr(QString::fromLatin1(label));
+    o.value = std::move(value);
+    o.tone = tone;
+    return new ui::StatTile(o);
+}
+
+Text numberText(std::optional<double> value) { return Text::of([value] { return format::fmtNumber(value); }); }
+
+// One glass card of list rows with lines between them.
+QWidget *rowsCard(const QList<QWidget *> &rows)
+{
+    QList<QWidget *> parts;
+    for (QWidget *row : rows) {
+        if (!parts.isEmpty())
+            parts << new ui::AppDivider(16);
+        parts << row;
+    }
+    auto *card = new ui::GlassCard(new ui::VCol(parts, 0));
+    card->setPadded(false)->setHue(Hue::cyan);
+    return card;
+}
+
+QWidget *listSection(const char *titleKey, const QList<QWidget *> &rows)
+{
+    ui::Section::Options o;
+    o.title = Text::tr(QString::fromLatin1(titleKey));
+    return new ui::Section(o, {rowsCard(rows)});
+}
+
+QWidget *domainRow(const QJsonObject &d)
+{
+    ui::AppListItem::Options o;
+    o.title = models::js(d, QStringLiteral("domain"));
+    const qint64 n = models::ji(d, QStringLiteral("n"));
+    o.subtitle = Text::tr(QStringLiteral("backlinks.links"), {{QStringLiteral("n"), n}});
+    o.icon = ui::Icon("public");
+    o.hue = Hue::cyan;
+    const QJsonValue rank = d.value(QStringLiteral("rank"));
+    o.trailing = new ui::AppBadge(rank.isUndefined() || rank.isNull() ? format::absent : models::textOf(rank), Tone::neutral);
+    return new ui::AppListItem(o);
+}
+
+QWidget *anchorRow(const QJsonObject &a)
+{
+    ui::AppListItem::Options o;
+    const QString anchor = models::js(a, QStringLiteral("anchor"));
+    o.title = anchor.isEmpty() ? format::absent : anchor;
+    o.icon = ui::Icon("format_quote");
+    o.hue = Hue::violet;
+    o.trailing = new ui::AppBadge(QString::number(models::ji(a, QStringLiteral("n"))), Tone::neutral);
+    return new ui::AppListItem(o);
+}
+
+Hue statusHue(const QString &status)
+{
+    if (status == QLatin1String("won"))
+        return Hue::success;
+    if (status == QLatin1String("lost"))
+        return Hue::danger;
+    if (status == QLatin1String("replied"))
+        return Hue::lime;
+    if (status == QLatin1String("contacted"))
+        return Hue::blue;
+    return Hue::neutral;
+}
+
+Text statusLabel(const QString &status)
+{
+    return Text::tr(QStringLiteral("backlinks.status.") + (status.isEmpty() ? QStringLiteral("idea") : status));
+}
+
+QCoro::Task<QJsonValue> patchStatus(QString id, QString outreachId, QString status)
+{
+    const QJsonObject body{{QStringLiteral("status"), status}};
+    return Api::patch(QStringLiteral("sites/") + id + QStringLiteral("/outreach/") + outreachId, body);
+}
+
+} // namespace
+
+const QStringList BacklinksScreen::statuses{QStringLiteral("idea"), QStringLiteral("contacted"), QStringLiteral("replied"),
+                                            QStringLiteral("won"), QStringLiteral("lost")};
+
+const state::Family<QString, providers::Map> BacklinksScreen::backlinksProvider(&fetchFigures,
+                                                                                {.autoDispose = true, .name = QStringLiteral("backlinksProvider")});
+const state::Family<QString, providers::Maps> BacklinksScreen::outreachProvider(&fetchOutreach,
+                                                                                {.autoDispose = true, .name = QStringLiteral("outreachProvider")});
+
+BacklinksScreen::BacklinksScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent), m_id(std::move(id))
+{
+    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    m_wide = new screens::WideWatch(this, [this](bool) { showFigures(); });
+    m_figures = new screens::Slot;
+    addChild(m_figures);
+
+    ui::Section::Options section;
+    section.title = Text::tr(QStringLiteral("backlinks.outreach"));
+    m_outreach = new screens::Slot;
+    addChild(new ui::Section(section, {m_outreach}));
+    addChild((new AppText(Text::tr(QStringLiteral("backlinks.hint")), TextVariant::caption))->setFaint()->setSize(12));
+
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(backlinksProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
+        m_figureValue = v;
+        showFigures();
+    });
+    watcher->watch(outreachProvider(m_id), [this](const state::AsyncValue<providers::Maps> &v) {
+        m_outreachValue = v;
+        showOutreach();
+    });
+    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
+        if (v.valueOr(false) == m_canWrite)
+            return;
+        m_canWrite = v.valueOr(false);
+        showOutreach();
+    });
+}
+
+void BacklinksScreen::refresh()
+{
+    providers::appContainer->invalidate(backlinksProvider(m_id));
+    providers::appContainer->invalidate(outreachProvider(m_id));
+}
+
+void BacklinksScreen::showFigures()
+{
+    const auto &v = m_figureValue;
+    if (v.hasValue()) {
+        m_figures->set(buildFigures(v.value()));
+    } else if (v.hasError()) {
+        ui::EmptyState::Options o;
+        o.icon = ui::Icon("cloud_off");
+        o.title = Text::tr(QStringLiteral("errors.generic"));
+        o.text = client::errorMessage(v.error());
+        o.actionLabel = Text::tr(QStringLiteral("common.retry"));
+        o.onAction = [this] { refresh(); };
+        m_figures->set(new ui::EmptyState(o));
+    } else {
+        m_figures->set(new ui::SkeletonList(3, 80));
+    }
+}
+
+void BacklinksScreen::showOutreach()
+{
+    const auto &v = m_outreachValue;
+    if (v.hasValue())
+        m_outreach->set(buildOutreach(v.value()));
+    else if (v.hasError())
+        m_outreach->set((new AppText(client::errorMessage(v.error()), TextVariant::body))->setMuted());
+    else
+        m_outreach->set(new ui::SkeletonList(3, 64));
+}
+
+QWidget *BacklinksScreen::wrap(QWidget *list) const { return list; }
+
+QWidget *BacklinksScreen::buildFigures(const providers::Map &figures)
+{
+    const QJsonObject latest = models::asJson(figures.value(QStringLiteral("latest")));
+    const models::Counts counts = models::jcounts(figures, QStringLiteral("counts"));
+    const auto num = [&latest](const char *key) { return models::jn(latest, QString::fromLatin1(key)); };
+
+    const std::optional<double> added = num("newLinks");
+    const std::optional<double> lost = num("lostLinks");
+    const auto countedToxic = counts.find(QStringLiteral("toxic"));
+    const double toxic = countedToxic != counts.end() ? double(*countedToxic) : num("toxic").value_or(0);
+    const bool toxicCounted = countedToxic != counts.end() && *countedToxic > 0;
+
+    QList<QWidget *> parts;
+    parts << new DataSourceBanner(models::asJson(figures.value(QStringLiteral("dataSource"))));
+    parts << new ui::StatGrid({tile("backlinks.total", numberText(num("backlinks")), Tone::brand),
+                               tile("backlinks.domains", numberText(num("referringDomains")), Tone::cyan),
+                               tile("backlinks.newLost", Text::of([added, lost] {
+                                        return QLatin1Char('+') + format::fmtNumber(added.value_or(0)) + QStringLiteral(" / \u2212")
+                                               + format::fmtNumber(lost.value_or(0));
+                                    }),
+                                    Tone::success),
+                               tile("backlinks.toxic", numberText(toxic), toxicCounted ? Tone::danger : Tone::neutral)},
+                              12);
+
+    const QList<QJsonObject> domains = models::asList(figures.value(QStringLiteral("topDomains")));
+    const QList<QJsonObject> anchors = models::asList(figures.value(QStringLiteral("anchors")));
+    if (!domains.isEmpty() || !anchors.isEmpty()) {
+        QList<QWidget *> domainRows, anchorRows;
+        for (const QJsonObject &d : domains.mid(0, 10))
+            domainRows << domainRow(d);
+        for (const QJsonObject &a : anchors.mid(0, 10))
+            anchorRows << anchorRow(a);
+        QWidget *left = listSection("backlinks.topDomains", domainRows);
+        QWidget *right = listSection("backlinks.anchors", anchorRows);
+        if (m_wide->isWide()) {
+            auto *row = new ui::HRow({left, right}, 16, ui::CrossAxis::start);
+            row->setFill(left)->setFill(right);
+            parts << row;
+        } else {
+            parts << wrap(left) << wrap(right);
+        }
+    }
+    return new ui::VCol(parts, 16);
+}
+
+QWidget *BacklinksScreen::buildOutreach(const providers::Maps &entries)
+{
+    if (entries.isEmpty()) {
+        ui::EmptyState::Options o;
+        o.icon = ui::Icon("mail");
+        o.title = Text::tr(QStringLiteral("backlinks.outreachEmpty"));
+        o.text = Text::tr(QStringLiteral("backlinks.outreachEmptyText"));
+        return new ui::EmptyState(o);
+    }
+    QList<QWidget *> rows;
+    for (const QJsonObject &entry : entries) {
+        const QString outreachId = models::js(entry, QStringLiteral("id"));
+        const QString status = models::js(entry, QStringLiteral("status"));
+        QStringList sub;
+        for (const char *key : {"contactEmail", "notes"})
+            if (const QString text = models::js(entry, QString::fromLatin1(key)); !text.isEmpty())
+                sub << text;
+        ui::AppListItem::Options o;
+        o.title = models::js(entry, QStringLiteral("domain"));
+        o.subtitle = sub.join(QStringLiteral(" · "));
+        o.icon = ui::Icon("mail");
+        o.hue = statusHue(status);
+        if (m_canWrite) {
+            auto *menu = new QMenu;
+            menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 20px; }"));
+            for (const QString &s : statuses) {
+                auto *action = menu->addAction(statusLabel(s).str());
+                QObject::connect(action, &QAction::triggered, this, [this, outreachId, s] {
+                    async::detach(setStatus(outreachId, s), QStringLiteral("backlinks"));
+                });
+            }
+            // The menu opens under its badge.
+            auto *anchor = new screens::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status), [menu] {
+                const QWidget *at = menu->parentWidget();
+                menu->popup(at->mapToGlobal(QPoint(0, at->height())));
+            });
+            menu->setParent(anchor, menu->windowFlags());
+            anchor->setObjectName(QStringLiteral("outreachStatus"));
+            o.trailing = anchor;
+        } else {
+            o.trailing = new ui::AppBadge(statusLabel(status), Tone::neutral);
+        }
+        rows << new ui::AppListItem(o);
+    }
+    return rowsCard(rows);
+}
+
+QCoro::Task<> BacklinksScreen::setStatus(QString outreachId, QString status)
+{
+    const QString id = m_id;
+    try {
+        co_await patchStatus(id, outreachId, status);
+    } catch (const ApiError &e) {
+        Toast::error(e.message);
+        co_return;
+    }
+    // The cell is shared by id, so it reloads even when the page has gone meanwhile.
+    providers::appContainer->invalidate(outreachProvider(id));
+}
+
+} // namespace qm
