@@ -1,14 +1,53 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "ui/layout/app_screen.h"
+#include <QCoro/QCoroTask>
+#include "ui/layout/app_input.h"
+#include <QPointer>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class SettingsPasswordScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+}
+namespace ui {
+class AppButton;
+class AppInput;
+class TextController;
+} // namespace ui
+
+// Sets a first password, or changes the present one (POST "me/password"). Whether the
+// account has one is read from the stored user at every build.
+class SettingsPasswordScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit SettingsPasswordScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("settings.password"), {}, parent)
-    {
-    }
+    explicit SettingsPasswordScreen(QWidget *parent = nullptr);
+    ~SettingsPasswordScreen() override;
+
+    static bool isValid(bool hasPassword, const QString &current, const QString &password, const QString &repeat);
+
+    ui::TextController *current() const { return m_current; }
+    ui::TextController *password() const { return m_password; }
+    ui::TextController *repeat() const { return m_repeat; }
+    ui::AppInput *currentField() const { return m_currentField; }
+    ui::AppInput *repeatField() const { return m_repeatField; }
+    ui::AppButton *saveButton() const { return m_save; }
+    bool hasPassword() const { return m_hasPassword; }
+
+    QCoro::Task<> _save(bool hasPassword);
+
+private:
+    void build();
+    void changed();
+
+    ui::TextController *m_current;
+    ui::TextController *m_password;
+    ui::TextController *m_repeat;
+    screens::Slot *m_head;
+    QPointer<ui::AppInput> m_currentField;
+    ui::AppInput *m_repeatField;
+    ui::AppButton *m_save;
+    bool m_hasPassword = false;
+    bool m_busy = false;
 };
 
 } // namespace qm

@@ -1,14 +1,38 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "ui/layout/app_screen.h"
+#include <QCoro/QCoroTask>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class SettingsProfileScreen : public PlaceholderPage {
+namespace ui {
+class AppButton;
+class AppInput;
+class TextController;
+} // namespace ui
+
+// Changes the display name (PATCH "me"); the e-mail address is shown read-only.
+class SettingsProfileScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit SettingsProfileScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("settings.profile"), {}, parent)
-    {
-    }
+    explicit SettingsProfileScreen(QWidget *parent = nullptr);
+    ~SettingsProfileScreen() override;
+
+    // At least two characters once the blanks around the name are left out.
+    static bool isValidName(const QString &name);
+
+    ui::TextController *name() const { return m_name; }
+    ui::AppInput *emailField() const { return m_emailField; }
+    ui::AppButton *saveButton() const { return m_save; }
+    QCoro::Task<> _save();
+
+private:
+    void changed();
+
+    ui::TextController *m_name;
+    ui::TextController *m_email;
+    ui::AppInput *m_emailField;
+    ui::AppButton *m_save;
+    bool m_busy = false;
 };
 
 } // namespace qm

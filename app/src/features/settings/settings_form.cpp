@@ -1,0 +1,39 @@
+#include "features/settings/settings_form.h"
+#include "core/api/models.h"
+#include "core/auth/store.h"
+#include "ui/layout/page_navigation.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+
+namespace qm::settings {
+
+ui::AppButton *submitButton(ui::Text label, std::function<void()> onPressed)
+{
+    auto *b = new ui::AppButton(std::move(label), ui::ButtonVariant::accent, ui::ButtonSize::md, std::move(onPressed));
+    b->setExpand(true);
+    return b;
+}
+
+ui::GlassCard *violetNote(ui::Text text)
+{
+    auto *card = new ui::GlassCard((new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted());
+    card->setVariant(ui::CardVariant::tinted)->setHue(Hue::violet);
+    return card;
+}
+
+void patchUserWith(const QJsonValue &reply)
+{
+    const QJsonObject patch = models::asJson(reply);
+    if (!patch.isEmpty())
+        AuthStore::instance().patchUser(patch);
+}
+
+void closePage(QWidget *page)
+{
+    const auto &nav = ui::pageNavigation();
+    if (nav.maybePop)
+        nav.maybePop(page);
+}
+
+} // namespace qm::settings

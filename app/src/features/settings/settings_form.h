@@ -1,0 +1,25 @@
+#pragma once
+#include "ui/language.h"
+#include <QJsonValue>
+#include <functional>
+
+class QWidget;
+
+namespace qm::ui {
+class AppButton;
+class GlassCard;
+} // namespace qm::ui
+
+// What the small settings forms share.
+namespace qm::settings {
+
+// The accent submit button of a form, full width.
+ui::AppButton *submitButton(ui::Text label, std::function<void()> onPressed);
+// A tinted violet card with a muted caption.
+ui::GlassCard *violetNote(ui::Text text);
+// The stored user takes the entries of the reply's map (a reply that is not a map changes nothing).
+void patchUserWith(const QJsonValue &reply);
+// Closes the page when its navigator allows it.
+void closePage(QWidget *page);
+
+} // namespace qm::settings

@@ -1,0 +1,134 @@
+#include "features/settings/settings_password_screen.h"
+#include "core/api/client.h"
+#include "core/api/models.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include "core/state/watcher.h"
+#include "features/settings/settings_form.h"
+#include "features/shared/screen_actions.h"
+#include "features/shared/slot.h"
+#include "ui/feedback/run_action.h"
+#include "ui/layout/app_input.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+
+namespace qm {
+
+namespace {
+
+ui::AppScreen::Options frameOptions()
+{
+    ui::AppScreen::Options o;
+    o.title = ui::Text::tr(QStringLiteral("settings.password"));
+    return o;
+}
+
+ui::AppInput::Options passwordOptions(const char *label, const char *autofill)
+{
+    ui::AppInput::Options o;
+    o.label = ui::Text::tr(QString::fromLatin1(label));
+    o.icon = ui::Icon("lock", true);
+    o.obscure = true;
+    o.autofillHints = {QString::fromLatin1(autofill)};
+    return o;
+}
+
+// The texts live only in this request; nothing of them is kept or logged.
+QCoro::Task<QJsonValue> sendPassword(const QJsonValue &current, const QString &password)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("current"), current);
+    body.insert(QStringLiteral("password"), password);
+    return Api::post(QStringLiteral("me/password"), body);
+}
+
+bool storedHasPassword()
+{
+    const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
+    return auth.user && MeUser(*auth.user).hasPassword();
+}
+
+} // namespace
+
+SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+{
+    screens::showPageFill(this);
+    m_current = new ui::TextController(QString(), this);
+    m_password = new ui::TextController(QString(), this);
+    m_repeat = new ui::TextController(QString(), this);
+
+    m_head = new screens::Slot;
+    addChild(m_head);
+    auto newOpt = passwordOptions("auth.newPassword", "newPassword");
+    newOpt.note = ui::Text::tr(QStringLiteral("auth.passwordHint"));
+    addChild(new ui::AppInput(m_password, newOpt));
+    m_repeatField = new ui::AppInput(m_repeat, passwordOptions("settings.repeatPassword", "newPassword"));
+    addChild(m_repeatField);
+    m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")),
+                                    [this] { async::detach(_save(m_hasPassword), QStringLiteral("settings")); });
+    addChild(m_save);
+    addChild((new ui::AppText(ui::Text::tr(QStringLiteral("settings.passwordNote")), ui::TextVariant::caption))->setMuted());
+
+    for (ui::TextController *c : {m_current, m_password, m_repeat})
+        connect(c, &ui::TextController::textChanged, this, &SettingsPasswordScreen::changed);
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &) { build(); });
+}
+
+SettingsPasswordScreen::~SettingsPasswordScreen() { screens::releaseChildren(this); }
+
+bool SettingsPasswordScreen::isValid(bool hasPassword, const QString &current, const QString &password, const QString &repeat)
+{
+    return password.size() >= 8 && repeat == password && (!hasPassword || !current.isEmpty());
+}
+
+void SettingsPasswordScreen::build()
+{
+    const bool has = storedHasPassword();
+    if (has != m_hasPassword || !m_head->view()) {
+        m_hasPassword = has;
+        if (has) {
+            m_currentField = new ui::AppInput(m_current, passwordOptions("settings.currentPassword", "password"));
+            m_head->set(m_currentField);
+        } else {
+            m_head->set(settings::violetNote(ui::Text::tr(QStringLiteral("settings.passwordNoneText"))));
+        }
+    }
+    changed();
+}
+
+void SettingsPasswordScreen::changed()
+{
+    const bool mismatch = !m_repeat->text().isEmpty() && m_repeat->text() != m_password->text();
+    m_repeatField->setError(mismatch ? std::optional(ui::Text::tr(QStringLiteral("settings.passwordMismatch"))) : std::nullopt);
+    m_save->setBusy(m_busy);
+    m_save->setDisabled(!isValid(m_hasPassword, m_current->text(), m_password->text(), m_repeat->text()));
+}
+
+QCoro::Task<> SettingsPasswordScreen::_save(bool hasPassword)
+{
+    if (m_busy || !isValid(hasPassword, m_current->text(), m_password->text(), m_repeat->text()))
+        co_return;
+    QPointer self(this);
+    const QJsonValue current = hasPassword ? QJsonValue(m_current->text()) : QJsonValue(QJsonValue::Null);
+    const QString password = m_password->text();
+    m_busy = true;
+    changed();
+    const bool ok = co_await feedback::runAction([&current, &password] { return sendPassword(current, password); },
+                                                 i18n::tr(QStringLiteral("settings.passwordChanged")));
+    if (ok) {
+        QJsonObject patch;
+        patch.insert(QStringLiteral("hasPassword"), true);
+        AuthStore::instance().patchUser(patch);
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    changed();
+    if (ok)
+        settings::closePage(this);
+}
+
+} // namespace qm

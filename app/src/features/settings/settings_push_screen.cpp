@@ -1,0 +1,264 @@
+#include "features/settings/settings_push_screen.h"
+#include "core/api/client.h"
+#include "core/api/models.h"
+#include "core/api/providers.h"
+#include "core/async.h"
+#include "core/i18n.h"
+#include "core/prefs.h"
+#include "core/state/watcher.h"
+#include "features/settings/toggle_switch.h"
+#include "features/shared/screen_actions.h"
+#include "features/shared/slot.h"
+#include "ui/feedback/error_box.h"
+#include "ui/feedback/run_action.h"
+#include "ui/feedback/toast.h"
+#include "ui/layout/app_input.h"
+#include "ui/layout/app_list_item.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/glass_card.h"
+#include "ui/primitives/rows.h"
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace qm {
+
+namespace {
+
+const QString kPushPref = QStringLiteral("qm.push");
+
+ui::AppScreen::Options frameOptions()
+{
+    ui::AppScreen::Options o;
+    o.title = ui::Text::tr(QStringLiteral("settings.push"));
+    return o;
+}
+
+QStringList catalogueOf(const QJsonObject &reply)
+{
+    QStringList out;
+    for (const QJsonValue &v : reply.value(QStringLiteral("events")).toArray())
+        out << (v.isString() ? v.toString() : v.toVariant().toString());
+    return out;
+}
+
+QString eventTitle(const QString &code)
+{
+    const QString key = QStringLiteral("notifications.events.") + code;
+    return I18n::has(key) ? i18n::tr(key) : code;
+}
+
+QCoro::Task<QJsonValue> putPrefs(const QJsonObject &body) { return Api::put(QStringLiteral("me/push-prefs"), body); }
+
+QJsonValue textOrNull(const QString &text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); }
+
+ui::AppInput *quietInput(ui::TextController *c, const char *label, const char *hint)
+{
+    ui::AppInput::Options o;
+    o.label = ui::Text::tr(QString::fromLatin1(label));
+    o.hint = ui::Text(QString::fromLatin1(hint));
+    o.keyboardType = ui::KeyboardKind::text;
+    return new ui::AppInput(c, o);
+}
+
+} // namespace
+
+SettingsPushScreen::SettingsPushScreen(QWidget *parent)
+    : ui::AppScreen(frameOptions(), {}, parent), m_device(Prefs::get(kPushPref) != QStringLiteral("0"))
+{
+    screens::showPageFill(this);
+    m_from = new ui::TextController(QString(), this);
+    m_to = new ui::TextController(QString(), this);
+    m_deviceRow = new screens::Slot;
+    m_body = new screens::Slot;
+    addChild(m_deviceRow);
+    addChild(m_body);
+    buildDeviceRow();
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(providers::pushPrefsProvider, [this](const state::AsyncValue<providers::Map> &) { showState(); });
+    async::detach(_registerAtStart(), QStringLiteral("settings"));
+}
+
+SettingsPushScreen::~SettingsPushScreen() { screens::releaseChildren(this); }
+
+bool SettingsPushScreen::isHhmm(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{2}:\\d{2}$"));
+    return re.match(text).hasMatch();
+}
+
+QCoro::Task<> SettingsPushScreen::_registerAtStart()
+{
+    QPointer self(this);
+    const PushResult result = co_await Push::registerDevice(false);
+    if (!self)
+        co_return;
+    m_platform = result;
+    buildDeviceRow();
+}
+
+void SettingsPushScreen::buildDeviceRow()
+{
+    ui::AppListItem::Options o;
+    o.title = ui::Text::tr(QStringLiteral("settings.pushDevice"));
+    o.subtitle = ui::Text::tr(m_platform == PushResult::unavailable ? QStringLiteral("settings.pushUnavailable")
+                                                                     : QStringLiteral("settings.pushDeviceText"));
+    o.icon = ui::Icon("notifications");
+    o.hue = Hue::magenta;
+    m_deviceSwitch = new settings::ToggleSwitch(m_device, i18n::tr(QStringLiteral("settings.pushDevice")),
+                                                [this](bool on) { async::detach(_toggleDevice(on), QStringLiteral("settings")); });
+    o.trailing = m_deviceSwitch;
+    o.chevron = false;
+    m_deviceRow->set(new ui::ListGroup(std::nullopt, {new ui::AppListItem(o)}));
+}
+
+void SettingsPushScreen::showState()
+{
+    const auto value = providers::appContainer->read(providers::pushPrefsProvider);
+    if (value.hasValue()) {
+        const providers::Map &reply = value.value();
+        if (!m_hydrated) {
+            // Once per page: later refetches renew the catalogue, not the choices.
+            const PushPrefs prefs = PushPrefsResult(reply).prefs();
+            m_hydrated = true;
+            m_enabled = prefs.enabled();
+            m_events = prefs.events();
+            m_from->setText(prefs.quietFrom().value_or(QString()));
+            m_to->setText(prefs.quietTo().value_or(QString()));
+        }
+        const QStringList catalogue = catalogueOf(reply);
+        if (m_shown != Shown::data || catalogue != m_catalogue)
+            buildBody(catalogue);
+        return;
+    }
+    if (value.hasError()) {
+        m_shown = Shown::error;
+        m_body->set(new ui::ErrorBox(value.error(), [] { providers::appContainer->invalidate(providers::pushPrefsProvider); }));
+        return;
+    }
+    if (m_shown != Shown::loading) {
+        m_shown = Shown::loading;
+        m_body->set(new ui::SkeletonList(6, 52));
+    }
+}
+
+void SettingsPushScreen::buildBody(const QStringList &catalogue)
+{
+    m_shown = Shown::data;
+    m_catalogue = catalogue;
+    m_switches.clear();
+    auto *events = new ui::ListGroup(ui::Text::tr(QStringLiteral("settings.pushEvents")), {});
+    for (const QString &code : catalogue) {
+        ui::AppListItem::Options o;
+        o.title = ui::Text::of([code] { return eventTitle(code); });
+        o.leading = new QWidget; // no icon tile
+        o.leading->setFixedSize(0, 0);
+        auto *sw = new settings::ToggleSwitch(m_events.contains(code), eventTitle(code),
+                                              [this, code](bool on) { async::detach(_toggleEvent(code, on), QStringLiteral("settings")); });
+        m_switches.insert(code, sw);
+        o.trailing = sw;
+        o.chevron = false;
+        events->addRow(new ui::AppListItem(o));
+    }
+
+    auto *from = quietInput(m_from, "settings.quietFrom", "22:00");
+    auto *to = quietInput(m_to, "settings.quietTo", "08:00");
+    auto *inputs = new ui::HRow({from, to}, 8, ui::CrossAxis::start);
+    inputs->setFill(from)->setFill(to);
+    auto *save = new ui::AppButton(ui::Text::tr(QStringLiteral("common.save")), ui::ButtonVariant::secondary, ui::ButtonSize::sm,
+                                   [this] { async::detach(_save(std::nullopt, true), QStringLiteral("settings")); });
+    auto *quiet = ui::GlassCard::column(
+        {(new ui::AppText(ui::Text::tr(QStringLiteral("settings.quietHours")), ui::TextVariant::label))->setWeight(ui::TextWeight::semibold),
+         (new ui::AppText(ui::Text::tr(QStringLiteral("settings.quietHoursText")), ui::TextVariant::caption))->setMuted(), inputs,
+         new ui::HRow({save}, 0)},
+        8, Hue::violet);
+
+    m_test = new ui::AppButton(ui::Text::tr(QStringLiteral("settings.sendTest")), ui::ButtonVariant::secondary, ui::ButtonSize::md,
+                               [this] { async::detach(_test(), QStringLiteral("settings")); });
+    m_test->setIcon(ui::Icon("send"))->setBusy(m_testing);
+    m_body->set(new ui::VCol({events, quiet, new ui::HRow({m_test}, 0)}, 16));
+}
+
+QCoro::Task<> SettingsPushScreen::_toggleDevice(bool on)
+{
+    QPointer self(this);
+    m_device = on;
+    if (m_deviceSwitch)
+        m_deviceSwitch->setOn(on);
+    const std::optional<QString> stored = on ? std::nullopt : std::optional<QString>(QStringLiteral("0"));
+    co_await Prefs::set(kPushPref, stored);
+    if (!on)
+        co_return; // switching off unregisters nothing
+    const PushResult result = co_await Push::registerDevice(true);
+    if (!self)
+        co_return;
+    m_platform = result;
+    buildDeviceRow();
+}
+
+QCoro::Task<> SettingsPushScreen::_toggleEvent(QString code, bool on)
+{
+    QStringList next = m_events;
+    if (on)
+        next.append(code);
+    else
+        next.removeAll(code);
+    co_await _save(next);
+}
+
+QCoro::Task<> SettingsPushScreen::_save(std::optional<QStringList> events, bool checkQuietHours)
+{
+    if (events) {
+        m_events = *events;
+        for (auto it = m_switches.cbegin(); it != m_switches.cend(); ++it)
+            if (it.value())
+                it.value()->setOn(m_events.contains(it.key()));
+    }
+    QJsonValue from = textOrNull(m_from->text());
+    QJsonValue to = textOrNull(m_to->text());
+    if (checkQuietHours) {
+        if (!isHhmm(from.toString())) {
+            from = QJsonValue(QJsonValue::Null);
+            m_from->clear();
+        }
+        if (!isHhmm(to.toString())) {
+            to = QJsonValue(QJsonValue::Null);
+            m_to->clear();
+        }
+    }
+    QJsonObject body;
+    body.insert(QStringLiteral("enabled"), m_enabled);
+    body.insert(QStringLiteral("events"), QJsonArray::fromStringList(m_events));
+    body.insert(QStringLiteral("quietFrom"), from);
+    body.insert(QStringLiteral("quietTo"), to);
+    const bool ok = co_await feedback::runAction([&body] { return putPrefs(body); });
+    if (ok)
+        providers::appContainer->invalidate(providers::pushPrefsProvider);
+}
+
+QCoro::Task<> SettingsPushScreen::_test()
+{
+    if (m_testing)
+        co_return;
+    QPointer self(this);
+    m_testing = true;
+    if (m_test)
+        m_test->setBusy(true);
+    try {
+        const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("me/devices/test"));
+        if (models::ji(reply, QStringLiteral("sent")) < 1)
+            Toast::error(i18n::tr(QStringLiteral("settings.testNoDevice")));
+        else
+            Toast::success(i18n::tr(QStringLiteral("settings.testSent")));
+    } catch (...) {
+        Toast::error(client::errorMessage(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    m_testing = false;
+    if (m_test)
+        m_test->setBusy(false);
+}
+
+} // namespace qm

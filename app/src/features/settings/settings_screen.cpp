@@ -1,0 +1,215 @@
+#include "features/settings/settings_screen.h"
+#include "app/app_cells.h"
+#include "core/api/models.h"
+#include "core/app_version.h"
+#include "core/async.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include "core/state/watcher.h"
+#include "desktop/update_card.h"
+#include "desktop/updater.h"
+#include "features/shared/screen_actions.h"
+#include "features/shared/slot.h"
+#include "ui/brand/pills.h"
+#include "ui/feedback/toast.h"
+#include "ui/layout/app_list_item.h"
+#include "ui/primitives/app_text.h"
+#include "ui/primitives/rows.h"
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace qm {
+
+namespace {
+
+using ui::Text;
+
+Text trText(const char *key, i18n::Params params = {}) { return Text::tr(QString::fromLatin1(key), std::move(params)); }
+
+ui::AppListItem *row(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
+{
+    ui::AppListItem::Options o;
+    o.title = std::move(title);
+    o.subtitle = std::move(subtitle);
+    o.icon = std::move(icon);
+    o.hue = hue;
+    o.onTap = std::move(onTap);
+    return new ui::AppListItem(o);
+}
+
+QString languageLabel(const QString &code)
+{
+    for (const AppLocale &l : i18n::locales())
+        if (l.code == code)
+            return l.flag + QLatin1Char(' ') + l.name;
+    return {};
+}
+
+// A caption in the primary colour, drawn as a text button.
+class CaptionButton : public ui::AppText {
+public:
+    CaptionButton(Text text, std::function<void()> onTap) : ui::AppText(std::move(text), ui::TextVariant::caption), m_onTap(std::move(onTap))
+    {
+        setColor(&AppTheme::primary);
+        setWeight(ui::TextWeight::semibold);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    bool accessiblePressable() const override { return bool(m_onTap); }
+    void accessiblePress() override
+    {
+        if (m_onTap)
+            m_onTap();
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (rect().contains(e->position().toPoint()))
+            accessiblePress();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            accessiblePress();
+        else
+            ui::AppText::keyPressEvent(e);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+ui::AppScreen::Options frameOptions()
+{
+    ui::AppScreen::Options o;
+    o.title = trText("settings.title");
+    return o;
+}
+
+} // namespace
+
+namespace settings {
+AppThemeMode nextThemeMode(AppThemeMode mode)
+{
+    switch (mode) {
+    case AppThemeMode::dark:
+        return AppThemeMode::light;
+    case AppThemeMode::light:
+        return AppThemeMode::system;
+    case AppThemeMode::system:
+        return AppThemeMode::dark;
+    }
+    return AppThemeMode::dark;
+}
+} // namespace settings
+
+SettingsScreen::SettingsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+{
+    screens::showPageFill(this);
+    m_body = new screens::Slot;
+    addChild(m_body);
+    auto *watcher = new state::Watcher(this);
+    watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &) { rebuild(); });
+    watcher->watch(theme::themeModeProvider, [this](const state::AsyncValue<AppThemeMode> &) { rebuild(); });
+    watcher->watch(i18n::localeProvider, [this](const state::AsyncValue<QString> &) { rebuild(); });
+    watcher->watch(updater::updateProvider, [this](const state::AsyncValue<std::optional<DesktopRelease>> &) { rebuild(); });
+}
+
+SettingsScreen::~SettingsScreen() { screens::releaseChildren(this); }
+
+void SettingsScreen::checkForUpdate()
+{
+    providers::appContainer->invalidate(updater::updateProvider);
+    providers::appContainer->invalidate(updater::releasesProvider);
+    Toast::info(i18n::tr(QStringLiteral("releases.checking")));
+}
+
+void SettingsScreen::rebuild()
+{
+    auto &c = *providers::appContainer;
+    const AuthState auth = c.read(store::authProvider).valueOr(AuthState::initial());
+    const MeUser user(auth.user.value_or(QJsonObject()));
+    const AppThemeMode mode = c.read(theme::themeModeProvider).valueOr(AppThemeMode::dark);
+    const QString lang = c.read(i18n::localeProvider).valueOr(I18n::current());
+    const std::optional<DesktopRelease> release = c.read(updater::updateProvider).valueOr(std::nullopt);
+    const QString version = main::appVersion();
+    QWidget *ctx = this;
+
+    auto *account = new ui::ListGroup(trText("settings.account"), {});
+    account->addRow(row(trText("settings.profile"), Text(user.name().value_or(QString())), ui::Icon("person"), Hue::cyan,
+                        [ctx] { screens::open(ctx, QStringLiteral("/settings/profile")); }));
+    const bool verified = user.emailVerified();
+    const QString email = user.email();
+    account->addRow(row(trText("settings.email"),
+                        Text::of([email, verified] {
+                            return verified ? email : email + QStringLiteral(" · ") + i18n::tr(QStringLiteral("verify.unverified"));
+                        }),
+                        ui::Icon("mail"), Hue::violet, [ctx, verified] {
+                            screens::open(ctx, verified ? QStringLiteral("/settings/email") : QStringLiteral("/verify-email"));
+                        }));
+    account->addRow(row(trText("settings.password"), trText(user.hasPassword() ? "settings.passwordSet" : "settings.passwordNone"),
+                        ui::Icon("lock"), Hue::warning, [ctx] { screens::open(ctx, QStringLiteral("/settings/password")); }));
+    account->addRow(row(trText("settings.sessions"), trText("settings.sessionsText"), ui::Icon("smartphone"), Hue::lime,
+                        [ctx] { screens::open(ctx, QStringLiteral("/settings/sessions")); }));
+
+    auto *prefs = new ui::ListGroup(trText("settings.preferences"), {});
+    prefs->addRow(row(trText("settings.push"), trText("settings.pushText"), ui::Icon("notifications"), Hue::magenta,
+                      [ctx] { screens::open(ctx, QStringLiteral("/settings/push")); }));
+    prefs->addRow(row(trText("settings.language"), Text(languageLabel(lang)), ui::Icon("translate"), Hue::blue,
+                      [ctx] { async::detach(ui::brand::showLanguageSheet(ctx), QStringLiteral("settings")); }));
+    {
+        ui::AppListItem::Options o;
+        o.title = trText("settings.themeTitle");
+        o.subtitle = Text::tr(QStringLiteral("settings.theme.") + theme::modeName(mode));
+        o.icon = ui::Icon("contrast");
+        o.hue = Hue::violet;
+        o.trailing = (new ui::AppText(trText("settings.change"), ui::TextVariant::caption))
+                         ->setColor(&AppTheme::primary)
+                         ->setWeight(ui::TextWeight::semibold);
+        o.chevron = false;
+        o.onTap = [mode] {
+            providers::appContainer->notifier(theme::themeModeProvider).controller().set(settings::nextThemeMode(mode));
+        };
+        prefs->addRow(new ui::AppListItem(o));
+    }
+
+    auto *app = new ui::ListGroup(trText("releases.app"), {});
+    {
+        ui::AppListItem::Options o;
+        o.title = QStringLiteral("Quillmor ") + version;
+        o.subtitle = release ? trText("releases.updateReady", {{QStringLiteral("v"), release->version}}) : trText("releases.upToDate");
+        o.icon = ui::Icon("system_update");
+        o.hue = Hue::cyan;
+        o.trailing = new CaptionButton(trText("releases.check"), [this] { checkForUpdate(); });
+        o.chevron = false;
+        app->addRow(new ui::AppListItem(o));
+    }
+    app->addRow(row(trText("releases.title"), trText("releases.subtitle"), ui::Icon("history"), Hue::lime,
+                    [ctx] { screens::open(ctx, QStringLiteral("/settings/releases")); }));
+
+    QList<QWidget *> parts{account, prefs, app};
+    if (release)
+        parts << new UpdateCard(QMargins());
+
+    auto *danger = new ui::ListGroup(trText("settings.danger"), {});
+    {
+        ui::AppListItem::Options o;
+        o.title = trText("deleteAccount.title");
+        o.subtitle = trText("deleteAccount.subtitle");
+        o.icon = ui::Icon("delete");
+        o.iconColor = &AppTheme::danger;
+        o.danger = true;
+        o.onTap = [ctx] { screens::open(ctx, QStringLiteral("/settings/delete-account")); };
+        danger->addRow(new ui::AppListItem(o));
+    }
+    parts << danger;
+    parts << (new ui::AppText(trText("settings.version", {{QStringLiteral("version"), version}}), ui::TextVariant::caption))
+                 ->setMuted()
+                 ->setAlign(Qt::AlignHCenter);
+    m_body->set(new ui::VCol(parts, 16));
+}
+
+} // namespace qm

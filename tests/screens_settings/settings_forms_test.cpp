@@ -1,0 +1,307 @@
+// The settings hub and the profile, e-mail and password forms against the stand-in: what
+// the rows show and open, the theme cycle, the update state, the forms' validation and
+// the exact bodies they send.
+#include "app/app_cells.h"
+#include "core/auth/store.h"
+#include "core/prefs.h"
+#include "desktop/update_card.h"
+#include "features/settings/settings_email_screen.h"
+#include "features/settings/settings_password_screen.h"
+#include "features/settings/settings_profile_screen.h"
+#include "features/settings/settings_screen.h"
+#include "settings_helpers.h"
+#include "ui/layout/app_input.h"
+#include "ui/layout/page_navigation.h"
+#include "ui/text_controller.h"
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using qm::standin::Script;
+using namespace qmtest;
+
+namespace {
+
+QJsonObject storedUser() { return qm::AuthStore::instance().value().user.value_or(QJsonObject()); }
+
+QString subtitleOf(const QWidget *page, const QString &title)
+{
+    auto *row = rowTitled(page, title);
+    return row ? row->subtitleText() : QStringLiteral("<no row %1>").arg(title);
+}
+
+} // namespace
+
+class SettingsFormsTest : public QObject {
+    Q_OBJECT
+
+    ScreenFixture fx;
+    QTemporaryDir tmp;
+    QList<QWidget *> popped;
+
+    // Waits until the hub's version row knows the update check's answer.
+    qm::SettingsScreen *openHub()
+    {
+        auto *hub = fx.show(new qm::SettingsScreen);
+        spinUntil([&] { return rowTitled(hub, QStringLiteral("Quillmor 1.3.2")) != nullptr; }, 3000);
+        return hub;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qm::Prefs::initWith(std::make_unique<QSettings>(tmp.filePath("prefs.ini"), QSettings::IniFormat));
+        fx.start();
+        qm::ui::setPageNavigation({[](const QWidget *) { return true; }, [this](QWidget *page) { popped << page; }});
+    }
+
+    void init()
+    {
+        fx.reset();
+        popped.clear();
+        fx.signIn(kEmail, kPassword);
+    }
+
+    void hubShowsTheUser()
+    {
+        fx.service.server->setLatestOverride({{"version", "1.3.2"}});
+        auto *hub = openHub();
+        QCOMPARE(subtitleOf(hub, "Profile"), QStringLiteral("Derya Aksoy"));
+        QCOMPARE(subtitleOf(hub, "Email"), kEmail);
+        QCOMPARE(subtitleOf(hub, "Password"), QStringLiteral("A password is set"));
+        QCOMPARE(subtitleOf(hub, "Language"), QStringLiteral("🇬🇧 English"));
+        QVERIFY(hasText(hub, QStringLiteral("Version 1.3.2")));
+        spinUntil([&] { return subtitleOf(hub, "Quillmor 1.3.2") == QStringLiteral("You have the latest version"); }, 3000);
+        QCOMPARE(subtitleOf(hub, "Quillmor 1.3.2"), QStringLiteral("You have the latest version"));
+        QVERIFY(!hub->findChild<qm::UpdateCard *>());
+
+        rowTitled(hub, "Email")->accessiblePress();
+        rowTitled(hub, "Delete account")->accessiblePress();
+        rowTitled(hub, "Release notes")->accessiblePress();
+        QCOMPARE(fx.opened, (QStringList{"push /settings/email", "push /settings/delete-account", "push /settings/releases"}));
+    }
+
+    // No name, no verification flag, no password flag: the rows say so and still lead on.
+    void hubWithoutNameOrFlags()
+    {
+        qm::AuthStore::instance().patchUser({{"name", QJsonValue::Null}, {"emailVerified", QJsonValue::Null}, {"hasPassword", QJsonValue::Null}});
+        auto *hub = openHub();
+        QCOMPARE(subtitleOf(hub, "Profile"), QString());
+        QCOMPARE(subtitleOf(hub, "Email"), kEmail + QStringLiteral(" · not verified"));
+        QCOMPARE(subtitleOf(hub, "Password"), QStringLiteral("No password yet"));
+        rowTitled(hub, "Email")->accessiblePress();
+        rowTitled(hub, "Password")->accessiblePress();
+        QCOMPARE(fx.opened, (QStringList{"push /verify-email", "push /settings/password"}));
+    }
+
+    void themeRowCycles()
+    {
+        auto &controller = qm::providers::appContainer->notifier(qm::theme::themeModeProvider).controller();
+        controller.set(qm::AppThemeMode::dark);
+        auto *hub = openHub();
+        QCOMPARE(subtitleOf(hub, "Theme"), QStringLiteral("Dark"));
+        for (const char *expected : {"Light", "System", "Dark"}) {
+            rowTitled(hub, "Theme")->accessiblePress();
+            spinUntil([&] { return subtitleOf(hub, "Theme") == QLatin1String(expected); }, 2000);
+            QCOMPARE(subtitleOf(hub, "Theme"), QString::fromLatin1(expected));
+            QCOMPARE(qm::Prefs::get("qm.theme"), QString::fromLatin1(expected).toLower());
+        }
+        QVERIFY(!rowTitled(hub, "Theme")->showsChevron());
+    }
+
+    // A newer release: the row offers it and the update card stands before the danger group.
+    void newerReleaseShowsTheCard()
+    {
+        fx.service.server->setLatestOverride({{"version", "1.3.2"}});
+        auto *hub = openHub();
+        fx.service.server->setLatestOverride({});
+        hub->checkForUpdate();
+        QVERIFY(toastTexts().contains(QStringLiteral("Checking for updates…")));
+        spinUntil([&] { return hub->findChild<qm::UpdateCard *>() != nullptr; }, 5000);
+        QCOMPARE(subtitleOf(hub, "Quillmor 1.3.2"), QStringLiteral("Version 1.4.0 is ready to install"));
+        auto *card = hub->findChild<qm::UpdateCard *>();
+        auto *danger = rowTitled(hub, "Delete account");
+        QVERIFY(card->mapTo(hub, QPoint()).y() < danger->mapTo(hub, QPoint()).y());
+        QVERIFY(card->mapTo(hub, QPoint()).y() > rowTitled(hub, "Release notes")->mapTo(hub, QPoint()).y());
+    }
+
+    void profileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("one letter") << "A" << false;
+        QTest::newRow("one letter in blanks") << "   A   " << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("two letters in blanks") << "  Al  " << true;
+    }
+
+    // The name is sent as typed; the stored user takes the reply and the page closes.
+    void profileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        auto *page = fx.show(new qm::SettingsProfileScreen);
+        QCOMPARE(page->name()->text(), QStringLiteral("Derya Aksoy"));
+        QVERIFY(!page->emailField()->options().enabled);
+        QCOMPARE(page->emailField()->noteText()->shownText(),
+                 QStringLiteral("You can change your e-mail address under Settings › Email."));
+        page->name()->setText(name);
+        QCOMPARE(page->saveButton()->isActive(), valid);
+        if (!valid)
+            return;
+        page->saveButton()->accessiblePress();
+        spinUntil([&] { return !popped.isEmpty(); }, 3000);
+        const auto sent = fx.service.requests("me", "PATCH");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].json(), (QJsonObject{{"name", name}}));
+        QCOMPARE(storedUser().value("name").toString(), name);
+        QCOMPARE(toastTexts(), QStringList{"Saved"});
+        QCOMPARE(popped, QList<QWidget *>{page});
+    }
+
+    void profileFailureKeepsThePage()
+    {
+        auto *page = fx.show(new qm::SettingsProfileScreen);
+        fx.service.server->script(Script::answer("me", 500, QJsonObject{{"error", "boom"}, {"message", "Server down."}}).onMethod("PATCH"));
+        page->name()->setText("Deniz Y.");
+        wait(page->_save());
+        QCOMPARE(toastTexts(), QStringList{"Server down."});
+        QVERIFY(popped.isEmpty());
+        QCOMPARE(page->name()->text(), QStringLiteral("Deniz Y."));
+        QVERIFY(page->saveButton()->isActive());
+        QCOMPARE(storedUser().value("name").toString(), QStringLiteral("Derya Aksoy"));
+    }
+
+    void emailAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("no dot after @") << "deniz@example" << false;
+        QTest::newRow("leading blank") << " deniz@new.example" << false;
+        QTest::newRow("trailing blank") << "deniz@new.example " << false;
+        QTest::newRow("two @") << "deniz@@new.example" << false;
+        QTest::newRow("blank inside") << "de niz@new.example" << false;
+        QTest::newRow("well formed") << "deniz@new.example" << true;
+    }
+
+    void emailAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        auto *page = fx.show(new qm::SettingsEmailScreen);
+        page->address()->setText(address);
+        QCOMPARE(page->sendButton()->isActive(), valid);
+    }
+
+    // Code requested, a wrong code kept, the right one confirmed: the hub shows the new address.
+    void emailChangeByCode()
+    {
+        const QString address = QStringLiteral("deniz@new.example");
+        auto *page = fx.show(new qm::SettingsEmailScreen);
+        QVERIFY(hasText(page, "Your current address: " + kEmail));
+        page->address()->setText(address);
+        page->sendButton()->accessiblePress();
+        spinUntil([&] { return page->codeSent(); }, 3000);
+        QCOMPARE(fx.service.requests("me/email/request", "POST")[0].json(), (QJsonObject{{"email", address}}));
+        QCOMPARE(toastTexts(), QStringList{"Code sent. Check your inbox."});
+        QVERIFY(!page->addressField()->editor()->isEnabled());
+        QVERIFY(!buttonLabelled(page, "Send code"));
+        QVERIFY(buttonLabelled(page, "Resend code")->isActive());
+
+        page->code()->setText("12345");
+        QVERIFY(!page->confirmButton()->isActive());
+        QCOMPARE(page->codeField()->lineEdit()->maxLength(), 6);
+        page->code()->setText("000000");
+        QVERIFY(page->confirmButton()->isActive());
+        wait(page->_confirm());
+        QVERIFY(popped.isEmpty());
+        QVERIFY(page->codeSent());
+        QCOMPARE(page->code()->text(), QStringLiteral("000000"));
+
+        qm::Toast::clearAll();
+        page->code()->setText("123456");
+        wait(page->_confirm());
+        QCOMPARE(fx.service.requests("me/email/confirm", "POST").last().json(), (QJsonObject{{"email", address}, {"code", "123456"}}));
+        QCOMPARE(toastTexts(), QStringList{"Your e-mail address has been changed"});
+        QCOMPARE(popped, QList<QWidget *>{page});
+        QCOMPARE(storedUser().value("email").toString(), address);
+
+        auto *hub = openHub();
+        QCOMPARE(subtitleOf(hub, "Email"), address);
+        QCOMPARE(fx.service.requests("me", "GET").size(), 0);
+    }
+
+    void passwordRules_data()
+    {
+        QTest::addColumn<bool>("hasPassword");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("mismatch");
+        QTest::newRow("seven twice") << false << "" << "1234567" << "1234567" << false << false;
+        QTest::newRow("eight, other repeat") << false << "" << "12345678" << "12345679" << false << true;
+        QTest::newRow("eight twice, no password") << false << "" << "12345678" << "12345678" << true << false;
+        QTest::newRow("eight twice, current empty") << true << "" << "12345678" << "12345678" << false << false;
+        QTest::newRow("eight twice, current given") << true << "x" << "12345678" << "12345678" << true << false;
+        QTest::newRow("repeat still empty") << true << "x" << "12345678" << "" << false << false;
+    }
+
+    void passwordRules()
+    {
+        QFETCH(bool, hasPassword);
+        QFETCH(QString, current);
+        QFETCH(QString, password);
+        QFETCH(QString, repeat);
+        QFETCH(bool, valid);
+        QFETCH(bool, mismatch);
+        qm::AuthStore::instance().patchUser({{"hasPassword", hasPassword}});
+        auto *page = fx.show(new qm::SettingsPasswordScreen);
+        QCOMPARE(page->currentField() != nullptr && page->currentField()->isVisibleTo(page), hasPassword);
+        QCOMPARE(hasText(page, "Your account has no password yet. Set one to sign in with your e-mail address as well."), !hasPassword);
+        page->current()->setText(current);
+        page->password()->setText(password);
+        page->repeat()->setText(repeat);
+        QCOMPARE(page->saveButton()->isActive(), valid);
+        QCOMPARE(page->repeatField()->errorText() && page->repeatField()->errorText()->isVisibleTo(page), mismatch);
+    }
+
+    // Without a password "current" goes as null; the hub then reads "a password is set".
+    void firstPasswordSendsNullCurrent()
+    {
+        qm::AuthStore::instance().patchUser({{"hasPassword", false}});
+        fx.service.server->script(Script::answer("me/password", 200, QJsonObject{{"ok", true}, {"data", QJsonValue::Null}}));
+        auto *page = fx.show(new qm::SettingsPasswordScreen);
+        page->password()->setText("fresh-pass-1");
+        page->repeat()->setText("fresh-pass-1");
+        wait(page->_save(false));
+        QCOMPARE(fx.service.requests("me/password", "POST")[0].json(),
+                 (QJsonObject{{"current", QJsonValue::Null}, {"password", "fresh-pass-1"}}));
+        QCOMPARE(toastTexts(), QStringList{"Your password has been saved"});
+        QCOMPARE(popped, QList<QWidget *>{page});
+        auto *hub = openHub();
+        QCOMPARE(subtitleOf(hub, "Password"), QStringLiteral("A password is set"));
+    }
+
+    void changePasswordWrongThenRight()
+    {
+        auto *page = fx.show(new qm::SettingsPasswordScreen);
+        page->current()->setText("not-it");
+        page->password()->setText("new-pass-2027");
+        page->repeat()->setText("new-pass-2027");
+        wait(page->_save(true));
+        QCOMPARE(toastTexts(), QStringList{"The current password is wrong."});
+        QVERIFY(popped.isEmpty());
+        QCOMPARE(page->password()->text(), QStringLiteral("new-pass-2027"));
+
+        page->current()->setText(kPassword);
+        wait(page->_save(true));
+        QCOMPARE(fx.service.requests("me/password", "POST").last().json(),
+                 (QJsonObject{{"current", kPassword}, {"password", "new-pass-2027"}}));
+        QCOMPARE(popped, QList<QWidget *>{page});
+    }
+};
+
+QTEST_MAIN(SettingsFormsTest)
+#include "settings_forms_test.moc"
