@@ -1,14 +1,49 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/tone.h"
+#include "ui/layout/app_screen.h"
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class LeadsScreen : public PlaceholderPage {
+namespace screens {
+class Slot;
+}
+
+// The organisation's sales leads by status, with the contact actions on each card; a
+// card opens the lead sheet, where a writer sets the status and keeps notes.
+class LeadsScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit LeadsScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("leads.title"), {}, parent)
-    {
-    }
+    explicit LeadsScreen(QWidget *parent = nullptr);
+    ~LeadsScreen() override;
+
+    const QString &filter() const { return m_filter; }
+    void setFilter(const QString &filter);
+    QCoro::Task<> _open(QJsonObject lead);
+
+private:
+    void showFilter();
+
+    QString m_filter = QStringLiteral("new");
+    screens::Slot *m_body;
 };
+
+namespace leads_screen {
+// "new", "contacted", "won", "lost", "ignored": the order they are offered in.
+const QStringList &statuses();
+Tone _tone(const QString &status);
+// "tel:" + the phone as written.
+QString callUrl(const QString &phone);
+// The click-to-chat address: the digits of the phone only.
+QString chatUrl(const QString &phone);
+QString mailUrl(const QString &email);
+// "https://" in front unless the text starts with "http".
+QString webUrl(const QString &website);
+// "★ 4.6", with " (12)" when there are reviews.
+QString ratingText(double rating, std::optional<qint64> reviews);
+// PATCH "leads/{id}" with the body.
+QCoro::Task<QJsonValue> update(const QString &leadId, const QJsonObject &body);
+} // namespace leads_screen
 
 } // namespace qm

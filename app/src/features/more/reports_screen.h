@@ -1,14 +1,32 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/api/providers.h"
+#include "ui/layout/app_screen.h"
+#include <optional>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class ReportsScreen : public PlaceholderPage {
+namespace screens {
+template <class T>
+class CellBody;
+}
+
+// The reports the service produced for the organisation, per site or organisation-wide;
+// a card opens the report's page, its share icon hands title and address to the platform.
+class ReportsScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit ReportsScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("reports.title"), {}, parent)
-    {
-    }
+    explicit ReportsScreen(QWidget *parent = nullptr);
+    ~ReportsScreen() override;
+
+private:
+    screens::CellBody<providers::Maps> *m_body;
+    std::optional<providers::Maps> m_sites;
 };
+
+namespace reports_screen {
+// The site text of a report's card: "reports.portfolio" for an organisation-wide report,
+// the site's domain, or "" when the site list has not loaded or lacks the site.
+QString siteName(const std::optional<QString> &siteId, const std::optional<providers::Maps> &sites);
+} // namespace reports_screen
 
 } // namespace qm

@@ -1,14 +1,38 @@
 #pragma once
-#include "app/placeholder_page.h"
+#include "core/tone.h"
+#include "ui/layout/app_screen.h"
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
 
 namespace qm {
 
-// Stands in for the page until its screen is built: shows the title and the arguments.
-class SocialScreen : public PlaceholderPage {
+// The organisation's Instagram and Facebook posts grouped by day, newest day first; a
+// writer approves or cancels a post that waits for review.
+class SocialScreen : public ui::AppScreen {
+    Q_OBJECT
 public:
-    explicit SocialScreen(QWidget *parent = nullptr) : PlaceholderPage(QStringLiteral("social.title"), {}, parent)
-    {
-    }
+    explicit SocialScreen(QWidget *parent = nullptr);
+    ~SocialScreen() override;
 };
+
+namespace social_screen {
+
+struct DayGroup {
+    QString key; // "2026-03-02", or "" for posts without any date
+    QList<QJsonObject> posts;
+};
+
+// The day of a post is the calendar date of its scheduled, else published, else created
+// time as written (no conversion to local time). Groups by key, latest key first.
+QList<DayGroup> groupByDay(const QList<QJsonObject> &posts);
+Tone _tone(const QString &status);
+enum class Pattern { dayHeading, time };
+// The date-time in the current language's pattern; "—" when it is not a date.
+QString _fmt(Pattern pattern, const QJsonValue &value);
+// POST "social/posts/{id}/{action}"; on success the posts and the counts reload.
+QCoro::Task<> act(QString postId, QString action);
+
+} // namespace social_screen
 
 } // namespace qm
