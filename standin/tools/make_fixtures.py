@@ -5,6 +5,7 @@ The output is committed; run this again after changing it:  python3 standin/tool
 Everything is deterministic: the same script gives the same files.
 """
 import json
+import re
 import random
 from datetime import datetime, timedelta, timezone
 from pathlib import Path
@@ -646,8 +647,26 @@ downloads = {
 meta = {"now": NOW.strftime("%Y-%m-%dT%H:%M:%SZ")}
 
 
+# The service's site and content identifiers are hexadecimal (deep links only match those);
+# the data above is seeded from readable slugs, which are swapped for such ids on output.
+def hex_ids():
+    ids = {}
+    for n, site in enumerate(SITES + SITES_BOSPHORUS, start=1):
+        ids[site[0]] = f"5e1a{n:08x}"
+    return ids
+
+
+def _hex_content(m, ids):
+    site = "site_" + m.group(1)
+    return f"c0de{int(ids[site][4:], 16):04x}{int(m.group(2)):04x}" if site in ids else m.group(0)
+
+
 def write(name, value):
-    (OUT / name).write_text(json.dumps(value, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
+    ids = hex_ids()
+    text = json.dumps(value, ensure_ascii=False, indent=1) + "\n"
+    text = re.sub(r"(?<![A-Za-z0-9_])cnt_([a-z]+)_(\d+)(?![A-Za-z0-9_])", lambda m: _hex_content(m, ids), text)
+    text = re.sub(r"(?<![A-Za-z0-9_])(site_[a-z]+)(?![A-Za-z0-9_])", lambda m: ids.get(m.group(1), m.group(1)), text)
+    (OUT / name).write_text(text, encoding="utf-8")
 
 
 OUT.mkdir(parents=True, exist_ok=True)

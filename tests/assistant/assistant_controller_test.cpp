@@ -431,7 +431,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("domain");
         QTest::newRow("all sites") << "" << "";
-        QTest::newRow("one site") << "site_bereket" << "bereketfirin.com";
+        QTest::newRow("one site") << "5e1a00000006" << "bereketfirin.com";
         QTest::newRow("a site not offered") << "site_gone" << "";
     }
 
@@ -526,7 +526,7 @@ private Q_SLOTS:
     {
         fx.reset(true);
         qmtest::wait(assistant().loadConfig());
-        assistant().setSite(QStringLiteral("site_bereket"));
+        assistant().setSite(QStringLiteral("5e1a00000006"));
         fx.claude.setStdout({R"({"type":"result","result":"Done."})"});
         // An earlier exchange and an error in the chat: the agent sees the exchange framed.
         fx.service.server->script(Script::answer(QStringLiteral("assistant"), 500).onMethod("POST"));

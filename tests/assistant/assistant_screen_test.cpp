@@ -345,10 +345,10 @@ private Q_SLOTS:
                                                     text("assistant.allSites")}));
         pickers = screen->composer()->pickers();
         QCOMPARE(pickers[2]->options().first(), (std::pair<QString, QString>{QString(), text("assistant.allSites")}));
-        pickers[2]->choose(QStringLiteral("site_bereket"));
+        pickers[2]->choose(QStringLiteral("5e1a00000006"));
         qmtest::settle();
         QCOMPARE(pickerLabels(screen).value(2), QStringLiteral("bereketfirin.com"));
-        QCOMPARE(assistantState().site, QStringLiteral("site_bereket"));
+        QCOMPARE(assistantState().site, QStringLiteral("5e1a00000006"));
         screen->composer()->pickers()[1]->choose(QStringLiteral("quill-fast"));
         qmtest::settle();
         QCOMPARE(pickerLabels(screen).value(1), QStringLiteral("Quill Fast"));

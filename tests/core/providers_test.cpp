@@ -19,7 +19,7 @@ namespace {
 
 const QString kEmail = QStringLiteral("demo@quillmor.example");
 const QString kPassword = QStringLiteral("demo-pass-2026");
-const QString kCrawling = QStringLiteral("site_pembepati");
+const QString kCrawling = QStringLiteral("5e1a00000008");
 
 state::Container &app() { return *providers::appContainer; }
 
@@ -251,7 +251,7 @@ private Q_SLOTS:
         signIn();
         const QString path = QStringLiteral("sites/") + kCrawling;
         auto site = app().listen(providers::siteProvider(kCrawling), [](const auto &) {});
-        auto calm = app().listen(providers::siteProvider(QStringLiteral("site_cagri")), [](const auto &) {});
+        auto calm = app().listen(providers::siteProvider(QStringLiteral("5e1a00000001")), [](const auto &) {});
         QTRY_VERIFY_WITH_TIMEOUT(fx.requests(path).size() >= 3, 2000);
 
         fx.server->script(Script::answer(path, 200, QJsonObject{{"ok", true}, {"data", QJsonObject{{"id", kCrawling}}}})
@@ -264,7 +264,7 @@ private Q_SLOTS:
         const int stopped = fx.requests(path).size();
         QTest::qWait(500);
         QCOMPARE(fx.requests(path).size(), stopped);
-        QCOMPARE(fx.requests(QStringLiteral("sites/site_cagri")).size(), 1);
+        QCOMPARE(fx.requests(QStringLiteral("sites/5e1a00000001")).size(), 1);
     }
 
     void theUserAndTheNotificationsAreFetchedPeriodically()
@@ -282,16 +282,16 @@ private Q_SLOTS:
     void invalidationsRefetchTheirGroups()
     {
         signIn();
-        auto site = app().listen(providers::siteProvider("site_cagri"), [](const auto &) {});
+        auto site = app().listen(providers::siteProvider("5e1a00000001"), [](const auto &) {});
         auto sites = app().listen(providers::sitesProvider, [](const auto &) {});
         auto overview = app().listen(providers::overviewProvider, [](const auto &) {});
         auto me = app().listen(providers::meProvider, [](const auto &) {});
         QTRY_COMPARE(fx.server->log().size(), 4);
 
-        qm::Invalidations::invalidateSite(QStringLiteral("site_cagri"));
+        qm::Invalidations::invalidateSite(QStringLiteral("5e1a00000001"));
         QTRY_COMPARE(fx.server->log().size(), 7);
         QCOMPARE(fx.requests("me").size(), 1);
-        QCOMPARE(fx.requests("sites/site_cagri").size(), 2);
+        QCOMPARE(fx.requests("sites/5e1a00000001").size(), 2);
 
         qm::Invalidations::invalidateCounts();
         QTRY_COMPARE(fx.server->log().size(), 9);

@@ -183,7 +183,7 @@ private Q_SLOTS:
         auto *add = shown<qm::screens::Tappable>(screen).value(0);
         QVERIFY(add);
         add->accessiblePress();
-        QCOMPARE(fx.opened, (QStringList{QStringLiteral("push /sites/site_atlas"), QStringLiteral("push /sites/new")}));
+        QCOMPARE(fx.opened, (QStringList{QStringLiteral("push /sites/5e1a00000005"), QStringLiteral("push /sites/new")}));
     }
 
     void readersGetNoAddTile()

@@ -78,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(change.open(QIODevice::WriteOnly));
         change.write("<h1>Pembe Pati</h1>\n");
         change.close();
-        qmtest::wait(qm::ProjectFix::setDir("site_pembepati", tree));
+        qmtest::wait(qm::ProjectFix::setDir("5e1a00000008", tree));
         // The fixtures' moment, so that ages read as they would on the day.
         const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-15T12:40:00Z"), Qt::ISODate);
         qm::format::setClock([now] { return now; });
@@ -116,7 +116,7 @@ private Q_SLOTS:
             screen = fx.show(new qm::SitesScreen);
             loaded = [&] { return has(screen, [](const QWidget *w) { return w->findChildren<qm::sites::SiteCard *>().size() >= 12; }); };
         } else {
-            screen = fx.show(new qm::SiteDetailScreen(QStringLiteral("site_pembepati")));
+            screen = fx.show(new qm::SiteDetailScreen(QStringLiteral("5e1a00000008")));
             loaded = [&] {
                 return has(screen, [](const QWidget *w) {
                     const auto *card = w->findChild<qm::sites::SourceFolderCard *>();

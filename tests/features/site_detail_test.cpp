@@ -146,7 +146,7 @@ private Q_SLOTS:
     void crawlFollowsTheRunningCrawl()
     {
         qm::providers::setPollPeriodsForTesting(120ms, 0ms);
-        const QString site = QStringLiteral("site_atlas");
+        const QString site = QStringLiteral("5e1a00000005");
         auto *screen = openSite(site);
         auto *card = cardOf(screen);
         QVERIFY(card);
@@ -185,7 +185,7 @@ private Q_SLOTS:
 
     void failedCrawlInvalidatesNothing()
     {
-        const QString site = QStringLiteral("site_lale");
+        const QString site = QStringLiteral("5e1a00000002");
         auto *screen = openSite(site);
         fx.service.server->script(Script::answer("sites/" + site + "/crawl", 409,
                                                  QJsonObject{{"error", "crawl_running"}, {"message", "A crawl is already running."}})
@@ -205,16 +205,16 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("reports"); // undefined: the stand-in's own
         QTest::addColumn<QString>("sharedText"); // empty: nothing shared
         QTest::newRow("the site's own report")
-            << "site_cagri" << QJsonValue(QJsonValue::Undefined)
+            << "5e1a00000001" << QJsonValue(QJsonValue::Undefined)
             << QStringLiteral("Çağrı Ödeme Şirketi · weekly · https://app.quillmor.example/r/ana2");
         QTest::newRow("else the organisation's")
-            << "site_atlas" << QJsonValue(QJsonValue::Undefined)
+            << "5e1a00000005" << QJsonValue(QJsonValue::Undefined)
             << QStringLiteral("Portfolio report · November · https://app.quillmor.example/r/ana1");
         QTest::newRow("only other sites' reports")
-            << "site_atlas"
-            << QJsonValue(QJsonArray{QJsonObject{{"siteId", "site_cagri"}, {"title", "x"}, {"url", "https://r.example/1"}}})
+            << "5e1a00000005"
+            << QJsonValue(QJsonArray{QJsonObject{{"siteId", "5e1a00000001"}, {"title", "x"}, {"url", "https://r.example/1"}}})
             << QString();
-        QTest::newRow("no reports at all") << "site_atlas" << QJsonValue(QJsonArray{}) << QString();
+        QTest::newRow("no reports at all") << "5e1a00000005" << QJsonValue(QJsonArray{}) << QString();
     }
 
     void shareText()
@@ -266,7 +266,7 @@ private Q_SLOTS:
     // Link, inspect, change, cancel, unlink: what the card shows at each step.
     void sourceFolderCard()
     {
-        const QString site = QStringLiteral("site_gokturk");
+        const QString site = QStringLiteral("5e1a00000009");
         auto *screen = openSite(site);
         auto *card = cardOf(screen);
         QVERIFY(card);
@@ -318,8 +318,8 @@ private Q_SLOTS:
     {
         const QString plain = tmp.filePath("plain");
         QDir().mkpath(plain);
-        qmtest::wait(qm::ProjectFix::setDir("site_lale", plain));
-        auto *card = cardOf(openSite("site_lale"));
+        qmtest::wait(qm::ProjectFix::setDir("5e1a00000002", plain));
+        auto *card = cardOf(openSite("5e1a00000002"));
         waitInspected(card);
         QCOMPARE(card->statusText(), QStringLiteral("This folder is not a git working tree"));
     }
@@ -335,7 +335,7 @@ private Q_SLOTS:
         const QString plain = tmp.filePath("plain-last");
         QDir().mkpath(plain);
 
-        auto *card = cardOf(openSite("site_mavidis"));
+        auto *card = cardOf(openSite("5e1a00000004"));
         picks.enqueue(slow);
         qmtest::wait(card->pick()); // its inspection starts and takes a second
         picks.enqueue(plain);

@@ -9,7 +9,7 @@
 using namespace qmtest;
 
 namespace {
-const QString kOutreachSite = QStringLiteral("site_cagri"); // four outreach entries
+const QString kOutreachSite = QStringLiteral("5e1a00000001"); // four outreach entries
 }
 
 class BacklinksTest : public QObject {
@@ -113,11 +113,11 @@ private Q_SLOTS:
     {
         fx.reset();
         fx.signIn("viewer@quillmor.example", "viewer-pass-2026");
-        fx.service.server->script(qm::standin::Script::answer("sites/site_kitapkurdu/outreach", 200,
+        fx.service.server->script(qm::standin::Script::answer("sites/5e1a0000000e/outreach", 200,
                                                               arr("[{\"id\":\"o1\",\"domain\":\"a.example\",\"status\":\"\"},"
                                                                   "{\"id\":\"o2\",\"domain\":\"b.example\",\"status\":\"paused\",\"contactEmail\":\"x@b.example\",\"notes\":\"Not\"}]"))
                                       .onMethod("GET").repeat(0));
-        auto *screen = open("site_kitapkurdu");
+        auto *screen = open("5e1a0000000e");
         spinUntil([&] { return badgeTexts(screen).contains("Idea"); }, 5000);
         QVERIFY(screen->findChildren<qm::screens::Tappable *>().isEmpty());
         for (auto *b : badgesIn(screen))

@@ -14,8 +14,8 @@ using namespace qmtest;
 
 namespace {
 
-const QString kShop = QStringLiteral("site_kuzeyege"); // generating, review, failed, published; Shopify
-const QString kGithub = QStringLiteral("site_cagri");  // channel github
+const QString kShop = QStringLiteral("5e1a00000003"); // generating, review, failed, published; Shopify
+const QString kGithub = QStringLiteral("5e1a00000001");  // channel github
 
 qm::ui::AppSheet *openSheet(const QWidget *root)
 {
@@ -87,11 +87,11 @@ private Q_SLOTS:
 
     void approve()
     {
-        auto *screen = openItem(kGithub, "cnt_cagri_4");
+        auto *screen = openItem(kGithub, "c0de00010004");
         press(buttonLabelled(screen, "Approve"));
         QCOMPARE(screen->busyAction(), std::optional<QString>("approve"));
         spinUntil([&] { return toastTexts().contains("Content approved."); }, 5000);
-        QCOMPARE(posts("sites/" + kGithub + "/content/cnt_cagri_4/approve"), QList<QJsonObject>{QJsonObject()});
+        QCOMPARE(posts("sites/" + kGithub + "/content/c0de00010004/approve"), QList<QJsonObject>{QJsonObject()});
         QVERIFY(!screen->busyAction());
         // The refetched item is approved: only the publish button is left.
         spinUntil([&] { return badgeTexts(screen).contains("Approved"); }, 5000);
@@ -113,14 +113,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, date);
         QFETCH(bool, sent);
-        auto *screen = openItem(kGithub, "cnt_cagri_2");
+        auto *screen = openItem(kGithub, "c0de00010002");
         press(buttonLabelled(screen, "Approve for a date"));
         auto *sheet = openSheet(fx.root.get());
         QVERIFY(sheet);
         QCOMPARE(screen->dateField()->text(), qm::ContentItemScreen::tomorrowUtc(QDateTime::currentDateTimeUtc()));
         screen->dateField()->setText(date);
         press(buttonLabelled(sheet, "Approve for a date"));
-        const QString path = "sites/" + kGithub + "/content/cnt_cagri_2/approve";
+        const QString path = "sites/" + kGithub + "/content/c0de00010002/approve";
         if (sent) {
             spinUntil([&] { return toastTexts().contains("Approved for the date."); }, 5000);
             QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"scheduledFor", date}}}));
@@ -155,7 +155,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, confirm);
         QFETCH(QString, note);
-        auto *screen = openItem(kGithub, "cnt_cagri_4");
+        auto *screen = openItem(kGithub, "c0de00010004");
         press(buttonLabelled(screen, "Reject"));
         auto *sheet = openSheet(fx.root.get());
         QVERIFY(sheet);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         auto *dialog = fx.root->findChild<qm::ui::ConfirmDialog *>();
         QVERIFY(dialog);
         dialog->finish(confirm);
-        const QString path = "sites/" + kGithub + "/content/cnt_cagri_4/reject";
+        const QString path = "sites/" + kGithub + "/content/c0de00010004/reject";
         if (confirm) {
             spinUntil([&] { return toastTexts().contains("Draft rejected."); }, 5000);
             QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"note", note}}}));
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTest::newRow("live") << kGithub << github[0] << github << QJsonObject{{"channel", "github"}, {"live", true}};
         QTest::newRow("draft") << kGithub << github[1] << github << QJsonObject{{"channel", "github"}, {"live", false}};
         QTest::newRow("by hand") << kGithub << github[2] << github << QJsonObject{{"channel", "manual"}, {"live", true}};
-        QTest::newRow("manual site") << "site_bereket" << "I'll publish it myself" << QStringList{"I'll publish it myself"}
+        QTest::newRow("manual site") << "5e1a00000006" << "I'll publish it myself" << QStringList{"I'll publish it myself"}
                                      << QJsonObject{{"channel", "manual"}, {"live", true}};
     }
 
@@ -201,9 +201,9 @@ private Q_SLOTS:
         QFETCH(QStringList, offered);
         QFETCH(QJsonObject, body);
         if (site != kGithub)
-            serve(fx, "sites/" + site + "/content/cnt_cagri_3", obj("{\"id\":\"cnt_cagri_3\",\"title\":\"T\",\"status\":\"approved\"}"),
-                  qm::providers::contentItemProvider({"cnt_cagri_3", site}));
-        auto *screen = openItem(site, "cnt_cagri_3");
+            serve(fx, "sites/" + site + "/content/c0de00010003", obj("{\"id\":\"c0de00010003\",\"title\":\"T\",\"status\":\"approved\"}"),
+                  qm::providers::contentItemProvider({"c0de00010003", site}));
+        auto *screen = openItem(site, "c0de00010003");
         press(buttonLabelled(screen, "Publish"));
         auto *sheet = openSheet(fx.root.get());
         QVERIFY(sheet);
@@ -215,8 +215,8 @@ private Q_SLOTS:
         if (site != kGithub)
             fx.service.server->clearScripts();
         press(buttonLabelled(sheet, choice));
-        spinUntil([&] { return !fx.service.requests("sites/" + site + "/content/cnt_cagri_3/publish", "POST").isEmpty(); }, 5000);
-        QCOMPARE(posts("sites/" + site + "/content/cnt_cagri_3/publish"), QList<QJsonObject>{body});
+        spinUntil([&] { return !fx.service.requests("sites/" + site + "/content/c0de00010003/publish", "POST").isEmpty(); }, 5000);
+        QCOMPARE(posts("sites/" + site + "/content/c0de00010003/publish"), QList<QJsonObject>{body});
     }
 
     void itemRules_data()
@@ -260,9 +260,9 @@ private Q_SLOTS:
     {
         fx.reset();
         fx.signIn("viewer@quillmor.example", "viewer-pass-2026");
-        serve(fx, "sites/site_kitapkurdu/content/x", obj("{\"id\":\"x\",\"title\":\"X\",\"status\":\"review\"}"),
-              qm::providers::contentItemProvider({"x", "site_kitapkurdu"}));
-        auto *screen = openItem("site_kitapkurdu", "x");
+        serve(fx, "sites/5e1a0000000e/content/x", obj("{\"id\":\"x\",\"title\":\"X\",\"status\":\"review\"}"),
+              qm::providers::contentItemProvider({"x", "5e1a0000000e"}));
+        auto *screen = openItem("5e1a0000000e", "x");
         QVERIFY(!buttonLabelled(screen, "Approve"));
         QVERIFY(!buttonLabelled(screen, "Publish"));
         QVERIFY(showsText(screen, "No text yet"));

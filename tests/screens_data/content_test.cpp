@@ -18,8 +18,8 @@ Q_DECLARE_METATYPE(Filter)
 
 namespace {
 
-const QString kShop = QStringLiteral("site_kuzeyege"); // generating, review, failed, published; Shopify
-const QString kGithub = QStringLiteral("site_cagri");  // channel github
+const QString kShop = QStringLiteral("5e1a00000003"); // generating, review, failed, published; Shopify
+const QString kGithub = QStringLiteral("5e1a00000001");  // channel github
 
 qm::ui::AppSheet *openSheet(const QWidget *root)
 {
@@ -203,9 +203,9 @@ private Q_SLOTS:
     {
         fx.reset();
         fx.signIn("viewer@quillmor.example", "viewer-pass-2026");
-        serve(fx, "sites/site_kitapkurdu/content", arr("[{\"id\":\"x\",\"title\":\"X\",\"status\":\"review\"}]"),
-              qm::providers::contentListProvider("site_kitapkurdu"));
-        auto *screen = openList("site_kitapkurdu");
+        serve(fx, "sites/5e1a0000000e/content", arr("[{\"id\":\"x\",\"title\":\"X\",\"status\":\"review\"}]"),
+              qm::providers::contentListProvider("5e1a0000000e"));
+        auto *screen = openList("5e1a0000000e");
         QVERIFY(!buttonLabelled(screen, "Request content"));
         QVERIFY(badgeTexts(screen).contains("In review"));
     }

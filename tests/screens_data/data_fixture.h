@@ -12,7 +12,7 @@ namespace qmtest {
 
 inline const QString kEmail = QStringLiteral("demo@quillmor.example");
 inline const QString kPassword = QStringLiteral("demo-pass-2026");
-inline const QString kSite = QStringLiteral("site_cagri");
+inline const QString kSite = QStringLiteral("5e1a00000001");
 
 // The stand-in answers GET `path` with the document until the scripts are cleared.
 // The cell is fetched again too: one kept from an earlier test may have reloaded from the

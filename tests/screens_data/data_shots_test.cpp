@@ -64,7 +64,7 @@ private Q_SLOTS:
         wait(qm::I18n::use(dark ? QStringLiteral("tr") : QStringLiteral("en")));
         fx.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
         fx.signIn(kEmail, kPassword);
-        const QString site = QStringLiteral("site_cagri");
+        const QString site = QStringLiteral("5e1a00000001");
         qm::ui::AppScreen *screen = nullptr;
         if (page == "backlinks")
             screen = new qm::BacklinksScreen(site);
@@ -75,7 +75,7 @@ private Q_SLOTS:
         else if (page == "content")
             screen = new qm::ContentListScreen(site);
         else if (page == "content-item")
-            screen = new qm::ContentItemScreen(site, "cnt_cagri_4");
+            screen = new qm::ContentItemScreen(site, "c0de00010004");
         else if (page == "traffic")
             screen = new qm::TrafficScreen(site);
         else

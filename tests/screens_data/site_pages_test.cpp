@@ -150,7 +150,7 @@ private Q_SLOTS:
     // sections still show.
     void siteWithoutMonitor()
     {
-        const QString site = QStringLiteral("site_yenigirisim");
+        const QString site = QStringLiteral("5e1a0000000c");
         auto *screen = open(new qm::MonitorsScreen(site), [](const QWidget *w) { return tilesIn(w).size() == 3; });
         const QStringList texts = textsIn(screen);
         QVERIFY(texts.contains("No monitor set up"));

@@ -244,7 +244,7 @@ private Q_SLOTS:
         QJsonObject failed = task("t1", "failed");
         QJsonObject odd = task("t2", "parked");
         odd.insert("description", "Look at the canonical tags");
-        const QJsonObject draft{{"id", "c1"}, {"siteId", "site_pembepati"}, {"title", "Kedi mamasi rehberi"}, {"site", "Pembe Pati"},
+        const QJsonObject draft{{"id", "c1"}, {"siteId", "5e1a00000008"}, {"title", "Kedi mamasi rehberi"}, {"site", "Pembe Pati"},
                                 {"wordCount", 0}, {"createdAt", "2026-12-15T10:00:00Z"}};
         const QJsonObject post{{"id", "s1"}, {"kind", "instagram_reel_story"}, {"text", "Yeni sezon"}, {"createdAt", "2026-12-15T10:00:00Z"}};
         serve(fx, "tasks?status=pending", lists({failed, odd}, {draft}, {post}));
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(badgeTexts(card(screen, "s1"))[1], QString("instagram reel_story"));
         card(screen, "c1")->accessiblePress();
         settle();
-        QCOMPARE(fx.opened, QStringList{"push /sites/site_pembepati/content/c1"});
+        QCOMPARE(fx.opened, QStringList{"push /sites/5e1a00000008/content/c1"});
 
         // Posts: approve sends approve, reject sends cancel.
         card(screen, "s1")->findChild<qm::ui::AppButton *>("cancel")->accessiblePress();

@@ -16,7 +16,7 @@ using qm::standin::Script;
 
 namespace {
 
-const QString kSite = QStringLiteral("site_cagri");
+const QString kSite = QStringLiteral("5e1a00000001");
 
 QJsonObject ok(const QJsonValue &data) { return {{"ok", true}, {"data", data}}; }
 
@@ -95,30 +95,30 @@ private Q_SLOTS:
     void addsACompetitorAsTyped()
     {
         auto *screen = open();
-        const auto gapReads = fx.service.requests(QStringLiteral("sites/site_cagri/competitors/gap?limit=100")).size();
-        const auto reads = fx.service.requests(QStringLiteral("sites/site_cagri/competitors"), QStringLiteral("GET")).size();
+        const auto gapReads = fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors/gap?limit=100")).size();
+        const auto reads = fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors"), QStringLiteral("GET")).size();
         screen->domainInput()->setText(QStringLiteral("   "));
         qmtest::wait(screen->addCompetitor());
-        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/competitors"), QStringLiteral("POST")).size(), 0);
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors"), QStringLiteral("POST")).size(), 0);
 
         screen->domainInput()->setText(QStringLiteral("  https://Rakip.example/yol "));
         qmtest::buttonLabelled(screen, QStringLiteral("Add"))->accessiblePress();
         qmtest::spinUntil([&] { return !qmtest::toastTexts().isEmpty(); }, 5000);
-        const auto posts = fx.service.requests(QStringLiteral("sites/site_cagri/competitors"), QStringLiteral("POST"));
+        const auto posts = fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors"), QStringLiteral("POST"));
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json(), (QJsonObject{{"domain", "https://Rakip.example/yol"}}));
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("https://Rakip.example/yol added as a competitor")});
         QCOMPARE(screen->domainInput()->text(), QString());
         qmtest::spinUntil([&] { return rowTitles(screen).contains(QStringLiteral("https://Rakip.example/yol")); }, 5000);
         QVERIFY(rowTitles(screen).contains(QStringLiteral("https://Rakip.example/yol")));
-        QVERIFY(fx.service.requests(QStringLiteral("sites/site_cagri/competitors"), QStringLiteral("GET")).size() > reads);
-        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/competitors/gap?limit=100")).size(), gapReads);
+        QVERIFY(fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors"), QStringLiteral("GET")).size() > reads);
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors/gap?limit=100")).size(), gapReads);
     }
 
     void failedAddKeepsTheText()
     {
         auto *screen = open();
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/competitors"), 422,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/competitors"), 422,
                                                  QJsonObject{{"error", "invalid_domain"}, {"message", "Not a domain."}})
                                       .onMethod(QStringLiteral("POST")));
         screen->domainInput()->setText(QStringLiteral("x"));
@@ -139,7 +139,7 @@ private Q_SLOTS:
         };
         QCOMPARE(ideaButtons().size(), 8);
         qmtest::wait(screen->idea(QStringLiteral("sanal pos fiyat")));
-        const auto posts = fx.service.requests(QStringLiteral("sites/site_cagri/content"), QStringLiteral("POST"));
+        const auto posts = fx.service.requests(QStringLiteral("sites/5e1a00000001/content"), QStringLiteral("POST"));
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json(), (QJsonObject{{"title", "Sanal pos fiyat"}, {"targetKeywords", QJsonArray{"sanal pos fiyat"}}}));
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Content idea added")});
@@ -163,9 +163,9 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(QStringList, texts);
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/competitors/gap?limit=100"), 200,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/competitors/gap?limit=100"), 200,
                                                  ok(QJsonArray{QJsonObject{{"keyword", "kelime"}, {"volume", 3600}, {"kd", 41.2}}})));
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/competitors"), 200,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/competitors"), 200,
                                                  ok(QJsonArray{QJsonObject{{"domain", "a.example"}, {"intersections", 62},
                                                                            {"stats", QJsonObject{{"gap", 1}, {"theyWin", 2}, {"weWin", 3}, {"total", 9}}}},
                                                                QJsonObject{{"domain", "b.example"}, {"stats", QJsonObject{{"total", 5}}}},
@@ -188,9 +188,9 @@ private Q_SLOTS:
     {
         fx.reset();
         fx.signIn(qmtest::kViewer, qmtest::kViewerPassword);
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_bogazicihaber/competitors/gap?limit=100"), 200,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a0000000d/competitors/gap?limit=100"), 200,
                                                  ok(QJsonArray{QJsonObject{{"keyword", "haber"}, {"volume", 10}}})));
-        auto *screen = fx.show(new CompetitorsScreen(QStringLiteral("site_bogazicihaber"), QStringLiteral("bogazicihaber.com")));
+        auto *screen = fx.show(new CompetitorsScreen(QStringLiteral("5e1a0000000d"), QStringLiteral("bogazicihaber.com")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("haber")));
         QVERIFY(qmtest::shows(screen, QStringLiteral("No competitors are followed yet.")));
         QStringList buttons;
@@ -202,7 +202,7 @@ private Q_SLOTS:
 
     void bannerAboveTheFigures()
     {
-        auto *screen = open(QStringLiteral("site_atlas"));
+        auto *screen = open(QStringLiteral("5e1a00000005"));
         qmtest::spinUntil([&] { return bannerOf(screen) && bannerOf(screen)->shown(); }, 5000);
         auto *banner = bannerOf(screen);
         QVERIFY(banner && banner->shown());
@@ -212,9 +212,9 @@ private Q_SLOTS:
 
     void loadFailuresShowTheirText()
     {
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/competitors/gap?limit=100"), 403,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/competitors/gap?limit=100"), 403,
                                                  QJsonObject{{"error", "plan_required"}, {"message", "The gap needs the Pro plan."}}));
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/keywords"), 403,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/keywords"), 403,
                                                  QJsonObject{{"error", "plan_required"}, {"message", "No keywords on this plan."}}));
         auto *screen = fx.show(new CompetitorsScreen(kSite, QStringLiteral("cagriodeme.com.tr")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("The gap needs the Pro plan.")));

@@ -22,7 +22,7 @@ using qm::standin::Script;
 
 namespace {
 
-const QString kSite = QStringLiteral("site_cagri");
+const QString kSite = QStringLiteral("5e1a00000001");
 const QString kSlash = QStringLiteral("hreflang/invalid");
 
 QStringList rowTitles(const QWidget *w)
@@ -101,8 +101,8 @@ private Q_SLOTS:
         QTest::newRow("space and Turkish") << issue("başlık eksik") << "başlık eksik";
         QTest::newRow("a literal percent sequence") << issue("a%41 b") << "a%41 b";
         QTest::newRow("the list") << issue("_all") << "_all";
-        QTest::newRow("the list, encoded in a link") << "/sites/site_cagri/issues/%5Fall" << "_all";
-        QTest::newRow("malformed sequence as typed") << "/sites/site_cagri/issues/100%zz" << "100%zz";
+        QTest::newRow("the list, encoded in a link") << "/sites/5e1a00000001/issues/%5Fall" << "_all";
+        QTest::newRow("malformed sequence as typed") << "/sites/5e1a00000001/issues/100%zz" << "100%zz";
     }
 
     void codes()
@@ -159,7 +159,7 @@ private Q_SLOTS:
             if (row->titleText() == QLatin1String("Invalid hreflang codes"))
                 row->accessiblePress();
         QTest::qWait(20);
-        QCOMPARE(fx.opened, QStringList{QStringLiteral("push /sites/site_cagri/issues/hreflang%2Finvalid")});
+        QCOMPARE(fx.opened, QStringList{QStringLiteral("push /sites/5e1a00000001/issues/hreflang%2Finvalid")});
     }
 
     // Unknown severities only under "all", a missing count as 0, no issues at all.
@@ -202,30 +202,30 @@ private Q_SLOTS:
     {
         auto *page = openDetail(kSlash);
         QVERIFY(qmtest::waitForText(page, QStringLiteral("Affected URLs (9)")));
-        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/issues/hreflang%2Finvalid?limit=100"), QStringLiteral("GET")).size(), 1);
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100"), QStringLiteral("GET")).size(), 1);
         QCOMPARE(page->titleText()->shownText(), QStringLiteral("Invalid hreflang codes"));
         const auto links = page->findChildren<qm::ui::WebLink *>();
         QCOMPARE(links.size(), 1);
-        QCOMPARE(links[0]->url(), QStringLiteral("https://app.quillmor.example/audit?site=site_cagri&code=hreflang/invalid"));
+        QCOMPARE(links[0]->url(), QStringLiteral("https://app.quillmor.example/audit?site=5e1a00000001&code=hreflang/invalid"));
 
         qmtest::wait(page->fix());
-        auto fixes = fx.service.requests(QStringLiteral("sites/site_cagri/fixes"), QStringLiteral("POST"));
+        auto fixes = fx.service.requests(QStringLiteral("sites/5e1a00000001/fixes"), QStringLiteral("POST"));
         QCOMPARE(fixes.size(), 1);
         QCOMPARE(fixes[0].json(), (QJsonObject{{"issueCode", kSlash}}));
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Fix queued")});
         QVERIFY(!page->running());
 
-        const auto issueReads = fx.service.requests(QStringLiteral("sites/site_cagri/issues/hreflang%2Finvalid?limit=100")).size();
-        const auto siteReads = fx.service.requests(QStringLiteral("sites/site_cagri"), QStringLiteral("GET")).size();
+        const auto issueReads = fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100")).size();
+        const auto siteReads = fx.service.requests(QStringLiteral("sites/5e1a00000001"), QStringLiteral("GET")).size();
         qmtest::wait(page->ignore(QStringLiteral("accepted")));
-        const auto ignores = fx.service.requests(QStringLiteral("sites/site_cagri/issues/hreflang%2Finvalid/ignore"), QStringLiteral("POST"));
+        const auto ignores = fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid/ignore"), QStringLiteral("POST"));
         QCOMPARE(ignores.size(), 1);
         QCOMPARE(ignores[0].json(), (QJsonObject{{"urls", QJsonArray()}, {"reason", "accepted"}}));
         QVERIFY(qmtest::toastTexts().contains(QStringLiteral("Issue ignored")));
         // The issue and the site load again.
         qmtest::spinUntil([&] {
-            return fx.service.requests(QStringLiteral("sites/site_cagri/issues/hreflang%2Finvalid?limit=100")).size() > issueReads &&
-                   fx.service.requests(QStringLiteral("sites/site_cagri"), QStringLiteral("GET")).size() > siteReads;
+            return fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100")).size() > issueReads &&
+                   fx.service.requests(QStringLiteral("sites/5e1a00000001"), QStringLiteral("GET")).size() > siteReads;
         }, 5000);
     }
 
@@ -233,7 +233,7 @@ private Q_SLOTS:
     {
         auto *page = openDetail(QStringLiteral("large_images"));
         QVERIFY(qmtest::waitForText(page, QStringLiteral("Large images")));
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/issues/large_images/ignore"), 500,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/issues/large_images/ignore"), 500,
                                                  QJsonObject{{"error", "error"}, {"message", "Could not ignore."}}));
         const auto reads = fx.service.server->log().size();
         qmtest::wait(page->ignore(QStringLiteral("false_positive")));
@@ -273,14 +273,14 @@ private Q_SLOTS:
             button->accessiblePress();
         }
         QTest::qWait(200);
-        const auto posts = fx.service.requests(QStringLiteral("sites/site_cagri/issues/thin_content/ignore"), QStringLiteral("POST"));
+        const auto posts = fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/thin_content/ignore"), QStringLiteral("POST"));
         if (reason.isEmpty()) {
             QCOMPARE(posts.size(), 0);
             return;
         }
         qmtest::spinUntil([&] { return !page->running(); }, 5000);
-        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/issues/thin_content/ignore"), QStringLiteral("POST")).size(), 1);
-        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/issues/thin_content/ignore"))[0].json().value("reason").toString(),
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/thin_content/ignore"), QStringLiteral("POST")).size(), 1);
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/thin_content/ignore"))[0].json().value("reason").toString(),
                  reason);
     }
 
@@ -291,11 +291,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<bool>("needsRepo");
-        QTest::newRow("writer, repository") << qmtest::kEmail << "site_cagri" << "thin_content"
+        QTest::newRow("writer, repository") << qmtest::kEmail << "5e1a00000001" << "thin_content"
                                             << QStringList{"Fix on this computer", "Fix automatically", "Ignore everywhere"} << false;
-        QTest::newRow("writer, no repository") << qmtest::kEmail << "site_lale" << "redirect_chain"
+        QTest::newRow("writer, no repository") << qmtest::kEmail << "5e1a00000002" << "redirect_chain"
                                                << QStringList{"Fix on this computer", "Ignore everywhere"} << true;
-        QTest::newRow("viewer") << qmtest::kViewer << "site_bogazicihaber" << "duplicate_title" << QStringList{} << true;
+        QTest::newRow("viewer") << qmtest::kViewer << "5e1a0000000d" << "duplicate_title" << QStringList{} << true;
     }
 
     void buttonsByRightAndRepository()
@@ -329,7 +329,7 @@ private Q_SLOTS:
     // Until the site has loaded it counts as having no repository.
     void siteStillLoading()
     {
-        fx.service.server->script(Script::delayed(QStringLiteral("sites/site_cagri"), 800).onMethod(QStringLiteral("GET")));
+        fx.service.server->script(Script::delayed(QStringLiteral("sites/5e1a00000001"), 800).onMethod(QStringLiteral("GET")));
         auto *page = openDetail(QStringLiteral("large_images"));
         QVERIFY(qmtest::waitForText(page, QStringLiteral("Large images")));
         QVERIFY(!qmtest::buttonLabelled(page, QStringLiteral("Fix automatically")));
@@ -359,7 +359,7 @@ private Q_SLOTS:
 
     void issueWithoutUrls()
     {
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/issues/thin_content?limit=100"), 200,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/issues/thin_content?limit=100"), 200,
                                                  QJsonObject{{"ok", true},
                                                              {"data", QJsonObject{{"title", "Thin content"}, {"severity", "info"},
                                                                                   {"ignored", QJsonArray{QJsonObject{}, QJsonObject{}}}}}}));

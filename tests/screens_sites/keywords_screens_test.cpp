@@ -24,7 +24,7 @@ using qm::standin::Script;
 
 namespace {
 
-const QString kSite = QStringLiteral("site_cagri");
+const QString kSite = QStringLiteral("5e1a00000001");
 
 QJsonObject ok(const QJsonValue &data) { return {{"ok", true}, {"data", data}}; }
 
@@ -79,7 +79,7 @@ class KeywordsScreensTest : public QObject {
 
     void answerKeywords(const QJsonObject &doc)
     {
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/keywords"), 200, ok(doc))
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/keywords"), 200, ok(doc))
                                       .onMethod(QStringLiteral("GET"))
                                       .repeat(0));
         qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(kSite)));
@@ -156,18 +156,18 @@ private Q_SLOTS:
         QVERIFY(button && !button->isActive());
         screen->addText()->setText(QStringLiteral("Kargo takibi, ödeme linki\n\n  sanal pos,"));
         QVERIFY(button->isActive());
-        const auto reads = fx.service.requests(QStringLiteral("sites/site_cagri/keywords"), QStringLiteral("GET")).size();
+        const auto reads = fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size();
         button->accessiblePress();
         QVERIFY(screen->isBusy());
         qmtest::spinUntil([&] { return !screen->isBusy(); }, 5000);
-        const auto posts = fx.service.requests(QStringLiteral("sites/site_cagri/keywords"), QStringLiteral("POST"));
+        const auto posts = fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST"));
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json(), (QJsonObject{{"keywords", QJsonArray{"Kargo takibi", "ödeme linki", "sanal pos"}}}));
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Keywords added: 1")});
         QCOMPARE(screen->addText()->text(), QString());
         qmtest::spinUntil([&] { return !sheet(); }, 3000);
         QVERIFY(!sheet());
-        qmtest::spinUntil([&] { return fx.service.requests(QStringLiteral("sites/site_cagri/keywords"), QStringLiteral("GET")).size() > reads; }, 5000);
+        qmtest::spinUntil([&] { return fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size() > reads; }, 5000);
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("kargo takibi")));
     }
 
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(button->isActive());
         button->accessiblePress();
         QTest::qWait(100);
-        QCOMPARE(fx.service.requests(QStringLiteral("sites/site_cagri/keywords"), QStringLiteral("POST")).size(), 0);
+        QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST")).size(), 0);
         QVERIFY(sheet());
         sheet()->dismiss();
     }
@@ -188,7 +188,7 @@ private Q_SLOTS:
     void failedAddKeepsTheText()
     {
         auto *screen = openKeywords();
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/keywords"), 402,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/keywords"), 402,
                                                  QJsonObject{{"error", "plan_limit"}, {"message", "The plan's keyword limit is reached."}})
                                       .onMethod(QStringLiteral("POST")));
         screen->openAdd();
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(qmtest::shows(dialog, QStringLiteral("ödeme linki")));
         dialog->finish(confirm);
         qmtest::wait(std::move(task));
-        const auto deletes = fx.service.requests(QStringLiteral("sites/site_cagri/keywords/kw_cagri_3"), QStringLiteral("DELETE"));
+        const auto deletes = fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords/kw_cagri_3"), QStringLiteral("DELETE"));
         QCOMPARE(deletes.size(), confirm ? 1 : 0);
         if (confirm) {
             // The row goes with the reload.
@@ -280,7 +280,7 @@ private Q_SLOTS:
     {
         fx.reset();
         fx.signIn(qmtest::kViewer, qmtest::kViewerPassword);
-        auto *screen = openKeywords(QStringLiteral("site_bogazicihaber"));
+        auto *screen = openKeywords(QStringLiteral("5e1a0000000d"));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("AVERAGE POSITION")));
         QVERIFY(!qmtest::buttonLabelled(screen, QStringLiteral("Add")));
         for (auto *b : screen->findChildren<qm::ui::IconButton *>())
@@ -297,7 +297,7 @@ private Q_SLOTS:
             if (tap->accessibleText() == QLatin1String("sanal pos"))
                 tap->accessiblePress();
         QTest::qWait(20);
-        QCOMPARE(fx.opened, QStringList{QStringLiteral("push /sites/site_cagri/keywords/kw_cagri_1")});
+        QCOMPARE(fx.opened, QStringList{QStringLiteral("push /sites/5e1a00000001/keywords/kw_cagri_1")});
     }
 
     void figures_data()
@@ -352,7 +352,7 @@ private Q_SLOTS:
         QJsonArray top;
         for (int i = 1; i <= 15; ++i)
             top.append(QJsonObject{{"rank", i}, {"domain", QStringLiteral("d%1.example").arg(i)}, {"url", "https://d.example/"}});
-        fx.service.server->script(Script::answer(QStringLiteral("sites/site_cagri/keywords/kw_x/history"), 200,
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/keywords/kw_x/history"), 200,
                                                  ok(QJsonObject{{"keyword", QJsonObject{{"keyword", ""}}}, {"history", QJsonArray{}}, {"top", top}})));
         auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_x")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("Not enough data for a line yet.")));

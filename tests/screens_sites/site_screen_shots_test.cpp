@@ -87,17 +87,17 @@ private Q_SLOTS:
         if (page == QLatin1String("site-new"))
             made = new qm::SiteNewScreen;
         else if (page == QLatin1String("issues"))
-            made = new qm::IssueScreen(QStringLiteral("site_atlas"), QStringLiteral("_all"));
+            made = new qm::IssueScreen(QStringLiteral("5e1a00000005"), QStringLiteral("_all"));
         else if (page == QLatin1String("issue"))
-            made = new qm::IssueScreen(QStringLiteral("site_cagri"), QStringLiteral("hreflang/invalid"));
+            made = new qm::IssueScreen(QStringLiteral("5e1a00000001"), QStringLiteral("hreflang/invalid"));
         else if (page == QLatin1String("keywords"))
-            made = new qm::KeywordsScreen(QStringLiteral("site_cagri"));
+            made = new qm::KeywordsScreen(QStringLiteral("5e1a00000001"));
         else if (page == QLatin1String("keyword"))
-            made = new qm::KeywordScreen(QStringLiteral("site_cagri"), QStringLiteral("kw_cagri_5"));
+            made = new qm::KeywordScreen(QStringLiteral("5e1a00000001"), QStringLiteral("kw_cagri_5"));
         else if (page == QLatin1String("competitors"))
-            made = new qm::CompetitorsScreen(QStringLiteral("site_cagri"), QStringLiteral("cagriodeme.com.tr"));
+            made = new qm::CompetitorsScreen(QStringLiteral("5e1a00000001"), QStringLiteral("cagriodeme.com.tr"));
         else
-            made = new qm::CompetitorsScreen(QStringLiteral("site_kuzeyege"), QStringLiteral("kuzeyege.com"));
+            made = new qm::CompetitorsScreen(QStringLiteral("5e1a00000003"), QStringLiteral("kuzeyege.com"));
         fx.show(made, {width, 860});
         auto *issue = qobject_cast<qm::IssueScreen *>(made);
         auto *screen = qobject_cast<qm::ui::AppScreen *>(issue ? issue->page() : made);

@@ -143,8 +143,8 @@ private slots:
     void viewerCannotWrite()
     {
         const auto token = signIn("viewer@quillmor.example", "viewer-pass-2026").value("accessToken").toString();
-        QCOMPARE(send("GET", "sites/site_kitapkurdu", token).status, 200);
-        const auto write = send("POST", "sites/site_kitapkurdu/crawl", token);
+        QCOMPARE(send("GET", "sites/5e1a0000000e", token).status, 200);
+        const auto write = send("POST", "sites/5e1a0000000e/crawl", token);
         QCOMPARE(write.status, 403);
         QCOMPARE(write.json().value("error").toString(), QString("forbidden"));
     }
