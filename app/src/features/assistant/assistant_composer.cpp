@@ -408,20 +408,20 @@ void Composer::languageChanged()
 
 void Composer::rebuildPickers(const AssistantState &s)
 {
-    struct Spec {
+    struct PickerDef {
         ui::Icon icon;
         QString label;
         Picker::Options options;
         std::function<void(const QString &)> action;
     };
-    QList<Spec> specs;
+    QList<PickerDef> wanted;
     if (s.config) {
         const bool claude = s.engine == QLatin1String("claude");
         auto enabled = [&](const std::function<void(const QString &)> &f) {
             return s.busy ? std::function<void(const QString &)>() : f;
         };
         if (s.claudeAvailable)
-            specs.append({ui::Icon(claude ? "terminal" : "cloud"),
+            wanted.append({ui::Icon(claude ? "terminal" : "cloud"),
                           claude ? i18n::tr(QStringLiteral("assistant.engineClaude")) : i18n::tr(QStringLiteral("assistant.engineServer")),
                           {{QStringLiteral("server"), i18n::tr(QStringLiteral("assistant.engineServer"))},
                            {QStringLiteral("claude"), i18n::tr(QStringLiteral("assistant.engineClaude"))}},
@@ -435,7 +435,7 @@ void Composer::rebuildPickers(const AssistantState &s)
                 options.append({value, i18n::tr(QStringLiteral("assistant.claudeModels.")
                                                 + (value.isEmpty() ? QStringLiteral("default") : value))});
             }
-            specs.append({ui::Icon("auto_awesome"), i18n::tr(QStringLiteral("assistant.claudeModels.") + shown), options,
+            wanted.append({ui::Icon("auto_awesome"), i18n::tr(QStringLiteral("assistant.claudeModels.") + shown), options,
                           enabled(m_actions.setClaudeModel)});
         }
         if (!s.config->models.isEmpty() && !claude) {
@@ -443,7 +443,7 @@ void Composer::rebuildPickers(const AssistantState &s)
             for (const AsModel &m : s.config->models)
                 options.append({m.id, m.label});
             const auto chosen = s.chosenModel();
-            specs.append({ui::Icon("psychology"), chosen ? chosen->label : i18n::tr(QStringLiteral("assistant.model")), options,
+            wanted.append({ui::Icon("psychology"), chosen ? chosen->label : i18n::tr(QStringLiteral("assistant.model")), options,
                           enabled(m_actions.setModel)});
         }
         if (!s.config->sites.isEmpty()) {
@@ -451,16 +451,16 @@ void Composer::rebuildPickers(const AssistantState &s)
             for (const AsSite &site : s.config->sites)
                 options.append({site.id, site.domain});
             const auto chosen = s.chosenSite();
-            specs.append({ui::Icon("language"), chosen ? chosen->domain : i18n::tr(QStringLiteral("assistant.allSites")), options,
+            wanted.append({ui::Icon("language"), chosen ? chosen->domain : i18n::tr(QStringLiteral("assistant.allSites")), options,
                           enabled(m_actions.setSite)});
         }
     }
     // Built again only when something shown changed, so an open menu survives other updates.
     const QList<Picker *> now = pickers();
-    bool same = now.size() == specs.size();
-    for (int i = 0; same && i < specs.size(); ++i)
-        same = now[i]->label() == specs[i].label && now[i]->options() == specs[i].options
-            && now[i]->isEnabled() == bool(specs[i].action) && now[i]->property("icon").toString() == specs[i].icon.name;
+    bool same = now.size() == wanted.size();
+    for (int i = 0; same && i < wanted.size(); ++i)
+        same = now[i]->label() == wanted[i].label && now[i]->options() == wanted[i].options
+            && now[i]->isEnabled() == bool(wanted[i].action) && now[i]->property("icon").toString() == wanted[i].icon.name;
     if (same)
         return;
     // Later, not now: the change may come from a pill's own menu, still on the stack.
@@ -470,13 +470,13 @@ void Composer::rebuildPickers(const AssistantState &s)
         p->deleteLater();
     }
     m_pickerList.clear();
-    for (const Spec &spec : specs) {
-        auto *picker = new Picker(spec.icon, spec.label, spec.options, spec.action, m_pickers);
-        picker->setProperty("icon", spec.icon.name);
+    for (const PickerDef &def : wanted) {
+        auto *picker = new Picker(def.icon, def.label, def.options, def.action, m_pickers);
+        picker->setProperty("icon", def.icon.name);
         m_pickers->layout()->addWidget(picker);
         m_pickerList << picker;
     }
-    m_pickers->setVisible(!specs.isEmpty());
+    m_pickers->setVisible(!wanted.isEmpty());
 }
 
 void Composer::paintEvent(QPaintEvent *)
