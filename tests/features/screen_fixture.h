@@ -13,9 +13,12 @@
 #include "ui/fonts.h"
 #include "ui/primitives/app_text.h"
 #include "ui/kit_palette.h"
+#include "ui/layout/app_screen.h"
 #include <QApplication>
 #include <QPainter>
 #include <QStringList>
+#include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <engine/method_channel.h>
@@ -103,6 +106,20 @@ private:
 
 // Views put into a shown page appear at the next turn of the event loop.
 inline void settle() { QCoreApplication::processEvents(); }
+
+// The whole page as a picture: the root grows to the page's full height first.
+inline QImage shootWholePage(QWidget *root, qm::ui::AppScreen *screen, int width)
+{
+    root->resize(width, 860);
+    settle();
+    QTest::qWait(50);
+    const int full = screen->content()->heightForWidth(screen->scrollArea()->viewport()->width());
+    const int bar = screen->hasTopBar() ? 60 : 0;
+    root->resize(width, std::max(860, full + bar + 2));
+    settle();
+    QTest::qWait(50);
+    return root->grab().toImage();
+}
 
 // Every shown text of AppTexts below the widget, in tree order.
 inline QStringList textsIn(const QWidget *w)

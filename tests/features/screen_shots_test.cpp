@@ -44,18 +44,7 @@ class ScreenShotsTest : public QObject {
     QTemporaryDir tmp;
 
     // The whole page, not only the part a window of 860 would show.
-    QImage shoot(qm::ui::AppScreen *screen, int width)
-    {
-        fx.root->resize(width, 860);
-        qmtest::settle();
-        QTest::qWait(50);
-        const int full = screen->content()->heightForWidth(screen->scrollArea()->viewport()->width());
-        const int bar = screen->hasTopBar() ? 60 : 0;
-        fx.root->resize(width, std::max(860, full + bar + 2));
-        qmtest::settle();
-        QTest::qWait(50);
-        return fx.root->grab().toImage();
-    }
+    QImage shoot(qm::ui::AppScreen *screen, int width) { return qmtest::shootWholePage(fx.root.get(), screen, width); }
 
 private Q_SLOTS:
     void initTestCase()
