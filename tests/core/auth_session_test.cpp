@@ -280,7 +280,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         const QByteArray noToken = R"({"ok":true,"data":{"refreshToken":"R9","user":{"email":"x@y.example"}}})";
         QTest::newRow("sign-in: HTML") << "signIn" << QByteArray("<html><body>502 Bad Gateway</body></html>");
-        QTest::newRow("sign-in: cut short") << "signIn" << QByteArray(R"({"ok":true,"data":{"accessToken":"A)");
+        QTest::newRow("sign-in: cut short") << "signIn" << QByteArray("{\"ok\":true,\"data\":{\"accessToken\":\"A");
         QTest::newRow("sign-in: empty") << "signIn" << QByteArray();
         QTest::newRow("sign-in: no access token") << "signIn" << noToken;
         QTest::newRow("sign-in: empty access token")

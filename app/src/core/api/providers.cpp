@@ -5,7 +5,7 @@
 #include "core/auth/store.h"
 #include "core/state/app_container.h"
 #include <QUrl>
-#include <QCoro/QCoroSignal>
+#include <coroutine>
 #include <QCoro/QCoroTimer>
 
 namespace qm {
@@ -135,6 +135,27 @@ QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
     co_return reply;
 }
 
+// Resumes on the store's next change. The connection is direct and undone with the
+// waiting frame, which a rebuild may destroy between a change and a queued call.
+class NextAuthChange {
+public:
+    ~NextAuthChange() { QObject::disconnect(m_connection); }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        AuthStore &auth = AuthStore::instance();
+        m_connection = QObject::connect(&auth, &AuthStore::changed, &auth, [this, waiter] {
+            QObject::disconnect(m_connection);
+            waiter.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
 } // namespace
 
 int CacheEpoch::bump()
@@ -155,7 +176,8 @@ QCoro::Task<> RefCache::requireSession(state::Ref &ref)
     // is not yet what it will be, and nothing would rebuild the cell when it turns: wait.
     AuthStore &auth = AuthStore::instance();
     while (auth.value().status == AuthStatus::loading) {
-        co_await qCoro(&auth, &AuthStore::changed);
+        NextAuthChange change;
+        co_await change;
         if (!ref.mounted())
             throw state::StaleRefError();
         signedIn = auth.value().status == AuthStatus::signedIn; // the cell may not have heard yet
