@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()),
                          QStringLiteral("click"), QStringLiteral("3")}));
         std::optional<QRect> menu;
-        QVERIFY2(qmtest::spinUntil([&] { return (menu = x.popupMenu()).has_value(); }, 5000), qPrintable(run.log()));
+        QVERIFY2(qmtest::spinUntil([&] { return (menu = x.popupMenu(QStringLiteral("Quillmor"))).has_value(); }, 5000), qPrintable(run.log()));
         // A click, not keys: the pointer reaches the shown menu whether or not it has the keyboard yet.
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(menu->center().x()), QString::number(menu->bottom() - 8),
                          QStringLiteral("click"), QStringLiteral("1")}));

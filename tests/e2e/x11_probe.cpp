@@ -136,27 +136,22 @@ std::optional<QPoint> X11Probe::trayIcon(const QString &name)
     return found;
 }
 
-std::optional<QRect> X11Probe::popupMenu()
+std::optional<QRect> X11Probe::popupMenu(const QString &title)
 {
     auto *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
     if (!tree)
         return std::nullopt;
-    const xcb_atom_t windowType = atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t popup = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    // Qt marks its menus only as override-redirect here; a tooltip is one too, but smaller.
     std::optional<QRect> found;
     const xcb_window_t *children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-        if (!isMapped(children[i]))
-            continue;
-        auto *reply = xcb_get_property_reply(
-            m_conn, xcb_get_property(m_conn, 0, children[i], windowType, XCB_ATOM_ATOM, 0, 16), nullptr);
-        if (reply) {
-            const auto *types = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-            for (int t = 0; t < xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)); ++t)
-                if (types[t] == popup)
-                    found = geometry(children[i]);
-        }
-        std::free(reply);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        auto *a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, children[i]), nullptr);
+        bool popup = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        popup = popup && this->title(children[i]) == title;
+        const QRect g = popup ? geometry(children[i]) : QRect();
+        if (popup && (!found || g.height() > found->height()))
+            found = g;
     }
     std::free(tree);
     return found;

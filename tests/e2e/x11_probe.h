@@ -21,8 +21,9 @@ public:
     // The centre of the tray icon of that name: a mapped window below a top-level (the tray
     // host's panel), on the screen.
     std::optional<QPoint> trayIcon(const QString &name);
-    // Where a popped-up menu is on the screen, while one is shown.
-    std::optional<QRect> popupMenu();
+    // Where the program of that title shows a popped-up menu, while it does (its largest
+    // override-redirect window).
+    std::optional<QRect> popupMenu(const QString &title);
 
 private:
     xcb_atom_t atom(const char *name);
