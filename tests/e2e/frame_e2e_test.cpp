@@ -2,6 +2,7 @@
 #include "task_wait.h"
 #include "x11_probe.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,13 @@
 #include <QThread>
 
 namespace {
+
+// Whether `done` held within the time (whatever the shared wait reports itself).
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    static_cast<void>(qmtest::spinUntil(done, timeoutMs));
+    return done();
+}
 
 // The stand-in service as its own program on a free loopback port.
 class StandIn {
@@ -247,6 +255,50 @@ private Q_SLOTS:
         QTest::qWait(1500);
         QVERIFY2(!run.log().contains(QStringLiteral("[router] /welcome")), qPrintable(run.log()));
         QVERIFY(!m_standin->requests().contains(QStringLiteral("POST /api/mobile/v1/auth/login")));
+    }
+
+    // A restart whose GET "me" takes 5 s: the signed-in shell shows at once, and the
+    // overview and the sidebar's sites are fetched by themselves while the session is
+    // restored, once each, with the restored token; nothing is fetched again afterwards.
+    void restartWithASlowMeLoadsTheOverviewAndTheSitesAtOnce()
+    {
+        QVERIFY(sessionStored());
+        m_standin->call("DELETE", QStringLiteral("log"));
+        m_standin->call("POST", QStringLiteral("script"),
+                        QJsonObject{{"method", "GET"}, {"path", "me"}, {"delayMs", 5000}});
+        const auto sent = [&](const QString &path) {
+            QJsonArray out;
+            for (const QJsonValue &v : m_standin->call("GET", QStringLiteral("log")).toArray())
+                if (v[QStringLiteral("method")] == QLatin1String("GET")
+                    && v[QStringLiteral("path")] == QStringLiteral("/api/mobile/v1/") + path)
+                    out.append(v);
+            return out;
+        };
+        ProgramRun run({}, environment());
+        QVERIFY2(run.waitForLog(QStringLiteral("[host] first frame"), 15000), qPrintable(run.log()));
+        QVERIFY(waitFor([&] { return !sent("me").isEmpty(); }, 10000));
+        QElapsedTimer sinceMe;
+        sinceMe.start();
+        const int meAt = sent("me")[0][QStringLiteral("atMs")].toInt();
+        // Well before "me" can answer.
+        QVERIFY2(waitFor([&] { return !sent("overview").isEmpty() && !sent("sites").isEmpty(); }, 4000),
+                 qPrintable(m_standin->requests().join(QLatin1Char('\n')) + QLatin1Char('\n') + run.log()));
+        // Past the moment "me" answered, nothing was fetched again: each page had its data
+        // from the first request.
+        QVERIFY(!waitFor([&] { return sent("overview").size() > 1 || sent("sites").size() > 1; },
+                                   int(6000 - sinceMe.elapsed())));
+        for (const QString &path : {QStringLiteral("overview"), QStringLiteral("sites")}) {
+            const QJsonArray entries = sent(path);
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries[0][QStringLiteral("status")].toInt(), 200);
+            QVERIFY(entries[0][QStringLiteral("atMs")].toInt() < meAt + 5000);
+            QVERIFY(entries[0][QStringLiteral("headers")][QStringLiteral("authorization")].toString().startsWith(
+                QStringLiteral("Bearer ")));
+        }
+        const QStringList all = m_standin->requests();
+        QVERIFY(!all.contains(QStringLiteral("POST /api/mobile/v1/auth/refresh")));
+        QVERIFY(!all.contains(QStringLiteral("POST /api/mobile/v1/auth/login")));
+        QVERIFY2(!run.log().contains(QStringLiteral("[router] /welcome")), qPrintable(run.log()));
     }
 
     void linkForwardedBySecondStartIsOpenedAfterSignIn()

@@ -101,6 +101,23 @@ private Q_SLOTS:
         QVERIFY(!texts.contains("d10.example"));
     }
 
+    // The engines as the service lists them, not sorted by name (the reply's own text,
+    // since a QJsonObject would sort it).
+    void geoEnginesKeepTheReplyOrder()
+    {
+        const QString body = QStringLiteral(R"({"ok":true,"data":{"byProvider":{"perplexity":{"runs":3},"chatgpt":{"runs":5},)"
+                                            R"("Gemini":{"runs":1},"ai_overviews":{"runs":2}},"topDomains":[]}})");
+        serve(fx, "sites/" + kSite + "/geo", QJsonValue(body), qm::providers::geoProvider(kSite));
+        auto *screen = open(new qm::GeoScreen(kSite), hasTilesOrEmpty);
+        const QStringList engines{"perplexity", "chatgpt", "Gemini", "ai_overviews"};
+        QStringList shown;
+        for (const QString &t : textsIn(screen))
+            if (engines.contains(t))
+                shown << t;
+        QCOMPARE(shown, engines);
+        QCOMPARE(tileValues(screen).value(0), QStringLiteral("11"));
+    }
+
     void local_data()
     {
         QTest::addColumn<QJsonObject>("reply");
