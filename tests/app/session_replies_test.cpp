@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("an HTML page") << QByteArray("<!DOCTYPE html><html><body><h1>Bakım</h1></body></html>");
-        QTest::newRow("JSON cut short") << QByteArray(R"({"ok":true,"data":[{"id":"5e1a00000001","domain":"anad)");
+        QTest::newRow("JSON cut short") << QByteArray("{\"ok\":true,\"data\":[{\"id\":\"5e1a00000001\",\"domain\":\"anad");
         QTest::newRow("empty") << QByteArray();
     }
     void successRepliesThatDoNotDecode()

@@ -66,7 +66,7 @@ private Q_SLOTS:
         s.setSession(sessionReply());
         qmtest::wait(s.settled());
         const QString stored = fx.storage.entries.value("qm.auth");
-        QVERIFY(stored.startsWith(R"({"token":"A1","refreshToken":"R1","user":)"));
+        QVERIFY(stored.startsWith("{\"token\":\"A1\",\"refreshToken\":\"R1\",\"user\":"));
         const QJsonObject o = QJsonDocument::fromJson(stored.toUtf8()).object();
         QCOMPARE(o.keys(), (QStringList{"org", "orgs", "refreshToken", "token", "user"}));
         QCOMPARE(o.value("orgs").toArray().size(), 2);
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         const QByteArray noToken = R"({"ok":true,"data":{"refreshToken":"R9","user":{"email":"x@y.example"}}})";
         QTest::newRow("sign-in: HTML") << "signIn" << QByteArray("<html><body>502 Bad Gateway</body></html>");
-        QTest::newRow("sign-in: cut short") << "signIn" << QByteArray(R"({"ok":true,"data":{"accessToken":"A)");
+        QTest::newRow("sign-in: cut short") << "signIn" << QByteArray("{\"ok\":true,\"data\":{\"accessToken\":\"A");
         QTest::newRow("sign-in: empty") << "signIn" << QByteArray();
         QTest::newRow("sign-in: no access token") << "signIn" << noToken;
         QTest::newRow("sign-in: empty access token")
