@@ -8,11 +8,11 @@
 #include <engine/method_channel.h>
 #include <QCoreApplication>
 #include <QDebug>
-#include <optional>
 #include <QDir>
 #include <QEvent>
 #include <QVBoxLayout>
 #include <QVariantMap>
+#include <optional>
 
 namespace qm::desktop_bridge {
 
