@@ -76,7 +76,7 @@ class ConnectScreenTest : public QObject {
     // Until a toast shows and the page has scanned again.
     QString nextToast(ConnectScreen *screen)
     {
-        QVERIFY(qmtest::spinUntil([&] { return !qmtest::toastTexts().isEmpty() && !screen->busyTool(); }, 10000));
+        QM_WAIT_OR_FAIL([&] { return !qmtest::toastTexts().isEmpty() && !screen->busyTool(); }, 10000);
         const QStringList toasts = qmtest::toastTexts();
         QTest::qWait(50);
         return toasts.isEmpty() ? QString() : toasts.last();
