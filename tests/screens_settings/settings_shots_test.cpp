@@ -69,7 +69,7 @@ private Q_SLOTS:
             for (auto *w : screen->findChildren<QWidget *>())
                 if ((qobject_cast<qm::ui::Skeleton *>(w) || qobject_cast<qm::ui::ErrorBox *>(w)) && w->isVisibleTo(screen))
                     return false;
-            return page != "settings" || hasText(screen, QStringLiteral("Quillmor 1.3.2"));
+            return page != "settings" || rowTitled(screen, QStringLiteral("Quillmor 1.3.2")) != nullptr;
         };
         QVERIFY(spinUntil(loaded, 5000));
         QTest::qWait(600);
