@@ -242,7 +242,7 @@ private Q_SLOTS:
             fx.service.server->setStreamStepDelay(300);
         assistant().send(QStringLiteral("Hi"));
         if (!beforeReply) {
-            qmtest::spinUntil([] { return !assistantState().steps.isEmpty(); }, 5000);
+            QVERIFY(qmtest::spinUntil([] { return !assistantState().steps.isEmpty(); }, 5000));
             QVERIFY(!assistantState().steps.isEmpty());
         }
         assistant().stop();
@@ -599,7 +599,7 @@ private Q_SLOTS:
         fx.claude.setStdout({R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Read","input":{"file_path":"/a"}}]}})"});
         fx.claude.setHang(true);
         assistant().send(QStringLiteral("Hi"));
-        qmtest::spinUntil([] { return !assistantState().steps.isEmpty(); }, 5000);
+        QVERIFY(qmtest::spinUntil([] { return !assistantState().steps.isEmpty(); }, 5000));
         QCOMPARE(assistantState().steps, QStringList{QStringLiteral("Read · /a")});
         assistant().stop();
         qmtest::waitIdle(5000);

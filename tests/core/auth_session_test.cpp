@@ -66,7 +66,7 @@ private Q_SLOTS:
         s.setSession(sessionReply());
         qmtest::wait(s.settled());
         const QString stored = fx.storage.entries.value("qm.auth");
-        QVERIFY(stored.startsWith(R"({"token":"A1","refreshToken":"R1","user":)"));
+        QVERIFY(stored.startsWith("{\"token\":\"A1\",\"refreshToken\":\"R1\",\"user\":"));
         const QJsonObject o = QJsonDocument::fromJson(stored.toUtf8()).object();
         QCOMPARE(o.keys(), (QStringList{"org", "orgs", "refreshToken", "token", "user"}));
         QCOMPARE(o.value("orgs").toArray().size(), 2);

@@ -37,7 +37,7 @@ class SitePagesTest : public QObject {
     W *open(W *screen, const std::function<bool(const QWidget *)> &loaded)
     {
         fx.show(screen);
-        spinUntil([&] { return loaded(screen); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return loaded(screen); }, 5000);
         return screen;
     }
 
@@ -271,8 +271,8 @@ private Q_SLOTS:
         QCOMPARE(periods->selectedIndex(), 1);
         Q_EMIT periods->activated(0);
         QCOMPARE(screen->days(), 7);
-        spinUntil([&] { return fx.service.requests("sites/" + kSite + "/traffic?days=7", "GET").size() == 1; }, 5000);
-        spinUntil([&] { return hasTilesOrEmpty(screen); }, 5000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("sites/" + kSite + "/traffic?days=7", "GET").size() == 1; }, 5000));
+        QVERIFY(spinUntil([&] { return hasTilesOrEmpty(screen); }, 5000));
         Q_EMIT periods->activated(1);
         settle();
         QTest::qWait(100);
