@@ -8,6 +8,7 @@
 #include "desktop/ai_paths.h"
 #include "desktop/claude_process.h"
 #include "desktop/plain_http.h"
+#include "core/api/path_segment.h"
 #include <QCoroProcess>
 #include <QDebug>
 #include <QDir>
@@ -74,7 +75,7 @@ QJsonObject desktopKeyRequest(const QString &deviceName)
 // The key's id from the service, as one path segment: it never reaches another endpoint.
 QString revokePath(const QString &id)
 {
-    return QStringLiteral("desktop/mcp-key/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return QStringLiteral("desktop/mcp-key/") + api::pathSegment(id);
 }
 
 QCoro::Task<> revokeQuietly(QString id)

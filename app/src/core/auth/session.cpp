@@ -7,6 +7,7 @@
 #include "core/auth/biometric.h"
 #include "core/auth/store.h"
 #include "core/push/push.h"
+#include "core/api/path_segment.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
@@ -96,7 +97,7 @@ QCoro::Task<> signOut(bool serverSide)
 
 QCoro::Task<QJsonObject> switchOrg(QString orgId)
 {
-    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("orgs/") + orgId + QStringLiteral("/switch"));
+    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("orgs/") + api::pathSegment(orgId) + QStringLiteral("/switch"));
     const QJsonObject org = models::jmo(reply, QStringLiteral("org"));
     AuthStore::instance().setAccess(models::js(reply, QStringLiteral("accessToken")), org);
     providers::clearQueryCache();
