@@ -292,8 +292,12 @@ QCoro::Task<> AiConnect::_installSkill()
             co_return;
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             throw std::runtime_error("cannot create the skill folder");
+        // Like every file the program creates for an AI tool, a new one is the owner's only.
+        const bool existed = QFileInfo::exists(path);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly)
+            || (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            || file.write(text) != text.size() || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
     } catch (const std::exception &e) {
         // The registration stands without the skill.
