@@ -68,5 +68,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RequestPathsTest)
+QTEST_MAIN(RequestPathsTest)
 #include "request_paths_test.moc"

@@ -89,13 +89,21 @@ void pathSegment(QByteArrayView data)
     require(!segment.contains(QLatin1Char('/')) && !segment.contains(QLatin1Char('?')) && !segment.contains(QLatin1Char('#')),
             "path_segment", QStringLiteral("\"%1\" is more than one segment").arg(segment));
     require(QUrl::fromPercentEncoding(segment.toLatin1()) == id, "path_segment", QStringLiteral("\"%1\" does not decode back").arg(segment));
-    // What goes on the wire: the URL layer keeps the one segment and resolves nothing away.
+    // What goes on the wire: the URL layer keeps the one segment, and none of the segments
+    // is a dot segment once decoded. (Not QUrl::NormalizePathSegments: Qt 6.4 also drops
+    // "." followed by a non-ASCII character, such as ".ç".)
     const QUrl url(QStringLiteral("http://127.0.0.1/api/mobile/v1/") + path);
     require(url.isValid(), "path_segment", QStringLiteral("an invalid address for \"%1\"").arg(id));
-    const QString wire = url.toString(QUrl::FullyEncoded);
-    require(url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded) == wire, "path_segment",
-            QStringLiteral("\"%1\" holds a dot segment").arg(wire));
-    require(url.path(QUrl::FullyEncoded).count(QLatin1Char('/')) == 6, "path_segment", QStringLiteral("\"%1\" has other segments").arg(wire));
+    const QString wire = url.path(QUrl::FullyEncoded);
+    const QStringList segments = wire.split(QLatin1Char('/'));
+    require(segments.size() == 7, "path_segment", QStringLiteral("\"%1\" has other segments").arg(wire));
+    for (const QString &s : segments) {
+        const QString decoded = QUrl::fromPercentEncoding(s.toLatin1());
+        require(decoded != QLatin1String(".") && decoded != QLatin1String(".."), "path_segment",
+                QStringLiteral("\"%1\" holds a dot segment").arg(wire));
+    }
+    require(QUrl::fromPercentEncoding(segments.at(5).toLatin1()) == id, "path_segment",
+            QStringLiteral("\"%1\" does not carry \"%2\"").arg(wire, id));
 }
 
 void gitDiff(QByteArrayView data)
