@@ -127,6 +127,44 @@ private Q_SLOTS:
         QVERIFY(toastTexts().isEmpty());
     }
 
+    // The id goes into the mark-read path as one segment; without a usable id nothing is
+    // sent, while the card still opens its link.
+    void markReadIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("slash") << "n/1" << "/api/mobile/v1/notifications/n%2F1/read";
+        QTest::newRow("blank") << "n 2" << "/api/mobile/v1/notifications/n%202/read";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("dots") << ".." << "";
+    }
+    void markReadIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, sent);
+        serve(fx, "notifications", QJsonObject{{"items", QJsonArray{notif(id, QJsonValue::Undefined, "/leads")}}, {"unread", 1}});
+        fx.signIn("demo@quillmor.example", "demo-pass-2026");
+        auto *screen = fx.show(new NotificationsScreen);
+        qm::ui::GlassCard *target = nullptr;
+        QVERIFY(spinUntil([&] {
+            for (auto *c : shown<qm::ui::GlassCard>(screen))
+                if (textsIn(c).contains("Title " + id))
+                    target = c;
+            return target != nullptr;
+        }, 5000));
+        fx.service.server->clearLog();
+        target->accessiblePress();
+        QVERIFY(spinUntil([&] { return fx.opened == QStringList{"push /leads"}; }, 2000));
+        // A later request as the marker: anything the tap sent is logged before it.
+        named<qm::screens::Tappable>(screen, "done_all")->accessiblePress();
+        QVERIFY(spinUntil([&] { return count(fx, "notifications/read", "POST") == 1; }, 5000));
+        QStringList posts;
+        for (const auto &r : fx.service.server->log())
+            if (r.method == "POST" && r.path != "/api/mobile/v1/notifications/read")
+                posts << r.path;
+        QCOMPARE(posts, sent.isEmpty() ? QStringList() : QStringList{sent});
+    }
+
     void readAll_data()
     {
         QTest::addColumn<int>("status");

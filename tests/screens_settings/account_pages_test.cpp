@@ -1,5 +1,7 @@
 // The push preferences, sessions, release notes and account deletion pages against the
 // stand-in: the bodies they send and what they show.
+#include "core/api/client.h"
+#include "core/async.h"
 #include "core/auth/store.h"
 #include "core/prefs.h"
 #include "features/settings/delete_account_screen.h"
@@ -64,6 +66,33 @@ private Q_SLOTS:
         QCOMPARE(body.value("events").toArray().contains(QJsonValue("lead.new")), !was);
         QCOMPARE(body.value("enabled"), QJsonValue(true));
         QVERIFY(body.contains("quietTo"));
+    }
+
+    // Changes made while a save runs wait for it, and only the latest state follows: the
+    // service stores the last change, never an older one that overtook it.
+    void pushSavesGoOutOneAtATime()
+    {
+        auto *page = openPush();
+        const bool lead = page->eventSwitch("lead.new")->isOn();
+        const bool issue = page->eventSwitch("issue.new")->isOn();
+        fx.service.server->clearLog();
+        fx.service.server->script(Script::delayed("me/push-prefs", 1500).onMethod("PUT"));
+        qm::async::detach(page->_toggleEvent("lead.new", !lead), QStringLiteral("test"));
+        QVERIFY(spinUntil([&] { return fx.service.requests("me/push-prefs", "PUT").size() == 1; }, 3000));
+        // Two more changes while the first PUT waits for its slow reply.
+        qm::async::detach(page->_toggleEvent("issue.new", !issue), QStringLiteral("test"));
+        qm::async::detach(page->_toggleEvent("lead.new", lead), QStringLiteral("test"));
+        QVERIFY(spinUntil([&] { return fx.service.requests("me/push-prefs", "PUT").size() == 2; }, 5000));
+        const auto puts = fx.service.requests("me/push-prefs", "PUT");
+        QVERIFY2(puts[1].atMs - puts[0].atMs >= 1400, qPrintable(QString::number(puts[1].atMs - puts[0].atMs)));
+        const QJsonArray first = puts[0].json().value("events").toArray();
+        const QJsonArray last = puts[1].json().value("events").toArray();
+        QCOMPARE(first.contains(QJsonValue("lead.new")), !lead);
+        QCOMPARE(last.contains(QJsonValue("lead.new")), lead);
+        QCOMPARE(last.contains(QJsonValue("issue.new")), !issue);
+        const QJsonObject stored = wait(qm::Api::getJson("me/push-prefs")).value("prefs").toObject();
+        QCOMPARE(stored.value("events").toArray(), last);
+        QCOMPARE(fx.service.requests("me/push-prefs", "PUT").size(), 2);
     }
 
     void quietHours_data()

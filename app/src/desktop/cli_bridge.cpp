@@ -206,9 +206,11 @@ void writeConfig(const QString &path, const QByteArray &content)
         throw CliBridgeError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
+} // namespace
+
 // One line of the agent's output as an event, or none.
-std::optional<QJsonObject> eventOf(const QByteArray &line, int &steps, bool &hasResult, const QString &label,
-                                   const std::optional<QString> &projectDir)
+std::optional<QJsonObject> cli_bridge::eventOf(const QByteArray &line, int &steps, bool &hasResult, const QString &label,
+                                               const std::optional<QString> &projectDir)
 {
     if (line.trimmed().isEmpty())
         return std::nullopt;
@@ -256,6 +258,8 @@ std::optional<QJsonObject> eventOf(const QByteArray &line, int &steps, bool &has
     }
     return std::nullopt;
 }
+
+namespace {
 
 QJsonObject cliError(const QString &message)
 {
@@ -411,7 +415,7 @@ QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QStr
         const bool ended = seen.exited;
         qsizetype start = 0;
         for (qsizetype nl; (nl = pending.indexOf('\n', start)) >= 0; start = nl + 1) {
-            if (auto event = eventOf(pending.mid(start, nl - start), steps, hasResult, label, projectDir))
+            if (auto event = cli_bridge::eventOf(pending.mid(start, nl - start), steps, hasResult, label, projectDir))
                 co_yield *event;
         }
         pending.remove(0, start);
@@ -420,7 +424,7 @@ QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QStr
         co_await ProcessActivity(process.get(), seen);
     }
     // The last line may lack its line break.
-    if (auto event = eventOf(pending, steps, hasResult, label, projectDir))
+    if (auto event = cli_bridge::eventOf(pending, steps, hasResult, label, projectDir))
         co_yield *event;
     takeErrors();
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -63,5 +64,12 @@ public:
 private:
     static std::optional<bool> &_available();
 };
+
+namespace cli_bridge {
+// One line of the agent's stream-json output as an assistant event, or none. `steps`
+// counts the step events so far; `hasResult` is set by a result line.
+std::optional<QJsonObject> eventOf(const QByteArray &line, int &steps, bool &hasResult, const QString &label,
+                                   const std::optional<QString> &projectDir);
+} // namespace cli_bridge
 
 } // namespace qm

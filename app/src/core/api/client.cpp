@@ -1,6 +1,7 @@
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/api/ndjson_reader.h"
+#include "core/api/path_segment.h"
 #include "core/app_version.h"
 #include "core/async.h"
 #include "core/auth/store.h"
@@ -8,6 +9,7 @@
 #include "core/events.h"
 #include "core/i18n.h"
 #include <QCoreApplication>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -190,6 +192,11 @@ void _expire()
 QCoro::Task<Reply> _send(QByteArray method, QString path, std::optional<QByteArray> body, bool retry)
 {
     const QString clean = _clean(std::move(path));
+    // An empty or dot segment means an id was missing or odd: nothing goes out for it.
+    if (api::hasBadSegment(clean)) {
+        qWarning().noquote() << "[api] refused a request path with an empty or dot segment:" << method << clean;
+        throw ApiError(0, QStringLiteral("error"), _text("errors.generic"));
+    }
     const bool hadToken = AuthStore::instance().value().token.has_value();
     Reply reply = co_await _transfer(method, clean, body, true);
     if (reply.status == 401 && retry && hadToken && !_exempt(clean)) {

@@ -4,6 +4,7 @@
 #include "core/api/models.h"
 #include "core/auth/store.h"
 #include "core/state/app_container.h"
+#include "core/api/path_segment.h"
 #include <QUrl>
 #include <coroutine>
 #include <QCoro/QCoroTimer>
@@ -67,7 +68,7 @@ state::Family<A, T> _f(QCoro::Task<T> (*fetch)(A), const char *name)
 QCoro::Task<Map> _map(QString path) { co_return co_await Api::getJson(std::move(path)); }
 QCoro::Task<Maps> _list(QString path) { co_return co_await Api::getList(std::move(path)); }
 
-QString _site(const QString &id) { return QStringLiteral("sites/") + id; }
+QString _site(const QString &id) { return QStringLiteral("sites/") + api::pathSegment(id); }
 
 QCoro::Task<Map> _overview() { return _map(QStringLiteral("overview")); }
 QCoro::Task<Map> _me() { return _map(QStringLiteral("me")); }
@@ -85,17 +86,17 @@ QCoro::Task<Map> _pushPrefs() { return _map(QStringLiteral("me/push-prefs")); }
 QCoro::Task<Maps> _contentList(QString id) { return _list(_site(id) + QStringLiteral("/content")); }
 QCoro::Task<Map> _contentItem(providers::SiteItemArg a)
 {
-    return _map(_site(a.siteId) + QStringLiteral("/content/") + a.itemId);
+    return _map(_site(a.siteId) + QStringLiteral("/content/") + api::pathSegment(a.itemId));
 }
 QCoro::Task<Map> _keywords(QString id) { return _map(_site(id) + QStringLiteral("/keywords")); }
 QCoro::Task<Map> _keywordHistory(providers::SiteItemArg a)
 {
-    return _map(_site(a.siteId) + QStringLiteral("/keywords/") + a.itemId + QStringLiteral("/history"));
+    return _map(_site(a.siteId) + QStringLiteral("/keywords/") + api::pathSegment(a.itemId) + QStringLiteral("/history"));
 }
 QCoro::Task<Map> _issue(providers::IssueArg a)
 {
     // The code is the one part of a path that is encoded: it may hold "/" or spaces.
-    return _map(_site(a.siteId) + QStringLiteral("/issues/") + QString::fromLatin1(QUrl::toPercentEncoding(a.code))
+    return _map(_site(a.siteId) + QStringLiteral("/issues/") + api::pathSegment(a.code)
                 + QStringLiteral("?limit=100"));
 }
 QCoro::Task<Map> _traffic(providers::TrafficArg a)

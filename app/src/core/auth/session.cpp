@@ -8,6 +8,7 @@
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/push/push.h"
+#include "core/api/path_segment.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
@@ -108,7 +109,7 @@ QCoro::Task<> signOut(bool serverSide)
 
 QCoro::Task<QJsonObject> switchOrg(QString orgId)
 {
-    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("orgs/") + orgId + QStringLiteral("/switch"));
+    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("orgs/") + api::pathSegment(orgId) + QStringLiteral("/switch"));
     const QString token = _accessToken(reply);
     const QJsonObject org = models::jmo(reply, QStringLiteral("org"));
     AuthStore::instance().setAccess(token, org);

@@ -20,6 +20,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include "core/api/path_segment.h"
 
 namespace qm {
 
@@ -128,7 +129,9 @@ QString mailUrl(const QString &email) { return QStringLiteral("mailto:") + email
 
 QString webUrl(const QString &website)
 {
-    return website.startsWith(QLatin1String("http")) ? website : QStringLiteral("https://") + website;
+    const bool hasScheme = website.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                           || website.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return hasScheme ? website : QStringLiteral("https://") + website;
 }
 
 QString ratingText(double rating, std::optional<qint64> reviews)
@@ -139,7 +142,7 @@ QString ratingText(double rating, std::optional<qint64> reviews)
     return text;
 }
 
-QCoro::Task<QJsonValue> update(const QString &leadId, const QJsonObject &body) { return Api::patch(QStringLiteral("leads/") + leadId, body); }
+QCoro::Task<QJsonValue> update(const QString &leadId, const QJsonObject &body) { return Api::patch(QStringLiteral("leads/") + api::pathSegment(leadId), body); }
 
 } // namespace leads_screen
 
@@ -183,8 +186,11 @@ void LeadsScreen::showFilter()
                 return new ui::EmptyState(o);
             }
             QList<QWidget *> cards;
+            // A lead without an id opens no sheet: its changes could not be saved.
             for (const QJsonObject &lead : leads)
-                cards << leadCard(lead, [this, lead] { async::detach(_open(lead), QStringLiteral("leads")); });
+                cards << leadCard(lead, models::js(lead, QStringLiteral("id")).isEmpty()
+                                            ? std::function<void()>()
+                                            : [this, lead] { async::detach(_open(lead), QStringLiteral("leads")); });
             return new ui::VCol(cards, 16);
         },
         [] { return new ui::SkeletonList(5, 100); }));

@@ -18,6 +18,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include "core/api/path_segment.h"
 #include <QPointer>
 
 namespace qm {
@@ -32,7 +33,7 @@ ui::AppScreen::Options frameOptions()
     return o;
 }
 
-QCoro::Task<QJsonValue> deleteSession(const QString &id) { return Api::del(QStringLiteral("me/sessions/") + id); }
+QCoro::Task<QJsonValue> deleteSession(const QString &id) { return Api::del(QStringLiteral("me/sessions/") + api::pathSegment(id)); }
 
 // One session: its device, the meta line and, for another device, the revoke button.
 QWidget *sessionCard(const QJsonObject &session, bool push, std::function<void()> onRevoke)
@@ -50,7 +51,7 @@ QWidget *sessionCard(const QJsonObject &session, bool push, std::function<void()
                      ->setMuted();
     auto *texts = new ui::VCol({new ui::HRow(head, 6, ui::CrossAxis::center, ui::MainAxis::start, true), meta}, 4);
     QList<QWidget *> parts{icon, texts};
-    if (!current) {
+    if (!current && onRevoke) {
         parts << new ui::AppButton(ui::Text::tr(QStringLiteral("settings.revoke")), ui::ButtonVariant::secondary, ui::ButtonSize::sm,
                                    std::move(onRevoke));
     }
@@ -121,8 +122,9 @@ QWidget *SettingsSessionsScreen::buildList(const providers::Maps &sessions)
     QList<QWidget *> cards;
     for (const QJsonObject &s : sessions) {
         const QString id = models::js(s, QStringLiteral("id"));
+        // A session without an id cannot be revoked: no button for it.
         cards << sessionCard(s, settings::sessionHasPush(s, m_devices),
-                             [this, id] { async::detach(_revoke(id), QStringLiteral("settings")); });
+                             id.isEmpty() ? std::function<void()>() : [this, id] { async::detach(_revoke(id), QStringLiteral("settings")); });
     }
     return new ui::VCol(cards, 16);
 }

@@ -26,6 +26,7 @@
 #include "ui/primitives/icon_button.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
+#include "core/api/path_segment.h"
 
 namespace qm {
 
@@ -44,7 +45,7 @@ ui::AppScreen::Options frameOptions(const QString &id)
     return o;
 }
 
-QString keywordsPath(const QString &id) { return QStringLiteral("sites/") + id + QStringLiteral("/keywords"); }
+QString keywordsPath(const QString &id) { return QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/keywords"); }
 
 QCoro::Task<QJsonValue> postKeywords(QString id, QStringList keywords)
 {
@@ -54,7 +55,7 @@ QCoro::Task<QJsonValue> postKeywords(QString id, QStringList keywords)
 
 QCoro::Task<QJsonValue> deleteKeyword(QString id, QString keywordId)
 {
-    return Api::del(keywordsPath(id) + QLatin1Char('/') + keywordId);
+    return Api::del(keywordsPath(id) + QLatin1Char('/') + api::pathSegment(keywordId));
 }
 
 // The sheet's value is not used.
@@ -220,7 +221,7 @@ QWidget *KeywordsScreen::buildRows()
     for (const KeywordRow &row : rows) {
         const QString id = models::js(row.json(), QStringLiteral("id"));
         const QString keyword = row.keyword();
-        lines << keywordRow(m_id, row, lines.isEmpty(), m_canWrite,
+        lines << keywordRow(m_id, row, lines.isEmpty(), m_canWrite && !id.isEmpty(),
                             [this, id, keyword] { async::detach(remove(id, keyword), QStringLiteral("sites")); });
     }
     auto *card = new ui::GlassCard(new ui::VCol(lines, 0));
