@@ -1,4 +1,5 @@
 #include "features/assistant/assistant_parts.h"
+#include "ui/focus_ring.h"
 #include "features/assistant/as_orb.h"
 #include "ui/blur.h"
 #include "ui/fonts.h"
@@ -337,9 +338,7 @@ void CommandCard::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.drawRoundedRect(box, kCardRadius, kCardRadius);
     if (hasFocus()) {
-        p.setPen(QPen(ui::ColorAlpha::op(t.primary, 0.7), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kCardRadius - 2, kCardRadius - 2);
+        ui::paintFocusRing(&p, box, kCardRadius, ui::focusRingColor(t));
     }
 
     const QRectF tile(box.left() + kCardPad, box.top() + (box.height() - kTile) / 2, kTile, kTile);
