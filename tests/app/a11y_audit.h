@@ -54,7 +54,12 @@ private:
         void drawRects(const QRectF *, int) override {}
         void drawEllipse(const QRectF &) override {}
         void drawLines(const QLineF *, int) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        void drawTextItem(const QPointF &, const QTextItem &item) override
+        {
+            // Icons are glyphs of the icon font drawn by name: pictures, not text.
+            if (!item.font().family().startsWith(QLatin1String("Material Icons")))
+                texts << item.text();
+        }
         Type type() const override { return QPaintEngine::User; }
         QStringList texts;
     };
