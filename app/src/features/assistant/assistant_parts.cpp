@@ -210,6 +210,7 @@ CommandCard::CommandCard(ui::Icon icon, Text title, Text description, std::funct
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    setAccessibleDescription(m_description.str()); // the line drawn under the title
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_anim->setDuration(kHoverMs);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
@@ -245,6 +246,7 @@ ui::Icon CommandCard::iconFor(const QString &command)
 
 void CommandCard::languageChanged()
 {
+    setAccessibleDescription(m_description.str()); // the line drawn under the title
     notifyAccessibleText();
     update();
 }
