@@ -17,7 +17,7 @@ namespace {
 
 QJsonObject g_bundle;
 
-QString tr(const QString &key)
+QString bundleText(const QString &key)
 {
     QJsonValue v = g_bundle;
     for (const QString &part : key.split(QLatin1Char('.')))
@@ -106,7 +106,7 @@ private Q_SLOTS:
         };
 
         QList<atspi::Node> nodes = look(QStringLiteral("/welcome"));
-        QVERIFY(pressNamed(nodes, tr(QStringLiteral("auth.signIn"))));
+        QVERIFY(pressNamed(nodes, bundleText(QStringLiteral("auth.signIn"))));
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
         look(QStringLiteral("/login"));
         // The sign-in page opens with the cursor in the e-mail field.
@@ -117,29 +117,29 @@ private Q_SLOTS:
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 15000), qPrintable(run.log()));
         nodes = look(QStringLiteral("/"));
 
-        const QString site = QStringLiteral("/sites/5e1a00000001");
+        const QString site = QStringLiteral("/sites/5e1a00000005");
         const QList<std::pair<QString, QString>> entries{
-            {tr(QStringLiteral("assistant.brand")), QStringLiteral("/assistant")},
-            {tr(QStringLiteral("tabs.todo")), QStringLiteral("/todo")},
-            {tr(QStringLiteral("tabs.notifications")), QStringLiteral("/notifications")},
-            {tr(QStringLiteral("desktop.nav.allSites")), QStringLiteral("/sites")},
-            {QStringLiteral("Çağrı Ödeme Şirketi"), site},
-            {tr(QStringLiteral("keywords.title")), site + QStringLiteral("/keywords")},
-            {tr(QStringLiteral("traffic.title")), site + QStringLiteral("/traffic")},
-            {tr(QStringLiteral("content.title")), site + QStringLiteral("/content")},
-            {tr(QStringLiteral("backlinks.title")), site + QStringLiteral("/backlinks")},
-            {tr(QStringLiteral("competitors.title")), site + QStringLiteral("/competitors")},
-            {tr(QStringLiteral("geo.title")), site + QStringLiteral("/geo")},
-            {tr(QStringLiteral("monitors.title")), site + QStringLiteral("/monitors")},
-            {tr(QStringLiteral("local.title")), site + QStringLiteral("/local")},
-            {tr(QStringLiteral("leads.title")), QStringLiteral("/leads")},
-            {tr(QStringLiteral("reports.title")), QStringLiteral("/reports")},
-            {tr(QStringLiteral("social.title")), QStringLiteral("/social")},
-            {tr(QStringLiteral("connect.title")), QStringLiteral("/connect")},
-            {tr(QStringLiteral("members.title")), QStringLiteral("/members")},
-            {tr(QStringLiteral("billing.title")), QStringLiteral("/billing")},
-            {tr(QStringLiteral("settings.title")), QStringLiteral("/settings")},
-            {tr(QStringLiteral("tabs.overview")), QStringLiteral("/")},
+            {bundleText(QStringLiteral("assistant.brand")), QStringLiteral("/assistant")},
+            {bundleText(QStringLiteral("tabs.todo")), QStringLiteral("/todo")},
+            {bundleText(QStringLiteral("tabs.notifications")), QStringLiteral("/notifications")},
+            {bundleText(QStringLiteral("desktop.nav.allSites")), QStringLiteral("/sites")},
+            {QStringLiteral("Atlas Lojistik"), site},
+            {bundleText(QStringLiteral("keywords.title")), site + QStringLiteral("/keywords")},
+            {bundleText(QStringLiteral("traffic.title")), site + QStringLiteral("/traffic")},
+            {bundleText(QStringLiteral("content.title")), site + QStringLiteral("/content")},
+            {bundleText(QStringLiteral("backlinks.title")), site + QStringLiteral("/backlinks")},
+            {bundleText(QStringLiteral("competitors.title")), site + QStringLiteral("/competitors")},
+            {bundleText(QStringLiteral("geo.title")), site + QStringLiteral("/geo")},
+            {bundleText(QStringLiteral("monitors.title")), site + QStringLiteral("/monitors")},
+            {bundleText(QStringLiteral("local.title")), site + QStringLiteral("/local")},
+            {bundleText(QStringLiteral("leads.title")), QStringLiteral("/leads")},
+            {bundleText(QStringLiteral("reports.title")), QStringLiteral("/reports")},
+            {bundleText(QStringLiteral("social.title")), QStringLiteral("/social")},
+            {bundleText(QStringLiteral("connect.title")), QStringLiteral("/connect")},
+            {bundleText(QStringLiteral("members.title")), QStringLiteral("/members")},
+            {bundleText(QStringLiteral("billing.title")), QStringLiteral("/billing")},
+            {bundleText(QStringLiteral("settings.title")), QStringLiteral("/settings")},
+            {bundleText(QStringLiteral("tabs.overview")), QStringLiteral("/")},
         };
         const auto arrivals = [&](const QString &path) { return run.log().count(QStringLiteral("[router] ") + path + QLatin1Char('\n')); };
         for (const auto &[name, path] : entries) {

@@ -50,6 +50,9 @@ QAccessible::State KitAccessible::state() const
 {
     QAccessible::State s = QAccessibleWidget::state();
     kitWidget()->addAccessibleState(s);
+    // A text that shows nothing is nothing to read.
+    if (role() == QAccessible::StaticText && shownText().trimmed().isEmpty())
+        s.invisible = true;
     return s;
 }
 
