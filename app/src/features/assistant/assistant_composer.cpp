@@ -1,4 +1,5 @@
 #include "features/assistant/assistant_composer.h"
+#include "ui/focus_ring.h"
 #include "desktop/cli_bridge.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
@@ -121,9 +122,11 @@ void Picker::paintEvent(QPaintEvent *)
     if (!isEnabled())
         p.setOpacity(ui::metrics::disabledOpacity);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() ? ui::ColorAlpha::op(t.primary, 0.7) : t.border, 1));
+    p.setPen(QPen(t.border, 1));
     p.setBrush(m_hover && isEnabled() ? kit().cardFillHover : kit().pillFill);
     p.drawRoundedRect(box, 10, 10);
+    if (hasFocus())
+        ui::paintFocusRing(&p, rect(), 11, ui::focusRingColor(t));
     ui::paintIcon(&p, QRectF(10, 0, 16, height()), m_icon, 16, t.textMuted);
     const QFont font = ui::fonts::sans(12.5, ui::TextWeight::medium);
     const QFontMetricsF fm(font);
@@ -267,9 +270,7 @@ void ComposerButton::paintEvent(QPaintEvent *)
         ui::paintIcon(&p, r, ui::Icon("arrow_upward"), 18, QColor(Qt::white));
     }
     if (hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ui::ColorAlpha::op(t.primary, 0.8), 1.5));
-        p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+        ui::paintFocusRing(&p, rect(), std::min(width(), height()) / 2.0, ui::focusRingColor(t));
     }
 }
 

@@ -36,10 +36,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    QAccessible::Role accessibleRole() const override { return QAccessible::ButtonMenu; }
+    // A combo box whose choices are its children: Qt leaves the popup menu out of the
+    // window's tree, so a screen reader reaches and picks them here.
+    QAccessible::Role accessibleRole() const override { return QAccessible::ComboBox; }
     QString accessibleText() const override { return m_label; }
     bool accessiblePressable() const override { return bool(m_onSelected); }
     void accessiblePress() override { openMenu(); }
+    int accessiblePartCount() const override { return m_onSelected ? int(m_options.size()) : 0; }
+    AccessiblePart accessiblePart(int index) const override
+    {
+        const QString label = m_options.value(index).second;
+        return {.role = QAccessible::ListItem, .name = label, .selected = label == m_label};
+    }
+    void pressAccessiblePart(int index) override { choose(m_options.value(index).first); }
 
 protected:
     void paintEvent(QPaintEvent *) override;

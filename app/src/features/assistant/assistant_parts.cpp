@@ -1,4 +1,5 @@
 #include "features/assistant/assistant_parts.h"
+#include "ui/focus_ring.h"
 #include "features/assistant/as_orb.h"
 #include "ui/blur.h"
 #include "ui/fonts.h"
@@ -209,6 +210,7 @@ CommandCard::CommandCard(ui::Icon icon, Text title, Text description, std::funct
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    setAccessibleDescription(m_description.str()); // the line drawn under the title
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_anim->setDuration(kHoverMs);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
@@ -244,6 +246,7 @@ ui::Icon CommandCard::iconFor(const QString &command)
 
 void CommandCard::languageChanged()
 {
+    setAccessibleDescription(m_description.str()); // the line drawn under the title
     notifyAccessibleText();
     update();
 }
@@ -337,9 +340,7 @@ void CommandCard::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.drawRoundedRect(box, kCardRadius, kCardRadius);
     if (hasFocus()) {
-        p.setPen(QPen(ui::ColorAlpha::op(t.primary, 0.7), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kCardRadius - 2, kCardRadius - 2);
+        ui::paintFocusRing(&p, box, kCardRadius, ui::focusRingColor(t));
     }
 
     const QRectF tile(box.left() + kCardPad, box.top() + (box.height() - kTile) / 2, kTile, kTile);

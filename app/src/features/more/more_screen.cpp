@@ -62,6 +62,22 @@ QCoro::Task<> confirmSignOut(QWidget *context)
         co_await session::signOut();
 }
 
+ui::AppListItem *signOutRow(QWidget *page)
+{
+    ui::AppListItem::Options out;
+    out.title = ui::Text::tr(QStringLiteral("auth.signOut"));
+    out.icon = ui::Icon("logout");
+    out.danger = true;
+    out.chevron = false;
+    out.onTap = [self = QPointer<QWidget>(page)] {
+        if (self)
+            async::detach(confirmSignOut(self), QStringLiteral("more"));
+    };
+    auto *row = new ui::AppListItem(out);
+    row->setObjectName(QStringLiteral("signOut"));
+    return row;
+}
+
 } // namespace more
 
 namespace {
@@ -158,16 +174,7 @@ MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}
         trKey("more.legal"),
         {item(trKey("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openWeb(more::servicePage(QStringLiteral("/privacy"))); }),
          item(trKey("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openWeb(more::servicePage(QStringLiteral("/terms"))); })}));
-    ui::AppListItem::Options out;
-    out.title = trKey("auth.signOut");
-    out.icon = ui::Icon("logout");
-    out.danger = true;
-    out.chevron = false;
-    out.onTap = [self] {
-        if (self)
-            async::detach(more::confirmSignOut(self), QStringLiteral("more"));
-    };
-    addChild(new ui::ListGroup(std::nullopt, {new ui::AppListItem(out)}));
+    addChild(new ui::ListGroup(std::nullopt, {more::signOutRow(this)}));
     auto *version = new AppText(Text::of([] {
                                     return i18n::tr(QStringLiteral("settings.version"), {{QStringLiteral("version"), main::appVersion()}}) +
                                            QStringLiteral(" · Tovrane");

@@ -1,4 +1,5 @@
 #include "ui/brand/brand_parts.h"
+#include "ui/focus_ring.h"
 #include "core/async.h"
 #include "core/i18n.h"
 #include "core/links.h"
@@ -203,9 +204,7 @@ void WebLink::paintEvent(QPaintEvent *)
     p.setPen(t.cyan);
     p.drawText(QPointF(24, cy - (fm.ascent() + fm.descent()) / 2 + fm.ascent()), shownText());
     if (hasFocus()) {
-        p.setPen(QPen(ColorAlpha::op(t.cyan, 0.6), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 4.5, -0.5, -4.5), 4, 4);
+        paintFocusRing(&p, QRectF(rect()).adjusted(0, 4, 0, -4), 6, focusRingColor(t));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/layout/app_list_item.h"
+#include "ui/focus_ring.h"
 #include "ui/layout/app_divider.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -221,9 +222,7 @@ void AppListItem::paintEvent(QPaintEvent *)
     if (m_pressed)
         p.fillRect(rect(), kit().rowPressed);
     if (hasFocus()) {
-        p.setPen(QPen(ColorAlpha::op(t.cyan, 0.5), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 1.5, -2.5, -1.5), 8, 8);
+        paintFocusRing(&p, QRectF(rect()).adjusted(1, 0, -1, 0), 10, focusRingColor(t));
     }
     const Geometry g = geometryFor(width());
     if (!m_leading && !m_opt.icon.isNull())

@@ -46,6 +46,32 @@ MarkdownText::MarkdownText(QString text, qreal size, QWidget *parent)
     setFocusPolicy(linkTargets().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
+QList<MarkdownText::Link> MarkdownText::links() const
+{
+    QList<Link> out;
+    for (const Laid &l : m_laid)
+        for (const TextSpan &s : l.box.spans())
+            if (!s.link.isNull() && !s.text.isEmpty())
+                out << Link{s.text, s.link};
+    return out;
+}
+
+int MarkdownText::accessiblePartCount() const { return int(links().size()); }
+
+KitWidget::AccessiblePart MarkdownText::accessiblePart(int index) const
+{
+    const Link link = links().value(index);
+    return {.role = QAccessible::Link, .name = link.text, .description = markdown::linkDestination(link.target),
+            .focused = hasFocus() && m_focusLink == index};
+}
+
+void MarkdownText::pressAccessiblePart(int index)
+{
+    const QList<Link> all = links();
+    if (index >= 0 && index < all.size())
+        open(all[index].target);
+}
+
 void MarkdownText::setText(QString text)
 {
     m_text = std::move(text);
@@ -212,10 +238,8 @@ QList<TextSpan> MarkdownText::blockSpans(int index) const
 QStringList MarkdownText::linkTargets() const
 {
     QStringList out;
-    for (const Laid &l : m_laid)
-        for (const TextSpan &s : l.box.spans())
-            if (!s.link.isNull() && !s.text.isEmpty())
-                out << s.link;
+    for (const Link &l : links())
+        out << l.target;
     return out;
 }
 
