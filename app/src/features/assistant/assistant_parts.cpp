@@ -200,6 +200,8 @@ constexpr qreal kTile = 34;
 constexpr qreal kCardPad = 14;
 constexpr qreal kCardRadius = 14;
 constexpr int kHoverMs = 160;
+constexpr qreal kTitleGap = 3;
+constexpr int kDescLines = 3;
 } // namespace
 
 CommandCard::CommandCard(ui::Icon icon, Text title, Text description, std::function<void()> onTap, QWidget *parent)
@@ -209,7 +211,10 @@ CommandCard::CommandCard(ui::Icon icon, Text title, Text description, std::funct
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The description wraps: the card is as tall as its texts need at its width.
+    QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
     m_anim->setDuration(kHoverMs);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -226,7 +231,41 @@ CommandCard::~CommandCard()
     m_anim = nullptr;
 }
 
-QSize CommandCard::sizeHint() const { return {320, int(kTile + 2 * kCardPad + kLift)}; }
+ui::TextBox CommandCard::titleBox() const
+{
+    ui::TextStyle s;
+    s.font = ui::fonts::sans(14, ui::TextWeight::semibold);
+    s.size = 14;
+    s.lineHeight = 1.3;
+    ui::TextBox b;
+    b.setWrap(false);
+    b.setMaxLines(1);
+    b.setText(m_title.str(), s);
+    return b;
+}
+
+ui::TextBox CommandCard::descriptionBox() const
+{
+    ui::TextStyle s;
+    s.font = ui::fonts::sans(12.5, ui::TextWeight::regular);
+    s.size = 12.5;
+    s.lineHeight = 1.35;
+    ui::TextBox b;
+    b.setMaxLines(kDescLines);
+    b.setText(m_description.str(), s);
+    return b;
+}
+
+qreal CommandCard::textWidth(qreal width) const { return std::max<qreal>(0, width - 2 * kCardPad - kTile - 12); }
+
+int CommandCard::heightForWidth(int width) const
+{
+    const qreal w = textWidth(width);
+    const qreal texts = titleBox().heightForWidth(w) + kTitleGap + descriptionBox().heightForWidth(w);
+    return int(std::ceil(std::max(kTile, texts) + 2 * kCardPad + kLift));
+}
+
+QSize CommandCard::sizeHint() const { return {320, heightForWidth(320)}; }
 QSize CommandCard::minimumSizeHint() const { return {160, int(kTile + 2 * kCardPad + kLift)}; }
 
 ui::Icon CommandCard::iconFor(const QString &command)
@@ -349,18 +388,15 @@ void CommandCard::paintEvent(QPaintEvent *)
     ui::paintIcon(&p, tile, m_icon, 18, blend(t.primary, Qt::white, h));
 
     const qreal x = tile.right() + 12;
-    const qreal w = std::max<qreal>(0, box.right() - kCardPad - x);
-    const QFont titleFont = ui::fonts::sans(14, ui::TextWeight::semibold);
-    const QFont descFont = ui::fonts::sans(12.5, ui::TextWeight::regular);
-    const QFontMetricsF tfm(titleFont), dfm(descFont);
-    const qreal gap = 3;
-    const qreal top = box.top() + (box.height() - tfm.height() - gap - dfm.height()) / 2;
-    p.setFont(titleFont);
-    p.setPen(t.text);
-    p.drawText(QPointF(x, top + tfm.ascent()), tfm.elidedText(m_title.str(), Qt::ElideRight, w));
-    p.setFont(descFont);
-    p.setPen(t.textMuted);
-    p.drawText(QPointF(x, top + tfm.height() + gap + dfm.ascent()), dfm.elidedText(m_description.str(), Qt::ElideRight, w));
+    const qreal w = textWidth(width());
+    ui::TextBox title = titleBox();
+    ui::TextBox desc = descriptionBox();
+    title.setColor(t.text);
+    desc.setColor(t.textMuted);
+    const qreal titleH = title.heightForWidth(w);
+    const qreal top = box.top() + (box.height() - titleH - kTitleGap - desc.heightForWidth(w)) / 2;
+    title.paint(&p, QPointF(x, top), w);
+    desc.paint(&p, QPointF(x, top + titleH + kTitleGap), w);
 }
 
 // --- WelcomeView

@@ -4,6 +4,7 @@
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
 #include "ui/language.h"
+#include "ui/text_box.h"
 #include <QStringList>
 #include <functional>
 
@@ -60,6 +61,8 @@ public:
     qreal hover() const { return m_hover; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleText() const override { return m_title.str(); }
@@ -67,6 +70,8 @@ public:
     void accessiblePress() override { tap(); }
 
     static ui::Icon iconFor(const QString &command);
+    // The description as painted (it wraps to three lines at most).
+    ui::TextBox descriptionBox() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -80,6 +85,8 @@ protected:
 
 private:
     void tap();
+    ui::TextBox titleBox() const;
+    qreal textWidth(qreal width) const;
     void setHovered(bool hovered);
     void updateGlow();
 
