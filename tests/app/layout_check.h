@@ -2,6 +2,7 @@
 // Walks a laid-out widget tree and reports what a user would see as broken: a text whose
 // painted glyphs (by font metrics; after the ellipsis when it is shortened) reach past its
 // widget, and two visible siblings that cover each other.
+#include "ui/glow_layer.h"
 #include "ui/primitives/app_text.h"
 #include <QAbstractScrollArea>
 #include <QStackedWidget>
@@ -33,13 +34,8 @@ inline QString rectText(const QRectF &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1).arg(r.width(), 0, 'f', 1).arg(r.height(), 0, 'f', 1);
 }
 
-// Widgets meant to lie over their siblings: scroll-area chrome and painted layers that
-// take no input (glows, shadows, scrims).
-inline bool isLayer(const QWidget *w)
-{
-    return w->testAttribute(Qt::WA_TransparentForMouseEvents) && !qobject_cast<const qm::ui::AppText *>(w)
-           && w->children().isEmpty();
-}
+// Widgets meant to lie over their siblings: the glows and shadows painted beyond a widget.
+inline bool isLayer(const QWidget *w) { return qobject_cast<const qm::ui::GlowLayer *>(w) != nullptr; }
 
 inline void checkTree(const QWidget *w, const QWidget *top, QStringList &faults)
 {
