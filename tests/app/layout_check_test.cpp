@@ -72,20 +72,44 @@ class LayoutCheckTest : public QObject {
     Q_OBJECT
     apptest::AppFixture f;
 
+    // The pages the window's minimum used to break, as pictures for looking at.
+    static void shoot(apptest::Shown &s, const QString &location, QSize size, AppThemeMode theme)
+    {
+        static const QStringList pages{QStringLiteral("/"), QStringLiteral("/sites/5e1a00000001/traffic"),
+                                       QStringLiteral("/sites/5e1a00000001/backlinks")};
+        const QString dir = qEnvironmentVariable("QM_SCREEN_SHOTS_DIR");
+        if (dir.isEmpty() || !pages.contains(location) || size.width() != 980)
+            return;
+        QDir().mkpath(dir);
+        const QString name = location == QLatin1String("/") ? QStringLiteral("overview") : location.section(QLatin1Char('/'), -1);
+        s.window->grab().save(dir + QStringLiteral("/window-%1-%2-980x640.png").arg(name, theme == AppThemeMode::dark ? "dark" : "light"));
+    }
+
+    // Queued layouts run and the kit's short animations (hover, spacing, entrance) end.
+    static void steady()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            apptest::settle(100);
+        }
+    }
+
     void checkPage(apptest::Shown &s, const QString &location)
     {
         QWidget *page = s.page();
         QVERIFY2(page, qPrintable(location));
         QVERIFY2(qmtest::spinUntil([&] { return !loading(page); }, 5000), qPrintable(location + QStringLiteral(" still loading")));
+        steady();
         QStringList faults;
         auto &mode = providers::appContainer->notifier(theme::themeModeProvider).controller();
         for (AppThemeMode theme : {AppThemeMode::dark, AppThemeMode::light}) {
             mode.set(theme);
             for (QSize size : {QSize(1360, 860), QSize(980, 640)}) {
                 s.window->resize(size);
-                apptest::settle(40);
+                steady();
                 QStringList here;
                 apptest::checkTree(s.window.get(), s.window.get(), here);
+                shoot(s, location, size, theme);
                 for (const QString &fault : here)
                     faults << QStringLiteral("%1 %2x%3 %4: %5")
                                   .arg(location)
@@ -134,8 +158,11 @@ private Q_SLOTS:
             p.setRenderHint(QPainter::TextAntialiasing);
             heading->box().paint(&p, QPointF(40, 40), heading->width());
         }
+        // Above and below the widget's columns: a side bearing's antialiased pixel may
+        // reach a pixel past the advance, which is not what this is about.
+        const QImage columns = roomy.copy(40, 0, heading->width(), roomy.height());
         QVERIFY(ink(own, qRgb(255, 255, 255)) > 0);
-        QCOMPARE(ink(own, qRgb(255, 255, 255)), ink(roomy, qRgb(255, 255, 255)));
+        QCOMPARE(ink(own, qRgb(255, 255, 255)), ink(columns, qRgb(255, 255, 255)));
         const QString dir = qEnvironmentVariable("QM_SCREEN_SHOTS_DIR");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
@@ -174,7 +201,9 @@ private Q_SLOTS:
             apptest::settle();
             checkPage(s, location);
         }
-        QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults:\n").arg(m_faults.size()) + m_faults.join(QLatin1Char('\n'))));
+        for (const QString &fault : std::as_const(m_faults))
+            qWarning().noquote() << fault;
+        QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(m_faults.size())));
     }
 
     // With the update card at the sidebar's foot, the list scrolls: every entry reached by

@@ -87,7 +87,9 @@ const TextBox::Laid &TextBox::laid(qreal width) const
     l.layout = std::make_unique<QTextLayout>(layoutText(), m_style.font);
     QTextOption opt;
     opt.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    opt.setAlignment(m_align);
+    // Lines are aligned here, by their ink width: Qt aligns by the advance, which puts a
+    // right-aligned glyph that reaches past its advance outside the box.
+    opt.setAlignment(Qt::AlignLeft);
     l.layout->setTextOption(opt);
     QList<QTextLayout::FormatRange> formats;
     // A single style takes its colour from the painter's pen, so a colour change needs no
@@ -124,7 +126,12 @@ const TextBox::Laid &TextBox::laid(qreal width) const
             break;
         line.setLineWidth(lineWidth);
         const qreal glyphs = line.ascent() + line.descent();
-        line.setPosition(QPointF(0, y + (box - glyphs) / 2));
+        qreal x = 0;
+        if (m_align & Qt::AlignHCenter)
+            x = (width - line.naturalTextWidth()) / 2;
+        else if (m_align & Qt::AlignRight)
+            x = width - line.naturalTextWidth();
+        line.setPosition(QPointF(x, y + (box - glyphs) / 2));
         y += box;
         ++count;
     }
@@ -226,7 +233,7 @@ QRectF TextBox::paintedBounds(qreal width) const
     for (int i = 0; i < l.shownLines; ++i) {
         const QTextLine line = l.layout->lineAt(i);
         qreal w = line.naturalTextWidth();
-        qreal x = line.textLength() > 0 ? std::min(line.cursorToX(line.textStart()), line.cursorToX(line.textStart() + line.textLength())) : line.x();
+        qreal x = line.x();
         if (l.elided && i == l.shownLines - 1) {
             const QFontMetricsF fm(m_style.font);
             w = fm.horizontalAdvance(l.elidedLast);
@@ -236,6 +243,9 @@ QRectF TextBox::paintedBounds(qreal width) const
             else if (m_align & Qt::AlignRight)
                 x = width - w;
         }
+        // Letter spacing follows the last glyph too, as empty room.
+        if (m_style.font.letterSpacingType() == QFont::AbsoluteSpacing && line.textLength() > 0)
+            w -= std::max<qreal>(0, m_style.font.letterSpacing());
         // A line's ascent and descent are the tallest of its fonts.
         out |= QRectF(x, line.y(), w, line.ascent() + line.descent());
     }
