@@ -1,5 +1,6 @@
 #include "features/assistant/assistant_composer.h"
 #include "desktop/cli_bridge.h"
+#include "features/assistant/assistant_parts.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
@@ -61,17 +62,7 @@ constexpr qreal kPickerPadV = 6;
 
 qreal Picker::labelWidth(qreal width) { return std::max<qreal>(0, width - kPickerLead - kPickerTrail); }
 
-ui::TextBox Picker::labelBox() const
-{
-    ui::TextStyle s;
-    s.font = ui::fonts::sans(12.5, ui::TextWeight::medium);
-    s.size = 12.5;
-    s.lineHeight = 1.3;
-    ui::TextBox b;
-    b.setMaxLines(2);
-    b.setText(m_label, s);
-    return b;
-}
+ui::TextBox Picker::labelBox() const { return paintedText(m_label, 12.5, ui::TextWeight::medium, 1.3, 2); }
 
 QSize Picker::sizeHint() const
 {

@@ -231,29 +231,23 @@ CommandCard::~CommandCard()
     m_anim = nullptr;
 }
 
-ui::TextBox CommandCard::titleBox() const
+ui::TextBox paintedText(const QString &text, qreal px, ui::TextWeight weight, qreal lineHeight, int maxLines)
 {
     ui::TextStyle s;
-    s.font = ui::fonts::sans(14, ui::TextWeight::semibold);
-    s.size = 14;
-    s.lineHeight = 1.3;
+    s.font = ui::fonts::sans(px, weight);
+    s.size = px;
+    s.lineHeight = lineHeight;
     ui::TextBox b;
-    b.setWrap(false);
-    b.setMaxLines(1);
-    b.setText(m_title.str(), s);
+    b.setMaxLines(maxLines);
+    b.setText(text, s);
     return b;
 }
 
+ui::TextBox CommandCard::titleBox() const { return paintedText(m_title.str(), 14, ui::TextWeight::semibold, 1.3, 1); }
+
 ui::TextBox CommandCard::descriptionBox() const
 {
-    ui::TextStyle s;
-    s.font = ui::fonts::sans(12.5, ui::TextWeight::regular);
-    s.size = 12.5;
-    s.lineHeight = 1.35;
-    ui::TextBox b;
-    b.setMaxLines(kDescLines);
-    b.setText(m_description.str(), s);
-    return b;
+    return paintedText(m_description.str(), 12.5, ui::TextWeight::regular, 1.35, kDescLines);
 }
 
 qreal CommandCard::textWidth(qreal width) const { return std::max<qreal>(0, width - 2 * kCardPad - kTile - 12); }

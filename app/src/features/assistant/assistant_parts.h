@@ -4,6 +4,7 @@
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
 #include "ui/language.h"
+#include "ui/metrics.h"
 #include "ui/text_box.h"
 #include <QStringList>
 #include <functional>
@@ -50,6 +51,9 @@ protected:
 
 // One ready-made command: icon tile, title and one line of description. Hovering lifts it
 // by 2 px and tints it in the primary colour.
+// A painted text of the assistant's parts in Geist at `px`; the colour is set when painting.
+ui::TextBox paintedText(const QString &text, qreal px, ui::TextWeight weight, qreal lineHeight, int maxLines);
+
 class CommandCard : public ui::KitWidget {
     Q_OBJECT
 public:
