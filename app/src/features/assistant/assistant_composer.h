@@ -2,6 +2,7 @@
 #include "features/assistant/assistant_state.h"
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
+#include "ui/text_box.h"
 #include "ui/language.h"
 #include <QList>
 #include <QPlainTextEdit>
@@ -35,6 +36,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // The label as painted: one line, or two when the widest pill is still too narrow.
+    ui::TextBox labelBox() const;
+    static qreal labelWidth(qreal width);
 
     // A combo box whose choices are its children: Qt leaves the popup menu out of the
     // window's tree, so a screen reader reaches and picks them here.

@@ -11,6 +11,7 @@
 #include "features/more/people_pieces.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
+#include "ui/language.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/dialogs.h"
@@ -22,7 +23,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace qm {
@@ -36,17 +36,7 @@ QString initialsOf(const std::optional<QJsonObject> &user)
         const auto name = MeUser(*user).name();
         source = name ? *name : MeUser(*user).email();
     }
-    QString firsts;
-    for (const QString &part : source.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        firsts += part.at(0);
-    // Two grapheme clusters at most.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, firsts);
-    int end = 0;
-    for (int i = 0; i < 2 && end >= 0 && end < firsts.size(); ++i) {
-        finder.setPosition(end);
-        end = int(finder.toNextBoundary());
-    }
-    return firsts.left(end < 0 ? firsts.size() : end).toUpper();
+    return ui::initialsOf(source, 2);
 }
 
 QString supportAddress() { return QStringLiteral("support@") + Env::serviceHost(); }

@@ -133,12 +133,7 @@ Tone _tone(const QString &status)
 
 QString _fmt(Pattern pattern, const QJsonValue &value)
 {
-    const auto date = format::parseDate(value);
-    if (!date)
-        return format::absent;
-    const QLocale locale(format::intlLocale());
-    return pattern == Pattern::time ? locale.toString(*date, QStringLiteral("HH:mm"))
-                                    : locale.toString(*date, QStringLiteral("dddd, d MMMM"));
+    return pattern == Pattern::time ? format::fmtTime(value) : format::fmtWeekdayDayMonth(value);
 }
 
 QCoro::Task<> act(QString postId, QString action)

@@ -26,7 +26,7 @@ public:
     QSize sizeHint() const override
     {
         const TextBox b = box();
-        return {int(std::ceil(b.naturalWidth())) + 1, int(std::ceil(b.lineBoxHeight()))};
+        return {int(std::ceil(b.naturalWidth())) + 1, int(std::ceil(b.heightOfLines(1)))};
     }
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return QStringLiteral("Quillmor"); }
@@ -48,7 +48,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const TextBox b = box();
-        b.paint(&p, QPointF(0, (height() - b.lineBoxHeight()) / 2), b.naturalWidth() + 1);
+        b.paint(&p, QPointF(0, (height() - b.heightOfLines(1)) / 2), b.naturalWidth() + 1);
     }
 };
 

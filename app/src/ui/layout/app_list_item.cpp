@@ -130,7 +130,7 @@ QSize AppListItem::minimumSizeHint() const
         side = kTile;
     if (m_trailing)
         side = std::max<qreal>(side, m_trailing->sizeHint().height());
-    return {120, int(std::ceil(2 * kVert + std::max(side, m_title.lineBoxHeight())))};
+    return {120, int(std::ceil(2 * kVert + std::max(side, m_title.heightOfLines(1))))};
 }
 
 int AppListItem::heightForWidth(int width) const { return int(geometryFor(width).height); }

@@ -277,7 +277,7 @@ void MarkdownText::paintEvent(QPaintEvent *)
             const qreal box = m_size * 1.5;
             p.setFont(markerFont);
             p.setPen(t.textMuted);
-            p.drawText(QPointF(kItemIndent, top + (box - (mfm.ascent() + mfm.descent())) / 2 + mfm.ascent()), l.marker);
+            p.drawText(QPointF(kItemIndent, top + l.box.topInset() + (box - (mfm.ascent() + mfm.descent())) / 2 + mfm.ascent()), l.marker);
         }
         l.box.paint(&p, QPointF(x, top), w);
     });
@@ -289,7 +289,7 @@ void MarkdownText::paintEvent(QPaintEvent *)
                     Q_UNUSED(w);
                     p.setPen(QPen(ColorAlpha::op(t.cyan, 0.7), 1));
                     p.setBrush(Qt::NoBrush);
-                    p.drawRoundedRect(QRectF(x - 2, top, 4 + w, l.box.lineBoxHeight()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+                    p.drawRoundedRect(QRectF(x - 2, top, 4 + w, l.box.heightOfLines(1)).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
                     return;
                 }
         });
