@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 
 using qm::FixScreen;
 using Phase = qm::FixScreen::Phase;
@@ -31,6 +32,13 @@ const QString kCode = QStringLiteral("missing_alt_text");
 const QString kTitle = QStringLiteral("Images without alt text");
 const QString kCrawl = QStringLiteral("sites/5e1a00000001/crawl");
 
+// The real git, found before PATH is narrowed to the fake agent's folder.
+QString &gitProgram()
+{
+    static QString path;
+    return path;
+}
+
 struct Git {
     int code;
     QString out;
@@ -41,7 +49,7 @@ Git git(const QString &dir, const QStringList &args)
 {
     QProcess p;
     p.setWorkingDirectory(dir);
-    p.start(QStringLiteral("/usr/bin/git"), args);
+    p.start(gitProgram(), args);
     p.waitForFinished(20000);
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
             QString::fromLocal8Bit(p.readAllStandardError()).trimmed()};
@@ -55,11 +63,7 @@ void write(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-bool until(const std::function<bool()> &done, int ms = 10000)
-{
-    qmtest::spinUntil(done, ms);
-    return done();
-}
+bool until(const std::function<bool()> &done, int ms = 10000) { return qmtest::spinUntil(done, ms); }
 
 QByteArray line(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
@@ -145,12 +149,13 @@ class FixScreenTest : public QObject {
     }
     bool siteLoaded() const { return qm::providers::appContainer->read(qm::providers::siteProvider(kSite)).hasValue(); }
 
-    // Runs the agent in the linked folder and waits for the review.
-    void runToReview(FixScreen *screen)
+    // Runs the agent in the linked folder; true once the review shows.
+    static bool runToReview(FixScreen *screen)
     {
-        QVERIFY(screen->startCodeButton() && screen->startCodeButton()->isActive());
+        if (!screen->startCodeButton() || !screen->startCodeButton()->isActive())
+            return false;
         screen->startCodeButton()->accessiblePress();
-        QVERIFY(until([&] { return screen->phase() == Phase::review; }));
+        return until([&] { return screen->phase() == Phase::review; });
     }
 
     QString lastToast()
@@ -166,8 +171,10 @@ private Q_SLOTS:
         QVERIFY(tmp.isValid());
         fx.start(QStringLiteral("en"));
         qm::Prefs::initWith(std::make_unique<QSettings>(tmp.filePath("prefs.ini"), QSettings::IniFormat));
+        gitProgram() = QStandardPaths::findExecutable(QStringLiteral("git"));
+        QVERIFY(!gitProgram().isEmpty());
         claude.install(false);
-        QVERIFY(QFile::link(QStringLiteral("/usr/bin/git"), gitLink()));
+        QVERIFY(QFile::link(gitProgram(), gitLink()));
         // Git with an identity of its own and no system settings; the build tree's
         // checkout must not be found above the temporary folder.
         write(tmp.filePath("gitconfig"), "[user]\n\tname = Test User\n\temail = test@example.com\n"
@@ -185,7 +192,7 @@ private Q_SLOTS:
         claude.reset();
         claude.setPresent(true);
         if (!QFileInfo::exists(gitLink()))
-            QVERIFY(QFile::link(QStringLiteral("/usr/bin/git"), gitLink()));
+            QVERIFY(QFile::link(gitProgram(), gitLink()));
         qmtest::wait(qm::ProjectFix::setDir(kSite, std::nullopt));
         fx.signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
         fx.service.server->script(qm::standin::Script::answer("sites/" + kSite + "/issues/" + kCode, 200, issueReply()).repeat(0));
@@ -223,7 +230,7 @@ private Q_SLOTS:
         agentEdits(folder);
         auto *screen = open();
         QCOMPARE(screen->gitLine(), QStringLiteral("Ready · branch main"));
-        runToReview(screen);
+        QVERIFY(runToReview(screen));
 
         QCOMPARE(claude.calls(), 1);
         QCOMPARE(claude.cwd(1), QFileInfo(folder).canonicalFilePath());
@@ -279,7 +286,7 @@ private Q_SLOTS:
         link(folder);
         agentEdits(folder);
         auto *screen = open();
-        runToReview(screen);
+        QVERIFY(runToReview(screen));
         screen->applyButton()->accessiblePress();
         QVERIFY(until([&] { return screen->phase() == Phase::done; }));
         QCOMPARE(lastToast(), QStringLiteral("The fix was committed and pushed. A new crawl was requested."));
@@ -287,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(git(bare, {"log", "-1", "--format=%s", "main"}).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
         QCOMPARE(git(folder, {"rev-parse", "--abbrev-ref", "main@{upstream}"}).out, QStringLiteral("origin/main"));
         QCOMPARE(git(folder, {"status", "--porcelain"}).out, QString());
-        QVERIFY(until([&] { return fx.requests(kCrawl, "POST").size() == 1; }));
+        QVERIFY(until([&] { return fx.service.requests(kCrawl, "POST").size() == 1; }));
         QVERIFY(until([&] { return screen->gitLine() == QStringLiteral("Ready · branch main"); }));
         QVERIFY(screen->diff().isEmpty() && screen->diffCards().isEmpty());
         QVERIFY(screen->againButton());
@@ -299,7 +306,7 @@ private Q_SLOTS:
         link(folder);
         agentEdits(folder);
         auto *screen = open();
-        runToReview(screen);
+        QVERIFY(runToReview(screen));
         QVERIFY(QFileInfo::exists(folder + "/new.html"));
         screen->discardButton()->accessiblePress();
         QVERIFY(until([&] { return screen->phase() == Phase::done; }));
@@ -307,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(git(folder, {"status", "--porcelain"}).out, QString());
         QVERIFY(!QFileInfo::exists(folder + "/new.html"));
         QCOMPARE(git(folder, {"log", "-1", "--format=%s"}).out, QStringLiteral("first"));
-        QVERIFY(fx.requests(kCrawl, "POST").isEmpty());
+        QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
         QVERIFY(screen->againButton());
         screen->againButton()->accessiblePress();
         QCOMPARE(screen->phase(), Phase::setup);
@@ -322,7 +329,7 @@ private Q_SLOTS:
         link(folder);
         agentEdits(folder);
         auto *screen = open();
-        runToReview(screen);
+        QVERIFY(runToReview(screen));
         QVERIFY(!screen->pushBox());
         QVERIFY(screen->push()); // on, but there is nowhere to push
         QCOMPARE(screen->applyButton()->label(), QStringLiteral("Commit"));
@@ -331,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(lastToast(), QStringLiteral("The fix was committed."));
         QCOMPARE(git(folder, {"log", "-1", "--format=%s"}).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
         QCOMPARE(git(folder, {"show", "--name-only", "--format="}).out, QStringLiteral("index.html\nnew.html"));
-        QVERIFY(fx.requests(kCrawl, "POST").isEmpty());
+        QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
     }
 
     void refusedCommitStaysInReview()
@@ -342,7 +349,7 @@ private Q_SLOTS:
         link(folder);
         agentEdits(folder);
         auto *screen = open();
-        runToReview(screen);
+        QVERIFY(runToReview(screen));
         screen->applyButton()->accessiblePress();
         QVERIFY(until([&] { return !qmtest::toastTexts().isEmpty(); }));
         QCOMPARE(lastToast(), QStringLiteral("The change could not be applied: commit: hook says no: alt texts need review"));
@@ -352,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(screen->applyButton()->isActive());
         QCOMPARE(git(folder, {"log", "-1", "--format=%s"}).out, QStringLiteral("first"));
         QTest::qWait(100);
-        QVERIFY(fx.requests(kCrawl, "POST").isEmpty());
+        QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
     }
 
     void gitLines_data()
@@ -624,7 +631,7 @@ private Q_SLOTS:
 
         agentEdits(folder, QStringLiteral("## Done\n- **index.html**: added `alt` to the image\n- **new.html**: a new page"));
         screen = open();
-        runToReview(screen);
+        QVERIFY(runToReview(screen));
         shoot(screen, "review", 1360);
         shoot(screen, "review", 980);
         screen->applyButton()->accessiblePress();

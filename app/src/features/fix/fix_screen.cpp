@@ -138,6 +138,8 @@ std::optional<providers::Map> FixScreen::site() const
 
 QString FixScreen::gitLine() const { return m_folder && m_git ? screens::gitStatusText(*m_git) : QString(); }
 
+fix::PushBox *FixScreen::pushBox() const { return m_pushBox; }
+
 QList<fix::DiffCard *> FixScreen::diffCards() const
 {
     return m_review->view() ? m_review->view()->findChildren<fix::DiffCard *>() : QList<fix::DiffCard *>();
@@ -262,10 +264,13 @@ QCoro::Task<> FixScreen::start(bool codeRun)
         if (diff)
             self->setDiff(*diff);
     }
+    // What the run left behind shows at once, also after a stop or a failure. Inspected
+    // before the review shows, so a discard never meets git still reading the tree.
+    co_await self->check();
+    if (!self)
+        co_return;
     self->m_phase = self->m_diff.isEmpty() ? Phase::done : Phase::review;
     self->render();
-    // What the run left behind shows at once, also after a stop or a failure.
-    co_await self->check();
 }
 
 void FixScreen::onEvent(const QJsonObject &event)

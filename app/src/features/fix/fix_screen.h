@@ -54,7 +54,7 @@ public:
     ui::AppButton *applyButton() const { return m_apply; }
     ui::AppButton *discardButton() const { return m_discard; }
     ui::AppButton *againButton() const { return m_again; }
-    fix::PushBox *pushBox() const { return m_pushBox; }
+    fix::PushBox *pushBox() const;
     QList<fix::DiffCard *> diffCards() const;
 
     // Inspects the linked folder again.
