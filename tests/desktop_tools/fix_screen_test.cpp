@@ -12,6 +12,7 @@
 #include "features/fix/push_box.h"
 #include "features/shared/local_folder.h"
 #include "screen_fixture.h"
+#include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_button.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +65,17 @@ void write(const QString &path, const QByteArray &bytes)
 }
 
 bool until(const std::function<bool()> &done, int ms = 10000) { return qmtest::spinUntil(done, ms); }
+
+// The step lines of the run card, as shown.
+QStringList stepLines(const QWidget *screen)
+{
+    qmtest::settle();
+    QStringList out;
+    for (const auto *l : screen->findChildren<qm::screens::MonoLine *>())
+        if (l->isVisibleTo(screen->window()) && l->accessibleText().startsWith(QStringLiteral("• ")))
+            out << l->accessibleText();
+    return out;
+}
 
 QByteArray line(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
@@ -188,14 +200,16 @@ private Q_SLOTS:
 
     void init()
     {
+        // The last test's page goes first: it would fetch again for the new session.
+        fx.show(new QWidget);
         fx.reset();
         claude.reset();
         claude.setPresent(true);
         if (!QFileInfo::exists(gitLink()))
             QVERIFY(QFile::link(gitProgram(), gitLink()));
         qmtest::wait(qm::ProjectFix::setDir(kSite, std::nullopt));
-        fx.signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
         fx.service.server->script(qm::standin::Script::answer("sites/" + kSite + "/issues/" + kCode, 200, issueReply()).repeat(0));
+        fx.signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
     }
 
     void textsOfTheRun()
@@ -250,9 +264,8 @@ private Q_SLOTS:
         QVERIFY(input.startsWith("You are fixing an SEO issue in the source code"));
         QVERIFY(input.contains("Answer in English."));
 
+        QCOMPARE(stepLines(screen), (QStringList{"• Read · index.html", "• Edit · index.html", "• Write · new.html"}));
         const QStringList texts = qmtest::textsIn(screen);
-        QVERIFY(texts.contains(QStringLiteral("• Edit · index.html")));
-        QVERIFY(texts.contains(QStringLiteral("• Write · new.html")));
         QVERIFY(texts.contains(QStringLiteral("Claude finished")));
         QVERIFY(texts.contains(QStringLiteral("Changed files (2)")));
         const QList<qm::fix::DiffCard *> cards = screen->diffCards();
@@ -298,6 +311,11 @@ private Q_SLOTS:
         QVERIFY(until([&] { return screen->gitLine() == QStringLiteral("Ready · branch main"); }));
         QVERIFY(screen->diff().isEmpty() && screen->diffCards().isEmpty());
         QVERIFY(screen->againButton());
+        // The agent's change was committed: the page does not claim it changed nothing.
+        const auto answers = screen->findChildren<qm::ui::MarkdownText *>();
+        QVERIFY(std::any_of(answers.begin(), answers.end(),
+                            [](auto *m) { return m->isVisibleTo(m->window()) && m->plainText() == "Added alt texts."; }));
+        QVERIFY(!qmtest::textsIn(screen).contains("The agent changed no files."));
     }
 
     void discardRestoresTheTree()
@@ -398,7 +416,7 @@ private Q_SLOTS:
         QVERIFY(qmtest::textsIn(screen).contains(line));
         QCOMPARE(screen->startCodeButton()->isActive(), codeEnabled);
         QVERIFY(screen->startToolsButton()->isActive());
-        const auto paths = screen->findChildren<qm::screens::PathText *>();
+        const auto paths = screen->findChildren<qm::screens::MonoLine *>();
         QVERIFY(std::any_of(paths.begin(), paths.end(), [&](auto *p) { return p->accessibleText() == folder; }));
     }
 
@@ -433,7 +451,16 @@ private Q_SLOTS:
 
     void toolsRunWithoutFolder()
     {
-        claude.setStdout({toolLine("mcp__quillmor__get_site", ""), resultLine("Add alt texts in the CMS.")});
+        // Fourteen tool calls: the card keeps the twelve latest, oldest first.
+        QList<QByteArray> out{toolLine("mcp__quillmor__get_site", "")};
+        QStringList shown;
+        for (int i = 2; i <= 14; ++i) {
+            out << toolLine(QStringLiteral("mcp__quillmor__tool_%1").arg(i), "");
+            if (i >= 3)
+                shown << QStringLiteral("• tool_%1").arg(i);
+        }
+        out << resultLine("Add alt texts in the CMS.");
+        claude.setStdout(out);
         auto *screen = open();
         QVERIFY(screen->startToolsButton()->isActive());
         screen->startToolsButton()->accessiblePress();
@@ -445,7 +472,8 @@ private Q_SLOTS:
         QVERIFY(claude.input(1).endsWith("Never publish page rewrites live."));
         QVERIFY(claude.input(1).contains("Issue: Images without alt text [missing_alt_text]"));
         const QStringList texts = qmtest::textsIn(screen);
-        QVERIFY(texts.contains("• get_site"));
+        QCOMPARE(stepLines(screen), shown);
+        QCOMPARE(screen->steps().size(), 14);
         QVERIFY(screen->diffCards().isEmpty() && !screen->applyButton());
         QCOMPARE(screen->answer(), QStringLiteral("Add alt texts in the CMS."));
         // No linked folder: nothing to say about unchanged files.

@@ -133,7 +133,7 @@ QString DiffCard::moreText() const
 void DiffCard::render()
 {
     auto *chevron = new ui::IconView(ui::Icon(m_expanded ? "expand_more" : "chevron_right"), 18, &AppTheme::textMuted);
-    auto *path = new screens::PathText(m_file.path, 600);
+    auto *path = new screens::MonoLine(m_file.path, {.weight = 600});
     auto *added = (new AppText(QStringLiteral("+") + QString::number(m_file.added()), TextVariant::label))
                       ->setColor(&AppTheme::success);
     auto *removed = (new AppText(QStringLiteral("-") + QString::number(m_file.removed()), TextVariant::label))

@@ -221,6 +221,7 @@ QCoro::Task<> FixScreen::start(bool codeRun)
     }
 
     m_phase = Phase::running;
+    m_reviewed = false;
     m_steps.clear();
     m_answer.clear();
     m_error.reset();
@@ -269,7 +270,8 @@ QCoro::Task<> FixScreen::start(bool codeRun)
     co_await self->check();
     if (!self)
         co_return;
-    self->m_phase = self->m_diff.isEmpty() ? Phase::done : Phase::review;
+    self->m_reviewed = !self->m_diff.isEmpty();
+    self->m_phase = self->m_reviewed ? Phase::review : Phase::done;
     self->render();
 }
 
@@ -420,7 +422,7 @@ QWidget *FixScreen::setupCard()
         lines << new ui::HRow({pickButton}, 0, ui::CrossAxis::center);
     } else {
         auto *icon = new ui::IconView(ui::Icon("folder"), 18, &AppTheme::primary);
-        auto *path = new screens::PathText(*m_folder);
+        auto *path = new screens::MonoLine(*m_folder);
         auto *row = new ui::HRow({icon, path}, 8, ui::CrossAxis::center);
         row->setFill(path);
         row->addChild(new AppButton(txt("fix.change"), ButtonVariant::ghost, ButtonSize::sm, [this, run] { run(pick()); }));
@@ -461,15 +463,12 @@ QWidget *FixScreen::runCard()
     }
     QList<QWidget *> lines{head};
     for (const QString &step : m_steps.mid(std::max<qsizetype>(0, m_steps.size() - kShownSteps)))
-        lines << (new AppText(QStringLiteral("• ") + step, TextVariant::caption))
-                     ->setMuted()
-                     ->setMaxLines(1)
-                     ->setSize(12);
+        lines << new screens::MonoLine(QStringLiteral("• ") + step, {.size = 12, .color = &AppTheme::textMuted});
     if (m_error)
         lines << (new AppText(*m_error, TextVariant::body))->setColor(&AppTheme::danger);
     if (!m_answer.isEmpty())
         lines << new ui::MarkdownText(m_answer, 14);
-    if (m_phase == Phase::done && m_diff.isEmpty() && !m_error && m_folder && !m_answer.isEmpty())
+    if (m_phase == Phase::done && m_diff.isEmpty() && !m_error && m_folder && !m_answer.isEmpty() && !m_reviewed)
         lines << muted(txt("fix.noChanges"));
     return ui::GlassCard::column(lines, 8);
 }

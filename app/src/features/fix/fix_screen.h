@@ -98,6 +98,9 @@ private:
     QList<FileDiff> m_diff;
     bool m_push = true;
     bool m_applying = false;
+    // The last run's change went to review: once applied or discarded, "no changes" would
+    // be untrue.
+    bool m_reviewed = false;
     // Between a code run's click and its start, while the tree is inspected once more.
     bool m_starting = false;
     // The page's own run, ended through it when the page goes.

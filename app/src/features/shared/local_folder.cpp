@@ -6,23 +6,25 @@
 
 namespace qm::screens {
 
-PathText::PathText(QString path, int weight, QWidget *parent)
-    : ui::KitWidget(parent), m_path(std::move(path)), m_weight(weight)
+MonoLine::MonoLine(QString text, QWidget *parent) : MonoLine(std::move(text), Style{}, parent) {}
+
+MonoLine::MonoLine(QString text, Style style, QWidget *parent)
+    : ui::KitWidget(parent), m_text(std::move(text)), m_style(std::move(style))
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setToolTip(m_path);
+    setToolTip(m_text);
 }
 
-QSize PathText::sizeHint() const { return {200, int(std::ceil(12.5 * 1.45))}; }
-QSize PathText::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize MonoLine::sizeHint() const { return {200, int(std::ceil(m_style.size * 1.45))}; }
+QSize MonoLine::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
-void PathText::paintEvent(QPaintEvent *)
+void MonoLine::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QFont font = ui::fonts::font(ui::fonts::monoFamily(), 12.5, m_weight);
+    const QFont font = ui::fonts::font(ui::fonts::monoFamily(), m_style.size, m_style.weight);
     p.setFont(font);
-    p.setPen(th().text);
-    const QString shown = QFontMetricsF(font).elidedText(m_path, Qt::ElideRight, width());
+    p.setPen(m_style.color.resolve(th()));
+    const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, width());
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 

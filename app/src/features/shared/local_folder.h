@@ -1,26 +1,34 @@
 #pragma once
 #include "desktop/project_fix.h"
+#include "ui/color_ref.h"
 #include "ui/kit_widget.h"
 #include <QString>
 
 // What the pages that work on a site's linked working tree show alike.
 namespace qm::screens {
 
-// A path in the monospace face, on one line, cut with an ellipsis.
-class PathText : public ui::KitWidget {
+// One line in the monospace face, cut with an ellipsis: a path, an agent's step.
+class MonoLine : public ui::KitWidget {
 public:
-    explicit PathText(QString path, int weight = 400, QWidget *parent = nullptr);
+    struct Style {
+        qreal size = 12.5;
+        int weight = 400;
+        ui::ColorRef color = &AppTheme::text;
+    };
+
+    explicit MonoLine(QString text, QWidget *parent = nullptr);
+    MonoLine(QString text, Style style, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
-    QString accessibleText() const override { return m_path; }
+    QString accessibleText() const override { return m_text; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QString m_path;
-    int m_weight;
+    QString m_text;
+    Style m_style;
 };
 
 // The one line that says what an inspection found ("fix.git." + error, ready or dirty).

@@ -94,7 +94,7 @@ void SourceFolderCard::render()
                                         [this, start] { start(pick()); }));
         row->addChild(new ui::AppButton(Text::tr(QStringLiteral("fix.unlink")), ui::ButtonVariant::ghost, ui::ButtonSize::sm,
                                         [this, start] { start(unlink()); }));
-        lines << new screens::PathText(*m_folder);
+        lines << new screens::MonoLine(*m_folder);
         if (m_git) {
             const GitState git = *m_git;
             const bool ready = screens::gitReady(git);
