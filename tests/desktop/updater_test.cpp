@@ -372,7 +372,7 @@ private Q_SLOTS:
         runner.setProcessChannelMode(QProcess::MergedChannels);
         runner.start(QStringLiteral(QM_INSTALL_RUNNER), {});
         // The stand-in answers on this thread's event loop, so it must keep running.
-        qmtest::spinUntil([&] { return runner.state() == QProcess::NotRunning; }, 20000);
+        QVERIFY(qmtest::spinUntil([&] { return runner.state() == QProcess::NotRunning; }, 20000));
         QCOMPARE(runner.state(), QProcess::NotRunning);
         const QString out = QString::fromUtf8(runner.readAll());
         QVERIFY2(runner.exitStatus() == QProcess::NormalExit && runner.exitCode() == 0, qPrintable(out));

@@ -18,6 +18,11 @@ public:
     std::optional<QSize> minimumSize(xcb_window_t window);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(xcb_window_t window);
+    // The centre of the tray icon of that name: a mapped window below a top-level (the tray
+    // host's panel), on the screen.
+    std::optional<QPoint> trayIcon(const QString &name);
+    // Where a popped-up menu is on the screen, while one is shown.
+    std::optional<QRect> popupMenu();
 
 private:
     xcb_atom_t atom(const char *name);

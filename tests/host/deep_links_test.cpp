@@ -22,7 +22,8 @@ QCoro::Task<QVariant> onModuleSide(QString method, QVariant args)
 bool forwardFromAnotherThread(const QStringList &args)
 {
     auto result = std::async(std::launch::async, [args] { return deep_links::forwardToRunningInstance(args, 3000); });
-    qmtest::spinUntil([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 5000);
+    if (!qmtest::spinUntil([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 5000))
+        return false;
     return result.get();
 }
 } // namespace

@@ -37,9 +37,9 @@ class NotificationsTest : public QObject {
         fx.signIn("demo@quillmor.example", "demo-pass-2026");
         auto *screen = fx.show(new NotificationsScreen);
         // A cell kept from the last test shows its old value until the new reply is in.
-        spinUntil([&] { return count(fx, "notifications") >= 1; }, 5000);
+        QM_WAIT_OR_FAIL([&] { return count(fx, "notifications") >= 1; }, 5000);
         QTest::qWait(50);
-        spinUntil([&] { return waitFor.isEmpty() ? textsIn(screen).contains("No notifications") : card(screen, waitFor) != nullptr; }, 5000);
+        QM_WAIT_OR_FAIL([&] { return waitFor.isEmpty() ? textsIn(screen).contains("No notifications") : card(screen, waitFor) != nullptr; }, 5000);
         return screen;
     }
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
         // The empty list still shows the count the reply gives.
         QCOMPARE(shown<qm::ui::EmptyState>(screen).size(), 1);
         QVERIFY2(textsIn(screen).contains("No notifications"), qPrintable(textsIn(screen).join("|")));
-        spinUntil([&] { return textsIn(screen).contains(subtitle); }, 2000);
+        QVERIFY(spinUntil([&] { return textsIn(screen).contains(subtitle); }, 2000));
         QVERIFY2(textsIn(screen).contains(subtitle), qPrintable(textsIn(screen).join('|')));
         QCOMPARE(named(screen, "done_all") != nullptr, readAll);
         QVERIFY(named(screen, "tune"));
@@ -86,10 +86,10 @@ private Q_SLOTS:
         fx.service.server->script(qm::standin::Script::delayed("notifications/ntf_ana_3/read", 400));
         card(screen, "ntf_ana_3")->accessiblePress();
         // Navigation first, before the mark-read request has been answered.
-        spinUntil([&] { return !fx.opened.isEmpty(); }, 300);
+        QVERIFY(spinUntil([&] { return !fx.opened.isEmpty(); }, 300));
         QCOMPARE(fx.opened, QStringList{"push /leads"});
         QCOMPARE(count(fx, "notifications"), loads);
-        spinUntil([&] { return count(fx, "notifications") > loads && count(fx, "me") > me; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "notifications") > loads && count(fx, "me") > me; }, 5000));
         QCOMPARE(fx.service.requests("notifications/ntf_ana_3/read", "POST").size(), 1);
         QCOMPARE(fx.service.requests("notifications/ntf_ana_3/read", "POST")[0].json(), QJsonObject{});
         QVERIFY(count(fx, "notifications") > loads);
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(!card(screen, "n1")->findChild<QWidget *>("chevron"));
         // The stand-in does not know "n1": the refusal is swallowed.
         card(screen, "n1")->accessiblePress();
-        spinUntil([&] { return count(fx, "notifications/n1/read", "POST") == 1; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "notifications/n1/read", "POST") == 1; }, 5000));
         QTest::qWait(100);
         QVERIFY(fx.opened.isEmpty());
         QVERIFY(toastTexts().isEmpty());
@@ -141,11 +141,11 @@ private Q_SLOTS:
             fx.service.server->script(qm::standin::Script::answer("notifications/read", status));
         const int loads = count(fx, "notifications");
         named<qm::screens::Tappable>(screen, "done_all")->accessiblePress();
-        spinUntil([&] { return count(fx, "notifications") > loads; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "notifications") > loads; }, 5000));
         QCOMPARE(fx.service.requests("notifications/read", "POST")[0].json(), QJsonObject{});
         QVERIFY(toastTexts().isEmpty());
         if (status == 200) {
-            spinUntil([&] { return textsIn(screen).contains("All caught up"); }, 5000);
+            QVERIFY(spinUntil([&] { return textsIn(screen).contains("All caught up"); }, 5000));
             QVERIFY(!named(screen, "done_all"));
         }
     }

@@ -25,7 +25,7 @@ class AccountPagesTest : public QObject {
     qm::SettingsPushScreen *openPush()
     {
         auto *page = fx.show(new qm::SettingsPushScreen);
-        spinUntil([&] { return page->hydrated() && page->testButton(); }, 3000);
+        QM_WAIT_OR_FAIL([&] { return page->hydrated() && page->testButton(); }, 3000);
         return page;
     }
 
@@ -131,26 +131,26 @@ private Q_SLOTS:
     void sessionsRevokeAndSignOutAll()
     {
         auto *page = fx.show(new qm::SettingsSessionsScreen);
-        spinUntil([&] { return buttonsLabelled(page, "End session").size() >= 1; }, 3000);
+        QVERIFY(spinUntil([&] { return buttonsLabelled(page, "End session").size() >= 1; }, 3000));
         QVERIFY(badgeTexts(page).contains("This device"));
         const int others = buttonsLabelled(page, "End session").size();
         const auto sessions = fx.service.requests("me/sessions", "GET").size();
         buttonsLabelled(page, "End session").first()->accessiblePress();
-        spinUntil([&] { return toastTexts().contains("Session ended"); }, 3000);
-        spinUntil([&] { return buttonsLabelled(page, "End session").size() == others - 1; }, 3000);
+        QVERIFY(spinUntil([&] { return toastTexts().contains("Session ended"); }, 3000));
+        QVERIFY(spinUntil([&] { return buttonsLabelled(page, "End session").size() == others - 1; }, 3000));
         QCOMPARE(buttonsLabelled(page, "End session").size(), others - 1);
         QVERIFY(fx.service.requests("me/sessions", "GET").size() > sessions);
 
         // Cancelled: nothing is sent; confirmed: everything ends and this device signs out.
         buttonLabelled(page, "Sign out everywhere")->accessiblePress();
-        spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000);
+        QVERIFY(spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000));
         confirmDialog(fx.root.get())->finish(false);
         QTest::qWait(50);
         QCOMPARE(fx.service.requests("auth/logout-all", "POST").size(), 0);
         buttonLabelled(page, "Sign out everywhere")->accessiblePress();
-        spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000);
+        QVERIFY(spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000));
         confirmDialog(fx.root.get())->finish(true);
-        spinUntil([] { return qm::AuthStore::instance().value().status == qm::AuthStatus::signedOut; }, 3000);
+        QVERIFY(spinUntil([] { return qm::AuthStore::instance().value().status == qm::AuthStatus::signedOut; }, 3000));
         QCOMPARE(fx.service.requests("auth/logout-all", "POST").size(), 1);
         QCOMPARE(fx.service.requests("auth/logout", "POST").size(), 0);
     }
@@ -181,7 +181,7 @@ private Q_SLOTS:
     void releaseNotes()
     {
         auto *page = fx.show(new qm::ReleasesScreen);
-        spinUntil([&] { return badgeTexts(page).contains("Installed"); }, 5000);
+        QVERIFY(spinUntil([&] { return badgeTexts(page).contains("Installed"); }, 5000));
         QCOMPARE(badgeTexts(page), (QStringList{"Latest", "Installed"}));
         QCOMPARE(buttonsLabelled(page, "Download").size(), 1);
         QVERIFY(hasText(page, "New assistant commands, a faster site list and bug fixes."));
@@ -195,7 +195,7 @@ private Q_SLOTS:
         fx.service.server->script(Script::answer("/downloads/desktop/releases.json", 200, QJsonArray()));
         qm::providers::appContainer->invalidate(qm::updater::releasesProvider);
         auto *page = fx.show(new qm::ReleasesScreen);
-        spinUntil([&] { return hasText(page, "No release notes yet."); }, 5000);
+        QVERIFY(spinUntil([&] { return hasText(page, "No release notes yet."); }, 5000));
         QVERIFY(hasText(page, "No release notes yet."));
     }
 
@@ -204,14 +204,14 @@ private Q_SLOTS:
     void deletionWithPassword()
     {
         auto *page = fx.show(new qm::DeleteAccountScreen);
-        spinUntil([&] { return page->submitButton() != nullptr; }, 3000);
+        QVERIFY(spinUntil([&] { return page->submitButton() != nullptr; }, 3000));
         QVERIFY(hasText(page, "You can still cancel the deletion within 30 days by signing in again."));
         QVERIFY(!page->sendCodeButton());
         QVERIFY(!page->submitButton()->isActive());
         page->password()->setText("w");
         QVERIFY(page->submitButton()->isActive());
         page->submitButton()->accessiblePress();
-        spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000);
+        QVERIFY(spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000));
         confirmDialog(fx.root.get())->finish(false);
         QTest::qWait(50);
         QCOMPARE(fx.service.requests("me/delete", "POST").size(), 0);
@@ -240,11 +240,11 @@ private Q_SLOTS:
         qm::providers::appContainer->invalidate(qm::providers::deletePreviewProvider);
         fx.service.server->script(Script::answer("me/delete", 200, QJsonObject{{"ok", true}, {"data", QJsonObject{}}}));
         auto *page = fx.show(new qm::DeleteAccountScreen);
-        spinUntil([&] { return page->sendCodeButton() != nullptr; }, 3000);
+        QVERIFY(spinUntil([&] { return page->sendCodeButton() != nullptr; }, 3000));
         QVERIFY2(badgeTexts(page).join("|").contains("· 3 members"), qPrintable(badgeTexts(page).join("|")));
         QVERIFY(!page->submitButton()->isActive());
         page->sendCodeButton()->accessiblePress();
-        spinUntil([&] { return page->codeSent(); }, 3000);
+        QVERIFY(spinUntil([&] { return page->codeSent(); }, 3000));
         QVERIFY(buttonLabelled(page, "Resend code"));
         page->code()->setText("12345");
         QVERIFY(!page->submitButton()->isActive());

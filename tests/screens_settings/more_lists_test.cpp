@@ -23,11 +23,11 @@ private Q_SLOTS:
     void leadFilters()
     {
         auto *page = fx.show(new qm::LeadsScreen);
-        spinUntil([&] { return fx.service.requests("leads?status=new", "GET").size() == 1; }, 3000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("leads?status=new", "GET").size() == 1; }, 3000));
         page->setFilter("won");
-        spinUntil([&] { return fx.service.requests("leads?status=won", "GET").size() == 1; }, 3000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("leads?status=won", "GET").size() == 1; }, 3000));
         page->setFilter("all");
-        spinUntil([&] { return fx.service.requests("leads", "GET").size() >= 3; }, 3000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("leads", "GET").size() >= 3; }, 3000));
         QVERIFY(fx.service.requests("leads?status=all", "GET").isEmpty());
     }
 
@@ -47,7 +47,7 @@ private Q_SLOTS:
         qm::more::LeadSheet sheet(QJsonObject{{"id", "lead_ana_1"}, {"status", "new"}, {"name", "Mavi"}}, nullptr);
         QVERIFY(sheet.statusButton("contacted")->isActive());
         sheet.statusButton("contacted")->accessiblePress();
-        spinUntil([&] { return toastTexts().contains("Saved"); }, 3000);
+        QVERIFY(spinUntil([&] { return toastTexts().contains("Saved"); }, 3000));
         const auto sent = fx.service.requests("leads/lead_ana_1", "PATCH");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].json(), (QJsonObject{{"status", "contacted"}}));
@@ -74,9 +74,9 @@ private Q_SLOTS:
     void socialActions()
     {
         auto *page = fx.show(new qm::SocialScreen);
-        spinUntil([&] { return buttonLabelled(page, "Reject") != nullptr; }, 3000);
+        QVERIFY(spinUntil([&] { return buttonLabelled(page, "Reject") != nullptr; }, 3000));
         buttonLabelled(page, "Reject")->accessiblePress();
-        spinUntil([&] { return toastTexts().contains("Done"); }, 3000);
+        QVERIFY(spinUntil([&] { return toastTexts().contains("Done"); }, 3000));
         QCOMPARE(fx.service.requests("social/posts/soc_ana_1/cancel", "POST").size(), 1);
     }
 
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(qm::reports_screen::siteName(QString("s9"), sites), QString());
         QCOMPARE(qm::reports_screen::siteName(QString("s1"), std::nullopt), QString());
         auto *page = fx.show(new qm::ReportsScreen);
-        spinUntil([&] { return badgeTexts(page).contains("Portfolio"); }, 3000);
+        QVERIFY(spinUntil([&] { return badgeTexts(page).contains("Portfolio"); }, 3000));
         QVERIFY(badgeTexts(page).contains("Portfolio"));
     }
 };

@@ -5,6 +5,7 @@
 #include "core/auth/store.h"
 #include "core/state/app_container.h"
 #include <QUrl>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 namespace qm {
@@ -32,7 +33,7 @@ QCoro::Task<> _nextTurn(state::Ref &ref)
 template <class T>
 QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), Poll poll)
 {
-    RefCache::requireSession(ref);
+    co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
     if (poll == Poll::slow)
         RefCache::refreshEvery(ref, g_slowPeriod);
@@ -43,7 +44,7 @@ QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), Poll poll)
 template <class A, class T>
 QCoro::Task<T> _member(state::Ref &ref, QCoro::Task<T> (*fetch)(A), A arg)
 {
-    RefCache::requireSession(ref);
+    co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
     co_await _nextTurn(ref);
     co_return co_await fetch(std::move(arg));
@@ -101,7 +102,8 @@ QCoro::Task<Map> _traffic(providers::TrafficArg a)
 {
     return _map(_site(a.siteId) + QStringLiteral("/traffic?days=") + QString::number(a.days));
 }
-QCoro::Task<Map> _geo(QString id) { return _map(_site(id) + QStringLiteral("/geo")); }
+// The engines are shown in the order the service sends them.
+QCoro::Task<OrderedJson> _geo(QString id) { co_return co_await Api::getJsonOrdered(_site(id) + QStringLiteral("/geo")); }
 QCoro::Task<Map> _local(QString id) { return _map(_site(id) + QStringLiteral("/local")); }
 QCoro::Task<Maps> _changes(QString id) { return _list(_site(id) + QStringLiteral("/changes")); }
 QCoro::Task<Map> _indexStatus(QString id) { return _map(_site(id) + QStringLiteral("/index-status")); }
@@ -124,7 +126,7 @@ QCoro::Task<Maps> _leads(QString status)
 // holds one.
 QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
 {
-    RefCache::requireSession(ref);
+    co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
     co_await _nextTurn(ref);
     Map reply = co_await Api::getJson(_site(id));
@@ -144,11 +146,20 @@ int CacheEpoch::bump()
 
 int CacheEpoch::build(state::Ref &) { return 0; }
 
-void RefCache::requireSession(state::Ref &ref)
+QCoro::Task<> RefCache::requireSession(state::Ref &ref)
 {
     ref.watch(store::orgIdProvider);
     ref.watch(providers::cacheEpochProvider);
-    const bool signedIn = ref.read(store::signedInProvider).valueOr(false);
+    bool signedIn = ref.read(store::signedInProvider).valueOr(false);
+    // Read while the saved session is restored (the first frames after a start), the flag
+    // is not yet what it will be, and nothing would rebuild the cell when it turns: wait.
+    AuthStore &auth = AuthStore::instance();
+    while (auth.value().status == AuthStatus::loading) {
+        co_await qCoro(&auth, &AuthStore::changed);
+        if (!ref.mounted())
+            throw state::StaleRefError();
+        signedIn = auth.value().status == AuthStatus::signedIn; // the cell may not have heard yet
+    }
     if (!signedIn)
         throw ApiError(401, QStringLiteral("unauthorized"), QString());
 }
@@ -173,7 +184,7 @@ const state::Family<QString, Map> keywordsProvider = _f(&_keywords, "keywordsPro
 const state::Family<SiteItemArg, Map> keywordHistoryProvider = _f(&_keywordHistory, "keywordHistoryProvider");
 const state::Family<IssueArg, Map> issueProvider = _f(&_issue, "issueProvider");
 const state::Family<TrafficArg, Map> trafficProvider = _f(&_traffic, "trafficProvider");
-const state::Family<QString, Map> geoProvider = _f(&_geo, "geoProvider");
+const state::Family<QString, OrderedJson> geoProvider = _f(&_geo, "geoProvider");
 const state::Family<QString, Map> localProvider = _f(&_local, "localProvider");
 const state::Family<QString, Maps> changesProvider = _f(&_changes, "changesProvider");
 const state::Family<QString, Map> indexStatusProvider = _f(&_indexStatus, "indexStatusProvider");
