@@ -57,7 +57,7 @@ class A11yWalkTest : public QObject {
         s.router()->go(location);
         apptest::settle(60);
         // Data pages: wait for the loading placeholders to go (an error box is a page too).
-        qmtest::spinUntil(
+        const bool settled = qmtest::spinUntil(
             [&] {
                 for (auto *k : s.window->findChildren<ui::Skeleton *>())
                     if (k->isVisibleTo(s.window.get()))
@@ -67,6 +67,8 @@ class A11yWalkTest : public QObject {
             5000);
         apptest::settle(60);
         QStringList faults;
+        if (!settled)
+            faults << location + QStringLiteral(": still loading after 5 s");
         for (const QString &fault : a11ytest::audit(QAccessible::queryAccessibleInterface(s.window.get())))
             faults << location + QStringLiteral(" @") + QString::number(s.window->width()) + QStringLiteral(": ") + fault;
         return faults;

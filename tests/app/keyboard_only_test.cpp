@@ -36,7 +36,8 @@ class KeyboardOnlyTest : public QObject {
         // Offscreen, a rebuilt page can leave the window inactive; a desktop keeps it so.
         if (!s->window->isActiveWindow()) {
             QApplication::setActiveWindow(s->window.get());
-            QTest::qWaitForWindowActive(s->window.get(), 1000);
+            if (!QTest::qWaitForWindowActive(s->window.get(), 1000))
+                qWarning("the window did not become active again");
         }
         for (int i = 0; i < limit; ++i) {
             if (announced(QApplication::focusWidget()).compare(name, Qt::CaseInsensitive) == 0)
