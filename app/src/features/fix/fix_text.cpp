@@ -1,4 +1,5 @@
 #include "features/fix/fix_text.h"
+#include "core/api/path_segment.h"
 #include "core/api/models.h"
 #include <QRegularExpression>
 #include <QStringList>
@@ -59,8 +60,7 @@ QString commitMessage(const QString &title)
     return QStringLiteral("SEO: ") + oneLine + QStringLiteral(" (Quillmor)");
 }
 
-QString pathSegment(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
-QString crawlPath(const QString &siteId) { return QStringLiteral("sites/") + pathSegment(siteId) + QStringLiteral("/crawl"); }
+QString crawlPath(const QString &siteId) { return QStringLiteral("sites/") + api::pathSegment(siteId) + QStringLiteral("/crawl"); }
 
 } // namespace qm::fix

@@ -15,8 +15,6 @@ QString prompt(const QJsonObject &issue, const std::optional<QJsonObject> &site,
 // "SEO: <title> (Quillmor)" on one line: cmd.exe cannot hand a line break on to git.
 QString commitMessage(const QString &title);
 
-// One percent-encoded path segment, so an id with "/", "?" or ".." stays one segment.
-QString pathSegment(const QString &text);
 // "sites/<id>/crawl", asked for after a pushed fix.
 QString crawlPath(const QString &siteId);
 
