@@ -180,8 +180,10 @@ private Q_SLOTS:
         const QString generic = i18n::tr(QStringLiteral("errors.generic"));
         {
             apptest::Shown s;
-            f.signInDemo();
+            // Before signing in: a sites list loaded earlier (the sidebar's) would stay shown
+            // after a failed reload, as it should.
             f.server->script(rawAnswer(QStringLiteral("sites"), QStringLiteral("GET"), body));
+            f.signInDemo();
             s.router()->go(QStringLiteral("/sites"));
             providers::appContainer->invalidate(providers::sitesProvider);
             QWidget *page = s.page();

@@ -239,7 +239,8 @@ private Q_SLOTS:
             QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("There is no report to share yet")});
         } else {
             QCOMPARE(shared, QStringList{sharedText});
-            QCOMPARE(qmtest::toastTexts(), QStringList{});
+            // The platform put it on the clipboard: the user is told so.
+            QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Copied to the clipboard")});
         }
         fx.service.server->clearScripts();
     }

@@ -81,6 +81,11 @@ private Q_SLOTS:
     void openUnreadWithLink()
     {
         auto *screen = open("ntf_ana_3");
+        // In the program the frame watches the user (its unread count); here the test does,
+        // so that marking read asks for the user again.
+        const auto watchMe = qm::providers::appContainer->listen(qm::providers::meProvider,
+                                                                  [](const auto &) {}, true);
+        QVERIFY(spinUntil([&] { return count(fx, "me") > 0; }, 5000));
         const int loads = count(fx, "notifications");
         const int me = count(fx, "me");
         fx.service.server->script(qm::standin::Script::delayed("notifications/ntf_ana_3/read", 400));
