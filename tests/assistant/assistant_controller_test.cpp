@@ -617,7 +617,9 @@ private Q_SLOTS:
         assistant().send(QStringLiteral("Write about the gap"));
         qmtest::waitIdle();
         QCOMPARE(fx.claude.calls(), 0);
-        const auto log = fx.service.server->log();
+        // Only the assistant's requests: the session may ask for other things meanwhile.
+        auto log = fx.service.server->log();
+        log.removeIf([](const auto &r) { return r.path != QStringLiteral("/api/mobile/v1/assistant"); });
         QCOMPARE(log.size(), 2);
         QCOMPARE(log[0].method + ' ' + log[0].path, QStringLiteral("GET /api/mobile/v1/assistant"));
         QCOMPARE(log[1].method + ' ' + log[1].path, QStringLiteral("POST /api/mobile/v1/assistant"));
