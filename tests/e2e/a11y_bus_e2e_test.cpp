@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -194,8 +195,13 @@ QList<Step> signedInSteps(bool sidebar)
 
 class A11yBusE2ETest : public QObject {
     Q_OBJECT
+    // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
+    QThread m_serviceThread;
+    QObject m_serviceContext;
     std::unique_ptr<qm::standin::Server> m_standin;
     QString m_origin;
+
+    void onService(const std::function<void()> &f) { QMetaObject::invokeMethod(&m_serviceContext, f, Qt::BlockingQueuedConnection); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -203,10 +209,22 @@ private Q_SLOTS:
         QFile f(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n/en.json"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         g_bundle = QJsonDocument::fromJson(f.readAll()).object();
-        m_standin = std::make_unique<qm::standin::Server>();
-        const quint16 port = m_standin->listen(0);
+        m_serviceThread.start();
+        m_serviceContext.moveToThread(&m_serviceThread);
+        quint16 port = 0;
+        onService([&] {
+            m_standin = std::make_unique<qm::standin::Server>();
+            port = m_standin->listen(0);
+            m_origin = m_standin->origin();
+        });
         QVERIFY(port != 0);
-        m_origin = m_standin->origin();
+    }
+
+    void cleanupTestCase()
+    {
+        onService([&] { m_standin.reset(); });
+        m_serviceThread.quit();
+        m_serviceThread.wait();
     }
 
     void everyRouteOverTheBus_data()
@@ -220,7 +238,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         const bool sidebar = width >= 900;
-        m_standin->reset();
+        onService([&] { m_standin->reset(); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_origin);
         env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
@@ -326,8 +344,10 @@ private Q_SLOTS:
         QVERIFY(focusField(t("auth.password")));
         typeText(QStringLiteral("demo-pass-2026"));
         // A pending deletion first, then the real sign-in.
-        m_standin->script(qm::standin::Script::answer(QStringLiteral("auth/login"), 403,
-                                                      QJsonObject{{"error", "deletion_pending"}, {"message", "scheduled"}}));
+        onService([&] {
+            m_standin->script(qm::standin::Script::answer(QStringLiteral("auth/login"), 403,
+                                                          QJsonObject{{"error", "deletion_pending"}, {"message", "scheduled"}}));
+        });
         failed = walk({{t("auth.forgot"), QStringLiteral("/forgot")},
                        {t("common.back"), QStringLiteral("/login")},
                        {t("auth.signIn"), QStringLiteral("/cancel-deletion")},
