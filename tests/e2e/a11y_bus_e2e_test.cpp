@@ -291,8 +291,7 @@ private Q_SLOTS:
             const qsizetype before = arrivals(step.to);
             if (step.press.isEmpty())
                 key(QStringLiteral("Escape"));
-            else if (!pressNamed(step.press, step.role))
-            {
+            else if (!pressNamed(step.press, step.role)) {
                 QStringList offered;
                 for (const atspi::Node &n : nodes)
                     if (!n.actions.isEmpty())
