@@ -5,6 +5,7 @@
 #include <deep_links_plugin.h>
 #include <engine/engine.h>
 #include <QApplication>
+#include <QIcon>
 #include <iostream>
 
 namespace {
@@ -13,6 +14,14 @@ void resyncEngineStreams()
     std::ios::sync_with_stdio(true);
     std::cout.flush();
     std::cerr.flush();
+}
+// The same images that are installed as the desktop's theme icons.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        icon.addFile(QStringLiteral(":/resources/icons/quillmor-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 } // namespace
 
@@ -30,6 +39,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOR_VERSION));
     app.setProperty("buildNumber", QStringLiteral(QUILLMOR_BUILD_NUMBER));
     QGuiApplication::setDesktopFileName(QStringLiteral("Tovrane.Quillmor"));
+    QApplication::setWindowIcon(applicationIcon());
     // The window hides to the tray; only its own close ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -11,7 +11,8 @@
 
 namespace qmtest {
 
-void spinUntil(const std::function<bool()> &done, int timeoutMs);
+// True when done() held before the time ran out.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs);
 
 template <class T>
 T wait(QCoro::Task<T> task, int timeoutMs = 10000)

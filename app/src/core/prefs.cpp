@@ -1,6 +1,7 @@
 #include "core/prefs.h"
 #include <QDebug>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace qm {
