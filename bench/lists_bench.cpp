@@ -199,7 +199,11 @@ protected:
     }
 };
 
-bool shownIn(QWidget *root, QWidget *w) { return w->isVisibleTo(root) && !w->visibleRegion().isEmpty(); }
+// Shown and inside the window (not built far below the view).
+bool shownIn(QWidget *root, QWidget *w)
+{
+    return w->isVisibleTo(root) && QRect(w->mapTo(root, QPoint(0, 0)), w->size()).intersects(root->rect());
+}
 
 // One side of one run: opens its page, tells when the page shows its data and when a
 // keystroke's result is shown.
@@ -340,18 +344,21 @@ Side ours(const QString &list, const QJsonValue &doc)
         for (const QJsonValue &v : doc.toArray())
             all << v.toObject();
         const int kept = int(qm::sites::filterAndSort(all, kSiteQuery, qm::sites::SiteSort::score).size());
+        // The grid on screen with `n` cards and its first card shown (a replaced grid waits
+        // hidden for its deletion).
+        const auto showsGrid = [](QWidget *page, qsizetype n) {
+            for (const auto *grid : page->findChildren<qm::screens::LazyGrid *>()) {
+                if (grid->count() != n || !grid->isVisibleTo(page->window()))
+                    continue;
+                const auto cards = grid->builtTiles();
+                return !cards.isEmpty() && shownIn(page->window(), cards.first());
+            }
+            return false;
+        };
         s.open = [] { return new qm::SitesScreen; };
-        s.shows = [n = all.size()](QWidget *page) {
-            const auto *grid = page->findChild<qm::screens::LazyGrid *>();
-            const auto cards = page->findChildren<qm::sites::SiteCard *>();
-            return grid && grid->count() == n && !cards.isEmpty() && shownIn(page->window(), cards.first());
-        };
+        s.shows = [showsGrid, n = all.size()](QWidget *page) { return showsGrid(page, n); };
         s.keystroke = [](QWidget *page) { static_cast<qm::SitesScreen *>(page)->search()->setText(kSiteQuery); };
-        s.filtered = [kept](QWidget *page) {
-            const auto *grid = page->findChild<qm::screens::LazyGrid *>();
-            const auto cards = page->findChildren<qm::sites::SiteCard *>();
-            return grid && grid->count() == kept && !cards.isEmpty() && shownIn(page->window(), cards.first());
-        };
+        s.filtered = [showsGrid, kept](QWidget *page) { return showsGrid(page, kept); };
         s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::sitesProvider); };
     } else if (list == QLatin1String("issues")) {
         const QJsonArray groups = doc.toObject().value("issues").toArray();

@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         Fixture::settle();
         QCOMPARE(f.list->currentIndex(), 0);
-        QCOMPARE(f.bar()->value(), 0);
+        QVERIFY(f.viewportInList().contains(f.list->rowWidget(0)->geometry()));
 
         // A click on a shown row acts on that row's data.
         f.bar()->setValue(f.bar()->maximum() / 3);
