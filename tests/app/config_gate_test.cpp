@@ -153,6 +153,33 @@ private Q_SLOTS:
         QCOMPARE(gate.outcome(), Outcome::page);
     }
 
+    // The button is offered only for an address the link rules would open.
+    void storeAddresses_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("https") << "https://quillmor.example/get" << true;
+        QTest::newRow("mailto") << "mailto:sales@quillmor.example" << true;
+        QTest::newRow("file") << "file:///C:/Windows/System32/calc.exe" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("https without host") << "https:///get" << false;
+        QTest::newRow("no address") << "not a link" << false;
+    }
+    void storeAddresses()
+    {
+        QFETCH(QString, store);
+        QFETCH(bool, button);
+        const QJsonObject config{{"minVersion", QJsonObject{{"windows", "1.4"}}}, {"storeUrls", QJsonObject{{"windows", store}}}};
+        f.server->setConfig(config);
+        qmtest::wait(providers::appContainer->refresh(config_gate::mobileConfigProvider));
+        ConfigGate gate(new QLabel(QStringLiteral("page")));
+        apptest::settle();
+        QCOMPARE(gate.outcome(), Outcome::updateRequired);
+        QVERIFY(gate.shownWidget()->findChild<QWidget *>(QStringLiteral("UpdateRequiredPage"))
+                || gate.shownWidget()->objectName() == QLatin1String("UpdateRequiredPage"));
+        QCOMPARE(gate.shownWidget()->findChild<ui::AppButton *>(QStringLiteral("update.store")) != nullptr, button);
+    }
+
     void comingBackToTheForegroundFetchesAtOnce()
     {
         const qsizetype before = f.requests(QStringLiteral("config")).size();

@@ -242,7 +242,7 @@ private Q_SLOTS:
             fx.service.server->setStreamStepDelay(300);
         assistant().send(QStringLiteral("Hi"));
         if (!beforeReply) {
-            qmtest::spinUntil([] { return !assistantState().steps.isEmpty(); }, 5000);
+            QVERIFY(qmtest::spinUntil([] { return !assistantState().steps.isEmpty(); }, 5000));
             QVERIFY(!assistantState().steps.isEmpty());
         }
         assistant().stop();
@@ -599,7 +599,7 @@ private Q_SLOTS:
         fx.claude.setStdout({R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Read","input":{"file_path":"/a"}}]}})"});
         fx.claude.setHang(true);
         assistant().send(QStringLiteral("Hi"));
-        qmtest::spinUntil([] { return !assistantState().steps.isEmpty(); }, 5000);
+        QVERIFY(qmtest::spinUntil([] { return !assistantState().steps.isEmpty(); }, 5000));
         QCOMPARE(assistantState().steps, QStringList{QStringLiteral("Read · /a")});
         assistant().stop();
         qmtest::waitIdle(5000);
@@ -607,10 +607,33 @@ private Q_SLOTS:
         QVERIFY(!fx.claude.alive(1));
     }
 
+    // A turn from another screen (the competitors' "write", the to-do list) before the
+    // assistant page ever loaded the configuration: the load and its fallback come first,
+    // so a machine without Claude Code is answered by the service.
+    void aFirstTurnWaitsForTheConfiguration()
+    {
+        QVERIFY(!assistantState().config);
+        QCOMPARE(assistantState().engine, QStringLiteral("claude")); // no record yet
+        assistant().send(QStringLiteral("Write about the gap"));
+        qmtest::waitIdle();
+        QCOMPARE(fx.claude.calls(), 0);
+        // Only the assistant's requests: the session may ask for other things meanwhile.
+        auto log = fx.service.server->log();
+        log.removeIf([](const auto &r) { return r.path != QStringLiteral("/api/mobile/v1/assistant"); });
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0].method + ' ' + log[0].path, QStringLiteral("GET /api/mobile/v1/assistant"));
+        QCOMPARE(log[1].method + ' ' + log[1].path, QStringLiteral("POST /api/mobile/v1/assistant"));
+        QCOMPARE(log[1].json().value("model").toString(), QStringLiteral("quill-pro"));
+        QCOMPARE(assistantState().engine, QStringLiteral("server"));
+        QCOMPARE(assistantState().messages.size(), 2);
+        QVERIFY(!assistantState().messages[1].error);
+    }
+
     void readOnlyOrMissingConfigurationKeepsTheAgentFromWriting()
     {
         fx.reset(true);
-        // No configuration loaded: read only.
+        // No configuration (its request fails): read only.
+        fx.service.server->script(qm::standin::Script::answer(QStringLiteral("assistant"), 500).onMethod("GET").repeat(0));
         qmtest::wait(qm::CliBridge::claudeAvailable(true));
         fx.claude.setStdout({R"({"type":"result","result":"ok"})"});
         assistant().send(QStringLiteral("Hi"));

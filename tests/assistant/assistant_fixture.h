@@ -26,8 +26,7 @@ inline const qm::AssistantState &assistantState() { return assistant().state(); 
 // Until the running turn has ended.
 inline void waitIdle(int timeoutMs = 10000)
 {
-    spinUntil([] { return !assistantState().busy; }, timeoutMs);
-    QVERIFY2(!assistantState().busy, "the turn did not end");
+    QVERIFY2(spinUntil([] { return !assistantState().busy; }, timeoutMs), "the turn did not end");
 }
 
 inline QString text(const char *key, const qm::i18n::Params &params = {})

@@ -70,7 +70,7 @@ class AssistantScreenTest : public QObject {
     // Until the page's own configuration load has come back.
     void configLoaded()
     {
-        qmtest::spinUntil([] { return assistantState().config.has_value(); }, 5000);
+        QVERIFY(qmtest::spinUntil([] { return assistantState().config.has_value(); }, 5000));
         QVERIFY(assistantState().config);
         qmtest::settle();
     }
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(clearButton(screen)->isVisibleTo(screen));
         // The list followed the chat to its end.
         QScrollBar *bar = screen->chatList()->verticalScrollBar();
-        qmtest::spinUntil([bar] { return bar->value() == bar->maximum(); }, 2000);
+        QVERIFY(qmtest::spinUntil([bar] { return bar->value() == bar->maximum(); }, 2000));
         QCOMPARE(bar->value(), bar->maximum());
         // The field has the keyboard back after the turn.
         QVERIFY(edit->isEnabled());
@@ -208,7 +208,7 @@ private Q_SLOTS:
         qmtest::waitIdle();
         qmtest::settle();
         screen->show();
-        qmtest::spinUntil([bar, before] { return bar->maximum() > before; }, 2000);
+        QVERIFY(qmtest::spinUntil([bar, before] { return bar->maximum() > before; }, 2000));
         QVERIFY(bar->maximum() > before);
         QTest::qWait(400);
         QCOMPARE(bar->value(), bar->maximum());
@@ -268,7 +268,7 @@ private Q_SLOTS:
         configLoaded();
         assistant().setEngine(QStringLiteral("server"));
         assistant().send(QStringLiteral("Go"));
-        qmtest::spinUntil([] { return assistantState().steps.size() == 7; }, 5000);
+        QVERIFY(qmtest::spinUntil([] { return assistantState().steps.size() == 7; }, 5000));
         QCOMPARE(assistantState().steps.size(), 7);
         const auto working = shown<view::WorkingView>(screen);
         QCOMPARE(working.size(), 1);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         auto pickers = screen->composer()->pickers();
         QCOMPARE(pickers[1]->options().size(), 4);
         pickers[1]->choose(QStringLiteral("opus"));
-        qmtest::spinUntil([&] { return pickerLabels(screen).value(1) == text("assistant.claudeModels.opus"); }, 2000);
+        QVERIFY(qmtest::spinUntil([&] { return pickerLabels(screen).value(1) == text("assistant.claudeModels.opus"); }, 2000));
         QCOMPARE(pickerLabels(screen).value(1), text("assistant.claudeModels.opus"));
 
         // Choosing through the menu, as a user does.
@@ -439,7 +439,7 @@ private Q_SLOTS:
                 if (!assistantState().busy) {
                     assistant().send(dark ? QStringLiteral("Hangi backlinkleri kaybediyoruz?")
                                           : QStringLiteral("Which backlinks do we lose?"));
-                    qmtest::spinUntil([] { return assistantState().steps.size() == 2; }, 5000);
+                    QVERIFY(qmtest::spinUntil([] { return assistantState().steps.size() == 2; }, 5000));
                 }
                 QTest::qWait(300);
                 const QImage shot = fx.screen.root->grab().toImage();

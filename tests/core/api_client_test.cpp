@@ -127,7 +127,7 @@ private Q_SLOTS:
         QTest::newRow("a list keeps its maps") << QByteArray(R"({"ok":true,"data":[{"a":1},2,"x",{"b":2},null]})")
                                                << QByteArray(R"([[{"a":1},2,"x",{"b":2},null]])") << QByteArray("{}")
                                                << 2;
-        QTest::newRow("a text body") << QByteArray("plain words") << QByteArray(R"(["plain words"])")
+        QTest::newRow("a JSON text") << QByteArray(R"("plain words")") << QByteArray(R"(["plain words"])")
                                      << QByteArray("{}") << 0;
     }
     void successBodies()
@@ -142,6 +142,35 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument(qmtest::wait(Api::getJson(QStringLiteral("overview")))).toJson(QJsonDocument::Compact),
                  getJson);
         QCOMPARE(qmtest::wait(Api::getList(QStringLiteral("overview"))).size(), listSize);
+    }
+
+    // A success status whose body is no JSON document is a failure, never an empty map,
+    // an empty list or nothing.
+    void successBodiesThatDoNotDecode_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("an HTML page") << QByteArray("<!doctype html><html><body>Bakımdayız</body></html>") << QByteArray("text/html");
+        QTest::newRow("JSON cut short") << QByteArray(R"({"ok":true,"data":[{"id":"s1"},{"id":)") << QByteArray("application/json");
+        QTest::newRow("empty") << QByteArray() << QByteArray("application/json");
+        QTest::newRow("white space") << QByteArray(" \r\n") << QByteArray("application/json");
+        QTest::newRow("plain words") << QByteArray("plain words") << QByteArray("text/plain");
+    }
+    void successBodiesThatDoNotDecode()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        fx.server->script(scripted(QStringLiteral("sites"), 200, body, type).repeat(4));
+        const auto check = [](std::exception_ptr failure) {
+            const ApiError e = apiErrorOf(std::move(failure));
+            QCOMPARE(e.status, 200);
+            QCOMPARE(e.code, QStringLiteral("error"));
+            QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.generic")));
+        };
+        check(qmtest::failureOf(Api::getList(QStringLiteral("sites"))));
+        check(qmtest::failureOf(Api::getJson(QStringLiteral("sites"))));
+        check(qmtest::failureOf(Api::get(QStringLiteral("sites"))));
+        check(qmtest::failureOf(Api::getJsonOrdered(QStringLiteral("sites"))));
     }
 
     void errorReplies_data()
@@ -276,6 +305,25 @@ private Q_SLOTS:
         fx.server->script(Script::answer(QStringLiteral("auth/refresh"), 403, QJsonObject{{"error", "deletion_pending"}}));
         QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me")))).status, 401);
         QTRY_COMPARE(recorder.events, (QList<AppEvent>{AppEvent::deletionPending, AppEvent::sessionExpired}));
+    }
+
+    // Requests that fail together end the session once: with a toast each, three of them
+    // would push the deletion notice out of the toast stack.
+    void concurrentRequestsTellARefusedSessionOnce()
+    {
+        signIn();
+        qmtest::EventRecorder recorder;
+        fx.server->expireAccessTokens();
+        fx.server->script(Script::answer(QStringLiteral("auth/refresh"), 403, QJsonObject{{"error", "deletion_pending"}}));
+        // The last one reaches its 401 only after the refresh has ended.
+        fx.server->script(Script::delayed(QStringLiteral("notifications"), 300));
+        std::vector<QCoro::Task<QJsonObject>> calls;
+        for (const char *path : {"me", "overview", "billing", "notifications"})
+            calls.push_back(Api::getJson(QString::fromLatin1(path)));
+        for (auto &c : calls)
+            QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(c))).status, 401);
+        QTest::qWait(50);
+        QCOMPARE(recorder.events, (QList<AppEvent>{AppEvent::deletionPending, AppEvent::sessionExpired}));
     }
 
     void refreshReplies_data()

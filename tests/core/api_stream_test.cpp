@@ -5,6 +5,7 @@
 #include "core/auth/session.h"
 #include "core/i18n.h"
 #include "service_fixture.h"
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -50,6 +51,30 @@ QList<QJsonObject> feedSplit(const QByteArray &bytes, const QList<int> &cuts)
     }
     events << reader.feed(bytes.mid(from));
     return events;
+}
+
+// Fed in `size`-byte chunks.
+QList<QJsonObject> feedChunks(const QByteArray &bytes, int size)
+{
+    qm::NdjsonReader reader;
+    QList<QJsonObject> events;
+    for (qsizetype at = 0; at < bytes.size(); at += size)
+        events << reader.feed(bytes.mid(at, size));
+    return events;
+}
+
+QByteArray caseFile(const char *name)
+{
+    QFile f(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/tests/core/cases/ndjson/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<QJsonObject> objectsOf(const QByteArray &jsonList)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(jsonList).array())
+        out << v.toObject();
+    return out;
 }
 
 Script raw(int status, QByteArray body, QByteArray type = "application/x-ndjson")
@@ -114,6 +139,46 @@ private Q_SLOTS:
         const auto broken = feedSplit("{\"t\":\"a\xff" "b\"}\n", {5});
         QCOMPARE(broken.size(), 1);
         QCOMPARE(broken[0].value("t").toString(), QStringLiteral("a\uFFFDb"));
+    }
+
+    // Where the chunks of a stream end never changes its events: streams that once lost
+    // one (an invalid byte just before a line break or a quote, cut right after it), and
+    // streams as the service sends them, whole, cut once at every byte and fed in chunks
+    // of every size.
+    void readerGivesTheSameEventsHoweverTheStreamIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QByteArray>("events"); // a JSON list
+        QTest::newRow("case a") << caseFile("a.ndjson") << QByteArray("[{}]");
+        QTest::newRow("case b") << caseFile("b.ndjson") << QByteArray("[{}]");
+        QTest::newRow("case c") << caseFile("c.ndjson")
+                                << QStringLiteral(R"([{"type":"done","text":"çok iyi"},{},{}])").toUtf8();
+        QTest::newRow("a service turn")
+            << QStringLiteral("{\"type\":\"step\",\"tools\":[\"site_health\",\"ağ_tarama\"]}\n"
+                              "{\"type\":\"step\",\"tools\":[\"keywords\"]}\n"
+                              "{\"type\":\"done\",\"text\":\"**Şimdi** 3 sorun var 🙂\",\"model\":\"m\",\"turns\":2}\n")
+                   .toUtf8()
+            << QStringLiteral(R"([{"type":"step","tools":["site_health","ağ_tarama"]},{"type":"step","tools":["keywords"]},)"
+                              R"({"type":"done","text":"**Şimdi** 3 sorun var 🙂","model":"m","turns":2}])")
+                   .toUtf8();
+        QTest::newRow("carriage returns, blank lines and an error")
+            << QByteArray("\r\n{\"type\":\"step\"}\r\n\r\n{\"type\":\"error\",\"code\":\"busy\",\"message\":\"me\xc5\x9fgul\"}\r\n")
+            << QStringLiteral(R"([{"type":"step"},{"type":"error","code":"busy","message":"meşgul"}])").toUtf8();
+        QTest::newRow("a cut-off character at a line end")
+            << QByteArray("{\"type\":\"done\",\"text\":\"a\xc3\"}\n{\"type\":\"step\"}\xe2\n{\"type\":\"done\"}\n{\"tail\"")
+            << QStringLiteral(R"([{"type":"done","text":"a\ufffd"},{"type":"done"}])").toUtf8();
+    }
+    void readerGivesTheSameEventsHoweverTheStreamIsCut()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QByteArray, events);
+        QVERIFY(!stream.isEmpty());
+        const QList<QJsonObject> expected = objectsOf(events);
+        QCOMPARE(qm::NdjsonReader::readAll(stream), expected);
+        for (int cut = 1; cut < stream.size(); ++cut)
+            QVERIFY2(feedSplit(stream, {cut}) == expected, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+        for (int size = 1; size <= stream.size(); ++size)
+            QVERIFY2(feedChunks(stream, size) == expected, qPrintable(QStringLiteral("chunks of %1").arg(size)));
     }
 
     void streamsTheServiceEvents()

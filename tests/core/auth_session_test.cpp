@@ -4,6 +4,7 @@
 #include "core/api/providers.h"
 #include "core/auth/biometric.h"
 #include "core/auth/session.h"
+#include "core/i18n.h"
 #include "core/push/push.h"
 #include "core/prefs.h"
 #include "service_fixture.h"
@@ -33,6 +34,17 @@ QJsonObject sessionReply()
 
 qm::state::Container &app() { return *qm::providers::appContainer; }
 
+qm::standin::Script replyOf(const QString &path, QByteArray body)
+{
+    qm::standin::Script s;
+    s.path = path;
+    s.method = QStringLiteral("POST");
+    s.status = 200;
+    s.contentType = body.startsWith('{') ? "application/json" : "text/html";
+    s.body = std::move(body);
+    return s;
+}
+
 } // namespace
 
 class AuthSessionTest : public QObject {
@@ -54,7 +66,7 @@ private Q_SLOTS:
         s.setSession(sessionReply());
         qmtest::wait(s.settled());
         const QString stored = fx.storage.entries.value("qm.auth");
-        QVERIFY(stored.startsWith(R"({"token":"A1","refreshToken":"R1","user":)"));
+        QVERIFY(stored.startsWith("{\"token\":\"A1\",\"refreshToken\":\"R1\",\"user\":"));
         const QJsonObject o = QJsonDocument::fromJson(stored.toUtf8()).object();
         QCOMPARE(o.keys(), (QStringList{"org", "orgs", "refreshToken", "token", "user"}));
         QCOMPARE(o.value("orgs").toArray().size(), 2);
@@ -197,7 +209,7 @@ private Q_SLOTS:
         QTest::newRow("token of the wrong type") << R"({"token":5,"refreshToken":"R","user":{}})" << "" << true;
         QTest::newRow("without a user") << R"({"token":"A","refreshToken":"R"})" << "" << false;
         QTest::newRow("without a refresh token") << R"({"token":"A","user":{"email":"x"}})" << "" << false;
-        QTest::newRow("storage unavailable") << R"({"token":"A","refreshToken":"R","user":{}})" << "unavailable" << true;
+        QTest::newRow("storage unavailable") << R"({"token":"A","refreshToken":"R","user":{}})" << "unavailable" << false;
     }
     void restoreWithoutUsableEntries()
     {
@@ -220,6 +232,94 @@ private Q_SLOTS:
             QCOMPARE(fx.storage.entries.value("qm.auth"), entry);
         QTest::qWait(20);
         QVERIFY(fx.server->log().isEmpty());
+    }
+
+    // The secure storage cannot be read (locked, or no Secret Service: "unavailable"; any
+    // other refusal: "failed"): that says nothing about the entry, which stays for a start
+    // that can read it. When it cannot store the session either, the user hears it once.
+    void aKeychainThatFailsKeepsTheStoredSession_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("locked or unavailable") << "unavailable";
+        QTest::newRow("refusing") << "failed";
+    }
+    void aKeychainThatFailsKeepsTheStoredSession()
+    {
+        QFETCH(QString, code);
+        AuthStore &s = AuthStore::instance();
+        const QString stored = R"({"token":"A","refreshToken":"R","user":{"email":"x"}})";
+        fx.storage.entries.insert("qm.auth", stored);
+        fx.storage.failWith = code;
+        s.setStatus(AuthStatus::loading);
+        qmtest::wait(session::bootstrapSession());
+        QCOMPARE(s.value().status, AuthStatus::signedOut);
+        QCOMPARE(fx.storage.log, QStringList{"read failed"}); // no deletion
+        QCOMPARE(fx.storage.entries.value("qm.auth"), stored);
+
+        qmtest::EventRecorder recorder;
+        qmtest::wait(session::signIn(kEmail, kPassword));
+        s.setUser(QJsonObject{{"email", kEmail}});
+        qmtest::wait(s.settled());
+        QCOMPARE(s.value().status, AuthStatus::signedIn);
+        QTest::qWait(20); // the bus tells in a later turn
+        QCOMPARE(recorder.events, QList<qm::AppEvent>{qm::AppEvent::sessionNotStored});
+        // Storing works again: nothing more to tell.
+        fx.storage.failWith.clear();
+        qmtest::wait(session::signIn(kEmail, kPassword));
+        qmtest::wait(s.settled());
+        QTest::qWait(20);
+        QCOMPARE(recorder.events.size(), 1);
+        QVERIFY(fx.storage.entries.value("qm.auth").contains(*s.value().refreshToken));
+    }
+
+    // A success status whose body is no session (not JSON, or no access token) is a failed
+    // sign-in: nothing is stored, nothing is signed in, no cell is rebuilt.
+    void repliesWithoutASessionAreFailures_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray noToken = R"({"ok":true,"data":{"refreshToken":"R9","user":{"email":"x@y.example"}}})";
+        QTest::newRow("sign-in: HTML") << "signIn" << QByteArray("<html><body>502 Bad Gateway</body></html>");
+        QTest::newRow("sign-in: cut short") << "signIn" << QByteArray("{\"ok\":true,\"data\":{\"accessToken\":\"A");
+        QTest::newRow("sign-in: empty") << "signIn" << QByteArray();
+        QTest::newRow("sign-in: no access token") << "signIn" << noToken;
+        QTest::newRow("sign-in: empty access token")
+            << "signIn" << QByteArray(R"({"ok":true,"data":{"accessToken":"","refreshToken":"R9","user":{}}})");
+        QTest::newRow("registration: no access token") << "signUp" << noToken;
+        QTest::newRow("switch: no access token") << "switch" << QByteArray(R"({"ok":true,"data":{"org":{"id":"org_bosphorus"}}})");
+        QTest::newRow("switch: HTML") << "switch" << QByteArray("<html></html>");
+    }
+    void repliesWithoutASessionAreFailures()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, body);
+        AuthStore &s = AuthStore::instance();
+        if (operation == "switch")
+            qmtest::wait(session::signIn(kEmail, kPassword));
+        qmtest::wait(s.settled());
+        const QString before = fx.storage.entries.value("qm.auth");
+        const QStringList writes = fx.storage.log;
+        const std::optional<QString> token = s.value().token;
+        const int epoch = app().read(qm::providers::cacheEpochProvider).value();
+        const QString path = operation == "signIn"   ? QStringLiteral("auth/login")
+                             : operation == "signUp" ? QStringLiteral("auth/register")
+                                                     : QStringLiteral("orgs/org_bosphorus/switch");
+        fx.server->script(replyOf(path, body));
+        std::exception_ptr failure;
+        if (operation == "signIn")
+            failure = qmtest::failureOf(session::signIn(kEmail, kPassword));
+        else if (operation == "signUp")
+            failure = qmtest::failureOf(session::signUp(std::nullopt, kEmail, QStringLiteral("Deniz"), kPassword));
+        else
+            failure = qmtest::failureOf(session::switchOrg(QStringLiteral("org_bosphorus")));
+        QVERIFY(failure);
+        QCOMPARE(qm::client::errorMessage(failure), qm::i18n::tr(QStringLiteral("errors.generic")));
+        qmtest::wait(s.settled());
+        QCOMPARE(s.value().status, operation == "switch" ? AuthStatus::signedIn : AuthStatus::signedOut);
+        QCOMPARE(s.value().token, token);
+        QCOMPARE(fx.storage.log, writes);
+        QCOMPARE(fx.storage.entries.value("qm.auth"), before);
+        QCOMPARE(app().read(qm::providers::cacheEpochProvider).value(), epoch);
     }
 
     void signUpSendsCompanyOnlyWhenGiven_data()

@@ -28,6 +28,8 @@ private slots:
     void fmtDate_data();
     void fmtDate();
     void injectedZone();
+    void datePatterns_data();
+    void datePatterns();
     void fmtAgo_data();
     void fmtAgo();
     void scoreTone_data();
@@ -204,6 +206,46 @@ void FormatTest::fmtDate()
     QCOMPARE(format::fmtDate(value, options), tr);
     useLanguage("en");
     QCOMPARE(format::fmtDate(value, options), en);
+}
+
+// Every date pattern the screens print, in both locales (times shown in UTC+3).
+void FormatTest::datePatterns_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("tr");
+    QTest::addColumn<QString>("en");
+    QTest::newRow("weekday day month") << "weekday" << "2026-03-02T09:00:00Z" << "2 Mart Pazartesi" << "Monday 2 March";
+    QTest::newRow("weekday, local day") << "weekday" << "2026-03-01T23:30:00Z" << "2 Mart Pazartesi" << "Monday 2 March";
+    QTest::newRow("weekday, Turkish letters") << "weekday" << "2026-08-29T10:00:00Z" << "29 Ağustos Cumartesi" << "Saturday 29 August";
+    QTest::newRow("weekday, not a date") << "weekday" << "2026-03" << "—" << "—";
+    QTest::newRow("time") << "time" << "2026-03-02T18:30:00Z" << "21:30" << "21:30";
+    QTest::newRow("time, after midnight") << "time" << "2026-03-02T21:05:00Z" << "00:05" << "00:05";
+    QTest::newRow("time, none") << "time" << "" << "—" << "—";
+    QTest::newRow("day month") << "d MMM" << "2026-09-14T06:05:00Z" << "14 Eyl" << "14 Sept";
+    QTest::newRow("day long month") << "d MMMM" << "2026-06-01T06:05:00Z" << "1 Haziran" << "1 June";
+    QTest::newRow("day month year") << "d MMM y" << "2026-12-31T22:00:00Z" << "1 Oca 2027" << "1 Jan 2027";
+    QTest::newRow("everything") << "d MMMM y HH:mm" << "2026-02-03T20:15:00Z" << "3 Şubat 2026 23:15" << "3 February 2026 23:15";
+}
+
+void FormatTest::datePatterns()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, value);
+    QFETCH(QString, tr);
+    QFETCH(QString, en);
+    const format::DateValue v(value);
+    const auto shown = [&] {
+        if (pattern == QLatin1String("weekday"))
+            return format::fmtWeekdayDayMonth(v);
+        if (pattern == QLatin1String("time"))
+            return format::fmtTime(v);
+        return format::fmtDate(v, {pattern.contains("MMMM"), pattern.contains("HH"), pattern.contains(" y")});
+    };
+    useLanguage("tr");
+    QCOMPARE(shown(), tr);
+    useLanguage("en");
+    QCOMPARE(shown(), en);
 }
 
 void FormatTest::injectedZone()

@@ -247,7 +247,7 @@ private Q_SLOTS:
         shell.trayAvailable = false;
         makeBridge();
         QTRY_COMPARE(shell.preventClose, false);
-        QVERIFY(messages().contains(QStringLiteral("[desktop] tray unavailable: unavailable: the desktop offers no tray")));
+        QTRY_VERIFY(messages().contains(QStringLiteral("[desktop] tray unavailable: unavailable: the desktop offers no tray")));
         QCOMPARE(shell.log.filter(QStringLiteral("setContextMenu")), QStringList());
         // Close prevention off: the plugin lets the close through; were it still asked, the
         // bridge would not hide a window nothing could bring back.

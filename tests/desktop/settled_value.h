@@ -12,8 +12,7 @@ qm::state::AsyncValue<T> settled(qm::state::Container &container, const qm::stat
 {
     std::optional<qm::state::AsyncValue<T>> last;
     auto sub = container.listen(p, [&last](const qm::state::AsyncValue<T> &v) { last = v; }, true);
-    spinUntil([&] { return last && !last->isLoading(); }, timeoutMs);
-    if (!last || last->isLoading())
+    if (!spinUntil([&] { return last && !last->isLoading(); }, timeoutMs))
         throw std::runtime_error("the cell did not settle in time");
     return *last;
 }

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -159,6 +160,10 @@ private Q_SLOTS:
                                       << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
         QTest::newRow("outside the folder") << QJsonObject{{"url", QStringLiteral("%1/downloads/Quillmor-Setup-1.4.0.exe")}}
                                             << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
+        QTest::newRow("dot segments out of the folder")
+            << QJsonObject{{"url", QStringLiteral("%1/downloads/desktop/../other/setup.exe")}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
+        QTest::newRow("encoded dot segments out of the folder")
+            << QJsonObject{{"url", QStringLiteral("%1/downloads/desktop/%2e%2E/other/setup.exe")}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
         QTest::newRow("63-character digest") << QJsonObject{{"sha256", QString(63, QLatin1Char('a'))}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
         QTest::newRow("65-character digest") << QJsonObject{{"sha256", QString(65, QLatin1Char('a'))}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
         QTest::newRow("upper-case digest") << QJsonObject{{"sha256", QString(64, QLatin1Char('A'))}} << QByteArray() << 200 << "1.3.2" << "1.4.0" << qint64(354);
@@ -213,6 +218,54 @@ private Q_SLOTS:
         QCOMPARE(requests.first().path, kLatest + QStringLiteral("?v=") + running);
         QVERIFY(requests.first().header("authorization").isEmpty());
         QVERIFY(requests.first().header("x-app-version").isEmpty());
+    }
+
+    // Dot segments (also encoded ones) are resolved before the folder test; an encoded
+    // separator is refused outright.
+    void releaseAddresses_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("resolved"); // "" when refused
+        QTest::newRow("in the folder") << "/downloads/desktop/Quillmor-Setup-1.4.0.exe" << "/downloads/desktop/Quillmor-Setup-1.4.0.exe";
+        QTest::newRow("up and out") << "/downloads/desktop/../other/setup.exe" << "";
+        QTest::newRow("encoded up and out") << "/downloads/desktop/%2e%2e/other/setup.exe" << "";
+        QTest::newRow("half encoded") << "/downloads/desktop/.%2E/other/setup.exe" << "";
+        QTest::newRow("up and back in") << "/downloads/desktop/x/../Quillmor.exe" << "/downloads/desktop/Quillmor.exe";
+        QTest::newRow("single dot") << "/downloads/desktop/./Quillmor.exe" << "/downloads/desktop/Quillmor.exe";
+        QTest::newRow("encoded slash") << "/downloads/desktop/..%2Fother/setup.exe" << "";
+        QTest::newRow("encoded backslash") << "/downloads/desktop/..%5Cother.exe" << "";
+        QTest::newRow("the folder without its slash") << "/downloads/desktop" << "";
+    }
+    void releaseAddresses()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, resolved);
+        const auto address = updater::downloadAddress(origin() + path);
+        QCOMPARE(address.value_or(QString()), resolved.isEmpty() ? QString() : origin() + resolved);
+    }
+
+    // A download longer than the release announced stops; what was written stays within it.
+    void tooLargeDownloadsStop_data()
+    {
+        QTest::addColumn<bool>("streamed"); // without a length, in chunks
+        QTest::newRow("announced length") << false;
+        QTest::newRow("no length") << true;
+    }
+    void tooLargeDownloadsStop()
+    {
+        QFETCH(bool, streamed);
+        DesktopRelease release = offered();
+        release.size = 100;
+        const QByteArray chunk(4000, 'x');
+        server->script(streamed ? Script::stream(kInstaller, {chunk, chunk, chunk}, 20)
+                                : raw(kInstaller, 200, chunk + chunk, "application/octet-stream"));
+        QCOMPARE(code(qmtest::failureOf(updater::installUpdate(release, [](double) {}))), QStringLiteral("download"));
+        const QStringList folders = updateFolders();
+        QCOMPARE(folders.size(), 1);
+        const QFileInfo file(QDir(QDir::tempPath()).filePath(folders.first() + QStringLiteral("/Quillmor-Setup-1.4.0.exe")));
+        QVERIFY(file.exists());
+        QVERIFY2(file.size() <= 100, qPrintable(QString::number(file.size())));
+        QVERIFY(!QFile::exists(installerLog));
     }
 
     void versionIsQueryEncoded()
@@ -372,7 +425,7 @@ private Q_SLOTS:
         runner.setProcessChannelMode(QProcess::MergedChannels);
         runner.start(QStringLiteral(QM_INSTALL_RUNNER), {});
         // The stand-in answers on this thread's event loop, so it must keep running.
-        qmtest::spinUntil([&] { return runner.state() == QProcess::NotRunning; }, 20000);
+        QVERIFY(qmtest::spinUntil([&] { return runner.state() == QProcess::NotRunning; }, 20000));
         QCOMPARE(runner.state(), QProcess::NotRunning);
         const QString out = QString::fromUtf8(runner.readAll());
         QVERIFY2(runner.exitStatus() == QProcess::NormalExit && runner.exitCode() == 0, qPrintable(out));

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSettings>
+#include <sys/stat.h>
 
 using qm::AiClientId;
 using qm::AiClientState;
@@ -385,6 +386,44 @@ private Q_SLOTS:
         QCOMPARE(disconnectOutcome(AiClientId::claudeDesktop), QStringLiteral("none"));
         const auto log = fx.server->log();
         QCOMPARE(std::count_if(log.begin(), log.end(), [](const auto &r) { return r.method == QLatin1String("DELETE"); }), 1);
+    }
+
+    // The files hold the service's address and, for Claude Desktop, its key: a file the
+    // program creates is the owner's only, whatever the umask; an existing one keeps its
+    // mode, and so does its backup.
+    void fileModes_data()
+    {
+        QTest::addColumn<AiClientId>("client");
+        QTest::addColumn<int>("existing"); // the mode of the file before; -1: none
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Claude Desktop, new") << AiClientId::claudeDesktop << -1 << 0600;
+        QTest::newRow("Claude Desktop, 0644 kept") << AiClientId::claudeDesktop << 0644 << 0644;
+        QTest::newRow("Cursor, new") << AiClientId::cursor << -1 << 0600;
+        QTest::newRow("Cursor, 0640 kept") << AiClientId::cursor << 0640 << 0640;
+        QTest::newRow("VS Code, new") << AiClientId::vscode << -1 << 0600;
+    }
+    void fileModes()
+    {
+        QFETCH(AiClientId, client);
+        QFETCH(int, existing);
+        QFETCH(int, mode);
+        const QString path = client == AiClientId::claudeDesktop ? desktopFile() : client == AiClientId::cursor ? cursorFile() : vscodeFile();
+        QDir().mkpath(QFileInfo(path).path());
+        const auto modeOf = [](const QString &file) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        if (existing >= 0) {
+            writeFile(path, "{\"theme\": \"dark\"}\n");
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existing)), 0);
+        }
+        const mode_t before = ::umask(022);
+        const QString result = connectOutcome(client);
+        ::umask(before);
+        QCOMPARE(result, QStringLiteral("none"));
+        QVERIFY(readFile(path).contains("quillmor"));
+        QCOMPARE(modeOf(path), mode);
+        QCOMPARE(modeOf(path + ".quillmor-bak"), existing);
     }
 
     void claudeDesktopRefusals_data()

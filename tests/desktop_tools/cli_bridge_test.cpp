@@ -410,12 +410,12 @@ private Q_SLOTS:
         Events got;
         bool done = false;
         auto task = pump(run(), &got, &done);
-        qmtest::spinUntil([&] { return !got.isEmpty(); }, 10000);
+        QVERIFY(qmtest::spinUntil([&] { return !got.isEmpty(); }, 10000));
         QCOMPARE(got.size(), 1);
         QCOMPARE(bridgeFolders().size(), 1); // the run's folder exists while it runs
         QVERIFY(claude.alive(1));
         CliBridge::stop();
-        qmtest::spinUntil([&] { return done; }, 10000);
+        QVERIFY(qmtest::spinUntil([&] { return done; }, 10000));
         QVERIFY(done);
         QCOMPARE(got.size(), 2);
         QCOMPARE(got[1].value("code").toString(), QStringLiteral("cli"));
@@ -431,18 +431,18 @@ private Q_SLOTS:
         Events first, second;
         bool firstDone = false, secondDone = false;
         auto a = pump(run(), &first, &firstDone);
-        qmtest::spinUntil([&] { return !first.isEmpty(); }, 10000);
+        QVERIFY(qmtest::spinUntil([&] { return !first.isEmpty(); }, 10000));
         auto b = pump(run(), &second, &secondDone);
-        qmtest::spinUntil([&] { return !second.isEmpty(); }, 10000);
+        QVERIFY(qmtest::spinUntil([&] { return !second.isEmpty(); }, 10000));
         CliBridge::stop();
-        qmtest::spinUntil([&] { return secondDone; }, 10000);
+        QVERIFY(qmtest::spinUntil([&] { return secondDone; }, 10000));
         QVERIFY(secondDone);
         QVERIFY(!firstDone);
         QVERIFY(claude.alive(1));
         QVERIFY(!claude.alive(2));
         // The newer run's end leaves the older one stoppable.
         CliBridge::stop();
-        qmtest::spinUntil([&] { return firstDone; }, 10000);
+        QVERIFY(qmtest::spinUntil([&] { return firstDone; }, 10000));
         QVERIFY(firstDone);
         QCOMPARE(first.last().value("type").toString(), QStringLiteral("error"));
     }
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(got.size(), 1);
         // The folder goes at once; the agent nobody reads is ended.
         QVERIFY(bridgeFolders().isEmpty());
-        qmtest::spinUntil([&] { return !claude.alive(1); }, 10000);
+        QVERIFY(qmtest::spinUntil([&] { return !claude.alive(1); }, 10000));
         QVERIFY(!claude.alive(1));
         CliBridge::stop(); // the dropped run is no longer the running one
     }

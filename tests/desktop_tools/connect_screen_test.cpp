@@ -68,15 +68,15 @@ class ConnectScreenTest : public QObject {
     // Until the page shows the scan that was running when it opened (or was started by it).
     void waitForCards(ConnectScreen *screen, bool busyless = true)
     {
-        qmtest::spinUntil([&] { return screen->states() && cardsOf(screen).size() == 4 && (!busyless || !screen->busyTool()); },
-                          10000);
+        QVERIFY(qmtest::spinUntil([&] { return screen->states() && cardsOf(screen).size() == 4 && (!busyless || !screen->busyTool()); },
+                          10000));
         QCOMPARE(cardsOf(screen).size(), 4);
     }
 
     // Until a toast shows and the page has scanned again.
     QString nextToast(ConnectScreen *screen)
     {
-        qmtest::spinUntil([&] { return !qmtest::toastTexts().isEmpty() && !screen->busyTool(); }, 10000);
+        QM_WAIT_OR_FAIL([&] { return !qmtest::toastTexts().isEmpty() && !screen->busyTool(); }, 10000);
         const QStringList toasts = qmtest::toastTexts();
         QTest::qWait(50);
         return toasts.isEmpty() ? QString() : toasts.last();
@@ -231,7 +231,7 @@ private Q_SLOTS:
         waitForCards(screen);
         press(cardOf(screen, AiClientId::claudeCode));
         delete screen;
-        qmtest::spinUntil([] { return !qmtest::toastTexts().isEmpty(); }, 10000);
+        QVERIFY(qmtest::spinUntil([] { return !qmtest::toastTexts().isEmpty(); }, 10000));
         QCOMPARE(qmtest::toastTexts().value(0), QStringLiteral("Quillmor is registered in Claude Code and its skill is installed."));
         QTest::qWait(200);
         QVERIFY(QFileInfo::exists(AiConnect::skillPath()));

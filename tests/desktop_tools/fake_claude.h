@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the Claude Code command: a shell script on a private PATH that records
 // each call (arguments, working folder, one environment variable, standard input, the MCP
-// configuration it was given, its process id) and answers with the output the test set.
+// configuration it was given, its process id), runs the edits the test set in its working
+// folder and answers with the output the test set.
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -58,6 +59,9 @@ public:
     void setStdout(const QList<QByteArray> &lines) { put(QStringLiteral("stdout"), lines.join('\n') + '\n'); }
     void setStdoutRaw(const QByteArray &bytes) { put(QStringLiteral("stdout"), bytes); }
     void setStderr(const QByteArray &text) { put(QStringLiteral("stderr"), text); }
+    // Shell commands run in the agent's working folder once it has read its input, as an
+    // agent's edits would be (PATH holds only the fake's folder: use builtins or full paths).
+    void setEdit(const QByteArray &commands) { put(QStringLiteral("edit"), commands); }
     void setExit(int code) { qputenv("FAKE_CLAUDE_EXIT", QByteArray::number(code)); }
     // Seconds to wait before exiting.
     void setPause(const QByteArray &seconds) { qputenv("FAKE_CLAUDE_PAUSE", seconds); }
@@ -105,6 +109,7 @@ private:
             "  prev=$a\n"
             "done\n"
             "/bin/cat > \"$d/stdin.$i\"\n"
+            "[ -f \"$d/edit\" ] && . \"$d/edit\"\n"
             "[ -f \"$d/stderr\" ] && /bin/cat \"$d/stderr\" >&2\n"
             "[ -f \"$d/stdout\" ] && /bin/cat \"$d/stdout\"\n"
             "[ -n \"$FAKE_CLAUDE_HANG\" ] && exec /bin/sleep 60\n"

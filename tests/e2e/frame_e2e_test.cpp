@@ -2,6 +2,7 @@
 #include "task_wait.h"
 #include "x11_probe.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,13 @@
 
 namespace {
 
+// Whether `done` held within the time (whatever the shared wait reports itself).
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    static_cast<void>(qmtest::spinUntil(done, timeoutMs));
+    return done();
+}
+
 // The stand-in service as its own program on a free loopback port.
 class StandIn {
 public:
@@ -26,13 +34,13 @@ public:
         m_process.waitForStarted(5000);
         static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
         QString out;
-        qmtest::spinUntil(
-            [&] {
-                out += QString::fromUtf8(m_process.readAllStandardOutput());
-                return listening.match(out).hasMatch() || m_process.state() == QProcess::NotRunning;
-            },
-            10000);
-        origin = listening.match(out).captured(1);
+        if (qmtest::spinUntil(
+                [&] {
+                    out += QString::fromUtf8(m_process.readAllStandardOutput());
+                    return listening.match(out).hasMatch() || m_process.state() == QProcess::NotRunning;
+                },
+                10000))
+            origin = listening.match(out).captured(1);
     }
     ~StandIn()
     {
@@ -102,9 +110,8 @@ bool reachedAfter(ProgramRun &run, const QString &marker, const QString &line, i
         const qsizetype from = log.lastIndexOf(marker);
         return from >= 0 && log.indexOf(QLatin1Char('\n') + line + QLatin1Char('\n'), from) >= 0;
     };
-    run.waitForLog(marker, timeoutMs);
-    qmtest::spinUntil(found, timeoutMs); // the run collects its output as it comes
-    return found();
+    // The run collects its output as it comes.
+    return run.waitForLog(marker, timeoutMs) && qmtest::spinUntil(found, timeoutMs);
 }
 
 // Removes the session a test left in the (private, test-only) keychain.
@@ -142,34 +149,35 @@ class FrameE2ETest : public QObject {
         return env;
     }
 
+    // Where the window is, once it is shown at the size the fixed places below are for.
     QPoint windowOrigin()
     {
         std::optional<xcb_window_t> w;
-        qmtest::spinUntil([&] { return (w = m_x.findWindow(QStringLiteral("Quillmor"))) && m_x.isMapped(*w); }, 15000);
+        QM_WAIT_OR_FAIL([&] {
+            return (w = m_x.findWindow(QStringLiteral("Quillmor"))) && m_x.isMapped(*w) && m_x.geometry(*w).size() == QSize(1360, 860);
+        }, 15000);
         return w ? m_x.geometry(*w).topLeft() : QPoint();
     }
 
+    // X hands the pointer and the keys to the program in the order they were sent, so a step
+    // after a click or typing needs no pause; what the program does with them shows in its log.
     void click(QPoint at)
     {
         const QPoint p = windowOrigin() + at;
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
                  QStringLiteral("click"), QStringLiteral("1")});
-        QTest::qWait(300);
     }
     void type(const QString &text)
     {
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
-        QTest::qWait(200);
     }
 
     // From the welcome page through the sign-in form with the demo account.
     void signInThroughTheForm(ProgramRun &run)
     {
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
-        QTest::qWait(500);
         click({680, 730}); // "Giriş yap" on the welcome page
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
-        QTest::qWait(300);
         click({680, 395}); // the e-mail field
         type(QStringLiteral("demo@quillmor.example"));
         click({680, 487}); // the password field
@@ -198,7 +206,7 @@ private Q_SLOTS:
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 10000) || run.log().endsWith(QStringLiteral("[router] /")),
                  qPrintable(run.log()));
         const quint32 sidebar = 0x080A0F; // the dark set's sidebar fill
-        qmtest::spinUntil([&] { return screenPixel(sidebarSpot) == sidebar; }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return screenPixel(sidebarSpot) == sidebar; }, 5000));
         QCOMPARE(screenPixel(sidebarSpot), sidebar);
         QVERIFY(before != sidebar);
     }
@@ -230,7 +238,7 @@ private Q_SLOTS:
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /notifications"), 10000), qPrintable(run.log()));
         QVERIFY(m_standin->requests().contains(QStringLiteral("POST /api/mobile/v1/auth/login")));
         // The session is written without anyone waiting for it; the restart needs it there.
-        qmtest::spinUntil(sessionStored, 10000);
+        QVERIFY(qmtest::spinUntil(sessionStored, 10000));
         QVERIFY(sessionStored());
     }
 
@@ -241,12 +249,56 @@ private Q_SLOTS:
         ProgramRun run({}, environment());
         QVERIFY2(run.waitForLog(QStringLiteral("[host] first frame"), 15000), qPrintable(run.log()));
         // Signed in from the keychain: the overview stays, no sign-in page, no sign-in request.
-        qmtest::spinUntil([&] { return m_standin->requests().contains(QStringLiteral("GET /api/mobile/v1/me")); }, 10000);
+        QVERIFY(qmtest::spinUntil([&] { return m_standin->requests().contains(QStringLiteral("GET /api/mobile/v1/me")); }, 10000));
         QVERIFY2(m_standin->requests().contains(QStringLiteral("GET /api/mobile/v1/me")),
                  qPrintable(m_standin->requests().join(QLatin1Char('\n')) + QLatin1Char('\n') + run.log()));
         QTest::qWait(1500);
         QVERIFY2(!run.log().contains(QStringLiteral("[router] /welcome")), qPrintable(run.log()));
         QVERIFY(!m_standin->requests().contains(QStringLiteral("POST /api/mobile/v1/auth/login")));
+    }
+
+    // A restart whose GET "me" takes 5 s: the signed-in shell shows at once, and the
+    // overview and the sidebar's sites are fetched by themselves while the session is
+    // restored, once each, with the restored token; nothing is fetched again afterwards.
+    void restartWithASlowMeLoadsTheOverviewAndTheSitesAtOnce()
+    {
+        QVERIFY(sessionStored());
+        m_standin->call("DELETE", QStringLiteral("log"));
+        m_standin->call("POST", QStringLiteral("script"),
+                        QJsonObject{{"method", "GET"}, {"path", "me"}, {"delayMs", 5000}});
+        const auto sent = [&](const QString &path) {
+            QJsonArray out;
+            for (const QJsonValue &v : m_standin->call("GET", QStringLiteral("log")).toArray())
+                if (v[QStringLiteral("method")] == QLatin1String("GET")
+                    && v[QStringLiteral("path")] == QStringLiteral("/api/mobile/v1/") + path)
+                    out.append(v);
+            return out;
+        };
+        ProgramRun run({}, environment());
+        QVERIFY2(run.waitForLog(QStringLiteral("[host] first frame"), 15000), qPrintable(run.log()));
+        QVERIFY(waitFor([&] { return !sent("me").isEmpty(); }, 10000));
+        QElapsedTimer sinceMe;
+        sinceMe.start();
+        const int meAt = sent("me")[0][QStringLiteral("atMs")].toInt();
+        // Well before "me" can answer.
+        QVERIFY2(waitFor([&] { return !sent("overview").isEmpty() && !sent("sites").isEmpty(); }, 4000),
+                 qPrintable(m_standin->requests().join(QLatin1Char('\n')) + QLatin1Char('\n') + run.log()));
+        // Past the moment "me" answered, nothing was fetched again: each page had its data
+        // from the first request.
+        QVERIFY(!waitFor([&] { return sent("overview").size() > 1 || sent("sites").size() > 1; },
+                                   int(6000 - sinceMe.elapsed())));
+        for (const QString &path : {QStringLiteral("overview"), QStringLiteral("sites")}) {
+            const QJsonArray entries = sent(path);
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries[0][QStringLiteral("status")].toInt(), 200);
+            QVERIFY(entries[0][QStringLiteral("atMs")].toInt() < meAt + 5000);
+            QVERIFY(entries[0][QStringLiteral("headers")][QStringLiteral("authorization")].toString().startsWith(
+                QStringLiteral("Bearer ")));
+        }
+        const QStringList all = m_standin->requests();
+        QVERIFY(!all.contains(QStringLiteral("POST /api/mobile/v1/auth/refresh")));
+        QVERIFY(!all.contains(QStringLiteral("POST /api/mobile/v1/auth/login")));
+        QVERIFY2(!run.log().contains(QStringLiteral("[router] /welcome")), qPrintable(run.log()));
     }
 
     void linkForwardedBySecondStartIsOpenedAfterSignIn()
@@ -261,10 +313,11 @@ private Q_SLOTS:
             QVERIFY2(second.waitForExit(10000), qPrintable(second.log()));
             QCOMPARE(second.exitCode(), 0);
         }
-        QTest::qWait(500);
-        QVERIFY(!run.log().contains(QStringLiteral("[router] /leads")));
+        // The program took the link before the clicks that follow; it opens it only once signed in.
         signInThroughTheForm(run);
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /leads"), 10000), qPrintable(run.log()));
+        const QString log = run.log();
+        QVERIFY2(log.indexOf(QStringLiteral("[router] /leads")) > log.lastIndexOf(QStringLiteral("[router] /login")), qPrintable(log));
     }
 };
 

@@ -28,14 +28,14 @@ void ProgramRun::collect() { m_log += QString::fromUtf8(m_process.readAll()); }
 
 bool ProgramRun::waitForLog(const QString &text, int timeoutMs)
 {
-    qmtest::spinUntil([&] { collect(); return m_log.contains(text) || !isRunning(); }, timeoutMs);
+    const bool settled = qmtest::spinUntil([&] { collect(); return m_log.contains(text) || !isRunning(); }, timeoutMs);
     collect();
-    return m_log.contains(text);
+    return settled && m_log.contains(text);
 }
 
 bool ProgramRun::waitForExit(int timeoutMs)
 {
-    qmtest::spinUntil([&] { return !isRunning(); }, timeoutMs);
+    const bool exited = qmtest::spinUntil([&] { return !isRunning(); }, timeoutMs);
     collect();
-    return !isRunning();
+    return exited;
 }

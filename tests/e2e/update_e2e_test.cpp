@@ -17,24 +17,26 @@ class UpdateE2ETest : public QObject {
     X11Probe x;
     QTemporaryDir scratch;
 
+    // Where the window is, once it is shown at the size the fixed places below are for.
     QPoint windowOrigin()
     {
         std::optional<xcb_window_t> w;
-        qmtest::spinUntil([&] { return (w = x.findWindow(QStringLiteral("Quillmor"))) && x.isMapped(*w); }, 15000);
+        QM_WAIT_OR_FAIL([&] {
+            return (w = x.findWindow(QStringLiteral("Quillmor"))) && x.isMapped(*w) && x.geometry(*w).size() == QSize(1360, 860);
+        }, 15000);
         return w ? x.geometry(*w).topLeft() : QPoint();
     }
     void xdotool(const QStringList &args) { QProcess::execute(QStringLiteral("xdotool"), args); }
+    // The pointer and the keys reach the program in the order they were sent: no pause after them.
     void click(QPoint at)
     {
         const QPoint p = windowOrigin() + at;
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
                  QStringLiteral("click"), QStringLiteral("1")});
-        QTest::qWait(300);
     }
     void type(const QString &text)
     {
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
-        QTest::qWait(200);
     }
     // A picture of the screen beside the test's output, for when a step misses.
     void shot(const QString &name)
@@ -67,10 +69,8 @@ private Q_SLOTS:
 
         // From the welcome page through the sign-in form with the demo account.
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
-        QTest::qWait(500);
         click({680, 730}); // "Giriş yap"
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
-        QTest::qWait(300);
         click({680, 395});
         type(QStringLiteral("demo@quillmor.example"));
         click({680, 487});
@@ -78,7 +78,7 @@ private Q_SLOTS:
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 10000), qPrintable(run.log()));
         // The card shows once the check has its answer.
-        qmtest::spinUntil([&] { return !server->requests(QStringLiteral("/downloads/desktop/latest.json")).isEmpty(); }, 10000);
+        QVERIFY(qmtest::spinUntil([&] { return !server->requests(QStringLiteral("/downloads/desktop/latest.json")).isEmpty(); }, 10000));
         QTest::qWait(800);
         shot(QStringLiteral("update-1-signed-in"));
 

@@ -22,7 +22,7 @@ private Q_SLOTS:
         trayHost.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
                                                   QStringLiteral("--transparent"), QStringLiteral("false")});
         QVERIFY2(trayHost.waitForStarted(5000), "trayer is missing (scripts/setup installs it)");
-        qmtest::spinUntil([&] { return x.findWindow(QStringLiteral("panel")).has_value(); }, 5000);
+        QVERIFY2(qmtest::spinUntil([&] { return x.findWindow(QStringLiteral("panel")).has_value(); }, 5000), "trayer shows no panel");
         ProgramRun run;
 
         // The window exists hidden until the engine's first frame, then it is mapped.
@@ -43,16 +43,16 @@ private Q_SLOTS:
         QVERIFY2(run.waitForLog(QStringLiteral("[host] first frame"), 2000), qPrintable(run.log()));
 
         // Size and limits as the module set them; logical pixels at scale 1 under Xvfb.
-        qmtest::spinUntil([&] { return x.minimumSize(*window).has_value(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return x.minimumSize(*window).has_value(); }, 5000));
         QTRY_COMPARE_WITH_TIMEOUT(x.geometry(*window).size(), QSize(1360, 860), 5000);
         QCOMPARE(x.minimumSize(*window), std::optional<QSize>(QSize(980, 640)));
 
-        // With close prevention on, a close request only reaches the module, which keeps
-        // the program running (in the tray).
-        QTest::qWait(1500); // the tray icon is set up after the first frame
+        // With close prevention on, a close request only reaches the module, which hides the
+        // window in the tray (its icon is set up after the first frame) and keeps running.
+        QVERIFY2(qmtest::spinUntil([&] { return x.trayIcon(QStringLiteral("Quillmor")).has_value(); }, 10000), qPrintable(run.log()));
         x.requestClose(*window);
         QVERIFY2(run.waitForLog(QStringLiteral("[desktop] close requested"), 5000), qPrintable(run.log()));
-        QTest::qWait(500);
+        QVERIFY2(qmtest::spinUntil([&] { return !x.isMapped(*window); }, 5000), qPrintable(run.log()));
         QVERIFY2(run.isRunning(), qPrintable(run.log()));
         trayHost.terminate();
         trayHost.waitForFinished(3000);

@@ -1,6 +1,7 @@
 #include "x11_probe.h"
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 X11Probe::X11Probe()
 {
@@ -107,4 +108,51 @@ void X11Probe::requestClose(xcb_window_t window)
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(m_conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
     xcb_flush(m_conn);
+}
+
+std::optional<QPoint> X11Probe::trayIcon(const QString &name)
+{
+    std::optional<QPoint> found;
+    // Depth-first below the root's children: a top-level window of that name is the main window.
+    std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t w, int depth) {
+        auto *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, w), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t *kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            if (depth >= 1 && title(kids[i]) == name && isMapped(kids[i])) {
+                auto *t = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, kids[i], m_root, 0, 0), nullptr);
+                const QRect g = geometry(kids[i]);
+                if (t)
+                    found = QPoint(t->dst_x + g.width() / 2, t->dst_y + g.height() / 2);
+                std::free(t);
+            }
+            if (!found)
+                walk(kids[i], depth + 1);
+        }
+        std::free(tree);
+    };
+    walk(m_root, 0);
+    return found;
+}
+
+std::optional<QRect> X11Probe::popupMenu(const QString &title)
+{
+    auto *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+    if (!tree)
+        return std::nullopt;
+    // Qt marks its menus only as override-redirect here; a tooltip is one too, but smaller.
+    std::optional<QRect> found;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        auto *a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, children[i]), nullptr);
+        bool popup = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        popup = popup && this->title(children[i]) == title;
+        const QRect g = popup ? geometry(children[i]) : QRect();
+        if (popup && (!found || g.height() > found->height()))
+            found = g;
+    }
+    std::free(tree);
+    return found;
 }

@@ -18,6 +18,12 @@ public:
     std::optional<QSize> minimumSize(xcb_window_t window);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(xcb_window_t window);
+    // The centre of the tray icon of that name: a mapped window below a top-level (the tray
+    // host's panel), on the screen.
+    std::optional<QPoint> trayIcon(const QString &name);
+    // Where the program of that title shows a popped-up menu, while it does (its largest
+    // override-redirect window).
+    std::optional<QRect> popupMenu(const QString &title);
 
 private:
     xcb_atom_t atom(const char *name);

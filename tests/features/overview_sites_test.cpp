@@ -96,9 +96,9 @@ private Q_SLOTS:
     {
         fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
         OverviewScreen *screen = fx.show(new OverviewScreen);
-        qmtest::spinUntil([&] { return qmtest::textsIn(screen).contains(QStringLiteral("Needs your attention")) &&
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::textsIn(screen).contains(QStringLiteral("Needs your attention")) &&
                                        qmtest::textsIn(screen).contains(QStringLiteral("Sites")); },
-                          5000);
+                          5000));
         const QStringList texts = qmtest::textsIn(screen);
         QVERIFY(!texts.contains(QStringLiteral("Verify your e-mail address")));
         QVERIFY(texts.contains(QStringLiteral("ANADOLU DIJITAL AJANS")));
@@ -122,7 +122,7 @@ private Q_SLOTS:
         fx.service.server->script(qm::standin::Script::answer("overview", 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
         qm::providers::appContainer->invalidate(qm::providers::overviewProvider);
         OverviewScreen *screen = fx.show(new OverviewScreen);
-        qmtest::spinUntil([&] { return qmtest::textsIn(screen).contains(QStringLiteral("No link")); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::textsIn(screen).contains(QStringLiteral("No link")); }, 5000));
         for (auto *card : shown<qm::ui::GlassCard>(screen)) {
             const QStringList t = qmtest::textsIn(card);
             if (t.size() <= 3 && (t.contains(QStringLiteral("Down")) || t.contains(QStringLiteral("Off-site")) ||
@@ -140,7 +140,7 @@ private Q_SLOTS:
     {
         fx.signIn(QStringLiteral("fresh@quillmor.example"), QStringLiteral("fresh-pass-2026"));
         OverviewScreen *screen = fx.show(new OverviewScreen);
-        qmtest::spinUntil([&] { return !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000));
         const QStringList texts = qmtest::textsIn(screen);
         QVERIFY(texts.contains(QStringLiteral("Verify your e-mail address")));
         QVERIFY(texts.contains(QStringLiteral("No sites yet")));
@@ -152,7 +152,7 @@ private Q_SLOTS:
     {
         fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
         SitesScreen *screen = fx.show(new SitesScreen);
-        qmtest::spinUntil([&] { return cardNames(screen).size() == 12; }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return cardNames(screen).size() == 12; }, 5000));
         // Weakest first, the site without a score before all.
         QCOMPARE(cardNames(screen).first(), QStringLiteral("Yeni Girişim Atölyesi"));
         QCOMPARE(cardNames(screen).at(1), QStringLiteral("Deniz Kenarı Restoran"));
@@ -190,7 +190,7 @@ private Q_SLOTS:
     {
         fx.signIn(QStringLiteral("viewer@quillmor.example"), QStringLiteral("viewer-pass-2026"));
         SitesScreen *screen = fx.show(new SitesScreen);
-        qmtest::spinUntil([&] { return cardNames(screen).size() == 3; }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return cardNames(screen).size() == 3; }, 5000));
         QVERIFY(!shown<qm::screens::Tappable>(screen).value(0));
     }
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
     {
         fx.signIn(QStringLiteral("fresh@quillmor.example"), QStringLiteral("fresh-pass-2026"));
         SitesScreen *screen = fx.show(new SitesScreen);
-        qmtest::spinUntil([&] { return !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000));
         auto *empty = shown<qm::ui::EmptyState>(screen).value(0);
         QVERIFY(qmtest::textsIn(empty).contains(QStringLiteral("No sites yet")));
         QVERIFY(empty->hasText() && empty->hasAction());

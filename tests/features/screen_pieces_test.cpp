@@ -72,7 +72,7 @@ private Q_SLOTS:
         area.resize(1200, 600);
         area.show();
         // The page is as tall as all rows once a tile was measured: 167 rows of 100 and 166 gaps of 12.
-        qmtest::spinUntil([&] { return grid->height() == 167 * 100 + 166 * 12; }, 2000);
+        QVERIFY(qmtest::spinUntil([&] { return grid->height() == 167 * 100 + 166 * 12; }, 2000));
         QCOMPARE(grid->height(), 167 * 100 + 166 * 12);
 
         // 600 visible plus 600 ahead: 11 rows of 112, 3 tiles each.

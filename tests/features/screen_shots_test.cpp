@@ -113,7 +113,7 @@ private Q_SLOTS:
                 });
             };
         }
-        qmtest::spinUntil(loaded, 5000);
+        QVERIFY(qmtest::spinUntil(loaded, 5000));
         QVERIFY(loaded());
         QTest::qWait(300); // the overview also waits for the site list
         const QImage image = shoot(screen, width);

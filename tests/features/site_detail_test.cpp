@@ -88,7 +88,7 @@ class SiteDetailTest : public QObject {
     SiteDetailScreen *openSite(const QString &id)
     {
         auto *screen = fx.show(new SiteDetailScreen(id));
-        qmtest::spinUntil([&] { return buttonLabelled(screen, QStringLiteral("Share report")) != nullptr; }, 5000);
+        QM_WAIT_OR_FAIL([&] { return buttonLabelled(screen, QStringLiteral("Share report")) != nullptr; }, 5000);
         return screen;
     }
 
@@ -96,7 +96,7 @@ class SiteDetailTest : public QObject {
 
     void waitInspected(SourceFolderCard *card)
     {
-        qmtest::spinUntil([card] { return card->gitState().has_value(); }, 10000);
+        QVERIFY(qmtest::spinUntil([card] { return card->gitState().has_value(); }, 10000));
         QVERIFY(card->gitState());
     }
 
@@ -156,24 +156,24 @@ private Q_SLOTS:
 
         crawl->accessiblePress();
         QVERIFY(buttonLabelled(screen, QStringLiteral("Crawl now"))->isBusy());
-        qmtest::spinUntil([&] { return qmtest::toastTexts().contains(QStringLiteral("Crawl queued")); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::toastTexts().contains(QStringLiteral("Crawl queued")); }, 5000));
 
         const auto posts = fx.service.requests("sites/" + site + "/crawl", "POST");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json(), QJsonObject());
 
         // The refetched site reports the crawl: the button is disabled and the badge shows.
-        qmtest::spinUntil([&] {
+        QVERIFY(qmtest::spinUntil([&] {
             auto *b = buttonLabelled(screen, QStringLiteral("Crawl now"));
             return b && !b->isBusy() && !b->isActive();
-        }, 5000);
+        }, 5000));
         QVERIFY(badgeTexts(screen).join('|').contains(QStringLiteral("Crawling · pages so far: ")));
 
         // The stand-in finishes the crawl after three reads; then the refetching stops.
-        qmtest::spinUntil([&] {
+        QVERIFY(qmtest::spinUntil([&] {
             auto *b = buttonLabelled(screen, QStringLiteral("Crawl now"));
             return b && b->isActive();
-        }, 8000);
+        }, 8000));
         const auto readsWhenDone = fx.service.requests("sites/" + site, "GET").size();
         QVERIFY2(readsWhenDone - readsBefore >= 3, qPrintable(QString::number(readsWhenDone - readsBefore)));
         QTest::qWait(700);
@@ -228,10 +228,10 @@ private Q_SLOTS:
         }
         auto *screen = openSite(site);
         // The page loads the reports ahead of the tap.
-        qmtest::spinUntil([] {
+        QVERIFY(qmtest::spinUntil([] {
             const auto v = qm::providers::appContainer->read(qm::providers::reportsProvider);
             return v.hasValue() && !v.isLoading();
-        }, 5000);
+        }, 5000));
         buttonLabelled(screen, QStringLiteral("Share report"))->accessiblePress();
         QTest::qWait(50);
         if (sharedText.isEmpty()) {
@@ -239,7 +239,8 @@ private Q_SLOTS:
             QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("There is no report to share yet")});
         } else {
             QCOMPARE(shared, QStringList{sharedText});
-            QCOMPARE(qmtest::toastTexts(), QStringList{});
+            // The platform put it on the clipboard: the user is told so.
+            QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Copied to the clipboard")});
         }
         fx.service.server->clearScripts();
     }
@@ -277,7 +278,7 @@ private Q_SLOTS:
         const QString tree = repo("gokturk");
         picks.enqueue(tree);
         buttonLabelled(card, QStringLiteral("Choose folder"))->accessiblePress();
-        qmtest::spinUntil([&] { return card->folder().has_value(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return card->folder().has_value(); }, 5000));
         QCOMPARE(lastPickArgs.value("confirmButtonText").toString(), QStringLiteral("Use this folder"));
         QVERIFY(lastPickArgs.value("initialDirectory").isNull());
         QCOMPARE(qm::Prefs::get("qm.desktop.siteDir." + site), std::optional<QString>(tree));
@@ -307,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(card->statusText(), QStringLiteral("The folder no longer exists"));
 
         buttonLabelled(card, QStringLiteral("Unlink"))->accessiblePress();
-        qmtest::spinUntil([&] { return !card->folder().has_value(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !card->folder().has_value(); }, 5000));
         QCOMPARE(qm::Prefs::get("qm.desktop.siteDir." + site), std::nullopt);
         QVERIFY(buttonLabelled(card, QStringLiteral("Choose folder")));
         screen = openSite(site);

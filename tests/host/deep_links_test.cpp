@@ -3,6 +3,8 @@
 #include <engine/engine.h>
 #include <engine/messenger.h>
 #include <engine/method_channel.h>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QTest>
 #include <future>
 
@@ -22,7 +24,8 @@ QCoro::Task<QVariant> onModuleSide(QString method, QVariant args)
 bool forwardFromAnotherThread(const QStringList &args)
 {
     auto result = std::async(std::launch::async, [args] { return deep_links::forwardToRunningInstance(args, 3000); });
-    qmtest::spinUntil([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 5000);
+    if (!qmtest::spinUntil([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 5000))
+        return false;
     return result.get();
 }
 } // namespace
@@ -75,6 +78,61 @@ private Q_SLOTS:
         QVERIFY(forwardFromAnotherThread({"quillmor://notifications"}));
         QTRY_COMPARE(received.size(), 3);
         QCOMPARE(received.last(), QStringLiteral("quillmor://notifications"));
+    }
+
+    // Any local program of the user may connect: a message past 8 KB and a connection past
+    // 5 s are dropped, and the link hand-over still works afterwards.
+    void peersThatSendTooMuchOrTooSlowlyAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("within"); // ms until the connection must be closed
+        const QByteArray link = "quillmor://sites/0123abcd";
+        const QByteArray longest = link + "?" + QByteArray(deep_links::kMaxMessage - link.size() - 1, 'a');
+        QTest::newRow("a link") << link + "\n" << true << 0;
+        QTest::newRow("8 KB line") << longest + "\n" << true << 0;
+        QTest::newRow("one byte more") << longest + "a\n" << false << 2000;
+        QTest::newRow("64 MB without a line break") << QByteArray(64 * 1024 * 1024, 'x') << false << 2000;
+        QTest::newRow("slow peer") << QByteArray("quillmor://si") << false << deep_links::kConnectionTime + 2000;
+    }
+    void peersThatSendTooMuchOrTooSlowlyAreDropped()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, taken);
+        QFETCH(int, within);
+        QStringList received;
+        g_received = &received;
+        engine::Engine eng{engine::EngineProject{}};
+        RegisterDeepLinksPlugin(eng.registrarForPlugin(QStringLiteral("DeepLinksPlugin")));
+        eng.messenger()->setHandler(QStringLiteral("quillmor/deep_links"), Side::App, &onModuleSide);
+        engine::MethodChannel links(QStringLiteral("quillmor/deep_links"), eng.messenger());
+        QCOMPARE(qmtest::wait(links.invoke("getInitialLink")), QVariant());
+
+        QLocalSocket peer;
+        peer.connectToServer(deep_links::serverName());
+        QVERIFY(peer.waitForConnected(2000));
+        QElapsedTimer clock;
+        clock.start();
+        peer.write(sent);
+        QByteArray answer;
+        bool closed = false;
+        connect(&peer, &QLocalSocket::readyRead, &peer, [&] { answer += peer.readAll(); });
+        connect(&peer, &QLocalSocket::disconnected, &peer, [&] { closed = true; });
+        if (taken) {
+            QVERIFY(qmtest::spinUntil([&] { return answer.startsWith("ok"); }, 3000));
+            QVERIFY(qmtest::spinUntil([&] { return received.size() == 1; }, 3000));
+            QCOMPARE(received.first().toUtf8(), sent.trimmed());
+            return;
+        }
+        QVERIFY(qmtest::spinUntil([&] { return closed || peer.state() == QLocalSocket::UnconnectedState; }, within));
+        if (sent.size() < 100) // the slow peer: dropped at the limit, not before
+            // The program timed the connection from its accept, a little before this clock.
+            QVERIFY2(clock.elapsed() >= deep_links::kConnectionTime - 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!answer.startsWith("ok"));
+        QVERIFY(received.isEmpty());
+        // The hand-over still works for the next start.
+        QVERIFY(forwardFromAnotherThread({"quillmor://notifications"}));
+        QVERIFY(qmtest::spinUntil([&] { return received == QStringList{"quillmor://notifications"}; }, 3000));
     }
 };
 

@@ -20,7 +20,7 @@ class BacklinksTest : public QObject {
     qm::BacklinksScreen *open(const QString &site)
     {
         auto *screen = fx.show(new qm::BacklinksScreen(site));
-        spinUntil([&] { return tilesIn(screen).size() == 4; }, 5000);
+        QM_WAIT_OR_FAIL([&] { return tilesIn(screen).size() == 4; }, 5000);
         return screen;
     }
 
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void statusChange()
     {
         auto *screen = open(kOutreachSite);
-        spinUntil([&] { return !screen->findChildren<qm::screens::Tappable *>().isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !screen->findChildren<qm::screens::Tappable *>().isEmpty(); }, 5000));
         const auto anchors = screen->findChildren<qm::screens::Tappable *>();
         QVERIFY(!anchors.isEmpty());
         auto *menu = anchors.first()->findChild<QMenu *>();
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(labels, (QStringList{"Idea", "Contacted", "Replied", "Link won", "Lost"}));
         const auto reads = fx.service.requests("sites/" + kOutreachSite + "/outreach", "GET").size();
         menu->actions().at(3)->trigger();
-        spinUntil([&] { return fx.service.requests("sites/" + kOutreachSite + "/outreach", "GET").size() > reads; }, 5000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("sites/" + kOutreachSite + "/outreach", "GET").size() > reads; }, 5000));
         bool sent = false;
         for (const auto &r : fx.service.server->log())
             if (r.method == "PATCH" && r.path.contains("/outreach/")) {
@@ -97,14 +97,14 @@ private Q_SLOTS:
                 sent = true;
             }
         QVERIFY(sent);
-        spinUntil([&] { return badgeTexts(screen).contains("Link won"); }, 5000);
+        QVERIFY(spinUntil([&] { return badgeTexts(screen).contains("Link won"); }, 5000));
         QVERIFY(toastTexts().isEmpty());
     }
 
     void failedStatusChange()
     {
         auto *screen = open(kOutreachSite);
-        spinUntil([&] { return !screen->findChildren<qm::screens::Tappable *>().isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !screen->findChildren<qm::screens::Tappable *>().isEmpty(); }, 5000));
         qmtest::wait(screen->setStatus("no_such_entry", "won"));
         QCOMPARE(toastTexts().size(), 1);
     }
@@ -118,7 +118,7 @@ private Q_SLOTS:
                                                                   "{\"id\":\"o2\",\"domain\":\"b.example\",\"status\":\"paused\",\"contactEmail\":\"x@b.example\",\"notes\":\"Not\"}]"))
                                       .onMethod("GET").repeat(0));
         auto *screen = open("5e1a0000000e");
-        spinUntil([&] { return badgeTexts(screen).contains("Idea"); }, 5000);
+        QVERIFY(spinUntil([&] { return badgeTexts(screen).contains("Idea"); }, 5000));
         QVERIFY(screen->findChildren<qm::screens::Tappable *>().isEmpty());
         for (auto *b : badgesIn(screen))
             if (b->shownText() == "Idea" || b->shownText() == "backlinks.status.paused")

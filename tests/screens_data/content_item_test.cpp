@@ -19,7 +19,7 @@ const QString kGithub = QStringLiteral("5e1a00000001");  // channel github
 
 qm::ui::AppSheet *openSheet(const QWidget *root)
 {
-    spinUntil([&] { return root->findChild<qm::ui::AppSheet *>() != nullptr; }, 3000);
+    QM_WAIT_OR_FAIL([&] { return root->findChild<qm::ui::AppSheet *>() != nullptr; }, 3000);
     return root->findChild<qm::ui::AppSheet *>();
 }
 
@@ -50,8 +50,9 @@ class ContentItemTest : public QObject {
     qm::ContentItemScreen *openItem(const QString &site, const QString &item)
     {
         auto *screen = fx.show(new qm::ContentItemScreen(site, item));
-        spinUntil([&] { return !badgesIn(screen).isEmpty(); }, 5000);
-        spinUntil([&] { return screen->channel() != "manual"; }, site == kGithub ? 5000 : 300);
+        QM_WAIT_OR_FAIL([&] { return !badgesIn(screen).isEmpty(); }, 5000);
+        // The channel, which decides the publish choices, comes with the site.
+        QM_WAIT_OR_FAIL([&] { return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue(); }, 5000);
         QTest::qWait(50);
         return screen;
     }
@@ -90,11 +91,11 @@ private Q_SLOTS:
         auto *screen = openItem(kGithub, "c0de00010004");
         press(buttonLabelled(screen, "Approve"));
         QCOMPARE(screen->busyAction(), std::optional<QString>("approve"));
-        spinUntil([&] { return toastTexts().contains("Content approved."); }, 5000);
+        QVERIFY(spinUntil([&] { return toastTexts().contains("Content approved."); }, 5000));
         QCOMPARE(posts("sites/" + kGithub + "/content/c0de00010004/approve"), QList<QJsonObject>{QJsonObject()});
         QVERIFY(!screen->busyAction());
         // The refetched item is approved: only the publish button is left.
-        spinUntil([&] { return badgeTexts(screen).contains("Approved"); }, 5000);
+        QVERIFY(spinUntil([&] { return badgeTexts(screen).contains("Approved"); }, 5000));
         QVERIFY(buttonLabelled(screen, "Publish"));
         QVERIFY(!buttonLabelled(screen, "Approve"));
     }
@@ -122,7 +123,7 @@ private Q_SLOTS:
         press(buttonLabelled(sheet, "Approve for a date"));
         const QString path = "sites/" + kGithub + "/content/c0de00010002/approve";
         if (sent) {
-            spinUntil([&] { return toastTexts().contains("Approved for the date."); }, 5000);
+            QVERIFY(spinUntil([&] { return toastTexts().contains("Approved for the date."); }, 5000));
             QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"scheduledFor", date}}}));
         } else {
             QCOMPARE(toastTexts(), QStringList{"Enter the date as year-month-day (2026-11-01)."});
@@ -162,13 +163,13 @@ private Q_SLOTS:
         QVERIFY(screen->noteField()->text().isEmpty());
         screen->noteField()->setText(note);
         press(buttonLabelled(sheet, "Reject"));
-        spinUntil([&] { return fx.root->findChild<qm::ui::ConfirmDialog *>() != nullptr; }, 3000);
+        QVERIFY(spinUntil([&] { return fx.root->findChild<qm::ui::ConfirmDialog *>() != nullptr; }, 3000));
         auto *dialog = fx.root->findChild<qm::ui::ConfirmDialog *>();
         QVERIFY(dialog);
         dialog->finish(confirm);
         const QString path = "sites/" + kGithub + "/content/c0de00010004/reject";
         if (confirm) {
-            spinUntil([&] { return toastTexts().contains("Draft rejected."); }, 5000);
+            QVERIFY(spinUntil([&] { return toastTexts().contains("Draft rejected."); }, 5000));
             QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"note", note}}}));
             QCOMPARE(popped, QStringList{"qm::ContentItemScreen"});
         } else {
@@ -215,7 +216,7 @@ private Q_SLOTS:
         if (site != kGithub)
             fx.service.server->clearScripts();
         press(buttonLabelled(sheet, choice));
-        spinUntil([&] { return !fx.service.requests("sites/" + site + "/content/c0de00010003/publish", "POST").isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !fx.service.requests("sites/" + site + "/content/c0de00010003/publish", "POST").isEmpty(); }, 5000));
         QCOMPARE(posts("sites/" + site + "/content/c0de00010003/publish"), QList<QJsonObject>{body});
     }
 

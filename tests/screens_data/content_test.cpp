@@ -23,7 +23,7 @@ const QString kGithub = QStringLiteral("5e1a00000001");  // channel github
 
 qm::ui::AppSheet *openSheet(const QWidget *root)
 {
-    spinUntil([&] { return root->findChild<qm::ui::AppSheet *>() != nullptr; }, 3000);
+    QM_WAIT_OR_FAIL([&] { return root->findChild<qm::ui::AppSheet *>() != nullptr; }, 3000);
     return root->findChild<qm::ui::AppSheet *>();
 }
 
@@ -54,7 +54,7 @@ class ContentTest : public QObject {
     qm::ContentListScreen *openList(const QString &site)
     {
         auto *screen = fx.show(new qm::ContentListScreen(site));
-        spinUntil([&] { return screen->findChild<qm::ui::EmptyState *>() || !badgesIn(screen).isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return screen->findChild<qm::ui::EmptyState *>() || !badgesIn(screen).isEmpty(); }, 5000);
         return screen;
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(toastTexts(), QStringList{"Request sent; the draft is being written."});
         QCOMPARE(posts("sites/" + kShop + "/content"),
                  (QList<QJsonObject>{QJsonObject{{"title", "kedi!"}, {"targetKeywords", QJsonArray{"mama", "tasma"}}, {"generate", true}}}));
-        spinUntil([&] { return fx.service.requests("sites/" + kShop + "/content", "GET").size() > reads; }, 5000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("sites/" + kShop + "/content", "GET").size() > reads; }, 5000));
         QVERIFY(fx.service.requests("sites/" + kShop + "/content", "GET").size() > reads);
         QVERIFY(form->sendButton()->isActive());
     }

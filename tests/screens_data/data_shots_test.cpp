@@ -71,7 +71,7 @@ private Q_SLOTS:
         else
             screen = new qm::MonitorsScreen(site);
         fx.show(screen);
-        spinUntil([&] { return !badgesIn(screen).isEmpty() || !tilesIn(screen).isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !badgesIn(screen).isEmpty() || !tilesIn(screen).isEmpty(); }, 5000));
         QTest::qWait(300);
         const QImage image = shoot(screen, 1360);
         QVERIFY(!image.isNull());

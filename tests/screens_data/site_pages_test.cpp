@@ -37,7 +37,7 @@ class SitePagesTest : public QObject {
     W *open(W *screen, const std::function<bool(const QWidget *)> &loaded)
     {
         fx.show(screen);
-        spinUntil([&] { return loaded(screen); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return loaded(screen); }, 5000);
         return screen;
     }
 
@@ -99,6 +99,23 @@ private Q_SLOTS:
             shown += t.endsWith(".example");
         QCOMPARE(shown, domains);
         QVERIFY(!texts.contains("d10.example"));
+    }
+
+    // The engines as the service lists them, not sorted by name (the reply's own text,
+    // since a QJsonObject would sort it).
+    void geoEnginesKeepTheReplyOrder()
+    {
+        const QString body = QStringLiteral(R"({"ok":true,"data":{"byProvider":{"perplexity":{"runs":3},"chatgpt":{"runs":5},)"
+                                            R"("Gemini":{"runs":1},"ai_overviews":{"runs":2}},"topDomains":[]}})");
+        serve(fx, "sites/" + kSite + "/geo", QJsonValue(body), qm::providers::geoProvider(kSite));
+        auto *screen = open(new qm::GeoScreen(kSite), hasTilesOrEmpty);
+        const QStringList engines{"perplexity", "chatgpt", "Gemini", "ai_overviews"};
+        QStringList shown;
+        for (const QString &t : textsIn(screen))
+            if (engines.contains(t))
+                shown << t;
+        QCOMPARE(shown, engines);
+        QCOMPARE(tileValues(screen).value(0), QStringLiteral("11"));
     }
 
     void local_data()
@@ -254,8 +271,8 @@ private Q_SLOTS:
         QCOMPARE(periods->selectedIndex(), 1);
         Q_EMIT periods->activated(0);
         QCOMPARE(screen->days(), 7);
-        spinUntil([&] { return fx.service.requests("sites/" + kSite + "/traffic?days=7", "GET").size() == 1; }, 5000);
-        spinUntil([&] { return hasTilesOrEmpty(screen); }, 5000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("sites/" + kSite + "/traffic?days=7", "GET").size() == 1; }, 5000));
+        QVERIFY(spinUntil([&] { return hasTilesOrEmpty(screen); }, 5000));
         Q_EMIT periods->activated(1);
         settle();
         QTest::qWait(100);

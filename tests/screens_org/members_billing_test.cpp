@@ -20,7 +20,7 @@ class MembersBillingTest : public QObject {
     {
         fx.signIn(email, password);
         auto *screen = fx.show(new S);
-        spinUntil([&] { return count(fx, cell) >= 1; }, 5000);
+        QM_WAIT_OR_FAIL([&] { return count(fx, cell) >= 1; }, 5000);
         QTest::qWait(80);
         return screen;
     }
@@ -37,7 +37,7 @@ private Q_SLOTS:
             QJsonObject{{"email", "ayse@example.com"}, {"role", "admin"}, {"image", "http://127.0.0.1:1/none.png"}}};
         serve(fx, "members", people);
         auto *screen = open<qm::MembersScreen>("members");
-        spinUntil([&] { return shown<qm::ui::GlassCard>(screen).size() == 3; }, 5000);
+        QVERIFY(spinUntil([&] { return shown<qm::ui::GlassCard>(screen).size() == 3; }, 5000));
         const QStringList texts = textsIn(screen);
         QVERIFY2(texts.contains("Derya Aksoy") && texts.contains("derya@example.com · 4 Mar"), qPrintable(texts.join('|')));
         QVERIFY(texts.contains("kerem@example.com"));
@@ -73,7 +73,7 @@ private Q_SLOTS:
     {
         fx.service.server->script(qm::standin::Script::answer("billing", 403, QJsonObject{{"error", "forbidden"}, {"message", "Not for you"}}).repeat(0));
         auto *screen = open<qm::BillingScreen>("billing");
-        spinUntil([&] { return textsIn(screen).contains("Not for you"); }, 5000);
+        QVERIFY(spinUntil([&] { return textsIn(screen).contains("Not for you"); }, 5000));
         QVERIFY(textsIn(screen).contains("Not for you"));
         QVERIFY(button(screen, "Retry") || button(screen, "Try again"));
     }
@@ -125,7 +125,7 @@ private Q_SLOTS:
         doc.insert("features", QJsonObject{{"apiAccess", true}, {"whiteLabel", "true"}, {"orgs", "3"}});
         serve(fx, "billing", doc);
         auto *screen = open<qm::BillingScreen>("billing");
-        spinUntil([&] { return shown<qm::ui::ProgressBar>(screen).size() == 3; }, 5000);
+        QVERIFY(spinUntil([&] { return shown<qm::ui::ProgressBar>(screen).size() == 3; }, 5000));
         const QStringList texts = textsIn(screen);
         QVERIFY2(texts.contains(status), qPrintable(texts.join('|')));
         QVERIFY(texts.contains("Anadolu Dijital Ajans"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
     {
         serve(fx, "billing", QJsonObject{{"plan", "pro"}, {"rows", QJsonArray{}}});
         auto *screen = open<qm::BillingScreen>("billing");
-        spinUntil([&] { return textsIn(screen).contains("Usage"); }, 5000);
+        QVERIFY(spinUntil([&] { return textsIn(screen).contains("Usage"); }, 5000));
         QVERIFY(textsIn(screen).contains("Usage"));
         QVERIFY(shown<qm::ui::ProgressBar>(screen).isEmpty());
         QVERIFY(badgeTexts(screen).contains("PRO"));

@@ -79,7 +79,7 @@ private Q_SLOTS:
         QFETCH(bool, several);
         fx.signIn(email, password);
         auto *screen = fx.show(new qm::MoreScreen);
-        spinUntil([&] { return named<qm::ui::AppListItem>(screen, "orgRow"); }, 2000);
+        QVERIFY(spinUntil([&] { return named<qm::ui::AppListItem>(screen, "orgRow"); }, 2000));
         auto *row = named<qm::ui::AppListItem>(screen, "orgRow");
         QVERIFY(row);
         QCOMPARE(row->titleText(), QString("Anadolu Dijital Ajans"));
@@ -91,7 +91,7 @@ private Q_SLOTS:
             settle();
             QCOMPARE(fx.opened, QStringList{"push /org-switcher"});
         }
-        spinUntil([&] { return listItem(screen, "Billing") && listItem(screen, "Members"); }, 2000);
+        QVERIFY(spinUntil([&] { return listItem(screen, "Billing") && listItem(screen, "Members"); }, 2000));
         QStringList titles;
         for (auto *i : shown<qm::ui::AppListItem>(screen))
             titles << i->titleText();
@@ -104,7 +104,7 @@ private Q_SLOTS:
         qm::AuthStore::instance().setUser(QJsonObject{{"name", "Derya Aksoy"}, {"email", "demo@quillmor.example"}});
         QVERIFY(!auth().org);
         auto *screen = fx.show(new qm::MoreScreen);
-        spinUntil([&] { return listItem(screen, "Sign out"); }, 2000);
+        QVERIFY(spinUntil([&] { return listItem(screen, "Sign out"); }, 2000));
         QVERIFY(!named(screen, "orgRow"));
         QVERIFY(shown<qm::ui::PlanBadge>(screen).isEmpty());
         QVERIFY(listItem(screen, "Quillmor AI") && listItem(screen, "Privacy policy") && listItem(screen, "Sign out"));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(box);
         box->finish(confirm);
         if (confirm)
-            spinUntil([] { return !auth().user; }, 5000);
+            QVERIFY(spinUntil([] { return !auth().user; }, 5000));
         else
             QTest::qWait(100);
         QCOMPARE(auth().user.has_value(), !confirm);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         auto *behind = new qm::ui::AsyncBody<qm::providers::Maps>([](const qm::providers::Maps &) { return new QWidget; }, [] { return new QWidget; });
         behind->watch(qm::providers::membersProvider);
         std::unique_ptr<QWidget> keep(behind);
-        spinUntil([&] { return count(fx, "members") == 1; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "members") == 1; }, 5000));
         auto *screen = fx.show(new qm::OrgSwitcherScreen);
         fx.service.server->script(qm::standin::Script::delayed("orgs/org_bosphorus/switch", 200));
         named<qm::ui::GlassCard>(screen, "org_bosphorus")->accessiblePress();
@@ -165,12 +165,12 @@ private Q_SLOTS:
         QVERIFY(named(named<qm::ui::GlassCard>(screen, "org_bosphorus"), "switching"));
         // The old organisation keeps its mark until the switch is done.
         QVERIFY(named(named<qm::ui::GlassCard>(screen, "org_anatolia"), "current"));
-        spinUntil([&] { return !pops.popped.isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !pops.popped.isEmpty(); }, 5000));
         QCOMPARE(pops.popped, QList<const QWidget *>{screen});
         QCOMPARE(currentOrg(), QString("org_bosphorus"));
         QVERIFY(!screen->switching());
         QVERIFY(toastTexts().isEmpty());
-        spinUntil([&] { return count(fx, "members") == 2; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "members") == 2; }, 5000));
         QCOMPARE(count(fx, "members"), 2);
     }
 
@@ -182,7 +182,7 @@ private Q_SLOTS:
         fx.service.server->script(
             qm::standin::Script::answer("orgs/org_bosphorus/switch", 403, QJsonObject{{"error", "forbidden"}, {"message", "No access"}}));
         named<qm::ui::GlassCard>(screen, "org_bosphorus")->accessiblePress();
-        spinUntil([&] { return !toastTexts().isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !toastTexts().isEmpty(); }, 5000));
         QCOMPARE(toastTexts(), QStringList{"No access"});
         QVERIFY(pops.popped.isEmpty());
         QVERIFY(!screen->switching());
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(!screen->verifyButton()->isActive());
 
         screen->sendButton()->accessiblePress();
-        spinUntil([&] { return screen->wasSent() && !screen->isBusy(); }, 5000);
+        QVERIFY(spinUntil([&] { return screen->wasSent() && !screen->isBusy(); }, 5000));
         QCOMPARE(fx.service.requests("me/verify-email/request", "POST")[0].json(), QJsonObject{});
         QCOMPARE(screen->sendButton()->label(), QString("Resend code"));
         QCOMPARE(toastTexts(), QStringList{"Code sent. Check your inbox."});
@@ -224,14 +224,14 @@ private Q_SLOTS:
         screen->code()->setText("654321");
         QVERIFY(screen->verifyButton()->isActive());
         screen->verifyButton()->accessiblePress();
-        spinUntil([&] { return !screen->isBusy() && !shown<qm::ui::ErrorBox>(screen).isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !screen->isBusy() && !shown<qm::ui::ErrorBox>(screen).isEmpty(); }, 5000));
         QVERIFY(!shown<qm::ui::ErrorBox>(screen).isEmpty());
         QCOMPARE(screen->code()->text(), QString("654321"));
         QVERIFY(pops.popped.isEmpty());
 
         screen->code()->setText("123456");
         screen->verifyButton()->accessiblePress();
-        spinUntil([&] { return !pops.popped.isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !pops.popped.isEmpty(); }, 5000));
         QCOMPARE(fx.service.requests("me/verify-email", "POST").last().json(), (QJsonObject{{"code", "123456"}}));
         QVERIFY(qm::MeUser(*auth().user).emailVerified());
         QVERIFY(toastTexts().contains("Your e-mail address is verified."));
@@ -245,7 +245,7 @@ private Q_SLOTS:
         fx.service.server->script(qm::standin::Script::answer("me/verify-email", 200, envelope(QJsonObject{{"ok", true}})));
         screen->code()->setText("123456");
         screen->verifyButton()->accessiblePress();
-        spinUntil([&] { return !pops.popped.isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !pops.popped.isEmpty(); }, 5000));
         QVERIFY(!qm::MeUser(*auth().user).emailVerified());
         QVERIFY(toastTexts().contains("Your e-mail address is verified."));
     }

@@ -37,9 +37,9 @@ class NotificationsTest : public QObject {
         fx.signIn("demo@quillmor.example", "demo-pass-2026");
         auto *screen = fx.show(new NotificationsScreen);
         // A cell kept from the last test shows its old value until the new reply is in.
-        spinUntil([&] { return count(fx, "notifications") >= 1; }, 5000);
+        QM_WAIT_OR_FAIL([&] { return count(fx, "notifications") >= 1; }, 5000);
         QTest::qWait(50);
-        spinUntil([&] { return waitFor.isEmpty() ? textsIn(screen).contains("No notifications") : card(screen, waitFor) != nullptr; }, 5000);
+        QM_WAIT_OR_FAIL([&] { return waitFor.isEmpty() ? textsIn(screen).contains("No notifications") : card(screen, waitFor) != nullptr; }, 5000);
         return screen;
     }
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
         // The empty list still shows the count the reply gives.
         QCOMPARE(shown<qm::ui::EmptyState>(screen).size(), 1);
         QVERIFY2(textsIn(screen).contains("No notifications"), qPrintable(textsIn(screen).join("|")));
-        spinUntil([&] { return textsIn(screen).contains(subtitle); }, 2000);
+        QVERIFY(spinUntil([&] { return textsIn(screen).contains(subtitle); }, 2000));
         QVERIFY2(textsIn(screen).contains(subtitle), qPrintable(textsIn(screen).join('|')));
         QCOMPARE(named(screen, "done_all") != nullptr, readAll);
         QVERIFY(named(screen, "tune"));
@@ -81,15 +81,20 @@ private Q_SLOTS:
     void openUnreadWithLink()
     {
         auto *screen = open("ntf_ana_3");
+        // In the program the frame watches the user (its unread count); here the test does,
+        // so that marking read asks for the user again.
+        const auto watchMe = qm::providers::appContainer->listen(qm::providers::meProvider,
+                                                                  [](const auto &) {}, true);
+        QVERIFY(spinUntil([&] { return count(fx, "me") > 0; }, 5000));
         const int loads = count(fx, "notifications");
         const int me = count(fx, "me");
         fx.service.server->script(qm::standin::Script::delayed("notifications/ntf_ana_3/read", 400));
         card(screen, "ntf_ana_3")->accessiblePress();
         // Navigation first, before the mark-read request has been answered.
-        spinUntil([&] { return !fx.opened.isEmpty(); }, 300);
+        QVERIFY(spinUntil([&] { return !fx.opened.isEmpty(); }, 300));
         QCOMPARE(fx.opened, QStringList{"push /leads"});
         QCOMPARE(count(fx, "notifications"), loads);
-        spinUntil([&] { return count(fx, "notifications") > loads && count(fx, "me") > me; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "notifications") > loads && count(fx, "me") > me; }, 5000));
         QCOMPARE(fx.service.requests("notifications/ntf_ana_3/read", "POST").size(), 1);
         QCOMPARE(fx.service.requests("notifications/ntf_ana_3/read", "POST")[0].json(), QJsonObject{});
         QVERIFY(count(fx, "notifications") > loads);
@@ -121,10 +126,48 @@ private Q_SLOTS:
         QVERIFY(!card(screen, "n1")->findChild<QWidget *>("chevron"));
         // The stand-in does not know "n1": the refusal is swallowed.
         card(screen, "n1")->accessiblePress();
-        spinUntil([&] { return count(fx, "notifications/n1/read", "POST") == 1; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "notifications/n1/read", "POST") == 1; }, 5000));
         QTest::qWait(100);
         QVERIFY(fx.opened.isEmpty());
         QVERIFY(toastTexts().isEmpty());
+    }
+
+    // The id goes into the mark-read path as one segment; without a usable id nothing is
+    // sent, while the card still opens its link.
+    void markReadIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("slash") << "n/1" << "/api/mobile/v1/notifications/n%2F1/read";
+        QTest::newRow("blank") << "n 2" << "/api/mobile/v1/notifications/n%202/read";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("dots") << ".." << "";
+    }
+    void markReadIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, sent);
+        serve(fx, "notifications", QJsonObject{{"items", QJsonArray{notif(id, QJsonValue::Undefined, "/leads")}}, {"unread", 1}});
+        fx.signIn("demo@quillmor.example", "demo-pass-2026");
+        auto *screen = fx.show(new NotificationsScreen);
+        qm::ui::GlassCard *target = nullptr;
+        QVERIFY(spinUntil([&] {
+            for (auto *c : shown<qm::ui::GlassCard>(screen))
+                if (textsIn(c).contains("Title " + id))
+                    target = c;
+            return target != nullptr;
+        }, 5000));
+        fx.service.server->clearLog();
+        target->accessiblePress();
+        QVERIFY(spinUntil([&] { return fx.opened == QStringList{"push /leads"}; }, 2000));
+        // A later request as the marker: anything the tap sent is logged before it.
+        named<qm::screens::Tappable>(screen, "done_all")->accessiblePress();
+        QVERIFY(spinUntil([&] { return count(fx, "notifications/read", "POST") == 1; }, 5000));
+        QStringList posts;
+        for (const auto &r : fx.service.server->log())
+            if (r.method == "POST" && r.path != "/api/mobile/v1/notifications/read")
+                posts << r.path;
+        QCOMPARE(posts, sent.isEmpty() ? QStringList() : QStringList{sent});
     }
 
     void readAll_data()
@@ -141,11 +184,11 @@ private Q_SLOTS:
             fx.service.server->script(qm::standin::Script::answer("notifications/read", status));
         const int loads = count(fx, "notifications");
         named<qm::screens::Tappable>(screen, "done_all")->accessiblePress();
-        spinUntil([&] { return count(fx, "notifications") > loads; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "notifications") > loads; }, 5000));
         QCOMPARE(fx.service.requests("notifications/read", "POST")[0].json(), QJsonObject{});
         QVERIFY(toastTexts().isEmpty());
         if (status == 200) {
-            spinUntil([&] { return textsIn(screen).contains("All caught up"); }, 5000);
+            QVERIFY(spinUntil([&] { return textsIn(screen).contains("All caught up"); }, 5000));
             QVERIFY(!named(screen, "done_all"));
         }
     }

@@ -84,7 +84,7 @@ private Q_SLOTS:
             screen = fx.show(new qm::BillingScreen);
             loaded = [&] { return shown<qm::ui::ProgressBar>(screen).size() >= 3; };
         }
-        spinUntil(loaded, 5000);
+        QVERIFY(spinUntil(loaded, 5000));
         QVERIFY(loaded());
         QTest::qWait(300);
         const QImage image = shoot(screen, 1360);

@@ -36,7 +36,7 @@ class TodoAssistantTest : public QObject {
     TodoScreen *open()
     {
         auto *screen = fx.screen.show(new TodoScreen);
-        spinUntil([&] { return card(screen, "tsk_ana_3"); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return card(screen, "tsk_ana_3"); }, 5000);
         return screen;
     }
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
         const int buttons = assistantButtons(screen).size();
         QVERIFY(buttons >= 2);
         card(screen, "tsk_ana_3")->findChild<qm::ui::AppButton *>("assistant")->accessiblePress();
-        spinUntil([&] { return screen->runningTask().has_value(); }, 5000);
+        QVERIFY(spinUntil([&] { return screen->runningTask().has_value(); }, 5000));
         QCOMPARE(screen->runningTask(), std::optional<QString>("tsk_ana_3"));
         QVERIFY(named(card(screen, "tsk_ana_3"), "assistantRunning"));
         for (auto *b : assistantButtons(screen))
@@ -83,11 +83,11 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(sent[0].body).contains("task id tsk_ana_3"));
         const int loads = count(fx.screen, "tasks");
         waitIdle();
-        spinUntil([&] { return !screen->runningTask() && card(screen, "tsk_ana_3") && named(card(screen, "tsk_ana_3"), "assistantResult"); }, 5000);
+        QVERIFY(spinUntil([&] { return !screen->runningTask() && card(screen, "tsk_ana_3") && named(card(screen, "tsk_ana_3"), "assistantResult"); }, 5000));
         QVERIFY(screen->results().contains("tsk_ana_3"));
         QVERIFY(named(card(screen, "tsk_ana_3"), "answerIcon"));
         QVERIFY(toastTexts().contains("The assistant finished the task."));
-        spinUntil([&] { return count(fx.screen, "tasks") > loads; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx.screen, "tasks") > loads; }, 5000));
         QVERIFY(count(fx.screen, "tasks") > loads);
         for (auto *b : assistantButtons(screen))
             QVERIFY(b->isActive());
@@ -109,14 +109,14 @@ private Q_SLOTS:
         auto *screen = open();
         fx.service.server->script(Script::answer("assistant", 500, QJsonObject{{"error", "boom"}}).onMethod("POST"));
         card(screen, "tsk_ana_3")->findChild<qm::ui::AppButton *>("assistant")->accessiblePress();
-        spinUntil([&] { return screen->results().contains("tsk_ana_3"); }, 8000);
+        QVERIFY(spinUntil([&] { return screen->results().contains("tsk_ana_3"); }, 8000));
         QVERIFY(screen->results().value("tsk_ana_3").error);
         settle();
         QVERIFY(named(card(screen, "tsk_ana_3"), "errorIcon"));
         // Starting again removes the old answer at once.
         fx.service.server->setStreamStepDelay(60);
         card(screen, "tsk_ana_3")->findChild<qm::ui::AppButton *>("assistant")->accessiblePress();
-        spinUntil([&] { return screen->runningTask().has_value(); }, 5000);
+        QVERIFY(spinUntil([&] { return screen->runningTask().has_value(); }, 5000));
         QVERIFY(!screen->results().contains("tsk_ana_3"));
         waitIdle();
     }
@@ -130,7 +130,7 @@ private Q_SLOTS:
         assistant().send("What is broken?");
         QVERIFY(assistantState().busy);
         card(screen, "tsk_ana_3")->findChild<qm::ui::AppButton *>("assistant")->accessiblePress();
-        spinUntil([] { return !toastTexts().isEmpty(); }, 5000);
+        QVERIFY(spinUntil([] { return !toastTexts().isEmpty(); }, 5000));
         QCOMPARE(toastTexts(), QStringList{"The assistant is busy with another request."});
         QVERIFY(!screen->runningTask());
         waitIdle();
@@ -147,10 +147,10 @@ private Q_SLOTS:
         auto *screen = open();
         fx.service.server->setStreamStepDelay(200);
         card(screen, "tsk_ana_3")->findChild<qm::ui::AppButton *>("assistant")->accessiblePress();
-        spinUntil([&] { return screen->runningTask().has_value(); }, 5000);
+        QVERIFY(spinUntil([&] { return screen->runningTask().has_value(); }, 5000));
         assistant().stop();
         waitIdle();
-        spinUntil([&] { return !screen->runningTask(); }, 5000);
+        QVERIFY(spinUntil([&] { return !screen->runningTask(); }, 5000));
         QVERIFY(screen->results().isEmpty());
         QVERIFY(toastTexts().contains("The assistant finished the task."));
     }
@@ -162,9 +162,9 @@ private Q_SLOTS:
         auto *screen = open();
         fx.claude.setStdout({R"({"type":"result","result":"Done it."})"});
         card(screen, "tsk_ana_3")->findChild<qm::ui::AppButton *>("assistant")->accessiblePress();
-        spinUntil([&] { return screen->runningTask().has_value(); }, 5000);
+        QVERIFY(spinUntil([&] { return screen->runningTask().has_value(); }, 5000));
         waitIdle();
-        spinUntil([&] { return screen->results().contains("tsk_ana_3"); }, 5000);
+        QVERIFY(spinUntil([&] { return screen->results().contains("tsk_ana_3"); }, 5000));
         QCOMPARE(assistantState().engine, QString("claude"));
         QCOMPARE(screen->results().value("tsk_ana_3").content, QString("Done it."));
         QCOMPARE(fx.service.requests("assistant", "POST").size(), 0);

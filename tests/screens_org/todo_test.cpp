@@ -36,7 +36,7 @@ qm::ui::GlassCard *card(const QWidget *w, const QString &id)
 // value until the reload arrives).
 qm::ui::GlassCard *waitCard(const QWidget *w, const QString &id)
 {
-    spinUntil([&] { return card(w, id); }, 5000);
+    QM_WAIT_OR_FAIL([&] { return card(w, id); }, 5000);
     return card(w, id);
 }
 
@@ -52,9 +52,9 @@ class TodoTest : public QObject {
         fx.signIn(email, password);
         auto *screen = fx.show(new TodoScreen);
         // A cell kept from the last test shows its old value until the new reply is in.
-        spinUntil([&] { return count(fx, "tasks") >= 1; }, 5000);
+        QM_WAIT_OR_FAIL([&] { return count(fx, "tasks") >= 1; }, 5000);
         QTest::qWait(50);
-        spinUntil([&] { return !shown<qm::ui::GlassCard>(screen).isEmpty() || !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !shown<qm::ui::GlassCard>(screen).isEmpty() || !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
         return screen;
     }
 
@@ -78,7 +78,7 @@ private Q_SLOTS:
         serve(fx, "tasks?status=" + tab, lists({}));
         auto *screen = open();
         screen->setTab(tab);
-        spinUntil([&] { return !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000));
         const auto states = shown<qm::ui::EmptyState>(screen);
         QCOMPARE(states.size(), 1);
         QVERIFY(textsIn(screen).contains(title));
@@ -94,7 +94,7 @@ private Q_SLOTS:
         fx.service.server->clearScripts();
         serve(fx, "tasks?status=pending", lists({task("t1"), task("t2")}));
         qm::providers::appContainer->invalidate(qm::providers::tasksProvider);
-        spinUntil([&] { return card(screen, "t2"); }, 5000);
+        QVERIFY(spinUntil([&] { return card(screen, "t2"); }, 5000));
         QCOMPARE(buttonLabels(named(screen, "bulkBar")), QStringList{"Select all"});
 
         card(screen, "t2")->accessiblePress();
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QJsonObject, body);
         auto *screen = open(); // the stand-in's pending tasks
-        spinUntil([&] { return card(screen, "tsk_ana_3"); }, 5000);
+        QVERIFY(spinUntil([&] { return card(screen, "tsk_ana_3"); }, 5000));
         QVERIFY(card(screen, "tsk_ana_3"));
         card(screen, "tsk_ana_3")->accessiblePress(); // the selection outlives a single action
         const int loads = count(fx, "tasks");
@@ -139,12 +139,12 @@ private Q_SLOTS:
         QCOMPARE(screen->busyKey(), std::optional<QString>("tsk_ana_3" + action));
         QVERIFY(card(screen, "tsk_ana_3")->findChild<qm::ui::AppButton *>(action)->isBusy());
         QVERIFY(!card(screen, "tsk_ana_4")->findChild<qm::ui::AppButton *>(action)->isBusy());
-        spinUntil([&] { return !screen->busyKey(); }, 5000);
+        QVERIFY(spinUntil([&] { return !screen->busyKey(); }, 5000));
         const auto sent = fx.service.requests("tasks/tsk_ana_3/" + action, "POST");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(sent[0].body).object(), body);
         QCOMPARE(toastTexts(), QStringList{"Done"});
-        spinUntil([&] { return count(fx, "tasks") > loads; }, 3000);
+        QVERIFY(spinUntil([&] { return count(fx, "tasks") > loads; }, 3000));
         QVERIFY(count(fx, "tasks") > loads);
         QCOMPARE(screen->selection(), QStringList{"tsk_ana_3"});
     }
@@ -159,7 +159,7 @@ private Q_SLOTS:
                                                               QJsonObject{{"error", "invalid_state"}, {"message", "Not now"}}));
         const int loads = count(fx, "tasks");
         card(screen, "t1")->findChild<qm::ui::AppButton *>("approve")->accessiblePress();
-        spinUntil([&] { return !toastTexts().isEmpty(); }, 5000);
+        QVERIFY(spinUntil([&] { return !toastTexts().isEmpty(); }, 5000));
         QCOMPARE(toastTexts(), QStringList{"Not now"});
         QVERIFY(!screen->busyKey());
         QCOMPARE(screen->selection(), QStringList{"t1"});
@@ -206,7 +206,7 @@ private Q_SLOTS:
             QCOMPARE(screen->selection().size(), 2);
             return;
         }
-        spinUntil([&] { return count(fx, "tasks/bulk", "POST") == 1 && !screen->busyKey(); }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "tasks/bulk", "POST") == 1 && !screen->busyKey(); }, 5000));
         const auto body = fx.service.requests("tasks/bulk", "POST")[0].json();
         QCOMPARE(body, (QJsonObject{{"ids", QJsonArray{ids[1], ids[0]}}, {"action", action}}));
         QCOMPARE(screen->selection().isEmpty(), status == 200);
@@ -231,11 +231,11 @@ private Q_SLOTS:
         serve(fx, "tasks?status=done", lists({task("d1", "done")}));
         auto *screen = open();
         screen->setTab("planned");
-        spinUntil([&] { return card(screen, "p1"); }, 5000);
+        QVERIFY(spinUntil([&] { return card(screen, "p1"); }, 5000));
         QVERIFY(!card(screen, "p1")->findChild<qm::ui::AppButton *>("approve"));
         QVERIFY(!card(screen, "p1")->accessiblePressable());
         screen->setTab("done");
-        spinUntil([&] { return card(screen, "d1"); }, 5000);
+        QVERIFY(spinUntil([&] { return card(screen, "d1"); }, 5000));
         QVERIFY(card(screen, "d1")->findChildren<qm::ui::AppButton *>().isEmpty());
     }
 
@@ -249,7 +249,7 @@ private Q_SLOTS:
         const QJsonObject post{{"id", "s1"}, {"kind", "instagram_reel_story"}, {"text", "Yeni sezon"}, {"createdAt", "2026-12-15T10:00:00Z"}};
         serve(fx, "tasks?status=pending", lists({failed, odd}, {draft}, {post}));
         auto *screen = open();
-        spinUntil([&] { return card(screen, "s1"); }, 5000);
+        QVERIFY(spinUntil([&] { return card(screen, "s1"); }, 5000));
         const auto badges = badgeTexts(card(screen, "t1"));
         QCOMPARE(badges, (QStringList{"Technical", "Failed"}));
         QCOMPARE(qm::todo::statusTone("failed"), qm::Tone::danger);
@@ -266,7 +266,7 @@ private Q_SLOTS:
 
         // Posts: approve sends approve, reject sends cancel.
         card(screen, "s1")->findChild<qm::ui::AppButton *>("cancel")->accessiblePress();
-        spinUntil([&] { return count(fx, "social/posts/s1/cancel", "POST") == 1; }, 5000);
+        QVERIFY(spinUntil([&] { return count(fx, "social/posts/s1/cancel", "POST") == 1; }, 5000));
         QCOMPARE(count(fx, "social/posts/s1/cancel", "POST"), 1);
     }
 };

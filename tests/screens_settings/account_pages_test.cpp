@@ -1,5 +1,7 @@
 // The push preferences, sessions, release notes and account deletion pages against the
 // stand-in: the bodies they send and what they show.
+#include "core/api/client.h"
+#include "core/async.h"
 #include "core/auth/store.h"
 #include "core/prefs.h"
 #include "features/settings/delete_account_screen.h"
@@ -25,7 +27,7 @@ class AccountPagesTest : public QObject {
     qm::SettingsPushScreen *openPush()
     {
         auto *page = fx.show(new qm::SettingsPushScreen);
-        spinUntil([&] { return page->hydrated() && page->testButton(); }, 3000);
+        QM_WAIT_OR_FAIL([&] { return page->hydrated() && page->testButton(); }, 3000);
         return page;
     }
 
@@ -64,6 +66,33 @@ private Q_SLOTS:
         QCOMPARE(body.value("events").toArray().contains(QJsonValue("lead.new")), !was);
         QCOMPARE(body.value("enabled"), QJsonValue(true));
         QVERIFY(body.contains("quietTo"));
+    }
+
+    // Changes made while a save runs wait for it, and only the latest state follows: the
+    // service stores the last change, never an older one that overtook it.
+    void pushSavesGoOutOneAtATime()
+    {
+        auto *page = openPush();
+        const bool lead = page->eventSwitch("lead.new")->isOn();
+        const bool issue = page->eventSwitch("issue.new")->isOn();
+        fx.service.server->clearLog();
+        fx.service.server->script(Script::delayed("me/push-prefs", 1500).onMethod("PUT"));
+        qm::async::detach(page->_toggleEvent("lead.new", !lead), QStringLiteral("test"));
+        QVERIFY(spinUntil([&] { return fx.service.requests("me/push-prefs", "PUT").size() == 1; }, 3000));
+        // Two more changes while the first PUT waits for its slow reply.
+        qm::async::detach(page->_toggleEvent("issue.new", !issue), QStringLiteral("test"));
+        qm::async::detach(page->_toggleEvent("lead.new", lead), QStringLiteral("test"));
+        QVERIFY(spinUntil([&] { return fx.service.requests("me/push-prefs", "PUT").size() == 2; }, 5000));
+        const auto puts = fx.service.requests("me/push-prefs", "PUT");
+        QVERIFY2(puts[1].atMs - puts[0].atMs >= 1400, qPrintable(QString::number(puts[1].atMs - puts[0].atMs)));
+        const QJsonArray first = puts[0].json().value("events").toArray();
+        const QJsonArray last = puts[1].json().value("events").toArray();
+        QCOMPARE(first.contains(QJsonValue("lead.new")), !lead);
+        QCOMPARE(last.contains(QJsonValue("lead.new")), lead);
+        QCOMPARE(last.contains(QJsonValue("issue.new")), !issue);
+        const QJsonObject stored = wait(qm::Api::getJson("me/push-prefs")).value("prefs").toObject();
+        QCOMPARE(stored.value("events").toArray(), last);
+        QCOMPARE(fx.service.requests("me/push-prefs", "PUT").size(), 2);
     }
 
     void quietHours_data()
@@ -131,26 +160,26 @@ private Q_SLOTS:
     void sessionsRevokeAndSignOutAll()
     {
         auto *page = fx.show(new qm::SettingsSessionsScreen);
-        spinUntil([&] { return buttonsLabelled(page, "End session").size() >= 1; }, 3000);
+        QVERIFY(spinUntil([&] { return buttonsLabelled(page, "End session").size() >= 1; }, 3000));
         QVERIFY(badgeTexts(page).contains("This device"));
         const int others = buttonsLabelled(page, "End session").size();
         const auto sessions = fx.service.requests("me/sessions", "GET").size();
         buttonsLabelled(page, "End session").first()->accessiblePress();
-        spinUntil([&] { return toastTexts().contains("Session ended"); }, 3000);
-        spinUntil([&] { return buttonsLabelled(page, "End session").size() == others - 1; }, 3000);
+        QVERIFY(spinUntil([&] { return toastTexts().contains("Session ended"); }, 3000));
+        QVERIFY(spinUntil([&] { return buttonsLabelled(page, "End session").size() == others - 1; }, 3000));
         QCOMPARE(buttonsLabelled(page, "End session").size(), others - 1);
         QVERIFY(fx.service.requests("me/sessions", "GET").size() > sessions);
 
         // Cancelled: nothing is sent; confirmed: everything ends and this device signs out.
         buttonLabelled(page, "Sign out everywhere")->accessiblePress();
-        spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000);
+        QVERIFY(spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000));
         confirmDialog(fx.root.get())->finish(false);
         QTest::qWait(50);
         QCOMPARE(fx.service.requests("auth/logout-all", "POST").size(), 0);
         buttonLabelled(page, "Sign out everywhere")->accessiblePress();
-        spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000);
+        QVERIFY(spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000));
         confirmDialog(fx.root.get())->finish(true);
-        spinUntil([] { return qm::AuthStore::instance().value().status == qm::AuthStatus::signedOut; }, 3000);
+        QVERIFY(spinUntil([] { return qm::AuthStore::instance().value().status == qm::AuthStatus::signedOut; }, 3000));
         QCOMPARE(fx.service.requests("auth/logout-all", "POST").size(), 1);
         QCOMPARE(fx.service.requests("auth/logout", "POST").size(), 0);
     }
@@ -181,7 +210,7 @@ private Q_SLOTS:
     void releaseNotes()
     {
         auto *page = fx.show(new qm::ReleasesScreen);
-        spinUntil([&] { return badgeTexts(page).contains("Installed"); }, 5000);
+        QVERIFY(spinUntil([&] { return badgeTexts(page).contains("Installed"); }, 5000));
         QCOMPARE(badgeTexts(page), (QStringList{"Latest", "Installed"}));
         QCOMPARE(buttonsLabelled(page, "Download").size(), 1);
         QVERIFY(hasText(page, "New assistant commands, a faster site list and bug fixes."));
@@ -195,7 +224,7 @@ private Q_SLOTS:
         fx.service.server->script(Script::answer("/downloads/desktop/releases.json", 200, QJsonArray()));
         qm::providers::appContainer->invalidate(qm::updater::releasesProvider);
         auto *page = fx.show(new qm::ReleasesScreen);
-        spinUntil([&] { return hasText(page, "No release notes yet."); }, 5000);
+        QVERIFY(spinUntil([&] { return hasText(page, "No release notes yet."); }, 5000));
         QVERIFY(hasText(page, "No release notes yet."));
     }
 
@@ -204,14 +233,14 @@ private Q_SLOTS:
     void deletionWithPassword()
     {
         auto *page = fx.show(new qm::DeleteAccountScreen);
-        spinUntil([&] { return page->submitButton() != nullptr; }, 3000);
+        QVERIFY(spinUntil([&] { return page->submitButton() != nullptr; }, 3000));
         QVERIFY(hasText(page, "You can still cancel the deletion within 30 days by signing in again."));
         QVERIFY(!page->sendCodeButton());
         QVERIFY(!page->submitButton()->isActive());
         page->password()->setText("w");
         QVERIFY(page->submitButton()->isActive());
         page->submitButton()->accessiblePress();
-        spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000);
+        QVERIFY(spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000));
         confirmDialog(fx.root.get())->finish(false);
         QTest::qWait(50);
         QCOMPARE(fx.service.requests("me/delete", "POST").size(), 0);
@@ -240,11 +269,11 @@ private Q_SLOTS:
         qm::providers::appContainer->invalidate(qm::providers::deletePreviewProvider);
         fx.service.server->script(Script::answer("me/delete", 200, QJsonObject{{"ok", true}, {"data", QJsonObject{}}}));
         auto *page = fx.show(new qm::DeleteAccountScreen);
-        spinUntil([&] { return page->sendCodeButton() != nullptr; }, 3000);
+        QVERIFY(spinUntil([&] { return page->sendCodeButton() != nullptr; }, 3000));
         QVERIFY2(badgeTexts(page).join("|").contains("· 3 members"), qPrintable(badgeTexts(page).join("|")));
         QVERIFY(!page->submitButton()->isActive());
         page->sendCodeButton()->accessiblePress();
-        spinUntil([&] { return page->codeSent(); }, 3000);
+        QVERIFY(spinUntil([&] { return page->codeSent(); }, 3000));
         QVERIFY(buttonLabelled(page, "Resend code"));
         page->code()->setText("12345");
         QVERIFY(!page->submitButton()->isActive());

@@ -23,11 +23,11 @@ private Q_SLOTS:
     void leadFilters()
     {
         auto *page = fx.show(new qm::LeadsScreen);
-        spinUntil([&] { return fx.service.requests("leads?status=new", "GET").size() == 1; }, 3000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("leads?status=new", "GET").size() == 1; }, 3000));
         page->setFilter("won");
-        spinUntil([&] { return fx.service.requests("leads?status=won", "GET").size() == 1; }, 3000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("leads?status=won", "GET").size() == 1; }, 3000));
         page->setFilter("all");
-        spinUntil([&] { return fx.service.requests("leads", "GET").size() >= 3; }, 3000);
+        QVERIFY(spinUntil([&] { return fx.service.requests("leads", "GET").size() >= 3; }, 3000));
         QVERIFY(fx.service.requests("leads?status=all", "GET").isEmpty());
     }
 
@@ -42,12 +42,60 @@ private Q_SLOTS:
         QCOMPARE(qm::leads_screen::_tone("ignored"), qm::Tone::neutral);
     }
 
+    // Opened as is only with an http(s) scheme, in any case; anything else gets "https://".
+    void leadWebsites_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("bare host starting with http") << "httpbin.org" << "https://httpbin.org";
+        QTest::newRow("bare host") << "flowers.example" << "https://flowers.example";
+        QTest::newRow("https upper case") << "HTTPS://A.example/x" << "HTTPS://A.example/x";
+        QTest::newRow("http mixed case") << "Http://a.example" << "Http://a.example";
+        QTest::newRow("scheme without slashes") << "http:a.example" << "https://http:a.example";
+        QTest::newRow("other scheme") << "ftp://a.example" << "https://ftp://a.example";
+    }
+    void leadWebsites()
+    {
+        QFETCH(QString, website);
+        QFETCH(QString, opened);
+        QCOMPARE(qm::leads_screen::webUrl(website), opened);
+    }
+
+    // Actions only for posts with an id, and the id as one segment of the path.
+    void socialPostIds()
+    {
+        const auto post = [](const QJsonValue &id, const char *text) {
+            QJsonObject p{{"status", "review"}, {"kind", "facebook"}, {"text", text}, {"createdAt", "2026-03-02T09:00:00Z"}};
+            if (!id.isUndefined())
+                p.insert("id", id);
+            return p;
+        };
+        const QJsonArray posts{post(QJsonValue::Undefined, "no id"), post("", "empty id"), post("p/1", "odd id")};
+        fx.service.server->script(qm::standin::Script::answer("social/posts", 200, QJsonObject{{"ok", true}, {"data", posts}})
+                                      .onMethod("GET").repeat(0));
+        auto *page = fx.show(new qm::SocialScreen);
+        QVERIFY(spinUntil([&] { return hasText(page, "odd id") && hasText(page, "no id") && hasText(page, "empty id"); }, 3000));
+        QCOMPARE(buttonsLabelled(page, "Approve").size(), 1);
+        QCOMPARE(buttonsLabelled(page, "Reject").size(), 1);
+        fx.service.server->clearLog();
+        buttonLabelled(page, "Approve")->accessiblePress();
+        QStringList posted;
+        QVERIFY(spinUntil([&] {
+            posted.clear();
+            for (const auto &r : fx.service.server->log())
+                if (r.method == "POST")
+                    posted << r.path;
+            return !posted.isEmpty();
+        }, 3000));
+        QCOMPARE(posted, QStringList{"/api/mobile/v1/social/posts/p%2F1/approve"});
+    }
+
     void leadStatusChange()
     {
         qm::more::LeadSheet sheet(QJsonObject{{"id", "lead_ana_1"}, {"status", "new"}, {"name", "Mavi"}}, nullptr);
         QVERIFY(sheet.statusButton("contacted")->isActive());
         sheet.statusButton("contacted")->accessiblePress();
-        spinUntil([&] { return toastTexts().contains("Saved"); }, 3000);
+        QVERIFY(spinUntil([&] { return toastTexts().contains("Saved"); }, 3000));
         const auto sent = fx.service.requests("leads/lead_ana_1", "PATCH");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].json(), (QJsonObject{{"status", "contacted"}}));
@@ -74,9 +122,9 @@ private Q_SLOTS:
     void socialActions()
     {
         auto *page = fx.show(new qm::SocialScreen);
-        spinUntil([&] { return buttonLabelled(page, "Reject") != nullptr; }, 3000);
+        QVERIFY(spinUntil([&] { return buttonLabelled(page, "Reject") != nullptr; }, 3000));
         buttonLabelled(page, "Reject")->accessiblePress();
-        spinUntil([&] { return toastTexts().contains("Done"); }, 3000);
+        QVERIFY(spinUntil([&] { return toastTexts().contains("Done"); }, 3000));
         QCOMPARE(fx.service.requests("social/posts/soc_ana_1/cancel", "POST").size(), 1);
     }
 
@@ -88,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(qm::reports_screen::siteName(QString("s9"), sites), QString());
         QCOMPARE(qm::reports_screen::siteName(QString("s1"), std::nullopt), QString());
         auto *page = fx.show(new qm::ReportsScreen);
-        spinUntil([&] { return badgeTexts(page).contains("Portfolio"); }, 3000);
+        QVERIFY(spinUntil([&] { return badgeTexts(page).contains("Portfolio"); }, 3000));
         QVERIFY(badgeTexts(page).contains("Portfolio"));
     }
 };

@@ -44,7 +44,7 @@ class SettingsFormsTest : public QObject {
     qm::SettingsScreen *openHub()
     {
         auto *hub = fx.show(new qm::SettingsScreen);
-        spinUntil([&] { return rowTitled(hub, QStringLiteral("Quillmor 1.3.2")) != nullptr; }, 3000);
+        QM_WAIT_OR_FAIL([&] { return rowTitled(hub, QStringLiteral("Quillmor 1.3.2")) != nullptr; }, 3000);
         return hub;
     }
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(subtitleOf(hub, "Password"), QStringLiteral("A password is set"));
         QCOMPARE(subtitleOf(hub, "Language"), QStringLiteral("🇬🇧 English"));
         QVERIFY(hasText(hub, QStringLiteral("Version 1.3.2")));
-        spinUntil([&] { return subtitleOf(hub, "Quillmor 1.3.2") == QStringLiteral("You have the latest version"); }, 3000);
+        QVERIFY(spinUntil([&] { return subtitleOf(hub, "Quillmor 1.3.2") == QStringLiteral("You have the latest version"); }, 3000));
         QCOMPARE(subtitleOf(hub, "Quillmor 1.3.2"), QStringLiteral("You have the latest version"));
         QVERIFY(!hub->findChild<qm::UpdateCard *>());
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(subtitleOf(hub, "Theme"), QStringLiteral("Dark"));
         for (const char *expected : {"Light", "System", "Dark"}) {
             rowTitled(hub, "Theme")->accessiblePress();
-            spinUntil([&] { return subtitleOf(hub, "Theme") == QLatin1String(expected); }, 2000);
+            QVERIFY(spinUntil([&] { return subtitleOf(hub, "Theme") == QLatin1String(expected); }, 2000));
             QCOMPARE(subtitleOf(hub, "Theme"), QString::fromLatin1(expected));
             QCOMPARE(qm::Prefs::get("qm.theme"), QString::fromLatin1(expected).toLower());
         }
@@ -118,7 +118,7 @@ private Q_SLOTS:
         fx.service.server->setLatestOverride({});
         hub->checkForUpdate();
         QVERIFY(toastTexts().contains(QStringLiteral("Checking for updates…")));
-        spinUntil([&] { return hub->findChild<qm::UpdateCard *>() != nullptr; }, 5000);
+        QVERIFY(spinUntil([&] { return hub->findChild<qm::UpdateCard *>() != nullptr; }, 5000));
         QCOMPARE(subtitleOf(hub, "Quillmor 1.3.2"), QStringLiteral("Version 1.4.0 is ready to install"));
         auto *card = hub->findChild<qm::UpdateCard *>();
         auto *danger = rowTitled(hub, "Delete account");
@@ -151,7 +151,7 @@ private Q_SLOTS:
         if (!valid)
             return;
         page->saveButton()->accessiblePress();
-        spinUntil([&] { return !popped.isEmpty(); }, 3000);
+        QVERIFY(spinUntil([&] { return !popped.isEmpty(); }, 3000));
         const auto sent = fx.service.requests("me", "PATCH");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].json(), (QJsonObject{{"name", name}}));
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(hasText(page, "Your current address: " + kEmail));
         page->address()->setText(address);
         page->sendButton()->accessiblePress();
-        spinUntil([&] { return page->codeSent(); }, 3000);
+        QVERIFY(spinUntil([&] { return page->codeSent(); }, 3000));
         QCOMPARE(fx.service.requests("me/email/request", "POST")[0].json(), (QJsonObject{{"email", address}}));
         QCOMPARE(toastTexts(), QStringList{"Code sent. Check your inbox."});
         QVERIFY(!page->addressField()->editor()->isEnabled());

@@ -34,14 +34,14 @@ inline QList<qm::ui::AppButton *> buttonsLabelled(const QWidget *w, const QStrin
 inline qm::ui::AppListItem *rowTitled(const QWidget *w, const QString &title)
 {
     qm::ui::AppListItem *found = nullptr;
-    spinUntil([&] {
+    const bool shown = spinUntil([&] {
         settle();
         for (auto *r : w->findChildren<qm::ui::AppListItem *>())
             if (r->titleText() == title && r->isVisibleTo(w->window()))
                 return (found = r) != nullptr;
         return false;
     }, 1000);
-    return found;
+    return shown ? found : nullptr;
 }
 
 inline QStringList badgeTexts(const QWidget *w)

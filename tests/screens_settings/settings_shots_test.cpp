@@ -9,6 +9,8 @@
 #include "features/settings/settings_sessions_screen.h"
 #include "core/prefs.h"
 #include "settings_helpers.h"
+#include "ui/feedback/error_box.h"
+#include "ui/layout/skeleton.h"
 #include <QDir>
 #include <QScrollArea>
 #include <QSettings>
@@ -62,6 +64,14 @@ private Q_SLOTS:
             screen = fx.show(new qm::SocialScreen);
         else
             screen = fx.show(new qm::ReportsScreen);
+        // With its data: no placeholder rows and no error left, and the hub's version row.
+        const auto loaded = [&] {
+            for (auto *w : screen->findChildren<QWidget *>())
+                if ((qobject_cast<qm::ui::Skeleton *>(w) || qobject_cast<qm::ui::ErrorBox *>(w)) && w->isVisibleTo(screen))
+                    return false;
+            return page != "settings" || rowTitled(screen, QStringLiteral("Quillmor 1.3.2")) != nullptr;
+        };
+        QVERIFY(spinUntil(loaded, 5000));
         QTest::qWait(600);
         settle();
         const int full = screen->content()->heightForWidth(screen->scrollArea()->viewport()->width());

@@ -50,10 +50,10 @@ class CompetitorsTest : public QObject {
     CompetitorsScreen *open(const QString &site = kSite, QSize size = {1360, 860})
     {
         auto *screen = fx.show(new CompetitorsScreen(site, QStringLiteral("cagriodeme.com.tr")), size);
-        qmtest::spinUntil([&] {
+        QM_WAIT_OR_FAIL([&] {
             return !screen->findChildren<qm::ui::AppListItem *>().isEmpty() || qmtest::shows(screen, QStringLiteral("No competitors are followed yet."));
         }, 5000);
-        qmtest::spinUntil([&] { return qmtest::shows(screen, QStringLiteral("KEYWORD")) || qmtest::shows(screen, QStringLiteral("No keyword gap")) || !qmtest::textsIn(screen).filter(QStringLiteral("Volume ")).isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return qmtest::shows(screen, QStringLiteral("KEYWORD")) || qmtest::shows(screen, QStringLiteral("No keyword gap")) || !qmtest::textsIn(screen).filter(QStringLiteral("Volume ")).isEmpty(); }, 5000);
         return screen;
     }
 
@@ -103,13 +103,13 @@ private Q_SLOTS:
 
         screen->domainInput()->setText(QStringLiteral("  https://Rakip.example/yol "));
         qmtest::buttonLabelled(screen, QStringLiteral("Add"))->accessiblePress();
-        qmtest::spinUntil([&] { return !qmtest::toastTexts().isEmpty(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !qmtest::toastTexts().isEmpty(); }, 5000));
         const auto posts = fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors"), QStringLiteral("POST"));
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json(), (QJsonObject{{"domain", "https://Rakip.example/yol"}}));
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("https://Rakip.example/yol added as a competitor")});
         QCOMPARE(screen->domainInput()->text(), QString());
-        qmtest::spinUntil([&] { return rowTitles(screen).contains(QStringLiteral("https://Rakip.example/yol")); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return rowTitles(screen).contains(QStringLiteral("https://Rakip.example/yol")); }, 5000));
         QVERIFY(rowTitles(screen).contains(QStringLiteral("https://Rakip.example/yol")));
         QVERIFY(fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors"), QStringLiteral("GET")).size() > reads);
         QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors/gap?limit=100")).size(), gapReads);
@@ -203,7 +203,7 @@ private Q_SLOTS:
     void bannerAboveTheFigures()
     {
         auto *screen = open(QStringLiteral("5e1a00000005"));
-        qmtest::spinUntil([&] { return bannerOf(screen) && bannerOf(screen)->shown(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return bannerOf(screen) && bannerOf(screen)->shown(); }, 5000));
         auto *banner = bannerOf(screen);
         QVERIFY(banner && banner->shown());
         QCOMPARE(banner->shown()->message, QStringLiteral("dataSource.unverified"));
@@ -218,7 +218,7 @@ private Q_SLOTS:
                                                  QJsonObject{{"error", "plan_required"}, {"message", "No keywords on this plan."}}));
         auto *screen = fx.show(new CompetitorsScreen(kSite, QStringLiteral("cagriodeme.com.tr")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("The gap needs the Pro plan.")));
-        qmtest::spinUntil([&] { return rowTitles(screen).contains(QStringLiteral("iyzico.example")); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return rowTitles(screen).contains(QStringLiteral("iyzico.example")); }, 5000));
         QVERIFY(rowTitles(screen).contains(QStringLiteral("iyzico.example")));
         QVERIFY(!bannerOf(screen));
     }

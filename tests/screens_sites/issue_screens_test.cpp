@@ -60,7 +60,7 @@ class IssueScreensTest : public QObject {
     {
         auto *screen = fx.show(new IssueScreen(site, QStringLiteral("_all")));
         auto *list = qobject_cast<IssueList *>(screen->page());
-        qmtest::spinUntil([&] { return !rowTitles(list).isEmpty() || qmtest::shows(list, QStringLiteral("No open issues")); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !rowTitles(list).isEmpty() || qmtest::shows(list, QStringLiteral("No open issues")); }, 5000);
         return list;
     }
 
@@ -68,7 +68,7 @@ class IssueScreensTest : public QObject {
     {
         auto *screen = fx.show(new IssueScreen(site, code));
         auto *page = qobject_cast<IssueDetailPage *>(screen->page());
-        qmtest::spinUntil([&] { return !page->findChildren<qm::ui::WebLink *>().isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !page->findChildren<qm::ui::WebLink *>().isEmpty(); }, 5000);
         return page;
     }
 
@@ -180,7 +180,7 @@ private Q_SLOTS:
         fx.service.server->clearScripts();
 
         answerSite(QJsonObject{{"id", kSite}, {"name", "Çağrı"}});
-        qmtest::spinUntil([&] { return segmentsOf(list).value(0).count == std::optional<int>(0); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return segmentsOf(list).value(0).count == std::optional<int>(0); }, 5000));
         QCOMPARE(segmentsOf(list)[0].count, std::optional<int>(0));
         QVERIFY(qmtest::shows(list, QStringLiteral("No open issues")));
     }
@@ -189,7 +189,7 @@ private Q_SLOTS:
     void listLoadFailureHasNoRetry()
     {
         auto *screen = fx.show(new IssueScreen(QStringLiteral("site_nope"), QStringLiteral("_all")));
-        qmtest::spinUntil([&] { return !screen->findChildren<qm::ui::ErrorBox *>().isEmpty(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !screen->findChildren<qm::ui::ErrorBox *>().isEmpty(); }, 5000));
         QCOMPARE(screen->findChildren<qm::ui::ErrorBox *>().size(), 1);
         QVERIFY(!qmtest::buttonLabelled(screen, QStringLiteral("Try again")));
         QCOMPARE(segmentsOf(screen).size(), 5);
@@ -223,10 +223,10 @@ private Q_SLOTS:
         QCOMPARE(ignores[0].json(), (QJsonObject{{"urls", QJsonArray()}, {"reason", "accepted"}}));
         QVERIFY(qmtest::toastTexts().contains(QStringLiteral("Issue ignored")));
         // The issue and the site load again.
-        qmtest::spinUntil([&] {
+        QVERIFY(qmtest::spinUntil([&] {
             return fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100")).size() > issueReads &&
                    fx.service.requests(QStringLiteral("sites/5e1a00000001"), QStringLiteral("GET")).size() > siteReads;
-        }, 5000);
+        }, 5000));
     }
 
     void failedIgnoreInvalidatesNothing()
@@ -278,7 +278,7 @@ private Q_SLOTS:
             QCOMPARE(posts.size(), 0);
             return;
         }
-        qmtest::spinUntil([&] { return !page->running(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !page->running(); }, 5000));
         QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/thin_content/ignore"), QStringLiteral("POST")).size(), 1);
         QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/thin_content/ignore"))[0].json().value("reason").toString(),
                  reason);
@@ -308,10 +308,10 @@ private Q_SLOTS:
         fx.reset();
         fx.signIn(account, account == qmtest::kViewer ? qmtest::kViewerPassword : qmtest::kPassword);
         auto *page = openDetail(code, site);
-        qmtest::spinUntil([&] {
+        QVERIFY(qmtest::spinUntil([&] {
             return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue() &&
                    !page->findChildren<qm::ui::WebLink *>().isEmpty();
-        }, 5000);
+        }, 5000));
         QTest::qWait(50);
         QStringList shown;
         for (auto *b : page->findChildren<qm::ui::AppButton *>())
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(qmtest::waitForText(page, QStringLiteral("Large images")));
         QVERIFY(!qmtest::buttonLabelled(page, QStringLiteral("Fix automatically")));
         QVERIFY(qmtest::shows(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")));
-        qmtest::spinUntil([&] { return qmtest::buttonLabelled(page, QStringLiteral("Fix automatically")) != nullptr; }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::buttonLabelled(page, QStringLiteral("Fix automatically")) != nullptr; }, 5000));
         QVERIFY(!qmtest::shows(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")));
     }
 

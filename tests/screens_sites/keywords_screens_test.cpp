@@ -73,7 +73,7 @@ class KeywordsScreensTest : public QObject {
     KeywordsScreen *openKeywords(const QString &site = kSite)
     {
         auto *screen = fx.show(new KeywordsScreen(site));
-        qmtest::spinUntil([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
         return screen;
     }
 
@@ -159,15 +159,15 @@ private Q_SLOTS:
         const auto reads = fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size();
         button->accessiblePress();
         QVERIFY(screen->isBusy());
-        qmtest::spinUntil([&] { return !screen->isBusy(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !screen->isBusy(); }, 5000));
         const auto posts = fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST"));
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json(), (QJsonObject{{"keywords", QJsonArray{"Kargo takibi", "ödeme linki", "sanal pos"}}}));
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Keywords added: 1")});
         QCOMPARE(screen->addText()->text(), QString());
-        qmtest::spinUntil([&] { return !sheet(); }, 3000);
+        QVERIFY(qmtest::spinUntil([&] { return !sheet(); }, 3000));
         QVERIFY(!sheet());
-        qmtest::spinUntil([&] { return fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size() > reads; }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size() > reads; }, 5000));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("kargo takibi")));
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         screen->openAdd();
         screen->addText()->setText(QStringLiteral("yeni kelime"));
         qmtest::buttonLabelled(sheet(), QStringLiteral("Add"))->accessiblePress();
-        qmtest::spinUntil([&] { return !screen->isBusy(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !screen->isBusy(); }, 5000));
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("The plan's keyword limit is reached.")});
         QCOMPARE(screen->addText()->text(), QStringLiteral("yeni kelime"));
         QVERIFY(sheet());
@@ -230,7 +230,8 @@ private Q_SLOTS:
         QCOMPARE(deletes.size(), confirm ? 1 : 0);
         if (confirm) {
             // The row goes with the reload.
-            qmtest::spinUntil([&] { return !qmtest::shows(screen, QStringLiteral("ödeme linki")); }, 5000);
+            QVERIFY(qmtest::spinUntil([&] { return !qmtest::shows(screen, QStringLiteral("ödeme linki")); }, 5000));
+            QVERIFY(qmtest::shows(screen, QStringLiteral("sanal pos"))); // the list is there, without the row
             QVERIFY(!qmtest::shows(screen, QStringLiteral("ödeme linki")));
         } else {
             QVERIFY(qmtest::shows(screen, QStringLiteral("ödeme linki")));
@@ -334,7 +335,7 @@ private Q_SLOTS:
     void historyScreen()
     {
         auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_cagri_1")));
-        qmtest::spinUntil([&] { return screen->titleText()->shownText() == QLatin1String("sanal pos"); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return screen->titleText()->shownText() == QLatin1String("sanal pos"); }, 5000));
         QCOMPARE(screen->titleText()->shownText(), QStringLiteral("sanal pos"));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("Top results")));
         QCOMPARE(screen->findChildren<qm::ui::Sparkline *>().size(), 1);
@@ -367,7 +368,7 @@ private Q_SLOTS:
     void historyLoadFailureHasNoRetry()
     {
         auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_missing")));
-        qmtest::spinUntil([&] { return !screen->findChildren<qm::ui::ErrorBox *>().isEmpty(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !screen->findChildren<qm::ui::ErrorBox *>().isEmpty(); }, 5000));
         QVERIFY(!qmtest::buttonLabelled(screen, QStringLiteral("Try again")));
     }
 };

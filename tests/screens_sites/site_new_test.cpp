@@ -113,7 +113,7 @@ private Q_SLOTS:
         form->submitButton()->accessiblePress();
         QVERIFY(form->isBusy());
         QVERIFY(form->submitButton()->isBusy());
-        qmtest::spinUntil([&] { return router.path().startsWith(QStringLiteral("/sites/site_")); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return router.path().startsWith(QStringLiteral("/sites/site_")); }, 5000));
 
         const auto posts = fx.service.requests(QStringLiteral("sites"), QStringLiteral("POST"));
         QCOMPARE(posts.size(), 1);
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(form->findChildren<qm::ui::ErrorBox *>().isEmpty() ||
                 !form->findChildren<qm::ui::ErrorBox *>().first()->isVisibleTo(form));
         QVERIFY(form->submitButton()->isBusy());
-        qmtest::spinUntil([&] { return !form->isBusy(); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return !form->isBusy(); }, 5000));
     }
 };
 

@@ -91,7 +91,7 @@ private Q_SLOTS:
         auto *issue = qobject_cast<qm::IssueScreen *>(made);
         auto *screen = qobject_cast<qm::ui::AppScreen *>(issue ? issue->page() : made);
         QVERIFY(screen);
-        qmtest::spinUntil([&] { return settled(screen); }, 5000);
+        QVERIFY(qmtest::spinUntil([&] { return settled(screen); }, 5000));
         QVERIFY(settled(screen));
         QTest::qWait(200);
         const QImage image = shoot(screen, width);

@@ -35,8 +35,7 @@ inline bool shows(const QWidget *w, const QString &text) { return textsIn(w).con
 
 inline bool waitForText(const QWidget *w, const QString &text, int ms = 5000)
 {
-    spinUntil([&] { return shows(w, text); }, ms);
-    return shows(w, text);
+    return spinUntil([&] { return shows(w, text); }, ms);
 }
 
 } // namespace qmtest

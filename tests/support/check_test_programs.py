@@ -41,8 +41,8 @@ for base, _, files in os.walk(os.path.join(root, 'tests')):
 programs = {p: src for p, src in programs.items() if p not in {'taskkill', 'en'}}
 
 setup = open(os.path.join(root, 'scripts', 'setup'), encoding='utf-8').read()
-listed = set(re.findall(r'[a-z0-9][a-z0-9.+-]+', setup.split('packages=(')[1].split(')')[0]
-                        .replace('#', '\n#')))
+block = setup.split('packages=(')[1].split(')')[0]
+listed = set(re.findall(r'[a-z0-9][a-z0-9.+-]+', '\n'.join(l.split('#')[0] for l in block.splitlines())))
 def dq(fmt, pkgs):
     out = subprocess.run(['dpkg-query', '-W', '-f', fmt] + list(pkgs), capture_output=True, text=True)
     return out.stdout
@@ -51,21 +51,32 @@ for line in dq('${Depends},${Pre-Depends}\n', listed).splitlines():
     provided.update(re.findall(r'(?:^|[,|]\s*)([a-z0-9][a-z0-9.+-]+)', line))
 
 failures = []
+paths = {}
 for prog, src in sorted(programs.items()):
     exe = shutil.which(prog)
     if not exe:
         failures.append(f'{prog} (started in {os.path.relpath(src, root)}) is not installed')
-        continue
-    owner = subprocess.run(['dpkg-query', '-S', os.path.realpath(exe)], capture_output=True, text=True)
-    if owner.returncode != 0:
-        owner = subprocess.run(['dpkg-query', '-S', exe], capture_output=True, text=True)
-    if owner.returncode != 0:
+    else:
+        paths[prog] = os.path.realpath(exe)
+# One look-up for all of them: dpkg-query reads every package's file list each time.
+owners = {}
+out = subprocess.run(['dpkg-query', '-S'] + sorted(set(paths.values())), capture_output=True, text=True)
+for line in out.stdout.splitlines():
+    pkgs, _, path = line.partition(': ')
+    owners[path.strip()] = pkgs.split(',')[0].split(':')[0].strip()
+owned = set(owners.values())
+priorities = {}
+for line in dq('${Package} ${Essential} ${Priority}\n', owned).splitlines():
+    name, *rest = line.split()
+    priorities[name] = rest
+for prog, path in sorted(paths.items()):
+    pkg = owners.get(path)
+    if pkg is None:
         continue  # built by the project itself, or not from a package
-    pkg = owner.stdout.split(':')[0].strip()
-    essential = dq('${Essential} ${Priority}', [pkg]).split()
-    if pkg in provided or (essential and (essential[0] == 'yes' or 'required' in essential)):
+    flags = priorities.get(pkg, [])
+    if pkg in provided or 'yes' in flags or 'required' in flags:
         continue
-    failures.append(f'{prog} (started in {os.path.relpath(src, root)}) comes from {pkg}, '
+    failures.append(f'{prog} (started in {os.path.relpath(programs[prog], root)}) comes from {pkg}, '
                     'which scripts/setup does not install')
 
 for f in failures:

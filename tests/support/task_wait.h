@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QCoro/QCoroTask>
 #include <exception>
 #include <optional>
@@ -11,8 +12,17 @@
 
 namespace qmtest {
 
-// True when done() held before the time ran out.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs);
+// Runs the event loop until `done` holds (true) or the time is up (false). A caller always
+// checks it: QVERIFY(spinUntil(...)) in a test function, QM_WAIT_OR_FAIL in a helper.
+[[nodiscard]] bool spinUntil(const std::function<bool()> &done, int timeoutMs);
+
+// In a helper that returns a value, where QVERIFY cannot return: when the wait runs out, the
+// running test fails with what it waited for and the helper goes on.
+#define QM_WAIT_OR_FAIL(...)                                                                        \
+    do {                                                                                            \
+        if (!qmtest::spinUntil(__VA_ARGS__))                                                        \
+            QTest::qFail("timed out waiting: spinUntil(" #__VA_ARGS__ ")", __FILE__, __LINE__);     \
+    } while (false)
 
 template <class T>
 T wait(QCoro::Task<T> task, int timeoutMs = 10000)
@@ -25,8 +35,8 @@ T wait(QCoro::Task<T> task, int timeoutMs = 10000)
             *fin = true;
         };
         auto w = wrapper(std::move(task), &failure, &finished);
-        spinUntil([&] { return finished; }, timeoutMs);
-        if (!finished) throw std::runtime_error("task did not finish in time");
+        if (!spinUntil([&] { return finished; }, timeoutMs))
+            throw std::runtime_error("task did not finish in time");
         if (failure) std::rethrow_exception(failure);
     } else {
         std::optional<T> result;
@@ -35,8 +45,8 @@ T wait(QCoro::Task<T> task, int timeoutMs = 10000)
             *fin = true;
         };
         auto w = wrapper(std::move(task), &result, &failure, &finished);
-        spinUntil([&] { return finished; }, timeoutMs);
-        if (!finished) throw std::runtime_error("task did not finish in time");
+        if (!spinUntil([&] { return finished; }, timeoutMs))
+            throw std::runtime_error("task did not finish in time");
         if (failure) std::rethrow_exception(failure);
         return std::move(*result);
     }

@@ -2,7 +2,12 @@
 #include "kit_test_support.h"
 #include "core/i18n.h"
 #include "task_wait.h"
+#include "app/side_parts.h"
+#include "features/assistant/assistant_composer.h"
 #include "ui/charts/score_ring.h"
+#include "ui/charts/sparkline.h"
+#include "ui/layout/app_input.h"
+#include "ui/text_controller.h"
 #include "ui/language.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/segment_row.h"
@@ -115,6 +120,74 @@ private slots:
         QCOMPARE(taps, 1);
         QCOMPARE(iface(md)->text(QAccessible::Name), QStringLiteral("Done. See <b>this</b>"));
         QCOMPARE(iface(ring)->text(QAccessible::Name), QStringLiteral("80 score"));
+    }
+
+    void countsGaugesChartsAndFieldsReadAsDrawn()
+    {
+        kittest::ThemedRoot root;
+        desktop_frame::SideEntry todo;
+        todo.label = "To-do";
+        todo.badge = 120;
+        auto *side = new SideItem(todo, [] {}, root.widget.get());
+        auto *ring = new ScoreRing(64, 64, 6, Text("Average"), root.widget.get());
+        auto *empty = new ScoreRing(std::nullopt, 48, 5, {}, root.widget.get());
+        auto *spark = new Sparkline({10, 12, 15}, 96, 26, {}, 2, root.widget.get());
+        auto *bars = new Bars({3, 9, 4}, {}, 56, root.widget.get());
+        auto *bar = new ProgressBar(130, &AppTheme::accent, 100, 6, root.widget.get());
+        ui::AppInput::Options o;
+        o.hint = Text("Search");
+        auto *search = new AppInput(new TextController({}, root.widget.get()), o, root.widget.get());
+        root.widget->show();
+
+        QCOMPARE(iface(side)->text(QAccessible::Name), QStringLiteral("To-do, 99+"));
+        QCOMPARE(iface(ring)->role(), QAccessible::ProgressBar);
+        QCOMPARE(iface(ring)->text(QAccessible::Name), QStringLiteral("64 Average"));
+        QCOMPARE(iface(ring)->valueInterface()->currentValue().toDouble(), 64.0);
+        QCOMPARE(iface(ring)->valueInterface()->maximumValue().toDouble(), 100.0);
+        QVERIFY(!iface(empty)->valueInterface()); // no score, no value
+        QCOMPARE(iface(spark)->role(), QAccessible::Graphic);
+        QCOMPARE(iface(spark)->text(QAccessible::Name), QStringLiteral("Trend, last 15, change +50%"));
+        QCOMPARE(iface(bars)->role(), QAccessible::Graphic);
+        QCOMPARE(iface(bars)->text(QAccessible::Name), QStringLiteral("Bar chart, 3 bars, last 4, highest 9"));
+        QCOMPARE(iface(bar)->role(), QAccessible::ProgressBar);
+        QCOMPARE(iface(bar)->text(QAccessible::Name), QStringLiteral("100%"));
+        QCOMPARE(iface(search->editor())->text(QAccessible::Name), QStringLiteral("Search"));
+        QCOMPARE(iface(search)->text(QAccessible::Name), QStringLiteral("Search"));
+    }
+
+    void linksOfAnAnswerAndChoicesOfAPickerAreChildren()
+    {
+        kittest::ThemedRoot root;
+        QStringList opened;
+        MarkdownText::setOpener([&](const QString &url) { opened << url; });
+        auto *md = new MarkdownText("Fix **alt text** with `img`, see [the guide](https://example.org/g) or [billing](/billing).",
+                                    14, root.widget.get());
+        QString picked;
+        auto *picker = new assistant_view::Picker(Icon("tune"), "Claude", {{"a", "Claude"}, {"b", "Local agent"}},
+                                                  [&](const QString &v) { picked = v; }, root.widget.get());
+        root.widget->show();
+
+        QAccessibleInterface *a = iface(md);
+        QVERIFY(a->text(QAccessible::Name).contains(QStringLiteral("alt text")));
+        QVERIFY(a->textInterface());
+        QVERIFY(a->textInterface()->text(0, -1).contains(QStringLiteral("img")));
+        QCOMPARE(a->childCount(), 2);
+        QCOMPARE(a->child(0)->role(), QAccessible::Link);
+        QCOMPARE(a->child(0)->text(QAccessible::Name), QStringLiteral("the guide"));
+        QCOMPARE(a->child(0)->text(QAccessible::Description), QStringLiteral("https://example.org/g"));
+        QCOMPARE(a->indexOfChild(a->child(1)), 1);
+        a->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(opened.size(), 1);
+        MarkdownText::setOpener([](const QString &) {});
+
+        QAccessibleInterface *p = iface(picker);
+        QCOMPARE(p->role(), QAccessible::ComboBox);
+        QCOMPARE(p->childCount(), 2);
+        QCOMPARE(p->child(1)->text(QAccessible::Name), QStringLiteral("Local agent"));
+        QVERIFY(p->child(0)->state().selected);
+        QVERIFY(!p->child(1)->state().selected);
+        p->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(picked, QStringLiteral("b"));
     }
 
     void textsFollowALanguageSwitch()

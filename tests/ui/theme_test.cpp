@@ -100,15 +100,23 @@ private slots:
         auto *text = new AppText("x", TextVariant::body, root.widget.get());
         root.widget->show();
         QCOMPARE(text->shownColor(), AppTheme::dark().text);
+        // Every step of the blend as it is shown: those between the sets show a mixed background.
+        QList<qreal> between;
+        bool mixed = true;
+        QObject::connect(root.host, &ThemeHost::changed, root.widget.get(), [&] {
+            const qreal d = root.host->darkness();
+            if (d <= 0 || d >= 1)
+                return;
+            between << d;
+            mixed = mixed && root.host->current().bg != AppTheme::dark().bg && root.host->current().bg != AppTheme::light().bg;
+        });
         QElapsedTimer clock;
         clock.start();
         root.host->setMode(AppThemeMode::light);
-        QTest::qWait(90);
-        const qreal mid = root.host->darkness();
-        QVERIFY2(mid > 0 && mid < 1, qPrintable(QString::number(mid)));
-        QVERIFY(root.host->current().bg != AppTheme::dark().bg && root.host->current().bg != AppTheme::light().bg);
         QTRY_COMPARE(root.host->darkness(), 0.0);
         QVERIFY(clock.elapsed() >= 190);
+        QVERIFY(!between.isEmpty());
+        QVERIFY(mixed);
         QCOMPARE(text->shownColor(), AppTheme::light().text);
         QCOMPARE(root.widget->palette().color(QPalette::Window), AppTheme::light().bg);
 

@@ -65,6 +65,9 @@ void showEventToast(AppEvent event)
     case AppEvent::readOnly:
         Toast::error(i18n::tr(QStringLiteral("errors.readOnly")));
         break;
+    case AppEvent::sessionNotStored:
+        Toast::info(i18n::tr(QStringLiteral("errors.sessionNotStored")));
+        break;
     }
 }
 

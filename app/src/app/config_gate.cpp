@@ -94,7 +94,7 @@ QWidget *updatePage(const QJsonObject &document)
     o.text = ui::Text::tr(QStringLiteral("config.updateText"));
     o.tone = ui::EmptyTone::brand;
     screen->addChild(new ui::EmptyState(o));
-    if (const auto store = config.storeUrl(); store && !store->isEmpty()) {
+    if (const auto store = config.storeUrl(); store && links::opensExternally(*store)) {
         const QString url = *store;
         auto *get = new ui::AppButton(ui::Text::tr(QStringLiteral("config.updateButton")), ui::ButtonVariant::accent,
                                       ui::ButtonSize::md, [url] {

@@ -10,6 +10,7 @@
 #include "ui/scroll_bar.h"
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -54,7 +55,7 @@ QWidget *headingWidget(const QString &label)
     auto *box = new QWidget;
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(10, 14, 10, 6);
-    auto *text = new ui::AppText(label.toUpper(), ui::TextVariant::mono);
+    auto *text = new ui::AppText(label, ui::TextVariant::mono);
     text->setSize(10.5)->setWeight(ui::TextWeight::semibold)->setLetterSpacing(0.8)->setColor(&AppTheme::textFaint);
     text->setMaxLines(1);
     l->addWidget(text);
@@ -85,7 +86,7 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
     });
     column->addWidget(m_header);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll = new QScrollArea;
     ui::KitScrollBar::dress(scroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,6 +112,13 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
 
     m_row->addWidget(m_sidebar);
     setPage(page);
+
+    // The update card takes height from the list: an entry reached by the keyboard is
+    // scrolled fully into view, wherever the focus came from.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_list->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now, 0, 4);
+    });
 
     auto *watcher = new state::Watcher(this);
     watcher->watch(providers::meProvider, [this](const state::AsyncValue<QJsonObject> &v) {

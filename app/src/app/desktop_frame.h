@@ -8,6 +8,7 @@
 
 class QVBoxLayout;
 class QHBoxLayout;
+class QScrollArea;
 
 namespace qm {
 
@@ -34,6 +35,8 @@ public:
     QList<SideItem *> items() const;
     OrgHeader *orgHeader() const { return m_header; }
     UserRow *userRow() const { return m_user; }
+    // The scrolling list of entries between the header and the update card.
+    QScrollArea *listArea() const { return m_scroll; }
 
     // The self-update card below the list: filled in by the desktop part, built once per frame.
     using SlotFactory = std::function<QWidget *()>;
@@ -51,6 +54,7 @@ private:
     QHBoxLayout *m_row;
     QWidget *m_sidebar;
     OrgHeader *m_header;
+    QScrollArea *m_scroll;
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
     UserRow *m_user;

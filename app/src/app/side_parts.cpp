@@ -1,4 +1,5 @@
 #include "app/side_parts.h"
+#include "ui/focus_ring.h"
 #include "core/tone.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/fonts.h"
@@ -143,10 +144,15 @@ void SideItem::paintEvent(QPaintEvent *)
     const QFont f = ui::fonts::sans(m_entry.sub ? 12.5 : 13.5, strong ? ui::TextWeight::semibold : ui::TextWeight::medium);
     elidedText(p, QRectF(x, 0, std::max<qreal>(0, right - x), r.height()), m_entry.label, f, labelColor);
     if (hasFocus()) {
-        p.setPen(QPen(ColorAlpha::op(t.cyan, 0.6), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        ui::paintFocusRing(&p, r, kRadius + 2, ui::focusRingColor(t));
     }
+}
+
+QString SideItem::accessibleText() const
+{
+    if (m_entry.badge <= 0)
+        return m_entry.label;
+    return m_entry.label + QStringLiteral(", ") + desktop_frame::badgeText(m_entry.badge);
 }
 
 void SideItem::enterEvent(QEnterEvent *) { setHovered(true); }
@@ -157,9 +163,16 @@ void SideItem::mouseReleaseEvent(QMouseEvent *e)
     if (releasedInside(this, e))
         tap();
 }
+namespace {
+bool activates(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+} // namespace
+
 void SideItem::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    if (activates(e))
         tap();
     else
         KitWidget::keyPressEvent(e);
@@ -169,6 +182,8 @@ OrgHeader::OrgHeader(std::function<void()> onTap, QWidget *parent) : KitWidget(p
 {
     setObjectName(QStringLiteral("side.orgHeader"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleDescription(QStringLiteral("Quillmor")); // the caption under the organisation
     setFixedHeight(60);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -211,6 +226,16 @@ void OrgHeader::paintEvent(QPaintEvent *)
     elidedText(p, QRectF(x, 31, w, 16), QStringLiteral("Quillmor"), ui::fonts::sans(11, ui::TextWeight::regular),
                t.textMuted);
     ui::paintIcon(&p, QRectF(width() - 32, (height() - 18) / 2.0, 18, 18), ui::Icon("unfold_more"), 18, t.textMuted);
+    if (hasFocus())
+        ui::paintFocusRing(&p, QRectF(rect()).adjusted(2, 2, -2, -2), 10, ui::focusRingColor(t));
+}
+
+void OrgHeader::keyPressEvent(QKeyEvent *e)
+{
+    if (activates(e))
+        accessiblePress();
+    else
+        KitWidget::keyPressEvent(e);
 }
 
 void OrgHeader::enterEvent(QEnterEvent *)
@@ -233,6 +258,7 @@ UserRow::UserRow(std::function<void()> onTap, QWidget *parent) : KitWidget(paren
 {
     setObjectName(QStringLiteral("side.userRow"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setFixedHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -272,6 +298,16 @@ void UserRow::paintEvent(QPaintEvent *)
     const qreal w = width() - x - 12;
     elidedText(p, QRectF(x, 10, w, 19), m_name, ui::fonts::sans(13, ui::TextWeight::semibold), t.text);
     elidedText(p, QRectF(x, 29, w, 16), m_caption, ui::fonts::sans(11, ui::TextWeight::regular), t.textMuted);
+    if (hasFocus())
+        ui::paintFocusRing(&p, QRectF(rect()).adjusted(2, 2, -2, -2), 10, ui::focusRingColor(t));
+}
+
+void UserRow::keyPressEvent(QKeyEvent *e)
+{
+    if (activates(e))
+        accessiblePress();
+    else
+        KitWidget::keyPressEvent(e);
 }
 
 void UserRow::enterEvent(QEnterEvent *)

@@ -20,7 +20,8 @@ public:
     QSize minimumSizeHint() const override;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    QString accessibleText() const override { return m_entry.label; }
+    // The label and, when drawn, the counter as drawn ("To-do, 7").
+    QString accessibleText() const override;
     bool accessiblePressable() const override { return true; }
     void accessiblePress() override { tap(); }
     void addAccessibleState(QAccessible::State &s) const override;
@@ -55,7 +56,8 @@ public:
     QSize sizeHint() const override { return {240, 60}; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    QString accessibleText() const override { return m_label; }
+    // An organisation without a name still reads as what the header shows under it.
+    QString accessibleText() const override { return m_label.isEmpty() ? QStringLiteral("Quillmor") : m_label; }
     bool accessiblePressable() const override { return true; }
     void accessiblePress() override;
 
@@ -65,6 +67,7 @@ protected:
     void leaveEvent(QEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void mousePressEvent(QMouseEvent *) override {}
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     QString m_label;
@@ -93,6 +96,7 @@ protected:
     void leaveEvent(QEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void mousePressEvent(QMouseEvent *) override {}
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     QString m_name;

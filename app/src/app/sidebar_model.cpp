@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "ui/language.h"
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -181,9 +182,7 @@ QString avatarLetter(const QString &name)
     const QString t = name.trimmed();
     if (t.isEmpty())
         return QStringLiteral("?");
-    // One user-perceived character: a surrogate pair stays whole.
-    const int n = t.at(0).isHighSurrogate() && t.size() > 1 ? 2 : 1;
-    return t.left(n).toUpper();
+    return ui::displayUpper(ui::firstGrapheme(t));
 }
 
 QString userCaption(const QString &plan, const QString &version)

@@ -1,4 +1,5 @@
 #include "app/tabs_shell.h"
+#include "ui/focus_ring.h"
 #include "app/desktop_frame.h"
 #include "app/router_view.h"
 #include "app/sidebar_model.h"
@@ -127,9 +128,7 @@ void TabButton::paintEvent(QPaintEvent *)
         p.drawText(pill, Qt::AlignCenter, badge);
     }
     if (hasFocus()) {
-        p.setPen(QPen(ColorAlpha::op(t.cyan, 0.6), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 8, 8);
+        ui::paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), 10, ui::focusRingColor(t));
     }
 }
 

@@ -32,7 +32,12 @@ public:
     QSize sizeHint() const override { return {72, 60}; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    QString accessibleText() const override { return label(); }
+    // The label and, when drawn, the counter ("To-do, 9").
+    QString accessibleText() const override
+    {
+        const QString count = badgeText();
+        return count.isEmpty() ? label() : label() + QStringLiteral(", ") + count;
+    }
     bool accessiblePressable() const override { return true; }
     void accessiblePress() override;
     void addAccessibleState(QAccessible::State &s) const override;

@@ -4,7 +4,8 @@
 
 namespace qm {
 
-enum class AppEvent { sessionExpired, deletionPending, readOnly };
+// sessionNotStored: secure storage refused the session, so the next start will not know it.
+enum class AppEvent { sessionExpired, deletionPending, readOnly, sessionNotStored };
 
 // The broadcast bus of session-wide conditions. An event reaches the listeners that were
 // listening when it was emitted, in a later turn of the event loop, in emission order;

@@ -110,6 +110,22 @@ QString fmtDate(const DateValue &value, DateOptions options)
     return locale().toString(*moment, pattern);
 }
 
+QString fmtWeekdayDayMonth(const DateValue &value)
+{
+    const auto moment = parseDate(value);
+    if (!moment)
+        return absent;
+    // The locales' own forms of this date (their CLDR patterns); Qt formats by pattern only.
+    const QString pattern = intlLocale() == QLatin1String("tr_TR") ? QStringLiteral("d MMMM dddd") : QStringLiteral("dddd d MMMM");
+    return locale().toString(*moment, pattern);
+}
+
+QString fmtTime(const DateValue &value)
+{
+    const auto moment = parseDate(value);
+    return moment ? locale().toString(*moment, QStringLiteral("HH:mm")) : absent;
+}
+
 QString fmtAgo(const DateValue &value)
 {
     const auto moment = parseDate(value);

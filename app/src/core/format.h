@@ -49,6 +49,11 @@ QString fmtNumber(std::optional<double> value, int digits = 0);
 // A change in percent points: "+" above 0, one fraction digit at most, then "%".
 QString fmtPct(std::optional<double> value);
 QString fmtDate(const DateValue &value, DateOptions options = {});
+// The weekday with the day and the full month name, in the order of the locale
+// ("Monday 2 March", "2 Mart Pazartesi").
+QString fmtWeekdayDayMonth(const DateValue &value);
+// Hours and minutes on the 24-hour clock.
+QString fmtTime(const DateValue &value);
 // How long ago, in one unit; the date itself from 30 days on.
 QString fmtAgo(const DateValue &value);
 // 80 and more success, 50 and more warning, below danger; none neutral.

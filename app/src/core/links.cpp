@@ -186,12 +186,18 @@ QCoro::Task<> openWeb(QString text)
     }
 }
 
+bool opensExternally(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && allowed(url, {"http", "https", "mailto", "tel"});
+}
+
 QCoro::Task<> openExternal(QString text)
 {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
         co_return;
-    if (!allowed(url, {"http", "https", "mailto", "tel"})) {
+    if (!opensExternally(text)) {
         logRefused(url);
         co_return;
     }

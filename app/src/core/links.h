@@ -45,6 +45,9 @@ QCoro::Task<> openWeb(QString url);
 // Opens an http(s), mailto or tel address with the system's handler; other schemes are
 // refused and logged. Never fails.
 QCoro::Task<> openExternal(QString url);
+// True when openExternal would hand the address to the system: a control that opens it is
+// offered only then.
+bool opensExternally(const QString &url);
 
 } // namespace links
 

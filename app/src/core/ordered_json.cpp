@@ -17,6 +17,9 @@ OrderedJson OrderedJson::number(QString literal)
 
 OrderedJson OrderedJson::number(qint64 value) { return number(QString::number(value)); }
 
+OrderedJson OrderedJson::array() { return array(std::vector<OrderedJson>()); }
+OrderedJson OrderedJson::object() { return object(std::vector<Member>()); }
+
 OrderedJson OrderedJson::array(std::vector<OrderedJson> items)
 {
     OrderedJson v;

@@ -20,8 +20,12 @@ public:
     OrderedJson(QString text);
     static OrderedJson number(QString literal);
     static OrderedJson number(qint64 value);
-    static OrderedJson array(std::vector<OrderedJson> items = {});
-    static OrderedJson object(std::vector<Member> members = {});
+    // Overloads, not default arguments: a default argument would need Member complete
+    // here, which clang insists on.
+    static OrderedJson array();
+    static OrderedJson array(std::vector<OrderedJson> items);
+    static OrderedJson object();
+    static OrderedJson object(std::vector<Member> members);
 
     Kind kind() const { return m_kind; }
     bool isObject() const { return m_kind == Kind::object; }

@@ -8,6 +8,7 @@
 #include "desktop/ai_paths.h"
 #include "desktop/claude_process.h"
 #include "desktop/plain_http.h"
+#include "core/api/path_segment.h"
 #include <QCoroProcess>
 #include <QDebug>
 #include <QDir>
@@ -74,7 +75,7 @@ QJsonObject desktopKeyRequest(const QString &deviceName)
 // The key's id from the service, as one path segment: it never reaches another endpoint.
 QString revokePath(const QString &id)
 {
-    return QStringLiteral("desktop/mcp-key/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return QStringLiteral("desktop/mcp-key/") + api::pathSegment(id);
 }
 
 QCoro::Task<> revokeQuietly(QString id)
@@ -291,8 +292,12 @@ QCoro::Task<> AiConnect::_installSkill()
             co_return;
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             throw std::runtime_error("cannot create the skill folder");
+        // Like every file the program creates for an AI tool, a new one is the owner's only.
+        const bool existed = QFileInfo::exists(path);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly)
+            || (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            || file.write(text) != text.size() || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
     } catch (const std::exception &e) {
         // The registration stands without the skill.

@@ -96,13 +96,14 @@ void AiConnect::_remove(const QString &path, const QString &tableKey)
 void AiConnect::_write(const QString &path, const OrderedJson &object)
 {
     requirePath(path);
-    if (QFileInfo::exists(path)) {
+    const bool existed = QFileInfo::exists(path);
+    if (existed) {
         // Nothing is rewritten unless its previous content is safe beside it.
         const QString backup = path + QStringLiteral(".quillmor-bak");
         if (QFileInfo::exists(backup) && !QFile::remove(backup))
             throw fileError(QStringLiteral("cannot replace the backup"), backup, QStringLiteral("remove failed"));
         QFile original(path);
-        if (!original.copy(backup))
+        if (!original.copy(backup) || !QFile::setPermissions(backup, original.permissions()))
             throw fileError(QStringLiteral("cannot back up"), path, original.errorString());
     }
     const QString folder = QFileInfo(path).absolutePath();
@@ -111,6 +112,10 @@ void AiConnect::_write(const QString &path, const OrderedJson &object)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw fileError(QStringLiteral("cannot write"), path, file.errorString());
+    // The file holds the service's key: one the program creates is the owner's only. An
+    // existing file keeps its mode (QSaveFile carries it over).
+    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw fileError(QStringLiteral("cannot protect"), path, file.errorString());
     const QByteArray text = object.toIndented() + '\n';
     if (file.write(text) != text.size() || !file.commit())
         throw fileError(QStringLiteral("cannot write"), path, file.errorString());

@@ -113,15 +113,37 @@ struct ProcessDeleter {
 };
 using ProcessPtr = std::unique_ptr<QProcess, ProcessDeleter>;
 
-// Remembers the run's process while the run goes on. Only the run's own entry goes when
-// it ends, so an older run still going stays stoppable.
-struct RunningGuard {
-    explicit RunningGuard(QProcess *p) : process(p) { running().append(p); }
+// Remembers the run's process while the run goes on: in the list that stop() acts on, or,
+// for a run with a stop handle, only in that handle. Only the run's own entry goes when it
+// ends, so an older run still going stays stoppable.
+class RunningGuard {
+public:
+    RunningGuard(QProcess *p, std::optional<CancelHandle> handle) : m_process(p), m_handle(std::move(handle))
+    {
+        if (!m_handle) {
+            running().append(p);
+            return;
+        }
+        // Called at once when the handle was cancelled before the agent had started.
+        m_callback = m_handle->onCancel([process = QPointer<QProcess>(p)] {
+            if (process && process->state() != QProcess::NotRunning)
+                claude_process::end(*process);
+        });
+    }
     ~RunningGuard()
     {
-        running().removeIf([this](const QPointer<QProcess> &p) { return !p || p == process; });
+        if (m_handle)
+            m_handle->removeCallback(m_callback);
+        else
+            running().removeIf([this](const QPointer<QProcess> &p) { return !p || p == m_process; });
     }
-    QProcess *process;
+    RunningGuard(const RunningGuard &) = delete;
+    RunningGuard &operator=(const RunningGuard &) = delete;
+
+private:
+    QProcess *m_process;
+    std::optional<CancelHandle> m_handle;
+    int m_callback = -1;
 };
 
 QString capitalised(const QString &s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
@@ -206,9 +228,11 @@ void writeConfig(const QString &path, const QByteArray &content)
         throw CliBridgeError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
+} // namespace
+
 // One line of the agent's output as an event, or none.
-std::optional<QJsonObject> eventOf(const QByteArray &line, int &steps, bool &hasResult, const QString &label,
-                                   const std::optional<QString> &projectDir)
+std::optional<QJsonObject> cli_bridge::eventOf(const QByteArray &line, int &steps, bool &hasResult, const QString &label,
+                                               const std::optional<QString> &projectDir)
 {
     if (line.trimmed().isEmpty())
         return std::nullopt;
@@ -256,6 +280,8 @@ std::optional<QJsonObject> eventOf(const QByteArray &line, int &steps, bool &has
     }
     return std::nullopt;
 }
+
+namespace {
 
 QJsonObject cliError(const QString &message)
 {
@@ -362,7 +388,8 @@ QCoro::Task<QString> CliBridge::_key(QString orgId, bool write, QString deviceNa
 }
 
 QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QString language, QString orgId,
-                                                        QString prompt, bool write, std::optional<QString> projectDir)
+                                                        QString prompt, bool write, std::optional<QString> projectDir,
+                                                        std::optional<CancelHandle> stopHandle)
 {
     const QString key = co_await _key(orgId, write, deviceName);
 
@@ -385,7 +412,9 @@ QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QStr
     process->setWorkingDirectory(codeMode ? *projectDir : folder.path());
     seen.watch(process.get());
     process->start();
-    const RunningGuard remembered(process.get());
+    std::optional<RunningGuard> remembered;
+    if (!stopHandle)
+        remembered.emplace(process.get(), std::nullopt);
 
     while (!seen.started && !seen.failedToStart)
         co_await ProcessActivity(process.get(), seen);
@@ -393,6 +422,9 @@ QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QStr
         co_yield cliError(process->errorString());
         co_return;
     }
+    // A process still starting cannot be ended yet; the handle takes it from here.
+    if (stopHandle)
+        remembered.emplace(process.get(), stopHandle);
     process->write(input.toUtf8());
     process->closeWriteChannel();
 
@@ -411,7 +443,7 @@ QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QStr
         const bool ended = seen.exited;
         qsizetype start = 0;
         for (qsizetype nl; (nl = pending.indexOf('\n', start)) >= 0; start = nl + 1) {
-            if (auto event = eventOf(pending.mid(start, nl - start), steps, hasResult, label, projectDir))
+            if (auto event = cli_bridge::eventOf(pending.mid(start, nl - start), steps, hasResult, label, projectDir))
                 co_yield *event;
         }
         pending.remove(0, start);
@@ -420,7 +452,7 @@ QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QStr
         co_await ProcessActivity(process.get(), seen);
     }
     // The last line may lack its line break.
-    if (auto event = eventOf(pending, steps, hasResult, label, projectDir))
+    if (auto event = cli_bridge::eventOf(pending, steps, hasResult, label, projectDir))
         co_yield *event;
     takeErrors();
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/api/cancel_handle.h"
+#include <QByteArray>
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -34,8 +36,8 @@ public:
     // The stored choice; "" when absent or not one of the four.
     static QString model();
 
-    // Ends the agent started last, if it still runs. Its run then reports an error event
-    // (no result) and ends.
+    // Ends the agent started last, if it still runs, among the runs started without a stop
+    // handle. Its run then reports an error event (no result) and ends.
     static void stop();
 
     // One headless run. Nothing happens until the generator is first awaited. Without
@@ -48,9 +50,14 @@ public:
     // failure of the agent ends as one error event. At most one "done" or "error" event
     // comes, after the steps. Destroying the generator ends the run: its agent process is
     // ended and its temporary folder deleted.
+    //
+    // A run given `stopHandle` belongs to its caller alone: cancelling the handle ends its
+    // agent (the run then reports the error of a run without a result), and stop() leaves
+    // it running, so one screen's stop never ends another's run.
     static QCoro::AsyncGenerator<QJsonObject> runClaude(QString deviceName, QString language, QString orgId,
                                                         QString prompt, bool write,
-                                                        std::optional<QString> projectDir = std::nullopt);
+                                                        std::optional<QString> projectDir = std::nullopt,
+                                                        std::optional<CancelHandle> stopHandle = std::nullopt);
 
     // "Turkish" for "tr", else "English": the answer language of the prompt.
     static QString languageName(const QString &code);
@@ -63,5 +70,12 @@ public:
 private:
     static std::optional<bool> &_available();
 };
+
+namespace cli_bridge {
+// One line of the agent's stream-json output as an assistant event, or none. `steps`
+// counts the step events so far; `hasResult` is set by a result line.
+std::optional<QJsonObject> eventOf(const QByteArray &line, int &steps, bool &hasResult, const QString &label,
+                                   const std::optional<QString> &projectDir);
+} // namespace cli_bridge
 
 } // namespace qm

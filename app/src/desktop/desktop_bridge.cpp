@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QVBoxLayout>
 #include <QVariantMap>
+#include <optional>
 
 namespace qm::desktop_bridge {
 
@@ -151,7 +152,7 @@ void DesktopBridge::changeEvent(QEvent *event)
 QCoro::Task<> DesktopBridge::_initTray()
 {
     QPointer<DesktopBridge> self(this);
-    bool failed = false;
+    std::optional<QString> failure;
     try {
         // data/assets beside the program's own file.
         const QString icon = QDir(QCoreApplication::applicationDirPath())
@@ -163,15 +164,17 @@ QCoro::Task<> DesktopBridge::_initTray()
             co_return;
         co_await _menu();
     } catch (const std::exception &e) {
-        qDebug().noquote() << "[desktop] tray unavailable:" << e.what();
-        failed = true;
+        failure = QString::fromUtf8(e.what());
     }
-    if (failed && !desktop::trayIconExists()) {
+    if (failure && !desktop::trayIconExists()) {
         // Without an icon nothing could bring a hidden window back: the close button
         // ends the program instead.
         const QVariantMap off{{QStringLiteral("value"), false}};
         co_await windowChannel().invoke(QStringLiteral("setPreventClose"), off);
     }
+    // Logged once the close button does what it will, so whoever reads the log can rely on it.
+    if (failure)
+        qDebug().noquote() << "[desktop] tray unavailable:" << *failure;
 }
 
 QCoro::Task<> DesktopBridge::_menu()

@@ -60,7 +60,7 @@ QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout)
     co_return reply->readAll();
 }
 
-QCoro::Task<> download(QUrl url, QString path, qint64 fallbackTotal, std::function<void(double)> onProgress)
+QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, std::function<void(double)> onProgress)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -70,25 +70,43 @@ QCoro::Task<> download(QUrl url, QString path, qint64 fallbackTotal, std::functi
     QNetworkReply *r = reply.get();
     QFile *f = file.get();
     auto writeFailed = std::make_shared<bool>(false);
-    QObject::connect(r, &QNetworkReply::readyRead, r, [r, f, writeFailed] {
-        const QByteArray chunk = r->readAll();
+    auto tooLarge = std::make_shared<bool>(false);
+    auto written = std::make_shared<qint64>(0);
+    // Bytes beyond the announced size are never written: the download stops at once.
+    const auto take = [f, r, expectedSize, writeFailed, tooLarge, written](const QByteArray &chunk) {
+        if (*tooLarge)
+            return;
+        if (expectedSize > 0 && *written + chunk.size() > expectedSize) {
+            *tooLarge = true;
+            r->abort();
+            return;
+        }
+        *written += chunk.size();
         if (f->write(chunk) != chunk.size())
             *writeFailed = true;
+    };
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, expectedSize, tooLarge] {
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        if (expectedSize > 0 && length.isValid() && length.toLongLong() > expectedSize && !*tooLarge) {
+            *tooLarge = true;
+            r->abort();
+        }
     });
-    QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, fallbackTotal, onProgress](qint64 received, qint64) {
+    QObject::connect(r, &QNetworkReply::readyRead, r, [r, take] { take(r->readAll()); });
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, expectedSize, onProgress](qint64 received, qint64) {
         // Without a length Qt reports the bytes so far as the total at the end; only a
         // length the reply declared counts.
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
         const qint64 declared = length.isValid() ? length.toLongLong() : -1;
-        const qint64 total = declared >= 1 ? declared : fallbackTotal;
+        const qint64 total = declared >= 1 ? declared : expectedSize;
         if (total > 0 && onProgress)
             onProgress(std::clamp(double(received) / double(total), 0.0, 1.0));
     });
     co_await r;
-    const QByteArray rest = r->readAll();
-    if (f->write(rest) != rest.size())
-        *writeFailed = true;
+    take(r->readAll());
     f->close();
+    if (*tooLarge)
+        throw std::runtime_error("the download is larger than the release announced");
     requireSuccess(r);
     if (*writeFailed || f->error() != QFileDevice::NoError)
         throw std::runtime_error("cannot write " + path.toStdString());

@@ -14,11 +14,12 @@ namespace qm::plain_http {
 // bytes for `timeout`) or a status outside 200..299.
 QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout);
 
-// Streams a GET into the file at `path` (created or truncated), without a time-out. Progress
-// is received ÷ total, clamped to 0..1, where the total is the reply's length when it has
-// one, else `fallbackTotal`; without a total nothing is reported. Throws HttpClientError
-// when the request was cancelled, std::runtime_error for any other failure; a partial
-// file stays.
-QCoro::Task<> download(QUrl url, QString path, qint64 fallbackTotal, std::function<void(double)> onProgress);
+// Streams a GET into the file at `path` (created or truncated), without a time-out. When
+// `expectedSize` is positive, a reply that announces or sends more bytes is stopped and
+// fails. Progress is received ÷ total, clamped to 0..1, where the total is the reply's
+// length when it has one, else `expectedSize`; without a total nothing is reported.
+// Throws HttpClientError when the request was cancelled, std::runtime_error for any other
+// failure; a partial file stays.
+QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, std::function<void(double)> onProgress);
 
 } // namespace qm::plain_http

@@ -173,6 +173,23 @@ QString manifestUrl(const QString &version)
 
 QString downloadsBase() { return Env::apiBaseUrl() + QStringLiteral("/downloads/desktop/"); }
 
+std::optional<QString> downloadAddress(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return std::nullopt;
+    // QUrl decodes "%2E" to "." before the dot segments are resolved. An encoded "/" or "\"
+    // would be a separator only to the server, after this test: refused.
+    const QString raw = parsed.path(QUrl::FullyEncoded);
+    if (raw.contains(QLatin1String("%2F"), Qt::CaseInsensitive) || raw.contains(QLatin1String("%5C"), Qt::CaseInsensitive)
+        || raw.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    const QString resolved = parsed.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+    if (!resolved.startsWith(downloadsBase()))
+        return std::nullopt;
+    return resolved;
+}
+
 std::optional<DesktopRelease> releaseFromManifest(const QByteArray &body, const QString &runningVersion)
 {
     const auto doc = decode(body, "{}");
@@ -183,8 +200,10 @@ std::optional<DesktopRelease> releaseFromManifest(const QByteArray &body, const 
     r.version = textForm(o.value(QStringLiteral("version")));
     r.url = textForm(o.value(QStringLiteral("url")));
     r.sha256 = textForm(o.value(QStringLiteral("sha256"))).toLower();
-    if (r.version.isEmpty() || !r.url.startsWith(downloadsBase()) || r.sha256.size() != 64)
+    const std::optional<QString> address = downloadAddress(r.url);
+    if (r.version.isEmpty() || !address || r.sha256.size() != 64)
         return std::nullopt;
+    r.url = *address;
     if (compareVersions(r.version, runningVersion) <= 0)
         return std::nullopt;
     r.notes = notesOf(o.value(QStringLiteral("notes")));
@@ -214,8 +233,8 @@ QList<ReleaseNote> releasesFromBody(const QByteArray &body)
         n.version = textForm(o.value(QStringLiteral("version")));
         n.date = textForm(o.value(QStringLiteral("date")));
         const QJsonValue url = o.value(QStringLiteral("url"));
-        if (url.isString() && url.toString().startsWith(downloadsBase()))
-            n.url = url.toString();
+        if (url.isString())
+            n.url = downloadAddress(url.toString());
         n.notes = notesOf(o.value(QStringLiteral("notes")));
         out.append(n);
     }

@@ -58,6 +58,9 @@ int compareVersions(const QString &a, const QString &b);
 
 // The download folder on the service: origin + "/downloads/desktop/".
 QString downloadsBase();
+// The address of a file in the download folder, with its dot segments (also encoded ones)
+// resolved; none when it lies elsewhere or holds an encoded "/" or a "\".
+std::optional<QString> downloadAddress(const QString &url);
 // The manifest's address for the running version: "latest.json?v=" + the version, encoded.
 QString manifestUrl(const QString &version);
 // The release a "latest.json" body offers to the running version, or none.

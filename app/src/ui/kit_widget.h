@@ -3,6 +3,7 @@
 #include "ui/kit_palette.h"
 #include <QAccessible>
 #include <QWidget>
+#include <optional>
 
 namespace qm::ui {
 
@@ -13,6 +14,7 @@ class KitWidget : public QWidget {
     Q_OBJECT
 public:
     explicit KitWidget(QWidget *parent = nullptr);
+    ~KitWidget() override;
 
     const AppTheme &th() const { return ThemeX::th(this); }
     KitPalette kit() const { return KitPalette::of(this); }
@@ -23,6 +25,26 @@ public:
     virtual bool accessiblePressable() const { return false; }
     virtual void accessiblePress() {}
     virtual void addAccessibleState(QAccessible::State &) const {}
+    // A gauge or bar reads its value through the value interface as well as in its name.
+    struct AccessibleRange {
+        double value = 0;
+        double minimum = 0;
+        double maximum = 100;
+    };
+    virtual std::optional<AccessibleRange> accessibleRange() const { return std::nullopt; }
+    // Painted parts that act on their own (a link in a text, a choice of a picker) are
+    // children of the widget's interface, after its child widgets.
+    struct AccessiblePart {
+        QAccessible::Role role = QAccessible::Button;
+        QString name;
+        QString description;
+        bool selected = false;
+        bool focused = false;
+    };
+    virtual int accessiblePartCount() const { return 0; }
+    virtual AccessiblePart accessiblePart(int) const { return {}; }
+    virtual void pressAccessiblePart(int) {}
+    QAccessibleInterface *accessiblePartInterface(int index);
     // Paints a surface of its own (a card, a page, a field box): glows of the widgets on it
     // are drawn on it rather than further out.
     virtual bool paintsSurface() const { return false; }
@@ -42,6 +64,9 @@ protected:
     void notifyAccessibleText();
 
     void changeEvent(QEvent *event) override;
+
+private:
+    QList<QAccessible::Id> m_partIds;
 };
 
 // Installs the accessible interface factory of the kit (done by the first KitWidget).

@@ -40,8 +40,18 @@ private:
 // Tells every widget that the language changed (Qt's LanguageChange event, which kit
 // widgets answer by looking their texts up again).
 void announceLanguageChange();
-// Upper case by the current language's rules ("dijital" → "DİJİTAL" in Turkish).
+// Upper case by the current language's rules ("dijital" → "DİJİTAL" in Turkish); host
+// names, domains, addresses and e-mail addresses in the text are not words of a language
+// and are upper-cased without its rules ("quillmor.example" → "QUILLMOR.EXAMPLE").
 QString displayUpper(const QString &text);
+// Whether a word is a host name, domain, web address or e-mail address.
+bool isAddressLike(const QString &word);
+// The first user-perceived character (grapheme cluster): a flag, an emoji with its
+// modifiers, a letter with its combining marks.
+QString firstGrapheme(const QString &text);
+// The first grapheme of each word (split at blanks), at most `count` of them, upper-cased
+// by displayUpper.
+QString initialsOf(const QString &text, int count);
 // Announces every change of this controller's language; the language sheet switches the
 // language through it.
 void followLocale(LocaleController *controller);

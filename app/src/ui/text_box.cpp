@@ -55,6 +55,22 @@ qreal TextBox::lineBoxHeight() const
     return m_style.size * m_style.lineHeight;
 }
 
+qreal TextBox::overhang() const
+{
+    // Spans may mix fonts; the base style sets the line box, the tallest font the glyphs.
+    QFontMetricsF fm(m_style.font);
+    qreal glyphs = fm.ascent() + fm.descent();
+    for (const TextSpan &s : m_spans) {
+        const QFontMetricsF sm(s.font);
+        glyphs = std::max(glyphs, sm.ascent() + sm.descent());
+    }
+    return std::max<qreal>(0, std::ceil(glyphs - lineBoxHeight()));
+}
+
+qreal TextBox::topInset() const { return overhang() / 2; }
+
+qreal TextBox::heightOfLines(int lines) const { return lines <= 0 ? 0 : lines * lineBoxHeight() + overhang(); }
+
 QString TextBox::layoutText() const
 {
     QString t = m_text;
@@ -71,7 +87,9 @@ const TextBox::Laid &TextBox::laid(qreal width) const
     l.layout = std::make_unique<QTextLayout>(layoutText(), m_style.font);
     QTextOption opt;
     opt.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    opt.setAlignment(m_align);
+    // Lines are aligned here, by their ink width: Qt aligns by the advance, which puts a
+    // right-aligned glyph that reaches past its advance outside the box.
+    opt.setAlignment(Qt::AlignLeft);
     l.layout->setTextOption(opt);
     QList<QTextLayout::FormatRange> formats;
     // A single style takes its colour from the painter's pen, so a colour change needs no
@@ -100,7 +118,7 @@ const TextBox::Laid &TextBox::laid(qreal width) const
     const qreal box = lineBoxHeight();
     const qreal lineWidth = m_wrap ? std::max<qreal>(width, 1) : 1e6;
     l.layout->beginLayout();
-    qreal y = 0;
+    qreal y = topInset();
     int count = 0;
     for (;;) {
         QTextLine line = l.layout->createLine();
@@ -108,7 +126,12 @@ const TextBox::Laid &TextBox::laid(qreal width) const
             break;
         line.setLineWidth(lineWidth);
         const qreal glyphs = line.ascent() + line.descent();
-        line.setPosition(QPointF(0, y + (box - glyphs) / 2));
+        qreal x = 0;
+        if (m_align & Qt::AlignHCenter)
+            x = (width - line.naturalTextWidth()) / 2;
+        else if (m_align & Qt::AlignRight)
+            x = width - line.naturalTextWidth();
+        line.setPosition(QPointF(x, y + (box - glyphs) / 2));
         y += box;
         ++count;
     }
@@ -126,7 +149,7 @@ const TextBox::Laid &TextBox::laid(qreal width) const
         rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
         l.elidedLast = QFontMetricsF(m_style.font).elidedText(rest, Qt::ElideRight, width);
     }
-    l.height = m_text.isEmpty() ? 0 : l.shownLines * box;
+    l.height = m_text.isEmpty() ? 0 : heightOfLines(l.shownLines);
     m_cache = std::move(l);
     return m_cache;
 }
@@ -186,7 +209,7 @@ void TextBox::paint(QPainter *p, const QPointF &topLeft, qreal width) const
         const QTextLine last = l.layout->lineAt(l.shownLines - 1);
         const QFontMetricsF fm(m_style.font);
         const qreal box = lineBoxHeight();
-        const qreal top = (l.shownLines - 1) * box;
+        const qreal top = topInset() + (l.shownLines - 1) * box;
         const qreal baseline = top + (box - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
         const qreal w = fm.horizontalAdvance(l.elidedLast);
         qreal x = 0;
@@ -199,6 +222,34 @@ void TextBox::paint(QPainter *p, const QPointF &topLeft, qreal width) const
         Q_UNUSED(last);
     }
     p->restore();
+}
+
+QRectF TextBox::paintedBounds(qreal width) const
+{
+    if (m_text.isEmpty())
+        return {};
+    const Laid &l = laid(width);
+    QRectF out;
+    for (int i = 0; i < l.shownLines; ++i) {
+        const QTextLine line = l.layout->lineAt(i);
+        qreal w = line.naturalTextWidth();
+        qreal x = line.x();
+        if (l.elided && i == l.shownLines - 1) {
+            const QFontMetricsF fm(m_style.font);
+            w = fm.horizontalAdvance(l.elidedLast);
+            x = 0;
+            if (m_align & Qt::AlignHCenter)
+                x = (width - w) / 2;
+            else if (m_align & Qt::AlignRight)
+                x = width - w;
+        }
+        // Letter spacing follows the last glyph too, as empty room.
+        if (m_style.font.letterSpacingType() == QFont::AbsoluteSpacing && line.textLength() > 0)
+            w -= std::max<qreal>(0, m_style.font.letterSpacing());
+        // A line's ascent and descent are the tallest of its fonts.
+        out |= QRectF(x, line.y(), w, line.ascent() + line.descent());
+    }
+    return out;
 }
 
 void TextBox::setColor(const QColor &color)
@@ -216,7 +267,7 @@ QString TextBox::linkAt(const QPointF &pos, qreal width) const
         return {};
     const Laid &l = laid(width);
     const qreal box = lineBoxHeight();
-    const int index = int(std::floor(pos.y() / box));
+    const int index = int(std::floor((pos.y() - topInset()) / box));
     if (index < 0 || index >= l.shownLines)
         return {};
     const QTextLine line = l.layout->lineAt(index);

@@ -29,6 +29,9 @@ struct TextSpan {
 
 // Lays out and paints text of one style or of spans: wrapping at word boundaries (long
 // words break), line boxes of `lineHeight` × size, and an ellipsis after `maxLines`.
+// The line height only spaces the lines: where the font's ascent and descent reach past
+// a tight line box, the box grows by that overhang (half above the first line, half
+// below the last), so no glyph is cut.
 class TextBox {
 public:
     void setText(const QString &text, const TextStyle &style);
@@ -45,7 +48,14 @@ public:
     qreal heightForWidth(qreal width) const;
     qreal naturalWidth() const;
     qreal lineBoxHeight() const;
+    // Height of `lines` lines with the glyph overhang: what one line needs is heightOfLines(1).
+    qreal heightOfLines(int lines) const;
+    // Where the first line box starts below the top (half the overhang).
+    qreal topInset() const;
     int lineCount(qreal width) const;
+    // The glyphs' extent at this width by font metrics (ascent, descent, advances), relative
+    // to the top-left; for a shortened text, of what is painted.
+    QRectF paintedBounds(qreal width) const;
 
     void paint(QPainter *p, const QPointF &topLeft, qreal width) const;
     // The link under a point relative to the top-left, or an empty text.
@@ -65,6 +75,7 @@ private:
     void invalidate();
     const Laid &laid(qreal width) const;
     QString layoutText() const;
+    qreal overhang() const;
 
     QString m_text;
     QList<TextSpan> m_spans;

@@ -5,14 +5,13 @@ namespace qm::ui {
 
 QString toolkitText(ToolkitText which)
 {
-    const bool tr = I18n::current() == QLatin1String("tr");
     switch (which) {
-    case ToolkitText::back: return tr ? QStringLiteral("Geri") : QStringLiteral("Back");
-    case ToolkitText::close: return tr ? QStringLiteral("Kapat") : QStringLiteral("Close");
-    case ToolkitText::refresh: return tr ? QStringLiteral("Yenile") : QStringLiteral("Refresh");
-    case ToolkitText::showText: return tr ? QStringLiteral("Göster") : QStringLiteral("Show");
-    case ToolkitText::hideText: return tr ? QStringLiteral("Gizle") : QStringLiteral("Hide");
-    case ToolkitText::dismiss: return tr ? QStringLiteral("Kapat") : QStringLiteral("Dismiss");
+    case ToolkitText::back: return i18n::tr(QStringLiteral("common.back"));
+    case ToolkitText::close: return i18n::tr(QStringLiteral("common.close"));
+    case ToolkitText::refresh: return i18n::tr(QStringLiteral("common.refresh"));
+    case ToolkitText::showText: return i18n::tr(QStringLiteral("common.show"));
+    case ToolkitText::hideText: return i18n::tr(QStringLiteral("common.hide"));
+    case ToolkitText::dismiss: return i18n::tr(QStringLiteral("common.dismiss"));
     }
     return {};
 }

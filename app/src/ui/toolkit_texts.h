@@ -4,7 +4,7 @@
 namespace qm::ui {
 
 // The standard components' own words (tooltips and accessible names of the kit's icon
-// buttons), in the current language, as the toolkit ships them: not app texts.
+// buttons), from the bundles' "common" texts.
 enum class ToolkitText { back, close, refresh, showText, hideText, dismiss };
 QString toolkitText(ToolkitText which);
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <unistd.h>
 
 namespace deep_links {
@@ -89,16 +90,32 @@ private:
         }
         connect(m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+                // Any local program of this user may connect: what one sends is bounded in
+                // size (the buffer holds one message and its line break) and in time.
+                socket->setReadBufferSize(deep_links::kMaxMessage + 1);
                 connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
                 connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+                QTimer::singleShot(deep_links::kConnectionTime, socket, [socket] { drop(socket, "took too long"); });
             }
         });
+    }
+
+    static void drop(QLocalSocket *socket, const char *why)
+    {
+        qWarning().noquote() << "[deep_links] dropped a connection that" << why;
+        socket->abort();
+        socket->deleteLater();
     }
 
     void readFrom(QLocalSocket *socket)
     {
         while (socket->canReadLine()) {
-            const QString link = QString::fromUtf8(socket->readLine()).trimmed();
+            const QByteArray line = socket->readLine(deep_links::kMaxMessage + 2);
+            if (!line.endsWith('\n')) {
+                drop(socket, "sent too long a message");
+                return;
+            }
+            const QString link = QString::fromUtf8(line).trimmed();
             if (!deep_links::isLink(link))
                 continue;
             socket->write("ok\n");
@@ -108,6 +125,8 @@ private:
             else
                 m_pending << link;
         }
+        if (socket->bytesAvailable() > deep_links::kMaxMessage)
+            drop(socket, "sent too long a message");
     }
 
     void deliver(const QString &link) { post(QStringLiteral("onLink"), {{QStringLiteral("url"), link}}); }

@@ -8,6 +8,11 @@ namespace engine { class PluginRegistrar; }
 void RegisterDeepLinksPlugin(engine::PluginRegistrar *registrar);
 
 namespace deep_links {
+// A forwarded link is one line of at most this many bytes; a connection lives at most
+// this long (ms). Past either, the running program drops it.
+inline constexpr qint64 kMaxMessage = 8 * 1024;
+inline constexpr int kConnectionTime = 5000;
+
 // True when the first argument is a link and a running program took it; the second
 // start then ends.
 bool forwardToRunningInstance(const QStringList &arguments, int timeoutMs = 2000);

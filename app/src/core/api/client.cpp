@@ -1,6 +1,7 @@
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/api/ndjson_reader.h"
+#include "core/api/path_segment.h"
 #include "core/app_version.h"
 #include "core/async.h"
 #include "core/auth/store.h"
@@ -8,6 +9,7 @@
 #include "core/events.h"
 #include "core/i18n.h"
 #include <QCoreApplication>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -101,11 +103,10 @@ QByteArray _encode(const QJsonValue &value)
     return text.mid(1, text.size() - 2);
 }
 
-// JSON when the bytes are JSON (any value), the text otherwise, null when empty.
-QJsonValue _decode(const QByteArray &bytes)
+// The body as JSON (any value); none when it is not a JSON document (empty, HTML,
+// cut short).
+std::optional<QJsonValue> _decode(const QByteArray &bytes)
 {
-    if (bytes.trimmed().isEmpty())
-        return QJsonValue(QJsonValue::Null);
     // Maps and lists directly (the usual case, without copying the body); other values
     // through models::decodeJson, which also reads scalars.
     QJsonParseError error{};
@@ -114,9 +115,9 @@ QJsonValue _decode(const QByteArray &bytes)
         return doc.object();
     if (error.error == QJsonParseError::NoError && doc.isArray())
         return doc.array();
-    if (const auto value = models::decodeJson(bytes))
-        return *value;
-    return QJsonValue(QString::fromUtf8(bytes));
+    if (bytes.trimmed().isEmpty())
+        return std::nullopt;
+    return models::decodeJson(bytes);
 }
 
 bool _transportFailure(QNetworkReply::NetworkError e, int status)
@@ -152,7 +153,9 @@ ReplyPtr _start(const QByteArray &method, const QNetworkRequest &request, const 
 
 struct Reply {
     int status = 0;
-    QJsonValue body;
+    QJsonValue body; // undefined when the bytes are not JSON
+    bool decoded = false;
+    QByteArray bytes;
 };
 
 // Sends one request and waits for the whole reply; no reply at all becomes ApiError.
@@ -167,33 +170,52 @@ QCoro::Task<Reply> _transfer(QByteArray method, QString cleanPath, std::optional
             throw ApiError(0, QStringLiteral("timeout"), _text("errors.offline"));
         throw ApiError(0, QStringLiteral("offline"), _text("errors.offline"));
     }
-    co_return Reply{status, _decode(reply->readAll())};
+    Reply out{status, {}, false, reply->readAll()};
+    if (const auto body = _decode(out.bytes)) {
+        out.body = *body;
+        out.decoded = true;
+    }
+    co_return out;
+}
+
+// The session ends once: requests that failed together, or that were sent before it
+// ended, tell nobody again (a fourth toast would push the first one out).
+void _expire()
+{
+    AuthStore &store = AuthStore::instance();
+    if (!store.value().token && !store.value().refreshToken)
+        return;
+    store.clear();
+    AppEvents::emit(AppEvent::sessionExpired);
 }
 
 QCoro::Task<Reply> _send(QByteArray method, QString path, std::optional<QByteArray> body, bool retry)
 {
     const QString clean = _clean(std::move(path));
+    // An empty or dot segment means an id was missing or odd: nothing goes out for it.
+    if (api::hasBadSegment(clean)) {
+        qWarning().noquote() << "[api] refused a request path with an empty or dot segment:" << method << clean;
+        throw ApiError(0, QStringLiteral("error"), _text("errors.generic"));
+    }
     const bool hadToken = AuthStore::instance().value().token.has_value();
     Reply reply = co_await _transfer(method, clean, body, true);
     if (reply.status == 401 && retry && hadToken && !_exempt(clean)) {
         if (co_await Api::refreshSession())
             co_return co_await _send(method, clean, body, false);
-        AuthStore::instance().clear();
-        AppEvents::emit(AppEvent::sessionExpired);
+        _expire();
     }
     co_return reply;
 }
 
-QCoro::Task<QJsonValue> _request(QByteArray method, QString path, std::optional<QJsonValue> body)
+// A success reply that decodes, else the ApiError of the reply.
+const Reply &_success(const Reply &reply)
 {
-    std::optional<QByteArray> bytes;
-    if (body)
-        bytes = _encode(*body);
-    const Reply reply = co_await _send(std::move(method), std::move(path), std::move(bytes), true);
     if (reply.status >= 200 && reply.status <= 299) {
-        if (reply.body.isObject() && reply.body.toObject().contains(QStringLiteral("ok")))
-            co_return reply.body.toObject().value(QStringLiteral("data"));
-        co_return reply.body;
+        // A body that does not decode (an HTML page, a cut-off document, nothing) is no
+        // empty success.
+        if (!reply.decoded)
+            throw ApiError(reply.status, QStringLiteral("error"), _text("errors.generic"));
+        return reply;
     }
     QString code = reply.status == 429 ? QStringLiteral("rate_limited") : QStringLiteral("error");
     QString message = _text("errors.generic");
@@ -210,6 +232,23 @@ QCoro::Task<QJsonValue> _request(QByteArray method, QString path, std::optional<
     if (code == QLatin1String("forbidden"))
         AppEvents::emit(AppEvent::readOnly);
     throw ApiError(reply.status, code, message);
+}
+
+QCoro::Task<Reply> _call(QByteArray method, QString path, std::optional<QJsonValue> body)
+{
+    std::optional<QByteArray> bytes;
+    if (body)
+        bytes = _encode(*body);
+    const Reply reply = co_await _send(std::move(method), std::move(path), std::move(bytes), true);
+    co_return _success(reply);
+}
+
+QCoro::Task<QJsonValue> _request(QByteArray method, QString path, std::optional<QJsonValue> body)
+{
+    const Reply reply = co_await _call(std::move(method), std::move(path), std::move(body));
+    if (reply.body.isObject() && reply.body.toObject().contains(QStringLiteral("ok")))
+        co_return reply.body.toObject().value(QStringLiteral("data"));
+    co_return reply.body;
 }
 
 // The refresh that is running, shared by every request that meets a 401 meanwhile.
@@ -349,6 +388,18 @@ QCoro::Task<QJsonObject> Api::getJson(QString path)
     co_return models::asJson(co_await _request("GET", std::move(path), std::nullopt));
 }
 
+QCoro::Task<OrderedJson> Api::getJsonOrdered(QString path)
+{
+    const Reply reply = co_await _call("GET", std::move(path), std::nullopt);
+    const std::optional<OrderedJson> doc = OrderedJson::parse(reply.bytes);
+    if (!doc)
+        throw ApiError(reply.status, QStringLiteral("error"), _text("errors.generic"));
+    const OrderedJson *body = &*doc;
+    if (doc->isObject() && doc->contains(QStringLiteral("ok")))
+        body = doc->find(QStringLiteral("data"));
+    co_return body && body->isObject() ? *body : OrderedJson::object();
+}
+
 QCoro::Task<QList<QJsonObject>> Api::getList(QString path)
 {
     co_return models::asList(co_await _request("GET", std::move(path), std::nullopt));
@@ -409,10 +460,8 @@ QCoro::AsyncGenerator<QJsonObject> Api::postNdjson(QJsonObject body, CancelHandl
             status = _status(start.reply.get());
         }
     }
-    if (status == 401) {
-        AuthStore::instance().clear();
-        AppEvents::emit(AppEvent::sessionExpired);
-    }
+    if (status == 401)
+        _expire();
     if (status < 200 || status > 299)
         throw ApiError(status, QStringLiteral("error"), _text("errors.generic"));
     QNetworkReply *reply = start.reply.get();
@@ -424,13 +473,13 @@ QCoro::AsyncGenerator<QJsonObject> Api::postNdjson(QJsonObject body, CancelHandl
         ~Unhook() { cancel.removeCallback(id); }
     } unhook{cancel, id};
 
-    NdjsonReader lines;
+    NdjsonReader reader;
     qint64 received = 0;
     for (;;) {
         const QByteArray chunk = reply->readAll();
         received += chunk.size();
         if (!chunk.isEmpty()) {
-            for (QJsonObject event : lines.feed(chunk))
+            for (QJsonObject event : reader.feed(chunk))
                 co_yield event;
         }
         if (reply->isFinished() && reply->bytesAvailable() == 0)

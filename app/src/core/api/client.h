@@ -1,6 +1,7 @@
 #pragma once
 #include "core/api/api_error.h"
 #include "core/api/cancel_handle.h"
+#include "core/ordered_json.h"
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -34,6 +35,9 @@ public:
     static QCoro::Task<QJsonValue> get(QString path);
     // The body as a map; {} when it is not one.
     static QCoro::Task<QJsonObject> getJson(QString path);
+    // The body as a map with the order of its members kept (QJsonObject sorts keys);
+    // {} when it is not a map. Same failures as getJson.
+    static QCoro::Task<OrderedJson> getJsonOrdered(QString path);
     // The map elements of the body; [] when it is not a list.
     static QCoro::Task<QList<QJsonObject>> getList(QString path);
     static QCoro::Task<QJsonValue> post(QString path, QJsonValue body = QJsonObject());

@@ -1,6 +1,7 @@
 #include "core/api/models_site_data.h"
 #include "core/api/models.h"
 #include "core/api/models_shared.h"
+#include <QJsonDocument>
 
 namespace qm {
 
@@ -32,7 +33,26 @@ QJsonObject Traffic::gsc() const { return jmo(m_o, QStringLiteral("gsc")); }
 QJsonObject Traffic::ga4() const { return jmo(m_o, QStringLiteral("ga4")); }
 QList<QJsonObject> Traffic::queries() const { return jl(m_o, QStringLiteral("queries")); }
 
+Geo::Geo(const OrderedJson &reply) : View(QJsonDocument::fromJson(reply.toCompact()).object())
+{
+    QStringList order;
+    if (const OrderedJson *engines = reply.find(QStringLiteral("byProvider")); engines && engines->isObject())
+        for (const OrderedJson::Member &m : engines->members())
+            order << m.key;
+    m_engineOrder = order;
+}
+
 QJsonObject Geo::byProvider() const { return jmo(m_o, QStringLiteral("byProvider")); }
+
+QList<GeoEngine> Geo::engines() const
+{
+    const QJsonObject all = byProvider();
+    QList<GeoEngine> out;
+    for (const QString &name : m_engineOrder ? *m_engineOrder : all.keys())
+        out.append({name, asJson(all.value(name))});
+    return out;
+}
+
 QList<QJsonObject> Geo::topDomains() const { return jl(m_o, QStringLiteral("topDomains")); }
 
 bool Local::linked() const { return jb(m_o, QStringLiteral("linked")); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/api/models_view.h"
+#include "core/ordered_json.h"
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -58,11 +59,24 @@ public:
     QList<QJsonObject> queries() const;
 };
 
+struct GeoEngine {
+    QString name;        // as the service sends it
+    QJsonObject figures; // {} when the value is not a map
+};
+
 class Geo : public models::View {
 public:
     using View::View;
+    // A reply read with its member order kept: engines() follows the reply.
+    explicit Geo(const OrderedJson &reply);
     QJsonObject byProvider() const;
+    // The engines of byProvider in the reply's order (by name for a view of a plain map,
+    // whose keys are sorted).
+    QList<GeoEngine> engines() const;
     QList<QJsonObject> topDomains() const;
+
+private:
+    std::optional<QStringList> m_engineOrder;
 };
 
 class Local : public models::View {

@@ -4,7 +4,9 @@
 #include "core/api/models.h"
 #include "core/auth/store.h"
 #include "core/state/app_container.h"
+#include "core/api/path_segment.h"
 #include <QUrl>
+#include <coroutine>
 #include <QCoro/QCoroTimer>
 
 namespace qm {
@@ -32,7 +34,7 @@ QCoro::Task<> _nextTurn(state::Ref &ref)
 template <class T>
 QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), Poll poll)
 {
-    RefCache::requireSession(ref);
+    co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
     if (poll == Poll::slow)
         RefCache::refreshEvery(ref, g_slowPeriod);
@@ -43,7 +45,7 @@ QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), Poll poll)
 template <class A, class T>
 QCoro::Task<T> _member(state::Ref &ref, QCoro::Task<T> (*fetch)(A), A arg)
 {
-    RefCache::requireSession(ref);
+    co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
     co_await _nextTurn(ref);
     co_return co_await fetch(std::move(arg));
@@ -66,7 +68,7 @@ state::Family<A, T> _f(QCoro::Task<T> (*fetch)(A), const char *name)
 QCoro::Task<Map> _map(QString path) { co_return co_await Api::getJson(std::move(path)); }
 QCoro::Task<Maps> _list(QString path) { co_return co_await Api::getList(std::move(path)); }
 
-QString _site(const QString &id) { return QStringLiteral("sites/") + id; }
+QString _site(const QString &id) { return QStringLiteral("sites/") + api::pathSegment(id); }
 
 QCoro::Task<Map> _overview() { return _map(QStringLiteral("overview")); }
 QCoro::Task<Map> _me() { return _map(QStringLiteral("me")); }
@@ -84,24 +86,25 @@ QCoro::Task<Map> _pushPrefs() { return _map(QStringLiteral("me/push-prefs")); }
 QCoro::Task<Maps> _contentList(QString id) { return _list(_site(id) + QStringLiteral("/content")); }
 QCoro::Task<Map> _contentItem(providers::SiteItemArg a)
 {
-    return _map(_site(a.siteId) + QStringLiteral("/content/") + a.itemId);
+    return _map(_site(a.siteId) + QStringLiteral("/content/") + api::pathSegment(a.itemId));
 }
 QCoro::Task<Map> _keywords(QString id) { return _map(_site(id) + QStringLiteral("/keywords")); }
 QCoro::Task<Map> _keywordHistory(providers::SiteItemArg a)
 {
-    return _map(_site(a.siteId) + QStringLiteral("/keywords/") + a.itemId + QStringLiteral("/history"));
+    return _map(_site(a.siteId) + QStringLiteral("/keywords/") + api::pathSegment(a.itemId) + QStringLiteral("/history"));
 }
 QCoro::Task<Map> _issue(providers::IssueArg a)
 {
     // The code is the one part of a path that is encoded: it may hold "/" or spaces.
-    return _map(_site(a.siteId) + QStringLiteral("/issues/") + QString::fromLatin1(QUrl::toPercentEncoding(a.code))
+    return _map(_site(a.siteId) + QStringLiteral("/issues/") + api::pathSegment(a.code)
                 + QStringLiteral("?limit=100"));
 }
 QCoro::Task<Map> _traffic(providers::TrafficArg a)
 {
     return _map(_site(a.siteId) + QStringLiteral("/traffic?days=") + QString::number(a.days));
 }
-QCoro::Task<Map> _geo(QString id) { return _map(_site(id) + QStringLiteral("/geo")); }
+// The engines are shown in the order the service sends them.
+QCoro::Task<OrderedJson> _geo(QString id) { co_return co_await Api::getJsonOrdered(_site(id) + QStringLiteral("/geo")); }
 QCoro::Task<Map> _local(QString id) { return _map(_site(id) + QStringLiteral("/local")); }
 QCoro::Task<Maps> _changes(QString id) { return _list(_site(id) + QStringLiteral("/changes")); }
 QCoro::Task<Map> _indexStatus(QString id) { return _map(_site(id) + QStringLiteral("/index-status")); }
@@ -124,7 +127,7 @@ QCoro::Task<Maps> _leads(QString status)
 // holds one.
 QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
 {
-    RefCache::requireSession(ref);
+    co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
     co_await _nextTurn(ref);
     Map reply = co_await Api::getJson(_site(id));
@@ -132,6 +135,27 @@ QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
         RefCache::refreshEvery(ref, g_sitePeriod);
     co_return reply;
 }
+
+// Resumes on the store's next change. The connection is direct and undone with the
+// waiting frame, which a rebuild may destroy between a change and a queued call.
+class NextAuthChange {
+public:
+    ~NextAuthChange() { QObject::disconnect(m_connection); }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        AuthStore &auth = AuthStore::instance();
+        m_connection = QObject::connect(&auth, &AuthStore::changed, &auth, [this, waiter] {
+            QObject::disconnect(m_connection);
+            waiter.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QMetaObject::Connection m_connection;
+};
 
 } // namespace
 
@@ -144,11 +168,21 @@ int CacheEpoch::bump()
 
 int CacheEpoch::build(state::Ref &) { return 0; }
 
-void RefCache::requireSession(state::Ref &ref)
+QCoro::Task<> RefCache::requireSession(state::Ref &ref)
 {
     ref.watch(store::orgIdProvider);
     ref.watch(providers::cacheEpochProvider);
-    const bool signedIn = ref.read(store::signedInProvider).valueOr(false);
+    bool signedIn = ref.read(store::signedInProvider).valueOr(false);
+    // Read while the saved session is restored (the first frames after a start), the flag
+    // is not yet what it will be, and nothing would rebuild the cell when it turns: wait.
+    AuthStore &auth = AuthStore::instance();
+    while (auth.value().status == AuthStatus::loading) {
+        NextAuthChange change;
+        co_await change;
+        if (!ref.mounted())
+            throw state::StaleRefError();
+        signedIn = auth.value().status == AuthStatus::signedIn; // the cell may not have heard yet
+    }
     if (!signedIn)
         throw ApiError(401, QStringLiteral("unauthorized"), QString());
 }
@@ -173,7 +207,7 @@ const state::Family<QString, Map> keywordsProvider = _f(&_keywords, "keywordsPro
 const state::Family<SiteItemArg, Map> keywordHistoryProvider = _f(&_keywordHistory, "keywordHistoryProvider");
 const state::Family<IssueArg, Map> issueProvider = _f(&_issue, "issueProvider");
 const state::Family<TrafficArg, Map> trafficProvider = _f(&_traffic, "trafficProvider");
-const state::Family<QString, Map> geoProvider = _f(&_geo, "geoProvider");
+const state::Family<QString, OrderedJson> geoProvider = _f(&_geo, "geoProvider");
 const state::Family<QString, Map> localProvider = _f(&_local, "localProvider");
 const state::Family<QString, Maps> changesProvider = _f(&_changes, "changesProvider");
 const state::Family<QString, Map> indexStatusProvider = _f(&_indexStatus, "indexStatusProvider");

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ordered_json.h"
 #include "core/state/container.h"
 #include "core/state/family.h"
 #include "core/state/notifier.h"
@@ -34,8 +35,9 @@ protected:
 class RefCache {
 public:
     RefCache() = delete;
-    // Depends on the organisation and the cache epoch; fails without a session.
-    static void requireSession(state::Ref &ref);
+    // Depends on the organisation and the cache epoch; fails without a session. While the
+    // saved session is being restored it waits for the restore to decide.
+    static QCoro::Task<> requireSession(state::Ref &ref);
     // Keeps the cell for the container's keep-alive after its last reader left.
     static void cacheFor(state::Ref &ref);
     // Fetches again `period` after this build started.
@@ -81,7 +83,7 @@ extern const state::Family<QString, Map> keywordsProvider;              // "site
 extern const state::Family<SiteItemArg, Map> keywordHistoryProvider;    // ".../keywords/{item}/history"
 extern const state::Family<IssueArg, Map> issueProvider;                // ".../issues/{code, encoded}?limit=100"
 extern const state::Family<TrafficArg, Map> trafficProvider;            // ".../traffic?days=N"
-extern const state::Family<QString, Map> geoProvider;                   // "sites/{id}/geo"
+extern const state::Family<QString, OrderedJson> geoProvider;           // "sites/{id}/geo", member order kept
 extern const state::Family<QString, Map> localProvider;                 // "sites/{id}/local"
 extern const state::Family<QString, Maps> changesProvider;              // "sites/{id}/changes"
 extern const state::Family<QString, Map> indexStatusProvider;           // "sites/{id}/index-status"

@@ -6,7 +6,9 @@
 #include "core/async.h"
 #include "core/auth/biometric.h"
 #include "core/auth/store.h"
+#include "core/i18n.h"
 #include "core/push/push.h"
+#include "core/api/path_segment.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
@@ -14,8 +16,19 @@
 namespace qm::session {
 
 namespace {
+// A session reply without an access token is a failed sign-in, never a session that
+// every request would then be refused with.
+QString _accessToken(const QJsonObject &reply)
+{
+    const QString token = models::js(reply, QStringLiteral("accessToken"));
+    if (token.isEmpty())
+        throw ApiError(0, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
+    return token;
+}
+
 QJsonObject _complete(const QJsonObject &reply)
 {
+    _accessToken(reply);
     AuthStore::instance().setSession(reply);
     providers::clearQueryCache();
     return models::jmo(reply, QStringLiteral("user"));
@@ -96,9 +109,10 @@ QCoro::Task<> signOut(bool serverSide)
 
 QCoro::Task<QJsonObject> switchOrg(QString orgId)
 {
-    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("orgs/") + orgId + QStringLiteral("/switch"));
+    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("orgs/") + api::pathSegment(orgId) + QStringLiteral("/switch"));
+    const QString token = _accessToken(reply);
     const QJsonObject org = models::jmo(reply, QStringLiteral("org"));
-    AuthStore::instance().setAccess(models::js(reply, QStringLiteral("accessToken")), org);
+    AuthStore::instance().setAccess(token, org);
     providers::clearQueryCache();
     async::detach(_refreshInBackground(), QStringLiteral("session"));
     co_return org;

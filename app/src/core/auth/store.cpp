@@ -1,6 +1,7 @@
 #include "core/auth/store.h"
 #include "core/api/models.h"
 #include "core/async.h"
+#include "core/events.h"
 #include "core/secure_storage.h"
 #include <QDebug>
 #include <QJsonArray>
@@ -88,12 +89,19 @@ QCoro::Task<> AuthStore::_drain()
     while (!m_writes.isEmpty()) {
         const std::optional<QByteArray> text = m_writes.dequeue();
         try {
-            if (text)
+            if (text) {
                 co_await secure_storage::write(kKey, QString::fromUtf8(*text));
-            else
+                m_toldNotStored = false;
+            } else {
                 co_await secure_storage::remove(kKey);
+            }
         } catch (const std::exception &e) {
             qWarning().noquote() << "[auth] secure storage:" << failureText(e);
+            // The user would find out only at the next start; told once per sign-in.
+            if (text && !m_toldNotStored) {
+                m_toldNotStored = true;
+                AppEvents::emit(AppEvent::sessionNotStored);
+            }
         }
         ++m_done;
         Q_EMIT persisted();
@@ -110,11 +118,19 @@ QCoro::Task<> AuthStore::settled()
 
 QCoro::Task<> AuthStore::hydrate()
 {
+    std::optional<QString> text;
+    try {
+        text = co_await secure_storage::read(kKey);
+    } catch (const std::exception &e) {
+        // A locked or missing keychain says nothing about the entry: it stays for a
+        // start that can read it, and this one goes on without a session.
+        qWarning().noquote() << "[auth] stored session not readable:" << failureText(e);
+        co_return;
+    }
+    if (!text)
+        co_return;
     bool damaged = false;
     try {
-        const std::optional<QString> text = co_await secure_storage::read(kKey);
-        if (!text)
-            co_return;
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -141,6 +157,7 @@ QCoro::Task<> AuthStore::hydrate()
 
 void AuthStore::setSession(const QJsonObject &reply)
 {
+    m_toldNotStored = false;
     const SessionResult r(reply);
     AuthState s;
     s.status = AuthStatus::signedIn;

@@ -56,6 +56,7 @@ private:
     bool m_draining = false;
     quint64 m_started = 0;
     quint64 m_done = 0;
+    bool m_toldNotStored = false;
 };
 
 // Mirrors the store for the state container: starts with the store's state and follows

@@ -1,6 +1,7 @@
 #include "core/push/push.h"
 #include "core/api/client.h"
 #include "core/prefs.h"
+#include "core/api/path_segment.h"
 #include <QUrl>
 #include <optional>
 
@@ -28,7 +29,7 @@ QCoro::Task<> Push::unregister()
         co_return;
     co_await Prefs::set(QStringLiteral("qm.pushToken"), std::nullopt);
     try {
-        co_await Api::del(QStringLiteral("me/devices/") + QString::fromLatin1(QUrl::toPercentEncoding(*stored)));
+        co_await Api::del(QStringLiteral("me/devices/") + api::pathSegment(*stored));
     } catch (...) {
     }
 }

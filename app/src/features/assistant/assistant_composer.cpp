@@ -1,5 +1,7 @@
 #include "features/assistant/assistant_composer.h"
+#include "ui/focus_ring.h"
 #include "desktop/cli_bridge.h"
+#include "features/assistant/assistant_parts.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
@@ -47,15 +49,37 @@ Picker::Picker(ui::Icon icon, QString label, Options options, std::function<void
     setEnabled(bool(m_onSelected));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
 }
+
+namespace {
+// Left edge, icon and gap before the label; gap, arrow and right edge after it.
+constexpr qreal kPickerLead = 10 + 16 + 6;
+constexpr qreal kPickerTrail = 4 + 16 + 8;
+constexpr qreal kPickerPadV = 6;
+} // namespace
+
+qreal Picker::labelWidth(qreal width) { return std::max<qreal>(0, width - kPickerLead - kPickerTrail); }
+
+ui::TextBox Picker::labelBox() const { return paintedText(m_label, 12.5, ui::TextWeight::medium, 1.3, 2); }
 
 QSize Picker::sizeHint() const
 {
-    const QFontMetricsF fm(ui::fonts::sans(12.5, ui::TextWeight::medium));
-    // Eliding measures a little wider than the advance: a few pixels of slack.
-    const int w = 10 + 16 + 6 + int(std::ceil(fm.horizontalAdvance(m_label))) + 4 + 4 + 16 + 8;
-    return {std::min(w, kPickerMaxWidth), kPickerHeight};
+    const int w = int(std::ceil(kPickerLead + labelBox().naturalWidth() + kPickerTrail)) + 1;
+    const int shown = std::min(w, kPickerMaxWidth);
+    return {shown, heightForWidth(shown)};
+}
+
+// A label that does not fit the widest pill wraps to a second line instead of losing its end.
+int Picker::heightForWidth(int width) const
+{
+    const ui::TextBox b = labelBox();
+    const qreal w = labelWidth(width);
+    if (b.naturalWidth() <= w)
+        return kPickerHeight;
+    return std::max(kPickerHeight, int(std::ceil(b.heightForWidth(w) + 2 * kPickerPadV)));
 }
 
 QSize Picker::minimumSizeHint() const { return {std::min(sizeHint().width(), 90), kPickerHeight}; }
@@ -121,18 +145,17 @@ void Picker::paintEvent(QPaintEvent *)
     if (!isEnabled())
         p.setOpacity(ui::metrics::disabledOpacity);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() ? ui::ColorAlpha::op(t.primary, 0.7) : t.border, 1));
+    p.setPen(QPen(t.border, 1));
     p.setBrush(m_hover && isEnabled() ? kit().cardFillHover : kit().pillFill);
     p.drawRoundedRect(box, 10, 10);
+    if (hasFocus())
+        ui::paintFocusRing(&p, rect(), 11, ui::focusRingColor(t));
     ui::paintIcon(&p, QRectF(10, 0, 16, height()), m_icon, 16, t.textMuted);
-    const QFont font = ui::fonts::sans(12.5, ui::TextWeight::medium);
-    const QFontMetricsF fm(font);
-    const qreal x = 10 + 16 + 6;
     const qreal arrowX = width() - 8 - 16;
-    p.setFont(font);
-    p.setPen(t.text);
-    p.drawText(QRectF(x, 0, std::max<qreal>(0, arrowX - 4 - x), height()), Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(m_label, Qt::ElideRight, std::max<qreal>(0, arrowX - 4 - x)));
+    ui::TextBox label = labelBox();
+    const qreal w = labelWidth(width());
+    label.setColor(t.text);
+    label.paint(&p, QPointF(kPickerLead, (height() - label.heightForWidth(w)) / 2), w);
     ui::paintIcon(&p, QRectF(arrowX, 0, 16, height()), ui::Icon("expand_more"), 16, t.textMuted);
 }
 
@@ -267,9 +290,7 @@ void ComposerButton::paintEvent(QPaintEvent *)
         ui::paintIcon(&p, r, ui::Icon("arrow_upward"), 18, QColor(Qt::white));
     }
     if (hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ui::ColorAlpha::op(t.primary, 0.8), 1.5));
-        p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+        ui::paintFocusRing(&p, rect(), std::min(width(), height()) / 2.0, ui::focusRingColor(t));
     }
 }
 

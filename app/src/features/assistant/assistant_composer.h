@@ -2,6 +2,7 @@
 #include "features/assistant/assistant_state.h"
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
+#include "ui/text_box.h"
 #include "ui/language.h"
 #include <QList>
 #include <QPlainTextEdit>
@@ -35,11 +36,25 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // The label as painted: one line, or two when the widest pill is still too narrow.
+    ui::TextBox labelBox() const;
+    static qreal labelWidth(qreal width);
 
-    QAccessible::Role accessibleRole() const override { return QAccessible::ButtonMenu; }
+    // A combo box whose choices are its children: Qt leaves the popup menu out of the
+    // window's tree, so a screen reader reaches and picks them here.
+    QAccessible::Role accessibleRole() const override { return QAccessible::ComboBox; }
     QString accessibleText() const override { return m_label; }
     bool accessiblePressable() const override { return bool(m_onSelected); }
     void accessiblePress() override { openMenu(); }
+    int accessiblePartCount() const override { return m_onSelected ? int(m_options.size()) : 0; }
+    AccessiblePart accessiblePart(int index) const override
+    {
+        const QString label = m_options.value(index).second;
+        return {.role = QAccessible::ListItem, .name = label, .selected = label == m_label};
+    }
+    void pressAccessiblePart(int index) override { choose(m_options.value(index).first); }
 
 protected:
     void paintEvent(QPaintEvent *) override;

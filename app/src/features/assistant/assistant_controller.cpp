@@ -122,32 +122,43 @@ QCoro::Task<> AssistantController::_run(QList<AsMsg> history, QList<AsMsg> messa
     const CancelHandle handle;
     _handle = handle;
     setState(state().copyWith({.messages = std::move(messages), .busy = true, .steps = QStringList()}));
+    // A turn started before the configuration was loaded (from a screen other than the
+    // assistant's) would take the stored engine although Claude Code may be missing: the
+    // load, with its fallback to the service, decides first.
+    if (!state().config) {
+        co_await loadConfig();
+        if (!self || m_build != build)
+            co_return;
+    }
     const QJsonObject body = requestBody(history, state().model, command);
 
     std::optional<AsMsg> pending;
     std::exception_ptr failure;
     try {
-        QCoro::AsyncGenerator<QJsonObject> source = state().engine == QLatin1String("claude")
-            ? _local(history, command)
-            : Api::postNdjson(body, handle);
-        for (auto it = co_await source.begin(); it != source.end(); co_await ++it) {
-            if (!self)
-                co_return;
-            // A stopped turn, or one of another organisation's chat, is read to its end
-            // (so the agent's run cleans up) but shows nothing more.
-            if (m_build != build || handle.isCancelled())
-                continue;
-            const QJsonObject &event = *it;
-            const QString type = assistant_events::typeOf(event);
-            if (type == QLatin1String("step")) {
-                QStringList steps = state().steps;
-                for (const QString &tool : assistant_events::toolsOf(event))
-                    steps << _toolLabel(tool);
-                setState(state().copyWith({.steps = std::move(steps)}));
-            } else if (type == QLatin1String("done")) {
-                pending = assistant_events::answerOf(event);
-            } else if (type == QLatin1String("error")) {
-                pending = assistant_events::errorOf(event);
+        // Stopped while the configuration loaded: nothing is asked.
+        if (!handle.isCancelled()) {
+            QCoro::AsyncGenerator<QJsonObject> source = state().engine == QLatin1String("claude")
+                ? _local(history, command)
+                : Api::postNdjson(body, handle);
+            for (auto it = co_await source.begin(); it != source.end(); co_await ++it) {
+                if (!self)
+                    co_return;
+                // A stopped turn, or one of another organisation's chat, is read to its end
+                // (so the agent's run cleans up) but shows nothing more.
+                if (m_build != build || handle.isCancelled())
+                    continue;
+                const QJsonObject &event = *it;
+                const QString type = assistant_events::typeOf(event);
+                if (type == QLatin1String("step")) {
+                    QStringList steps = state().steps;
+                    for (const QString &tool : assistant_events::toolsOf(event))
+                        steps << _toolLabel(tool);
+                    setState(state().copyWith({.steps = std::move(steps)}));
+                } else if (type == QLatin1String("done")) {
+                    pending = assistant_events::answerOf(event);
+                } else if (type == QLatin1String("error")) {
+                    pending = assistant_events::errorOf(event);
+                }
             }
         }
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "features/assistant/assistant_parts.h"
+#include "ui/focus_ring.h"
 #include "features/assistant/as_orb.h"
 #include "ui/blur.h"
 #include "ui/fonts.h"
@@ -200,6 +201,8 @@ constexpr qreal kTile = 34;
 constexpr qreal kCardPad = 14;
 constexpr qreal kCardRadius = 14;
 constexpr int kHoverMs = 160;
+constexpr qreal kTitleGap = 3;
+constexpr int kDescLines = 3;
 } // namespace
 
 CommandCard::CommandCard(ui::Icon icon, Text title, Text description, std::function<void()> onTap, QWidget *parent)
@@ -209,7 +212,11 @@ CommandCard::CommandCard(ui::Icon icon, Text title, Text description, std::funct
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleDescription(m_description.str()); // the line drawn under the title
+    // The description wraps: the card is as tall as its texts need at its width.
+    QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
     m_anim->setDuration(kHoverMs);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -226,7 +233,35 @@ CommandCard::~CommandCard()
     m_anim = nullptr;
 }
 
-QSize CommandCard::sizeHint() const { return {320, int(kTile + 2 * kCardPad + kLift)}; }
+ui::TextBox paintedText(const QString &text, qreal px, ui::TextWeight weight, qreal lineHeight, int maxLines)
+{
+    ui::TextStyle s;
+    s.font = ui::fonts::sans(px, weight);
+    s.size = px;
+    s.lineHeight = lineHeight;
+    ui::TextBox b;
+    b.setMaxLines(maxLines);
+    b.setText(text, s);
+    return b;
+}
+
+ui::TextBox CommandCard::titleBox() const { return paintedText(m_title.str(), 14, ui::TextWeight::semibold, 1.3, 1); }
+
+ui::TextBox CommandCard::descriptionBox() const
+{
+    return paintedText(m_description.str(), 12.5, ui::TextWeight::regular, 1.35, kDescLines);
+}
+
+qreal CommandCard::textWidth(qreal width) const { return std::max<qreal>(0, width - 2 * kCardPad - kTile - 12); }
+
+int CommandCard::heightForWidth(int width) const
+{
+    const qreal w = textWidth(width);
+    const qreal texts = titleBox().heightForWidth(w) + kTitleGap + descriptionBox().heightForWidth(w);
+    return int(std::ceil(std::max(kTile, texts) + 2 * kCardPad + kLift));
+}
+
+QSize CommandCard::sizeHint() const { return {320, heightForWidth(320)}; }
 QSize CommandCard::minimumSizeHint() const { return {160, int(kTile + 2 * kCardPad + kLift)}; }
 
 ui::Icon CommandCard::iconFor(const QString &command)
@@ -244,6 +279,7 @@ ui::Icon CommandCard::iconFor(const QString &command)
 
 void CommandCard::languageChanged()
 {
+    setAccessibleDescription(m_description.str()); // the line drawn under the title
     notifyAccessibleText();
     update();
 }
@@ -337,9 +373,7 @@ void CommandCard::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.drawRoundedRect(box, kCardRadius, kCardRadius);
     if (hasFocus()) {
-        p.setPen(QPen(ui::ColorAlpha::op(t.primary, 0.7), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kCardRadius - 2, kCardRadius - 2);
+        ui::paintFocusRing(&p, box, kCardRadius, ui::focusRingColor(t));
     }
 
     const QRectF tile(box.left() + kCardPad, box.top() + (box.height() - kTile) / 2, kTile, kTile);
@@ -349,18 +383,15 @@ void CommandCard::paintEvent(QPaintEvent *)
     ui::paintIcon(&p, tile, m_icon, 18, blend(t.primary, Qt::white, h));
 
     const qreal x = tile.right() + 12;
-    const qreal w = std::max<qreal>(0, box.right() - kCardPad - x);
-    const QFont titleFont = ui::fonts::sans(14, ui::TextWeight::semibold);
-    const QFont descFont = ui::fonts::sans(12.5, ui::TextWeight::regular);
-    const QFontMetricsF tfm(titleFont), dfm(descFont);
-    const qreal gap = 3;
-    const qreal top = box.top() + (box.height() - tfm.height() - gap - dfm.height()) / 2;
-    p.setFont(titleFont);
-    p.setPen(t.text);
-    p.drawText(QPointF(x, top + tfm.ascent()), tfm.elidedText(m_title.str(), Qt::ElideRight, w));
-    p.setFont(descFont);
-    p.setPen(t.textMuted);
-    p.drawText(QPointF(x, top + tfm.height() + gap + dfm.ascent()), dfm.elidedText(m_description.str(), Qt::ElideRight, w));
+    const qreal w = textWidth(width());
+    ui::TextBox title = titleBox();
+    ui::TextBox desc = descriptionBox();
+    title.setColor(t.text);
+    desc.setColor(t.textMuted);
+    const qreal titleH = title.heightForWidth(w);
+    const qreal top = box.top() + (box.height() - titleH - kTitleGap - desc.heightForWidth(w)) / 2;
+    title.paint(&p, QPointF(x, top), w);
+    desc.paint(&p, QPointF(x, top + titleH + kTitleGap), w);
 }
 
 // --- WelcomeView

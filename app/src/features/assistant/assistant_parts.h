@@ -4,6 +4,8 @@
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
 #include "ui/language.h"
+#include "ui/metrics.h"
+#include "ui/text_box.h"
 #include <QStringList>
 #include <functional>
 
@@ -49,6 +51,9 @@ protected:
 
 // One ready-made command: icon tile, title and one line of description. Hovering lifts it
 // by 2 px and tints it in the primary colour.
+// A painted text of the assistant's parts in Geist at `px`; the colour is set when painting.
+ui::TextBox paintedText(const QString &text, qreal px, ui::TextWeight weight, qreal lineHeight, int maxLines);
+
 class CommandCard : public ui::KitWidget {
     Q_OBJECT
 public:
@@ -60,6 +65,8 @@ public:
     qreal hover() const { return m_hover; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleText() const override { return m_title.str(); }
@@ -67,6 +74,8 @@ public:
     void accessiblePress() override { tap(); }
 
     static ui::Icon iconFor(const QString &command);
+    // The description as painted (it wraps to three lines at most).
+    ui::TextBox descriptionBox() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -80,6 +89,8 @@ protected:
 
 private:
     void tap();
+    ui::TextBox titleBox() const;
+    qreal textWidth(qreal width) const;
     void setHovered(bool hovered);
     void updateGlow();
 

@@ -1,4 +1,5 @@
 #include "features/auth/auth_parts.h"
+#include "ui/focus_ring.h"
 #include "app/router.h"
 #include "ui/feedback/error_box.h"
 #include "ui/layout/app_screen.h"
@@ -61,9 +62,7 @@ void TextLink::paintEvent(QPaintEvent *)
     const qreal baseline = (height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
     p.drawText(QPointF((width() - fm.horizontalAdvance(m_text.str())) / 2, baseline), m_text.str());
     if (hasFocus()) {
-        p.setPen(QPen(ColorAlpha::op(t.cyan, 0.6), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        ui::paintFocusRing(&p, rect(), 6, ui::focusRingColor(t));
     }
 }
 
@@ -153,9 +152,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     p.setBrush(m_on ? t.onPrimary : (t.isDark ? t.textMuted : QColor(Qt::white)));
     p.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
     if (hasFocus()) {
-        p.setPen(QPen(ColorAlpha::op(t.cyan, 0.6), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r + 1, r + 1);
+        ui::paintFocusRing(&p, rect(), r + 2, ui::focusRingColor(t));
     }
 }
 

@@ -37,12 +37,17 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
     emailOpt.icon = ui::Icon("mail", true);
     emailOpt.keyboardType = ui::KeyboardKind::email;
     emailOpt.autocorrect = false;
+    emailOpt.onSubmitted = [this] { // Enter sends the form like its button
+        if (m_cancel->isActive())
+            m_cancel->accessiblePress();
+    };
     auto *emailField = new ui::AppInput(m_email, emailOpt);
     emailField->setObjectName(QStringLiteral("cancelDeletion.email"));
     ui::AppInput::Options passOpt;
     passOpt.label = ui::Text::tr(QStringLiteral("auth.password"));
     passOpt.icon = ui::Icon("lock", true);
     passOpt.obscure = true;
+    passOpt.onSubmitted = emailOpt.onSubmitted;
     auto *passwordField = new ui::AppInput(m_password, passOpt);
     passwordField->setObjectName(QStringLiteral("cancelDeletion.password"));
 

@@ -1,5 +1,10 @@
 #include "features/auth/intro_pager.h"
+#include "core/i18n.h"
+#include "ui/focus_ring.h"
 #include <QDateTime>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QVariantAnimation>
@@ -20,8 +25,20 @@ IntroPager::IntroPager(const QList<QWidget *> &pages, QWidget *parent)
 {
     for (QWidget *p : m_pages) {
         p->setParent(this); // presses on the pages' texts reach the pager unhandled
+        p->installEventFilter(this);
     }
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setPosition(v.toReal()); });
+}
+
+bool IntroPager::eventFilter(QObject *watched, QEvent *event)
+{
+    // A page that takes the keyboard focus is brought into view.
+    if (event->type() == QEvent::FocusIn) {
+        const int i = int(m_pages.indexOf(static_cast<QWidget *>(watched)));
+        if (i >= 0 && i != int(std::lround(m_pos)))
+            animateTo(i);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void IntroPager::setPosition(qreal pos)
@@ -116,6 +133,53 @@ void IntroPager::wheelEvent(QWheelEvent *e)
     }
     animateTo(m_current + (d.x() < 0 ? 1 : -1));
     e->accept();
+}
+
+IntroPage::IntroPage(QWidget *content, std::function<QString()> title, int index, int count, QWidget *parent)
+    : KitWidget(parent), m_title(std::move(title)), m_index(index), m_count(count)
+{
+    setObjectName(QStringLiteral("welcome.page.%1").arg(index));
+    setFocusPolicy(Qt::TabFocus);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(4, 4, 4, 4); // room for the focus ring round the content
+    l->addWidget(content);
+    content->setFocusPolicy(Qt::NoFocus);
+    describe();
+}
+
+void IntroPage::describe()
+{
+    setAccessibleDescription(i18n::tr(QStringLiteral("welcome.pageOf"), {{QStringLiteral("n"), m_index + 1},
+                                                                         {QStringLiteral("count"), m_count}}));
+}
+
+void IntroPage::languageChanged()
+{
+    describe();
+    notifyAccessibleText();
+}
+
+void IntroPage::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    ui::paintFocusRing(&p, rect(), 16, ui::focusRingColor(th()));
+}
+
+void IntroPage::keyPressEvent(QKeyEvent *e)
+{
+    const int step = e->key() == Qt::Key_Right ? 1 : e->key() == Qt::Key_Left ? -1 : 0;
+    if (step == 0 || !parentWidget()) {
+        KitWidget::keyPressEvent(e);
+        return;
+    }
+    for (auto *sibling : parentWidget()->findChildren<IntroPage *>(Qt::FindDirectChildrenOnly)) {
+        if (sibling->index() == m_index + step) {
+            sibling->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 } // namespace qm::auth

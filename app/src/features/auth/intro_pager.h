@@ -1,7 +1,9 @@
 #pragma once
 #include <QList>
+#include <functional>
 #include <QPointF>
 #include <QWidget>
+#include "ui/kit_widget.h"
 
 class QVariantAnimation;
 
@@ -26,6 +28,7 @@ Q_SIGNALS:
     void pageChanged(int page);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
     void mouseMoveEvent(QMouseEvent *) override;
@@ -47,6 +50,31 @@ private:
     qreal m_lastX = 0;
     qint64 m_lastT = 0;
     qreal m_velocity = 0; // pages per second
+};
+
+// One page of the pager as the keyboard and assistive technology meet it: it takes the
+// focus (the pager then shows it), draws the focus ring round its content, reads as a
+// group named by its title with its place ("1 of 3") as description, and moves to the
+// neighbouring page with the arrow keys.
+class IntroPage : public ui::KitWidget {
+    Q_OBJECT
+public:
+    IntroPage(QWidget *content, std::function<QString()> title, int index, int count, QWidget *parent = nullptr);
+    int index() const { return m_index; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    QString accessibleText() const override { return m_title(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void languageChanged() override;
+
+private:
+    void describe();
+    std::function<QString()> m_title;
+    int m_index;
+    int m_count;
 };
 
 } // namespace qm::auth

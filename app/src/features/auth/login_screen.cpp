@@ -1,4 +1,5 @@
 #include "features/auth/login_screen.h"
+#include <QApplication>
 #include "app/router.h"
 #include "core/api/api_error.h"
 #include "core/api/models_account.h"
@@ -81,7 +82,9 @@ LoginForm::LoginForm(QWidget *parent)
     emailOpt.autofillHints = {QStringLiteral("username"), QStringLiteral("email")};
     emailOpt.autocorrect = false;
     emailOpt.hint = ui::Text::tr(QStringLiteral("auth.emailHint"));
+    emailOpt.onSubmitted = [this] { submit(); };
     auto *emailField = new ui::AppInput(m_email, emailOpt);
+    m_emailField = emailField;
     emailField->setObjectName(QStringLiteral("login.email"));
 
     ui::AppInput::Options passOpt;
@@ -144,6 +147,14 @@ LoginForm::LoginForm(QWidget *parent)
 }
 
 ui::ErrorBox *LoginForm::errorBox() const { return m_error->box(); }
+
+void LoginForm::showEvent(QShowEvent *e)
+{
+    KitWidget::showEvent(e);
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        m_emailField->editor()->setFocus(Qt::OtherFocusReason);
+}
 
 void LoginForm::changed()
 {

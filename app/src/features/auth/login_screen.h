@@ -11,6 +11,7 @@ namespace qm {
 
 namespace ui {
 class AppButton;
+class AppInput;
 class ErrorBox;
 class TextController;
 } // namespace ui
@@ -37,6 +38,10 @@ public:
     // Both texts non-empty as typed (blanks count) and nothing running.
     static bool canSubmit(const QString &email, const QString &password, Busy busy);
 
+protected:
+    // The page opens with the cursor in the e-mail field.
+    void showEvent(QShowEvent *) override;
+
 private:
     void changed();
     void submit();
@@ -45,6 +50,7 @@ private:
     ui::TextController *m_email;
     ui::TextController *m_password;
     ui::AppButton *m_signIn;
+    ui::AppInput *m_emailField;
     auth::ErrorSlot *m_error;
     Busy m_busy = Busy::none;
 };

@@ -1,6 +1,7 @@
 #include "features/auth/welcome_screen.h"
 #include "app/router.h"
 #include "core/env.h"
+#include "core/i18n.h"
 #include "features/auth/auth_parts.h"
 #include "features/auth/intro_pager.h"
 #include "ui/brand/brand_parts.h"
@@ -167,8 +168,11 @@ WelcomeScreen::WelcomeScreen(QWidget *parent) : KitWidget(parent)
     col->addWidget(m_orbBox);
 
     QList<QWidget *> pages;
-    for (const Intro &intro : kIntros)
-        pages << introPage(intro);
+    const int count = int(std::size(kIntros));
+    for (int i = 0; i < count; ++i) {
+        const QString titleKey = QStringLiteral("welcome.") + QString::fromLatin1(kIntros[i].id) + QStringLiteral(".title");
+        pages << new auth::IntroPage(introPage(kIntros[i]), [titleKey] { return i18n::tr(titleKey); }, i, count);
+    }
     m_pager = new auth::IntroPager(pages);
     m_pager->setObjectName(QStringLiteral("welcome.pager"));
     m_pager->setMinimumHeight(200);

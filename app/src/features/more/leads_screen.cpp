@@ -21,6 +21,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include "core/api/path_segment.h"
 
 namespace qm {
 
@@ -129,7 +130,9 @@ QString mailUrl(const QString &email) { return QStringLiteral("mailto:") + email
 
 QString webUrl(const QString &website)
 {
-    return website.startsWith(QLatin1String("http")) ? website : QStringLiteral("https://") + website;
+    const bool hasScheme = website.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                           || website.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return hasScheme ? website : QStringLiteral("https://") + website;
 }
 
 QString ratingText(double rating, std::optional<qint64> reviews)
@@ -140,7 +143,7 @@ QString ratingText(double rating, std::optional<qint64> reviews)
     return text;
 }
 
-QCoro::Task<QJsonValue> update(const QString &leadId, const QJsonObject &body) { return Api::patch(QStringLiteral("leads/") + leadId, body); }
+QCoro::Task<QJsonValue> update(const QString &leadId, const QJsonObject &body) { return Api::patch(QStringLiteral("leads/") + api::pathSegment(leadId), body); }
 
 } // namespace leads_screen
 
@@ -187,7 +190,10 @@ void LeadsScreen::showFilter()
             rows.count = int(leads.size());
             rows.build = [this, leads](int i) {
                 const QJsonObject &lead = leads[i];
-                return leadCard(lead, [this, lead] { async::detach(_open(lead), QStringLiteral("leads")); });
+                // A lead without an id opens no sheet: its changes could not be saved.
+                return leadCard(lead, models::js(lead, QStringLiteral("id")).isEmpty()
+                                          ? std::function<void()>()
+                                          : [this, lead] { async::detach(_open(lead), QStringLiteral("leads")); });
             };
             return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 100}, std::move(rows))}, 0);
         },

@@ -11,6 +11,7 @@
 #include "features/more/people_pieces.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
+#include "ui/language.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/dialogs.h"
@@ -22,7 +23,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace qm {
@@ -36,17 +36,7 @@ QString initialsOf(const std::optional<QJsonObject> &user)
         const auto name = MeUser(*user).name();
         source = name ? *name : MeUser(*user).email();
     }
-    QString firsts;
-    for (const QString &part : source.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        firsts += part.at(0);
-    // Two grapheme clusters at most.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, firsts);
-    int end = 0;
-    for (int i = 0; i < 2 && end >= 0 && end < firsts.size(); ++i) {
-        finder.setPosition(end);
-        end = int(finder.toNextBoundary());
-    }
-    return firsts.left(end < 0 ? firsts.size() : end).toUpper();
+    return ui::initialsOf(source, 2);
 }
 
 QString supportAddress() { return QStringLiteral("support@") + Env::serviceHost(); }
@@ -60,6 +50,22 @@ QCoro::Task<> confirmSignOut(QWidget *context)
     const bool yes = co_await feedback::confirmDialog(context, title, message, title, true);
     if (yes)
         co_await session::signOut();
+}
+
+ui::AppListItem *signOutRow(QWidget *page)
+{
+    ui::AppListItem::Options out;
+    out.title = ui::Text::tr(QStringLiteral("auth.signOut"));
+    out.icon = ui::Icon("logout");
+    out.danger = true;
+    out.chevron = false;
+    out.onTap = [self = QPointer<QWidget>(page)] {
+        if (self)
+            async::detach(confirmSignOut(self), QStringLiteral("more"));
+    };
+    auto *row = new ui::AppListItem(out);
+    row->setObjectName(QStringLiteral("signOut"));
+    return row;
 }
 
 } // namespace more
@@ -158,16 +164,7 @@ MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}
         trKey("more.legal"),
         {item(trKey("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openWeb(more::servicePage(QStringLiteral("/privacy"))); }),
          item(trKey("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openWeb(more::servicePage(QStringLiteral("/terms"))); })}));
-    ui::AppListItem::Options out;
-    out.title = trKey("auth.signOut");
-    out.icon = ui::Icon("logout");
-    out.danger = true;
-    out.chevron = false;
-    out.onTap = [self] {
-        if (self)
-            async::detach(more::confirmSignOut(self), QStringLiteral("more"));
-    };
-    addChild(new ui::ListGroup(std::nullopt, {new ui::AppListItem(out)}));
+    addChild(new ui::ListGroup(std::nullopt, {more::signOutRow(this)}));
     auto *version = new AppText(Text::of([] {
                                     return i18n::tr(QStringLiteral("settings.version"), {{QStringLiteral("version"), main::appVersion()}}) +
                                            QStringLiteral(" · Tovrane");

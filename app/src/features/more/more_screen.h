@@ -8,6 +8,9 @@ namespace qm {
 namespace screens {
 class Slot;
 }
+namespace ui {
+class AppListItem;
+}
 
 // The hub of everything that is not a site: the profile, the organisation with billing and
 // members, the work pages, the web pages, sign-out and the version. It keeps no state; it
@@ -32,6 +35,8 @@ QString docsUrl();
 QString servicePage(const QString &path);
 // Asks, then signs out; the router leaves the signed-in pages by itself.
 QCoro::Task<> confirmSignOut(QWidget *context);
+// The sign-out row (danger styling, no chevron) that runs confirmSignOut from its page.
+ui::AppListItem *signOutRow(QWidget *page);
 } // namespace more
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "features/more/people_pieces.h"
 #include "core/async.h"
 #include "desktop/plain_http.h"
+#include "ui/language.h"
 #include "ui/primitives/app_text.h"
 #include <QImage>
 #include <QPainter>
@@ -24,7 +25,7 @@ QCoro::Task<> fetchPicture(QPointer<Avatar> self, QUrl url, std::function<void(A
 }
 } // namespace
 
-QString initialOf(const QString &name) { return name.isEmpty() ? QString() : name.left(1).toUpper(); }
+QString initialOf(const QString &name) { return ui::initialsOf(name, 1); }
 
 InitialTile::InitialTile(QString letter, int size, qreal radius, QWidget *parent)
     : ui::KitWidget(parent), m_letter(std::move(letter)), m_size(size), m_radius(radius)

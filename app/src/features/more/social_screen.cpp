@@ -21,6 +21,7 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "features/more/post_thumb.h"
+#include "core/api/path_segment.h"
 #include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,7 +34,7 @@ ui::AppText *caption(ui::Text text) { return (new ui::AppText(std::move(text), u
 
 QCoro::Task<QJsonValue> postAction(const QString &id, const QString &action)
 {
-    return Api::post(QStringLiteral("social/posts/") + id + QLatin1Char('/') + action);
+    return Api::post(QStringLiteral("social/posts/") + api::pathSegment(id) + QLatin1Char('/') + action);
 }
 
 QWidget *postCard(const QJsonObject &post, bool canWrite)
@@ -74,8 +75,8 @@ QWidget *postCard(const QJsonObject &post, bool canWrite)
         open->setIcon(ui::Icon("open_in_new"));
         parts << new ui::HRow({open}, 0);
     }
-    if (canWrite && status == QLatin1String("review")) {
-        const QString id = models::js(post, QStringLiteral("id"));
+    // A post without an id cannot be acted on: no buttons that would send nothing.
+    if (const QString id = models::js(post, QStringLiteral("id")); canWrite && status == QLatin1String("review") && !id.isEmpty()) {
         auto *approve = new ui::AppButton(ui::Text::tr(QStringLiteral("todo.approve")), ui::ButtonVariant::accent, ui::ButtonSize::sm,
                                           [id] { async::detach(social_screen::act(id, QStringLiteral("approve")), QStringLiteral("social")); });
         approve->setIcon(ui::Icon("check"))->setExpand(true);
@@ -144,12 +145,7 @@ Tone _tone(const QString &status)
 
 QString _fmt(Pattern pattern, const QJsonValue &value)
 {
-    const auto date = format::parseDate(value);
-    if (!date)
-        return format::absent;
-    const QLocale locale(format::intlLocale());
-    return pattern == Pattern::time ? locale.toString(*date, QStringLiteral("HH:mm"))
-                                    : locale.toString(*date, QStringLiteral("dddd, d MMMM"));
+    return pattern == Pattern::time ? format::fmtTime(value) : format::fmtWeekdayDayMonth(value);
 }
 
 QCoro::Task<> act(QString postId, QString action)

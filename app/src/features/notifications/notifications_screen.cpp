@@ -18,6 +18,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include "core/api/path_segment.h"
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
@@ -53,7 +54,7 @@ using ui::TextVariant;
 QCoro::Task<> markRead(QString id)
 {
     try {
-        const QString path = QStringLiteral("notifications/") + id + QStringLiteral("/read");
+        const QString path = QStringLiteral("notifications/") + api::pathSegment(id) + QStringLiteral("/read");
         co_await Api::post(path);
     } catch (...) {
         co_return; // no toast and no reload
@@ -176,7 +177,7 @@ void NotificationsScreen::rebuildHeader(qint64 unread)
 void NotificationsScreen::open(const QJsonObject &item)
 {
     const Notif n(item);
-    if (n.unread())
+    if (n.unread() && !n.id().isEmpty())
         async::detach(markRead(n.id()), QStringLiteral("notifications"));
     if (const auto route = links::resolveRoute(n.href()))
         screens::open(this, *route);

@@ -51,6 +51,31 @@ QString eventTitle(const QString &code)
 
 QCoro::Task<QJsonValue> putPrefs(const QJsonObject &body) { return Api::put(QStringLiteral("me/push-prefs"), body); }
 
+} // namespace
+
+// Saves go out one at a time, so the service stores them in the order they were made: a
+// change while a PUT runs waits, and only the latest waiting state is sent after it. The
+// queue outlives the page, so a change made just before leaving still reaches the service.
+struct SettingsPushScreen::SaveQueue {
+    std::optional<QJsonObject> next;
+    bool running = false;
+};
+
+namespace {
+
+QCoro::Task<> drainSaves(std::shared_ptr<SettingsPushScreen::SaveQueue> queue)
+{
+    queue->running = true;
+    bool ok = false;
+    while (queue->next) {
+        const QJsonObject body = *std::exchange(queue->next, std::nullopt);
+        ok = co_await feedback::runAction([&body] { return putPrefs(body); });
+    }
+    queue->running = false;
+    if (ok)
+        providers::appContainer->invalidate(providers::pushPrefsProvider);
+}
+
 QJsonValue textOrNull(const QString &text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); }
 
 ui::AppInput *quietInput(ui::TextController *c, const char *label, const char *hint)
@@ -65,7 +90,8 @@ ui::AppInput *quietInput(ui::TextController *c, const char *label, const char *h
 } // namespace
 
 SettingsPushScreen::SettingsPushScreen(QWidget *parent)
-    : ui::AppScreen(frameOptions(), {}, parent), m_device(Prefs::get(kPushPref) != QStringLiteral("0"))
+    : ui::AppScreen(frameOptions(), {}, parent), m_saves(std::make_shared<SaveQueue>()),
+      m_device(Prefs::get(kPushPref) != QStringLiteral("0"))
 {
     screens::showPageFill(this);
     m_from = new ui::TextController(QString(), this);
@@ -232,9 +258,9 @@ QCoro::Task<> SettingsPushScreen::_save(std::optional<QStringList> events, bool 
     body.insert(QStringLiteral("events"), QJsonArray::fromStringList(m_events));
     body.insert(QStringLiteral("quietFrom"), from);
     body.insert(QStringLiteral("quietTo"), to);
-    const bool ok = co_await feedback::runAction([&body] { return putPrefs(body); });
-    if (ok)
-        providers::appContainer->invalidate(providers::pushPrefsProvider);
+    m_saves->next = body;
+    if (!m_saves->running)
+        co_await drainSaves(m_saves);
 }
 
 QCoro::Task<> SettingsPushScreen::_test()

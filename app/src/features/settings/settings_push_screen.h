@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -45,6 +46,8 @@ public:
     QCoro::Task<> _save(std::optional<QStringList> events = std::nullopt, bool checkQuietHours = false);
     QCoro::Task<> _test();
 
+    struct SaveQueue;
+
 private:
     QCoro::Task<> _registerAtStart();
     void buildDeviceRow();
@@ -60,6 +63,7 @@ private:
     ui::TextController *m_to;
     QStringList m_catalogue;
     enum class Shown { none, loading, error, data } m_shown = Shown::none;
+    std::shared_ptr<SaveQueue> m_saves;
 
     bool m_device;
     std::optional<PushResult> m_platform;

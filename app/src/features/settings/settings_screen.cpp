@@ -8,6 +8,7 @@
 #include "core/state/watcher.h"
 #include "desktop/update_card.h"
 #include "desktop/updater.h"
+#include "features/more/more_screen.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "ui/brand/pills.h"
@@ -206,6 +207,8 @@ void SettingsScreen::rebuild()
         danger->addRow(new ui::AppListItem(o));
     }
     parts << danger;
+    // The More tab is not there on the desktop; sign-out closes the hub here instead.
+    parts << new ui::ListGroup(std::nullopt, {more::signOutRow(this)});
     parts << (new ui::AppText(trText("settings.version", {{QStringLiteral("version"), version}}), ui::TextVariant::caption))
                  ->setMuted()
                  ->setAlign(Qt::AlignHCenter);

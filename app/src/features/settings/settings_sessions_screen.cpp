@@ -19,6 +19,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include "core/api/path_segment.h"
 #include <QPointer>
 
 namespace qm {
@@ -33,7 +34,7 @@ ui::AppScreen::Options frameOptions()
     return o;
 }
 
-QCoro::Task<QJsonValue> deleteSession(const QString &id) { return Api::del(QStringLiteral("me/sessions/") + id); }
+QCoro::Task<QJsonValue> deleteSession(const QString &id) { return Api::del(QStringLiteral("me/sessions/") + api::pathSegment(id)); }
 
 // One session: its device, the meta line and, for another device, the revoke button.
 QWidget *sessionCard(const QJsonObject &session, bool push, std::function<void()> onRevoke)
@@ -51,7 +52,7 @@ QWidget *sessionCard(const QJsonObject &session, bool push, std::function<void()
                      ->setMuted();
     auto *texts = new ui::VCol({new ui::HRow(head, 6, ui::CrossAxis::center, ui::MainAxis::start, true), meta}, 4);
     QList<QWidget *> parts{icon, texts};
-    if (!current) {
+    if (!current && onRevoke) {
         parts << new ui::AppButton(ui::Text::tr(QStringLiteral("settings.revoke")), ui::ButtonVariant::secondary, ui::ButtonSize::sm,
                                    std::move(onRevoke));
     }
@@ -124,8 +125,9 @@ QWidget *SettingsSessionsScreen::buildList(const providers::Maps &sessions)
     rows.build = [this, sessions](int i) {
         const QJsonObject &s = sessions[i];
         const QString id = models::js(s, QStringLiteral("id"));
+        // A session without an id cannot be revoked: no button for it.
         return sessionCard(s, settings::sessionHasPush(s, m_devices),
-                           [this, id] { async::detach(_revoke(id), QStringLiteral("settings")); });
+                           id.isEmpty() ? std::function<void()>() : [this, id] { async::detach(_revoke(id), QStringLiteral("settings")); });
     };
     return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 80}, std::move(rows))}, 0);
 }

@@ -1,4 +1,5 @@
 #include "features/settings/toggle_switch.h"
+#include "ui/focus_ring.h"
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -57,9 +58,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     p.setBrush(m_on ? t.onPrimary : t.textMuted);
     p.drawEllipse(QRectF(x, track.top() + 3, d, d));
     if (hasFocus()) {
-        p.setPen(QPen(t.cyan, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+        ui::paintFocusRing(&p, QRectF(rect()).adjusted(-2, -2, 2, 2), height() / 2.0 + 2, ui::focusRingColor(t));
     }
 }
 

@@ -25,6 +25,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include "core/api/path_segment.h"
 #include <QMenu>
 
 namespace qm {
@@ -35,7 +36,7 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-QString sitePath(const QString &id, const char *tail) { return QStringLiteral("sites/") + id + QLatin1Char('/') + QLatin1String(tail); }
+QString sitePath(const QString &id, const char *tail) { return QStringLiteral("sites/") + api::pathSegment(id) + QLatin1Char('/') + QLatin1String(tail); }
 
 QCoro::Task<providers::Map> fetchFigures(state::Ref &, QString id) { co_return co_await Api::getJson(sitePath(id, "backlinks")); }
 QCoro::Task<providers::Maps> fetchOutreach(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "outreach")); }
@@ -128,7 +129,7 @@ Text statusLabel(const QString &status)
 QCoro::Task<QJsonValue> patchStatus(QString id, QString outreachId, QString status)
 {
     const QJsonObject body{{QStringLiteral("status"), status}};
-    return Api::patch(QStringLiteral("sites/") + id + QStringLiteral("/outreach/") + outreachId, body);
+    return Api::patch(QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/outreach/") + api::pathSegment(outreachId), body);
 }
 
 } // namespace
@@ -283,7 +284,7 @@ QWidget *BacklinksScreen::outreachRow(const QJsonObject &entry)
     o.subtitle = sub.join(QStringLiteral(" · "));
     o.icon = ui::Icon("mail");
     o.hue = statusHue(status);
-    if (m_canWrite) {
+    if (m_canWrite && !outreachId.isEmpty()) {
         auto *menu = new QMenu;
         menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 20px; }"));
         for (const QString &s : statuses) {

@@ -25,6 +25,7 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
+#include "core/api/path_segment.h"
 #include <QJsonArray>
 
 namespace qm {
@@ -33,7 +34,7 @@ namespace competitors_screen {
 
 namespace {
 
-QString sitePath(const QString &id, const char *rest) { return QStringLiteral("sites/") + id + QLatin1Char('/') + QLatin1String(rest); }
+QString sitePath(const QString &id, const char *rest) { return QStringLiteral("sites/") + api::pathSegment(id) + QLatin1Char('/') + QLatin1String(rest); }
 
 QCoro::Task<providers::Maps> fetchCompetitors(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "competitors")); }
 QCoro::Task<providers::Maps> fetchGap(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "competitors/gap?limit=100")); }
@@ -85,14 +86,14 @@ ui::AppScreen::Options frameOptions(const QString &id)
 QCoro::Task<QJsonValue> postCompetitor(QString id, QString domain)
 {
     const QJsonObject body{{QStringLiteral("domain"), domain}};
-    return Api::post(QStringLiteral("sites/") + id + QStringLiteral("/competitors"), body);
+    return Api::post(QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/competitors"), body);
 }
 
 QCoro::Task<QJsonValue> postIdea(QString id, QString keyword)
 {
     const QJsonObject body{{QStringLiteral("title"), ideaTitle(keyword)},
                            {QStringLiteral("targetKeywords"), QJsonArray{keyword}}};
-    return Api::post(QStringLiteral("sites/") + id + QStringLiteral("/content"), body);
+    return Api::post(QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/content"), body);
 }
 
 QWidget *mutedLine(Text text) { return (new AppText(std::move(text), TextVariant::body))->setMuted(); }

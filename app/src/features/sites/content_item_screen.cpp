@@ -22,6 +22,7 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
+#include "core/api/path_segment.h"
 #include <QEvent>
 #include <QRegularExpression>
 
@@ -126,7 +127,7 @@ ContentItemScreen::~ContentItemScreen()
         m_window->removeEventFilter(this);
 }
 
-QString ContentItemScreen::base() const { return QStringLiteral("sites/") + m_id + QStringLiteral("/content/") + m_itemId; }
+QString ContentItemScreen::base() const { return QStringLiteral("sites/") + api::pathSegment(m_id) + QStringLiteral("/content/") + api::pathSegment(m_itemId); }
 
 QString ContentItemScreen::tomorrowUtc(const QDateTime &now) { return now.toUTC().addSecs(24 * 3600).toString(Qt::ISODate).left(10); }
 

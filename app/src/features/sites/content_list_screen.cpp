@@ -23,6 +23,7 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
+#include "core/api/path_segment.h"
 
 namespace qm {
 
@@ -82,7 +83,7 @@ QWidget *card(const QString &siteId, const QJsonObject &map)
 
 QCoro::Task<QJsonValue> postRequest(QString siteId, QJsonObject body)
 {
-    return Api::post(QStringLiteral("sites/") + siteId + QStringLiteral("/content"), body);
+    return Api::post(QStringLiteral("sites/") + api::pathSegment(siteId) + QStringLiteral("/content"), body);
 }
 
 // Built outside the coroutine: g++ 12 mishandles braced temporaries in coroutine frames.

@@ -23,11 +23,6 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-struct Engine {
-    QString name;
-    QJsonObject figures;
-};
-
 double figure(const QJsonObject &figures, const QString &key) { return models::jn(figures, key).value_or(0); }
 
 // The share of runs, as a whole percent number; "0" without runs.
@@ -55,7 +50,7 @@ QWidget *card(const QString &titleKey, const QList<QWidget *> &lines)
     return sites::rowsCard(Text::tr(titleKey), rows, true);
 }
 
-QWidget *engineLine(const Engine &e)
+QWidget *engineLine(const GeoEngine &e)
 {
     auto *name = new AppText(e.name, TextVariant::label);
     const QString runs = models::textOf(e.figures.value(QStringLiteral("runs")));
@@ -85,22 +80,19 @@ QWidget *domainLine(const QJsonObject &d)
 
 GeoScreen::GeoScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
 {
-    auto *body = new ui::AsyncBody<providers::Map>([](const providers::Map &geo) { return buildBody(geo); },
+    auto *body = new ui::AsyncBody<OrderedJson>([](const OrderedJson &geo) { return buildBody(geo); },
                                                    [] { return new ui::SkeletonList(3, 90); });
     body->watch(providers::geoProvider(m_id));
     addChild(body);
     addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/geo?site=") + m_id, Text::tr(QStringLiteral("geo.manageWeb")))}, 0));
 }
 
-QWidget *GeoScreen::buildBody(const providers::Map &map)
+QWidget *GeoScreen::buildBody(const OrderedJson &reply)
 {
-    const Geo geo(map);
-    QList<Engine> engines;
-    const QJsonObject byProvider = geo.byProvider();
-    for (auto it = byProvider.begin(); it != byProvider.end(); ++it)
-        engines.append({it.key(), models::asJson(it.value())});
+    const Geo geo(reply);
+    const QList<GeoEngine> engines = geo.engines();
     double runs = 0, mentions = 0, cites = 0;
-    for (const Engine &e : engines) {
+    for (const GeoEngine &e : engines) {
         runs += figure(e.figures, QStringLiteral("runs"));
         mentions += figure(e.figures, QStringLiteral("mentions"));
         cites += figure(e.figures, QStringLiteral("cites"));
@@ -128,7 +120,7 @@ QWidget *GeoScreen::buildBody(const providers::Map &map)
     QList<QWidget *> parts;
     parts << sites::tileRow({new ui::StatTile(runsTile), new ui::StatTile(mentionTile), new ui::StatTile(citeTile)});
     QList<QWidget *> lines;
-    for (const Engine &e : engines)
+    for (const GeoEngine &e : engines)
         lines << engineLine(e);
     parts << card(QStringLiteral("geo.byEngine"), lines);
     const QList<QJsonObject> domains = geo.topDomains();

@@ -12,8 +12,8 @@ public:
     explicit GeoScreen(QString id, QWidget *parent = nullptr);
 
     const QString &id() const { return m_id; }
-    // The view of a loaded geo document.
-    static QWidget *buildBody(const providers::Map &geo);
+    // The view of a loaded geo document (read with its member order kept).
+    static QWidget *buildBody(const OrderedJson &geo);
 
 private:
     QString m_id;

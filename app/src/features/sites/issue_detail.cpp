@@ -19,6 +19,7 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/icon_button.h"
 #include "ui/primitives/rows.h"
+#include "core/api/path_segment.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -45,13 +46,13 @@ ui::AppScreen::Options frameOptions(const providers::IssueArg &arg)
 
 QString issuePath(const QString &siteId, const QString &code)
 {
-    return QStringLiteral("sites/") + siteId + QStringLiteral("/issues/") + Routes::encodeComponent(code);
+    return QStringLiteral("sites/") + api::pathSegment(siteId) + QStringLiteral("/issues/") + api::pathSegment(code);
 }
 
 QCoro::Task<QJsonValue> postFix(QString siteId, QString code)
 {
     const QJsonObject body{{QStringLiteral("issueCode"), code}};
-    return Api::post(QStringLiteral("sites/") + siteId + QStringLiteral("/fixes"), body);
+    return Api::post(QStringLiteral("sites/") + api::pathSegment(siteId) + QStringLiteral("/fixes"), body);
 }
 
 QCoro::Task<QJsonValue> postIgnore(QString siteId, QString code, QString reason)

@@ -23,6 +23,7 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
+#include "core/api/path_segment.h"
 
 namespace qm {
 
@@ -40,7 +41,7 @@ ui::AppScreen::Options frameOptions(const QString &id)
     return o;
 }
 
-QString keywordsPath(const QString &id) { return QStringLiteral("sites/") + id + QStringLiteral("/keywords"); }
+QString keywordsPath(const QString &id) { return QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/keywords"); }
 
 QCoro::Task<QJsonValue> postKeywords(QString id, QStringList keywords)
 {
@@ -50,7 +51,7 @@ QCoro::Task<QJsonValue> postKeywords(QString id, QStringList keywords)
 
 QCoro::Task<QJsonValue> deleteKeyword(QString id, QString keywordId)
 {
-    return Api::del(keywordsPath(id) + QLatin1Char('/') + keywordId);
+    return Api::del(keywordsPath(id) + QLatin1Char('/') + api::pathSegment(keywordId));
 }
 
 // The sheet's value is not used.
@@ -161,7 +162,7 @@ QWidget *KeywordsScreen::buildRows()
         const QString id = models::js(row.json(), QStringLiteral("id"));
         const QString keyword = row.keyword();
         return sites::KeywordRowView::Input{
-            m_id, row, m_canWrite, [this, id, keyword] { async::detach(remove(id, keyword), QStringLiteral("sites")); }};
+            m_id, row, m_canWrite && !id.isEmpty(), [this, id, keyword] { async::detach(remove(id, keyword), QStringLiteral("sites")); }};
     };
     list.build = [input](int i) { return new sites::KeywordRowView(input(i)); };
     list.rebind = [input](QWidget *row, int i) { return static_cast<sites::KeywordRowView *>(row)->refill(input(i)); };

@@ -14,6 +14,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
+#include "core/api/path_segment.h"
 
 namespace qm {
 
@@ -29,7 +30,7 @@ ui::AppScreen::Options frameOptions(const QString &id)
     return o;
 }
 
-QCoro::Task<QJsonValue> postCrawl(QString id) { return Api::post(QStringLiteral("sites/") + id + QStringLiteral("/crawl")); }
+QCoro::Task<QJsonValue> postCrawl(QString id) { return Api::post(QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/crawl")); }
 
 } // namespace
 

@@ -73,6 +73,11 @@ SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}
     name.label = Text::tr(QStringLiteral("sites.name"));
     name.hint = Text::tr(QStringLiteral("sites.nameHint"));
     name.icon = ui::Icon("sell");
+    const auto enter = [this] { // Enter adds the site when the form may be sent
+        if (m_button && m_button->isActive())
+            m_button->accessiblePress();
+    };
+    name.onSubmitted = enter;
     auto *nameField = new ui::AppInput(m_name, name);
 
     ui::AppInput::Options address;
@@ -81,6 +86,7 @@ SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}
     address.icon = ui::Icon("public");
     address.keyboardType = ui::KeyboardKind::url;
     address.autocorrect = false;
+    address.onSubmitted = enter;
     m_addressField = new ui::AppInput(m_address, address);
 
     auto *hint = (new ui::AppText(Text::tr(QStringLiteral("sites.addHint")), ui::TextVariant::caption))->setMuted();

@@ -1,6 +1,8 @@
 #include "features/sites/site_share.h"
 #include "core/api/models.h"
 #include "core/engine_context.h"
+#include "core/i18n.h"
+#include "ui/feedback/toast.h"
 #include <QDebug>
 #include <engine/channel_error.h>
 #include <engine/method_channel.h>
@@ -31,7 +33,11 @@ QCoro::Task<> shareThroughPlatform(QString text)
     args.insert(QStringLiteral("text"), text);
     try {
         engine::MethodChannel channel(QStringLiteral("quillmor/share"), EngineContext::messenger(), engine::Side::App);
-        co_await channel.invoke(QStringLiteral("share"), args);
+        const QVariant result = co_await channel.invoke(QStringLiteral("share"), args);
+        // Without a share dialog the platform copies the text; say so, or the button
+        // seems to do nothing.
+        if (result.toMap().value(QStringLiteral("status")).toString() == QLatin1String("copied"))
+            Toast::success(i18n::tr(QStringLiteral("common.clipboardCopied")));
     } catch (const engine::ChannelError &e) {
         qWarning().noquote() << "[sites] share failed:" << e.code << e.message;
     }

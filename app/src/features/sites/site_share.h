@@ -14,8 +14,8 @@ std::optional<QJsonObject> reportToShare(const QList<QJsonObject> &reports, cons
 // "title · url".
 QString shareText(const QJsonObject &report);
 
-// Hands the text to the platform's share sheet; its answer is not used and a failure is
-// only logged.
+// Hands the text to the platform's share sheet; where the platform copies it to the
+// clipboard instead, a success toast says so. A failure is only logged.
 QCoro::Task<> shareThroughPlatform(QString text);
 
 } // namespace qm::sites

@@ -2,60 +2,18 @@
 #include "core/async.h"
 #include "core/i18n.h"
 #include "desktop/folder_picker.h"
+#include "features/shared/local_folder.h"
 #include "features/shared/slot.h"
-#include "ui/fonts.h"
 #include "ui/icon.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_box.h"
-#include <QPainter>
 #include <QPointer>
-#include <cmath>
 
 namespace qm::sites {
 
-namespace {
-
 using ui::Text;
-
-// A path in the monospace face, on one line, cut with an ellipsis.
-class PathText : public ui::KitWidget {
-public:
-    explicit PathText(QString path) : m_path(std::move(path))
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setToolTip(m_path);
-    }
-    QSize sizeHint() const override { return {200, int(std::ceil(12.5 * 1.45))}; }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
-    QString accessibleText() const override { return m_path; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QFont font = ui::fonts::font(ui::fonts::monoFamily(), 12.5, 400);
-        p.setFont(font);
-        p.setPen(th().text);
-        const QString shown = QFontMetricsF(font).elidedText(m_path, Qt::ElideRight, width());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-
-private:
-    QString m_path;
-};
-
-QString statusOf(const GitState &git)
-{
-    if (git.error)
-        return i18n::tr(QStringLiteral("fix.git.") + *git.error);
-    const i18n::Params branch{{QStringLiteral("branch"), git.branch}};
-    return i18n::tr(git.dirty ? QStringLiteral("fix.git.dirty") : QStringLiteral("fix.git.ready"), branch);
-}
-
-} // namespace
 
 SourceFolderCard::SourceFolderCard(QString siteId, QWidget *parent)
     : ui::GlassCard(nullptr, parent), m_siteId(std::move(siteId))
@@ -69,7 +27,7 @@ SourceFolderCard::SourceFolderCard(QString siteId, QWidget *parent)
     async::detach(check(), QStringLiteral("sites"));
 }
 
-QString SourceFolderCard::statusText() const { return m_folder && m_git ? statusOf(*m_git) : QString(); }
+QString SourceFolderCard::statusText() const { return m_folder && m_git ? screens::gitStatusText(*m_git) : QString(); }
 
 QCoro::Task<> SourceFolderCard::check()
 {
@@ -136,11 +94,11 @@ void SourceFolderCard::render()
                                         [this, start] { start(pick()); }));
         row->addChild(new ui::AppButton(Text::tr(QStringLiteral("fix.unlink")), ui::ButtonVariant::ghost, ui::ButtonSize::sm,
                                         [this, start] { start(unlink()); }));
-        lines << new PathText(*m_folder);
+        lines << new screens::MonoLine(*m_folder);
         if (m_git) {
             const GitState git = *m_git;
-            const bool ready = !git.error && !git.dirty;
-            auto *status = (new ui::AppText(Text::of([git] { return statusOf(git); }), ui::TextVariant::body))
+            const bool ready = screens::gitReady(git);
+            auto *status = (new ui::AppText(Text::of([git] { return screens::gitStatusText(git); }), ui::TextVariant::body))
                                ->setSize(12.5)
                                ->setColor(ready ? &AppTheme::success : &AppTheme::warning);
             lines << status;

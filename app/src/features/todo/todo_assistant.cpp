@@ -1,6 +1,7 @@
 #include "features/todo/todo_assistant.h"
 #include "core/api/models.h"
 #include "core/i18n.h"
+#include "features/shared/spinner.h"
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
 #include "ui/markdown/markdown_text.h"
@@ -10,7 +11,6 @@
 #include "ui/primitives/rows.h"
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qm::todo {
@@ -48,34 +48,6 @@ private:
     std::function<QColor(const AppTheme &)> m_border;
 };
 
-// A small turning arc in the primary colour.
-class Spinner : public ui::KitWidget {
-public:
-    Spinner()
-    {
-        setFixedSize(14, 14);
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-        timer->start(80);
-    }
-    QAccessible::Role accessibleRole() const override { return QAccessible::Animation; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(th().primary, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(2, 2, 10, 10), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    int m_angle = 0;
-};
-
 } // namespace
 
 QString instruction(const QJsonObject &json)
@@ -104,7 +76,7 @@ QWidget *runningView(const QStringList &steps, QPointer<ui::AppText> *line)
 {
     auto *text = (new AppText(runningText(steps), TextVariant::body))->setSize(12.5)->setMaxLines(1);
     *line = text;
-    auto *row = new ui::HRow({new Spinner, text}, 8, ui::CrossAxis::center);
+    auto *row = new ui::HRow({new screens::Spinner, text}, 8, ui::CrossAxis::center);
     row->setFill(text);
     auto *box = new Box(row, [](const AppTheme &t) { return ColorAlpha::op(t.primary, 0.08); },
                         [](const AppTheme &t) { return ColorAlpha::op(t.primary, 0.30); });

@@ -24,6 +24,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/rows.h"
+#include "core/api/path_segment.h"
 #include <QJsonArray>
 
 namespace qm {
@@ -229,7 +230,8 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
             const QString id = models::js(t.json(), QStringLiteral("id"));
             todo::TaskCardIn in;
             in.task = t.json();
-            in.selectable = selectable;
+            // Without an id there is nothing to act on: no selection and no action buttons.
+            in.selectable = selectable && !id.isEmpty();
             in.selected = m_selection.contains(id);
             in.busy = m_busy;
             in.onToggle = [self, id] {
@@ -270,7 +272,7 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
         items << [self, c]() -> QWidget * {
             const QString site = c.siteId().value_or(QString());
             const QString id = models::js(c.json(), QStringLiteral("id"));
-            auto *card = todo::contentCard(c.json(), [self, site, id] {
+            auto *card = todo::contentCard(c.json(), site.isEmpty() || id.isEmpty() ? std::function<void()>() : [self, site, id] {
                 if (self)
                     screens::open(self, Routes::contentItem(site, id));
             });
@@ -282,7 +284,7 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
             const QString id = models::js(p.json(), QStringLiteral("id"));
             todo::SocialCardIn in;
             in.post = p.json();
-            in.canWrite = m_canWrite;
+            in.canWrite = m_canWrite && !id.isEmpty();
             in.busy = m_busy;
             in.onAction = [self, id](const QString &action) {
                 if (self)
@@ -323,14 +325,14 @@ QCoro::Task<> TodoScreen::taskAction(QString id, QString action)
     if (action == QLatin1String("defer"))
         body.insert(QStringLiteral("days"), 7);
     const QString key = id + action;
-    const QString path = QStringLiteral("tasks/") + id + QLatin1Char('/') + action;
+    const QString path = QStringLiteral("tasks/") + api::pathSegment(id) + QLatin1Char('/') + action;
     co_await act(key, path, body);
 }
 
 QCoro::Task<> TodoScreen::socialAction(QString id, QString action)
 {
     const QString key = action == QLatin1String("approve") ? id : id + QLatin1Char('x');
-    const QString path = QStringLiteral("social/posts/") + id + QLatin1Char('/') + action;
+    const QString path = QStringLiteral("social/posts/") + api::pathSegment(id) + QLatin1Char('/') + action;
     co_await act(key, path, QJsonObject());
 }
 

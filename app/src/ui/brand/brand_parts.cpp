@@ -1,4 +1,5 @@
 #include "ui/brand/brand_parts.h"
+#include "ui/focus_ring.h"
 #include "core/async.h"
 #include "core/i18n.h"
 #include "core/links.h"
@@ -25,7 +26,7 @@ public:
     QSize sizeHint() const override
     {
         const TextBox b = box();
-        return {int(std::ceil(b.naturalWidth())) + 1, int(std::ceil(b.lineBoxHeight()))};
+        return {int(std::ceil(b.naturalWidth())) + 1, int(std::ceil(b.heightOfLines(1)))};
     }
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return QStringLiteral("Quillmor"); }
@@ -47,7 +48,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const TextBox b = box();
-        b.paint(&p, QPointF(0, (height() - b.lineBoxHeight()) / 2), b.naturalWidth() + 1);
+        b.paint(&p, QPointF(0, (height() - b.heightOfLines(1)) / 2), b.naturalWidth() + 1);
     }
 };
 
@@ -203,9 +204,7 @@ void WebLink::paintEvent(QPaintEvent *)
     p.setPen(t.cyan);
     p.drawText(QPointF(24, cy - (fm.ascent() + fm.descent()) / 2 + fm.ascent()), shownText());
     if (hasFocus()) {
-        p.setPen(QPen(ColorAlpha::op(t.cyan, 0.6), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 4.5, -0.5, -4.5), 4, 4);
+        paintFocusRing(&p, QRectF(rect()).adjusted(0, 4, 0, -4), 6, focusRingColor(t));
     }
 }
 

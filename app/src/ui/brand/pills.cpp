@@ -1,4 +1,5 @@
 #include "ui/brand/pills.h"
+#include "ui/focus_ring.h"
 #include "core/api/client.h"
 #include "core/api/models_account.h"
 #include "core/async.h"
@@ -184,9 +185,11 @@ void LanguagePill::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() ? ColorAlpha::op(t.cyan, 0.7) : t.line, 1));
+    p.setPen(QPen(t.line, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    if (hasFocus())
+        paintFocusRing(&p, rect(), height() / 2.0, focusRingColor(t));
     const QFont f = captionFont();
     const QFontMetricsF fm(f);
     const qreal cy = height() / 2.0;
@@ -215,12 +218,23 @@ QString OrgPill::orgName() const
     return org ? OrgSummary(*org).name() : QString();
 }
 
+// Without a name the pill still says what it stands for.
+QString OrgPill::accessibleText() const
+{
+    if (!hasOrg())
+        return {};
+    const QString name = orgName();
+    return name.isEmpty() ? i18n::tr(QStringLiteral("org.title")) : name;
+}
+
 bool OrgPill::canSwitch() const { return hasOrg() && AuthStore::instance().value().orgs.size() >= 2; }
 
 void OrgPill::sync()
 {
     setCursor(canSwitch() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(canSwitch() ? Qt::StrongFocus : Qt::NoFocus);
+    // Nothing drawn without an organisation: nothing for assistive technology either.
+    setVisible(hasOrg());
     updateGeometry();
     update();
     notifyAccessibleText();
@@ -284,9 +298,11 @@ void OrgPill::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() ? ColorAlpha::op(t.cyan, 0.7) : t.border, 1));
+    p.setPen(QPen(t.border, 1));
     p.setBrush(kit().pillFill);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    if (hasFocus())
+        paintFocusRing(&p, rect(), height() / 2.0, focusRingColor(t));
     const qreal cy = height() / 2.0;
     qreal x = 11;
     paintIcon(&p, QRectF(x, cy - 6.5, 13, 13), Icon::outline("business"), 13, t.cyan);

@@ -43,7 +43,7 @@ public:
     QSize minimumSizeHint() const override;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    QString accessibleText() const override { return orgName(); }
+    QString accessibleText() const override;
     bool accessiblePressable() const override { return canSwitch(); }
     void accessiblePress() override;
 

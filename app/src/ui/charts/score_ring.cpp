@@ -69,6 +69,13 @@ QString ScoreRing::accessibleText() const
     return t;
 }
 
+std::optional<KitWidget::AccessibleRange> ScoreRing::accessibleRange() const
+{
+    if (!m_score || !std::isfinite(*m_score))
+        return std::nullopt;
+    return AccessibleRange{std::clamp(*m_score, 0.0, 100.0), 0, 100};
+}
+
 void ScoreRing::resizeEvent(QResizeEvent *e)
 {
     KitWidget::resizeEvent(e);
@@ -144,8 +151,8 @@ void ScoreRing::paintEvent(QPaintEvent *)
     labelBox.setWrap(false);
     if (m_label)
         labelBox.setText(displayUpper(m_label->str()), AppText::styleOf(this, TextVariant::mono, std::nullopt, t.textMuted, 9));
-    const qreal nh = numBox.lineBoxHeight();
-    const qreal lh = m_label ? labelBox.lineBoxHeight() : 0;
+    const qreal nh = numBox.heightOfLines(1);
+    const qreal lh = m_label ? labelBox.heightOfLines(1) : 0;
     qreal y = (w - nh - lh) / 2;
     const qreal nw = numBox.naturalWidth();
     numBox.paint(&p, QPointF((w - nw) / 2, y), nw + 1);

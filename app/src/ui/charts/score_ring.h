@@ -28,8 +28,9 @@ public:
 
     QSize sizeHint() const override;
 
-    QAccessible::Role accessibleRole() const override { return QAccessible::Indicator; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
     QString accessibleText() const override;
+    std::optional<AccessibleRange> accessibleRange() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

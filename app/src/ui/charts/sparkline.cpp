@@ -1,5 +1,7 @@
 #include "ui/charts/sparkline.h"
 #include "ui/blur.h"
+#include "core/format.h"
+#include "core/i18n.h"
 #include "ui/glow_layer.h"
 #include <QLinearGradient>
 #include <QPainter>
@@ -37,6 +39,20 @@ void Sparkline::setValues(QList<double> values)
 {
     m_points = finite(values);
     update();
+    notifyAccessibleText();
+}
+
+QString Sparkline::accessibleText() const
+{
+    if (m_points.isEmpty())
+        return i18n::tr(QStringLiteral("charts.empty"));
+    const double first = m_points.first();
+    const double last = m_points.last();
+    const std::optional<double> change =
+        m_points.size() >= 2 && first != 0 ? std::optional<double>((last - first) / std::abs(first) * 100) : std::nullopt;
+    return i18n::tr(QStringLiteral("charts.trend"),
+                    {{QStringLiteral("last"), format::fmtNumber(last, std::abs(last) < 10 && last != std::floor(last) ? 1 : 0)},
+                     {QStringLiteral("change"), format::fmtPct(change)}});
 }
 
 QSize Sparkline::sizeHint() const { return {int(std::ceil(m_width.value_or(120))), int(std::ceil(m_height))}; }
@@ -96,6 +112,22 @@ void ProgressBar::setValue(double value)
     m_value = value;
     updateGlow();
     update();
+    notifyAccessibleText();
+}
+
+QString ProgressBar::accessibleText() const
+{
+    return i18n::tr(QStringLiteral("charts.progress"), {{QStringLiteral("p"), format::fmtNumber(percent())}});
+}
+
+QString Bars::accessibleText() const
+{
+    if (m_values.isEmpty())
+        return i18n::tr(QStringLiteral("charts.empty"));
+    const double top = *std::max_element(m_values.begin(), m_values.end());
+    return i18n::tr(QStringLiteral("charts.bars"), {{QStringLiteral("n"), QString::number(m_values.size())},
+                                                   {QStringLiteral("last"), format::fmtNumber(m_values.last())},
+                                                   {QStringLiteral("max"), format::fmtNumber(top)}});
 }
 
 qreal ProgressBar::percent() const

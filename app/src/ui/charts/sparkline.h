@@ -23,8 +23,13 @@ public:
 
     QSize sizeHint() const override;
 
+    // A painted chart reads as an image with what it shows: the last value and the change.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
+    QString accessibleText() const override;
+
 protected:
     void paintEvent(QPaintEvent *) override;
+    void languageChanged() override { notifyAccessibleText(); }
 
 private:
     QList<double> m_points;
@@ -43,6 +48,10 @@ public:
     // value / max × 100, capped at 100.
     qreal percent() const;
     QSize sizeHint() const override { return {100, int(m_height)}; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
+    QString accessibleText() const override;
+    std::optional<AccessibleRange> accessibleRange() const override { return AccessibleRange{percent(), 0, 100}; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -71,8 +80,12 @@ public:
     QList<Bar> bars(qreal width) const;
     QSize sizeHint() const override { return {120, int(m_height)}; }
 
+    QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
+    QString accessibleText() const override;
+
 protected:
     void paintEvent(QPaintEvent *) override;
+    void languageChanged() override { notifyAccessibleText(); }
 
 private:
     QList<double> m_values;

@@ -1,4 +1,5 @@
 #include "ui/feedback/dialogs.h"
+#include "ui/focus_ring.h"
 #include "core/i18n.h"
 #include "ui/feedback/root_navigator_key.h"
 #include "ui/fonts.h"
@@ -57,9 +58,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (m_hover || hasFocus()) {
-            p.setPen(hasFocus() ? QPen(ColorAlpha::op(c, 0.6), 1.5) : Qt::NoPen);
+            p.setPen(Qt::NoPen);
             p.setBrush(ColorAlpha::op(c, 0.08));
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 20, 20);
+            if (hasFocus())
+                paintFocusRing(&p, rect(), 20, c);
         }
         const QFont f = fonts::sans(14, m_weight);
         const QFontMetricsF fm(f);

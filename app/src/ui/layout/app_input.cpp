@@ -311,8 +311,8 @@ void AppInput::syncCaptions()
     m_errorText->setVisible(hasError);
     m_noteText->setVisible(hasNote);
     m_captionGap->setVisible(hasError || hasNote);
-    if (m_label)
-        editor()->setAccessibleName(m_label->shownText());
+    // Named by its label or, without one, by its placeholder.
+    editor()->setAccessibleName(accessibleText());
     editor()->setAccessibleDescription(hasError ? m_errorText->shownText()
                                                 : (hasNote ? m_noteText->shownText() : QString()));
     m_box->update();
@@ -344,7 +344,12 @@ QColor AppInput::borderColor() const
     return mix(t.border, t.cyan, m_focus);
 }
 
-QString AppInput::accessibleText() const { return m_label ? m_label->shownText() : QString(); }
+QString AppInput::accessibleText() const
+{
+    if (m_label)
+        return m_label->shownText();
+    return m_opt.hint ? m_opt.hint->str() : QString();
+}
 
 void AppInput::setFocused(bool focused)
 {

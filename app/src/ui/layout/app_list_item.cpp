@@ -1,4 +1,5 @@
 #include "ui/layout/app_list_item.h"
+#include "ui/focus_ring.h"
 #include "ui/layout/app_divider.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -129,7 +130,7 @@ QSize AppListItem::minimumSizeHint() const
         side = kTile;
     if (m_trailing)
         side = std::max<qreal>(side, m_trailing->sizeHint().height());
-    return {120, int(std::ceil(2 * kVert + std::max(side, m_title.lineBoxHeight())))};
+    return {120, int(std::ceil(2 * kVert + std::max(side, m_title.heightOfLines(1))))};
 }
 
 int AppListItem::heightForWidth(int width) const { return int(geometryFor(width).height); }
@@ -221,9 +222,7 @@ void AppListItem::paintEvent(QPaintEvent *)
     if (m_pressed)
         p.fillRect(rect(), kit().rowPressed);
     if (hasFocus()) {
-        p.setPen(QPen(ColorAlpha::op(t.cyan, 0.5), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 1.5, -2.5, -1.5), 8, 8);
+        paintFocusRing(&p, QRectF(rect()).adjusted(1, 0, -1, 0), 10, focusRingColor(t));
     }
     const Geometry g = geometryFor(width());
     if (!m_leading && !m_opt.icon.isNull())

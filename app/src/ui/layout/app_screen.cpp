@@ -5,7 +5,9 @@
 #include "ui/primitives/icon_button.h"
 #include "ui/scroll_bar.h"
 #include "ui/toolkit_texts.h"
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -166,6 +168,22 @@ void AppScreen::showEvent(QShowEvent *e)
 {
     KitWidget::showEvent(e);
     refreshLeading();
+    // A modal page takes the keyboard with it: focus starts on its close button.
+    if (m_opt.modal && m_leading) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !isAncestorOf(focused))
+            m_leading->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void AppScreen::keyPressEvent(QKeyEvent *e)
+{
+    // Escape does what the close button of a modal page does.
+    if (e->key() == Qt::Key_Escape && m_opt.modal && m_leading && m_leading->isVisible()) {
+        m_leading->accessiblePress();
+        return;
+    }
+    KitWidget::keyPressEvent(e);
 }
 
 QString AppScreen::accessibleText() const { return m_title ? m_title->shownText() : QString(); }

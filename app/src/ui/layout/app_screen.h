@@ -56,6 +56,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     void build();

@@ -1,4 +1,5 @@
 #include "ui/layout/empty_state.h"
+#include "ui/focus_ring.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/tiles.h"
@@ -58,9 +59,7 @@ protected:
         const qreal x = 12 + fm.horizontalAdvance(text) + 4;
         paintIcon(&p, QRectF(x, (lineH - 14) / 2, 14, 14), Icon("arrow_forward"), 14, t.accent);
         if (hasFocus()) {
-            p.setPen(QPen(ColorAlpha::op(t.cyan, 0.6), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(8, 0, width() - 8.5, height() - 0.5), 4, 4);
+            paintFocusRing(&p, QRectF(6, 0, width() - 6, height()), 6, focusRingColor(t));
         }
     }
     void mouseReleaseEvent(QMouseEvent *e) override

@@ -1,4 +1,5 @@
 #include "ui/layout/segmented.h"
+#include "ui/focus_ring.h"
 #include "ui/layout/segment_row.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
@@ -386,9 +387,7 @@ void SegmentRow::paintEvent(QPaintEvent *)
             p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
         }
         if (hasFocus() && i == m_focus) {
-            p.setPen(QPen(ColorAlpha::op(t.cyan, 0.7), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 8.5, 8.5);
+            paintFocusRing(&p, r, 10, focusRingColor(t));
         }
         const auto &seg = m_owner->segments()[i];
         const bool selected = i == m_owner->selectedIndex();

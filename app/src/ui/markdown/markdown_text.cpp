@@ -46,6 +46,32 @@ MarkdownText::MarkdownText(QString text, qreal size, QWidget *parent)
     setFocusPolicy(linkTargets().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
+QList<MarkdownText::Link> MarkdownText::links() const
+{
+    QList<Link> out;
+    for (const Laid &l : m_laid)
+        for (const TextSpan &s : l.box.spans())
+            if (!s.link.isNull() && !s.text.isEmpty())
+                out << Link{s.text, s.link};
+    return out;
+}
+
+int MarkdownText::accessiblePartCount() const { return int(links().size()); }
+
+KitWidget::AccessiblePart MarkdownText::accessiblePart(int index) const
+{
+    const Link link = links().value(index);
+    return {.role = QAccessible::Link, .name = link.text, .description = markdown::linkDestination(link.target),
+            .focused = hasFocus() && m_focusLink == index};
+}
+
+void MarkdownText::pressAccessiblePart(int index)
+{
+    const QList<Link> all = links();
+    if (index >= 0 && index < all.size())
+        open(all[index].target);
+}
+
 void MarkdownText::setText(QString text)
 {
     m_text = std::move(text);
@@ -212,10 +238,8 @@ QList<TextSpan> MarkdownText::blockSpans(int index) const
 QStringList MarkdownText::linkTargets() const
 {
     QStringList out;
-    for (const Laid &l : m_laid)
-        for (const TextSpan &s : l.box.spans())
-            if (!s.link.isNull() && !s.text.isEmpty())
-                out << s.link;
+    for (const Link &l : links())
+        out << l.target;
     return out;
 }
 
@@ -253,7 +277,7 @@ void MarkdownText::paintEvent(QPaintEvent *)
             const qreal box = m_size * 1.5;
             p.setFont(markerFont);
             p.setPen(t.textMuted);
-            p.drawText(QPointF(kItemIndent, top + (box - (mfm.ascent() + mfm.descent())) / 2 + mfm.ascent()), l.marker);
+            p.drawText(QPointF(kItemIndent, top + l.box.topInset() + (box - (mfm.ascent() + mfm.descent())) / 2 + mfm.ascent()), l.marker);
         }
         l.box.paint(&p, QPointF(x, top), w);
     });
@@ -265,7 +289,7 @@ void MarkdownText::paintEvent(QPaintEvent *)
                     Q_UNUSED(w);
                     p.setPen(QPen(ColorAlpha::op(t.cyan, 0.7), 1));
                     p.setBrush(Qt::NoBrush);
-                    p.drawRoundedRect(QRectF(x - 2, top, 4 + w, l.box.lineBoxHeight()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+                    p.drawRoundedRect(QRectF(x - 2, top, 4 + w, l.box.heightOfLines(1)).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
                     return;
                 }
         });

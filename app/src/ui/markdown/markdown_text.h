@@ -35,6 +35,15 @@ public:
 
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return plainText(); }
+    // Besides the whole text, each link is a link child with its text, target and press action.
+    struct Link {
+        QString text;
+        QString target;
+    };
+    QList<Link> links() const;
+    int accessiblePartCount() const override;
+    AccessiblePart accessiblePart(int index) const override;
+    void pressAccessiblePart(int index) override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -1,4 +1,5 @@
 #include "ui/primitives/app_button.h"
+#include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
 #include <QFontMetricsF>
@@ -317,9 +318,10 @@ void AppButton::paintEvent(QPaintEvent *)
     }
 
     if (hasFocus() && isActive()) {
-        p.setPen(QPen(ColorAlpha::op(t.cyan, 0.7), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), r - 1.5, r - 1.5);
+        // On a filled button the ring takes the label's ink, which stands out from the fill.
+        const bool filled = m_variant == ButtonVariant::primary || m_variant == ButtonVariant::accent
+                            || m_variant == ButtonVariant::danger;
+        paintFocusRing(&p, box, r, filled ? ink : focusRingColor(t));
     }
 
     // Content row, centred.

@@ -143,7 +143,7 @@ QSize AppText::sizeHint() const
 QSize AppText::minimumSizeHint() const
 {
     // Shrinks by wrapping (or by the ellipsis); one line high at least.
-    return {0, int(std::ceil(m_box.text().isEmpty() ? 0 : m_box.lineBoxHeight()))};
+    return {0, int(std::ceil(m_box.heightOfLines(m_box.text().isEmpty() ? 0 : 1)))};
 }
 
 int AppText::heightForWidth(int width) const { return int(std::ceil(m_box.heightForWidth(width))); }

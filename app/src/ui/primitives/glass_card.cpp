@@ -1,4 +1,5 @@
 #include "ui/primitives/glass_card.h"
+#include "ui/focus_ring.h"
 #include "ui/blur.h"
 #include "ui/glow_layer.h"
 #include "ui/metrics.h"
@@ -261,9 +262,7 @@ void GlassCard::paintEvent(QPaintEvent *)
     p.setBrush(fillColor());
     p.drawRoundedRect(box, r - 0.5, r - 0.5);
     if (hasFocus() && m_onTap) {
-        p.setPen(QPen(ColorAlpha::op(th().cyan, 0.6), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), r - 2, r - 2);
+        paintFocusRing(&p, box, r, focusRingColor(th()));
     }
 }
 

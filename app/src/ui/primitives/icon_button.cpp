@@ -1,4 +1,5 @@
 #include "ui/primitives/icon_button.h"
+#include "ui/focus_ring.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -106,9 +107,11 @@ void IconButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_hover || m_pressed || hasFocus()) {
-        p.setPen(hasFocus() ? QPen(ColorAlpha::op(t.cyan, 0.6), 1.5) : Qt::NoPen);
+        p.setPen(Qt::NoPen);
         p.setBrush(ColorAlpha::op(t.text, m_pressed ? 0.12 : 0.06));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        if (hasFocus())
+            paintFocusRing(&p, rect(), std::min(width(), height()) / 2.0, focusRingColor(t));
     }
     paintIcon(&p, rect(), m_icon, m_iconSize, m_color.resolveOr(t, t.textMuted));
 }

@@ -105,11 +105,17 @@ VCol::VCol(const QList<QWidget *> &children, qreal gap, CrossAxis cross, QWidget
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(int(std::lround(gap)));
+    // Height for width decides how tall the column is (wrapped texts, grids and flows need
+    // more at a narrow width than their preferred height); height beyond that stays below
+    // the children instead of spreading them apart.
+    m_layout->addStretch(1);
     for (QWidget *c : children)
         addChild(c);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
 }
 
-void VCol::addChild(QWidget *child) { m_layout->addWidget(child, 0, crossAlign(m_cross, false)); }
+void VCol::addChild(QWidget *child) { m_layout->insertWidget(m_layout->count() - 1, child, 0, crossAlign(m_cross, false)); }
 
 } // namespace qm::ui

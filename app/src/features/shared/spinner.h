@@ -1,0 +1,19 @@
+#pragma once
+#include "ui/kit_widget.h"
+
+namespace qm::screens {
+
+// A small turning arc (14 by 14) in the primary colour, for work that is still going.
+class Spinner : public ui::KitWidget {
+public:
+    explicit Spinner(QWidget *parent = nullptr);
+    QAccessible::Role accessibleRole() const override { return QAccessible::Animation; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    int m_angle = 0;
+};
+
+} // namespace qm::screens

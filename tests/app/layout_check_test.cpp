@@ -1,0 +1,247 @@
+// Every page of the route table, opened in the whole app with the stand-in's fixture data,
+// at the largest common window (1360×860) and at the minimum (980×640), dark and light:
+// after layout no text is cut by its widget and no two visible siblings cover each other.
+#include "app_fixture.h"
+#include "app/app_cells.h"
+#include "app/desktop_frame.h"
+#include "app/routes.h"
+#include "app/side_parts.h"
+#include "core/theme.h"
+#include "layout_check.h"
+#include "ui/layout/skeleton.h"
+#include <QDir>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace qm;
+
+namespace {
+
+// The fixtures' site, issue, keyword and content item.
+QString concrete(QString pattern)
+{
+    pattern.replace(QStringLiteral(":id"), QStringLiteral("5e1a00000001"));
+    pattern.replace(QStringLiteral(":code"), QStringLiteral("missing_alt_text"));
+    pattern.replace(QStringLiteral(":kwId"), QStringLiteral("kw_cagri_1"));
+    pattern.replace(QStringLiteral(":itemId"), QStringLiteral("c0de00010004"));
+    return pattern;
+}
+
+QString joined(const QString &parent, const QString &path)
+{
+    if (path.startsWith(QLatin1Char('/')) || parent.isEmpty())
+        return path;
+    return parent + QLatin1Char('/') + path;
+}
+
+void collect(const QList<router::RouteNode> &nodes, const QString &parent, QStringList &out)
+{
+    for (const router::RouteNode &n : nodes) {
+        if (n.kind != router::RouteNode::Kind::page) {
+            collect(n.children, parent, out);
+            continue;
+        }
+        const QString path = joined(parent, n.path);
+        out << concrete(path);
+        collect(n.children, path, out);
+    }
+}
+
+// Pixels that differ from the background.
+int ink(const QImage &image, QRgb background)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) != background;
+    return n;
+}
+
+bool loading(const QWidget *page)
+{
+    for (const auto *s : page->findChildren<ui::Skeleton *>())
+        if (s->isVisibleTo(page))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class LayoutCheckTest : public QObject {
+    Q_OBJECT
+    apptest::AppFixture f;
+
+    // The pages the window's minimum used to break, as pictures for looking at.
+    static void shoot(apptest::Shown &s, const QString &location, QSize size, AppThemeMode theme)
+    {
+        static const QStringList pages{QStringLiteral("/"), QStringLiteral("/sites/5e1a00000001/traffic"),
+                                       QStringLiteral("/sites/5e1a00000001/backlinks")};
+        const QString dir = qEnvironmentVariable("QM_SCREEN_SHOTS_DIR");
+        if (dir.isEmpty() || !pages.contains(location) || size.width() != 980)
+            return;
+        QDir().mkpath(dir);
+        const QString name = location == QLatin1String("/") ? QStringLiteral("overview") : location.section(QLatin1Char('/'), -1);
+        s.window->grab().save(dir + QStringLiteral("/window-%1-%2-980x640.png").arg(name, theme == AppThemeMode::dark ? "dark" : "light"));
+    }
+
+    // Queued layouts run and the kit's short animations (hover, spacing, entrance) end.
+    static void steady()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            apptest::settle(100);
+        }
+    }
+
+    void checkPage(apptest::Shown &s, const QString &location)
+    {
+        QWidget *page = s.page();
+        QVERIFY2(page, qPrintable(location));
+        QVERIFY2(qmtest::spinUntil([&] { return !loading(page); }, 5000), qPrintable(location + QStringLiteral(" still loading")));
+        steady();
+        QStringList faults;
+        auto &mode = providers::appContainer->notifier(theme::themeModeProvider).controller();
+        for (AppThemeMode theme : {AppThemeMode::dark, AppThemeMode::light}) {
+            mode.set(theme);
+            for (QSize size : {QSize(1360, 860), QSize(980, 640)}) {
+                s.window->resize(size);
+                steady();
+                QStringList here;
+                apptest::checkTree(s.window.get(), s.window.get(), here);
+                shoot(s, location, size, theme);
+                for (const QString &fault : here)
+                    faults << QStringLiteral("%1 %2x%3 %4: %5")
+                                  .arg(location)
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(theme == AppThemeMode::dark ? "dark" : "light", fault);
+            }
+        }
+        faults.removeDuplicates();
+        m_faults << faults;
+    }
+
+    QStringList m_faults;
+
+private Q_SLOTS:
+    void initTestCase() { f.startAll(); }
+
+    // Tight line heights never cut a glyph: a heading drawn in its own widget shows every
+    // pixel it shows with room all around. The pictures go to QM_SCREEN_SHOTS_DIR.
+    void headingsKeepTheirDescenders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("variant");
+        QTest::newRow("hero") << QStringLiteral("Quillmor'a giriş yapın") << int(ui::TextVariant::hero);
+        QTest::newRow("display") << QStringLiteral("İyi günler, Derya.") << int(ui::TextVariant::display);
+        QTest::newRow("display, two lines") << QStringLiteral("Yapılacaklar ve gündem çizelgesi") << int(ui::TextVariant::display);
+        QTest::newRow("title") << QStringLiteral("Yapılacaklar") << int(ui::TextVariant::title);
+    }
+    void headingsKeepTheirDescenders()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, variant);
+        QWidget root;
+        auto *heading = new ui::AppText(text, ui::TextVariant(variant), &root);
+        heading->setColor(QColor(Qt::black));
+        const int w = variant == int(ui::TextVariant::display) && text.size() > 20 ? 300 : 600;
+        heading->resize(w, heading->heightForWidth(w));
+        QImage own(heading->size(), QImage::Format_RGB32);
+        own.fill(Qt::white);
+        heading->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        QImage roomy(heading->width() + 80, heading->height() + 80, QImage::Format_RGB32);
+        roomy.fill(Qt::white);
+        {
+            QPainter p(&roomy);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            heading->box().paint(&p, QPointF(40, 40), heading->width());
+        }
+        // Above and below the widget's columns: a side bearing's antialiased pixel may
+        // reach a pixel past the advance, which is not what this is about.
+        const QImage columns = roomy.copy(40, 0, heading->width(), roomy.height());
+        QVERIFY(ink(own, qRgb(255, 255, 255)) > 0);
+        QCOMPARE(ink(own, qRgb(255, 255, 255)), ink(columns, qRgb(255, 255, 255)));
+        const QString dir = qEnvironmentVariable("QM_SCREEN_SHOTS_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QImage framed(own.width() + 2, own.height() + 2, QImage::Format_RGB32);
+            framed.fill(qRgb(255, 0, 170)); // the widget's edge, to see where it lies
+            QPainter(&framed).drawImage(1, 1, own);
+            QVERIFY(framed.save(dir + QStringLiteral("/heading-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(','))));
+        }
+    }
+
+    void everyPage()
+    {
+        QStringList locations;
+        collect(router::appRoutes(), QString(), locations);
+        QVERIFY(locations.size() > 40);
+        locations << QStringLiteral("/sites/5e1a00000001/competitors?domain=rakip.example") << QStringLiteral("/no-such-page");
+
+        apptest::Shown s;
+        qmtest::wait(session::bootstrapSession());
+        apptest::settle();
+        // The sign-in pages first, signed out.
+        for (const QString &location : locations) {
+            if (!router::isSignInRoute(location))
+                continue;
+            s.router()->go(location);
+            apptest::settle();
+            QCOMPARE(s.router()->path(), location);
+            checkPage(s, location);
+        }
+        f.signInDemo();
+        apptest::settle();
+        for (const QString &location : locations) {
+            if (router::isSignInRoute(location))
+                continue;
+            s.router()->go(location);
+            apptest::settle();
+            checkPage(s, location);
+        }
+        for (const QString &fault : std::as_const(m_faults))
+            qWarning().noquote() << fault;
+        QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(m_faults.size())));
+    }
+
+    // With the update card at the sidebar's foot, the list scrolls: every entry reached by
+    // the keyboard is scrolled wholly into view.
+    void sidebarEntriesStayReachableUnderTheUpdateCard()
+    {
+        DesktopFrame::setUpdateCardFactory([] {
+            auto *card = new QWidget;
+            card->setObjectName(QStringLiteral("standInUpdateCard"));
+            card->setFixedHeight(260);
+            return card;
+        });
+        apptest::Shown s;
+        f.signInDemo();
+        apptest::settle();
+        s.router()->go(QStringLiteral("/sites/5e1a00000001"));
+        apptest::settle(100);
+        auto *frame = s.window->findChild<DesktopFrame *>();
+        QVERIFY(frame);
+        QVERIFY(frame->findChild<QWidget *>(QStringLiteral("standInUpdateCard")));
+        QVERIFY(qmtest::spinUntil([&] { return frame->items().size() > 12; }, 5000));
+        QScrollArea *area = frame->listArea();
+        QVERIFY(area->verticalScrollBar()->maximum() > 0); // the list is taller than its room
+        const QList<SideItem *> items = frame->items();
+        s.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+        items.first()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QCOMPARE(focused, items[i]);
+            const QRect inView(focused->mapTo(area->viewport(), QPoint(0, 0)), focused->size());
+            QVERIFY2(area->viewport()->rect().contains(inView), qPrintable(items[i]->entry().name));
+        }
+        DesktopFrame::setUpdateCardFactory({});
+    }
+};
+
+QTEST_MAIN(LayoutCheckTest)
+#include "layout_check_test.moc"

@@ -1,0 +1,674 @@
+// The fix page against real git repositories made in a temporary folder, a fake Claude
+// Code command on PATH that edits files and prints stream-json, and the stand-in: a code
+// run to its review, commit with and without push, a refused commit, discard, the git
+// lines, a tools run, the long diff, the dirty-tree refusal, which run a stop ends, and
+// pictures of the page (QM_FIX_SHOTS_DIR).
+#include "core/prefs.h"
+#include "desktop/cli_bridge.h"
+#include "fake_claude.h"
+#include "features/fix/diff_card.h"
+#include "features/fix/fix_screen.h"
+#include "features/fix/fix_text.h"
+#include "features/fix/push_box.h"
+#include "features/shared/local_folder.h"
+#include "screen_fixture.h"
+#include "ui/markdown/markdown_text.h"
+#include "ui/primitives/app_button.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+
+using qm::FixScreen;
+using Phase = qm::FixScreen::Phase;
+
+namespace {
+
+const QString kSite = QStringLiteral("5e1a00000001");
+const QString kCode = QStringLiteral("missing_alt_text");
+const QString kTitle = QStringLiteral("Images without alt text");
+const QString kCrawl = QStringLiteral("sites/5e1a00000001/crawl");
+
+// The real git, found before PATH is narrowed to the fake agent's folder.
+QString &gitProgram()
+{
+    static QString path;
+    return path;
+}
+
+struct Git {
+    int code;
+    QString out;
+    QString err;
+};
+
+Git git(const QString &dir, const QStringList &args)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(gitProgram(), args);
+    p.waitForFinished(20000);
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
+            QString::fromLocal8Bit(p.readAllStandardError()).trimmed()};
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+bool until(const std::function<bool()> &done, int ms = 10000) { return qmtest::spinUntil(done, ms); }
+
+// The step lines of the run card, as shown.
+QStringList stepLines(const QWidget *screen)
+{
+    qmtest::settle();
+    QStringList out;
+    for (const auto *l : screen->findChildren<qm::screens::MonoLine *>())
+        if (l->isVisibleTo(screen->window()) && l->accessibleText().startsWith(QStringLiteral("• ")))
+            out << l->accessibleText();
+    return out;
+}
+
+QByteArray line(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+QByteArray toolLine(const QString &name, const QString &file)
+{
+    const QJsonObject use{{"type", "tool_use"}, {"id", "tu_" + name}, {"name", name}, {"input", QJsonObject{{"file_path", file}}}};
+    return line({{"type", "assistant"}, {"message", QJsonObject{{"role", "assistant"}, {"content", QJsonArray{use}}}}});
+}
+
+QByteArray resultLine(const QString &text)
+{
+    return line({{"type", "result"}, {"subtype", "success"}, {"is_error", false}, {"result", text}, {"num_turns", 2}});
+}
+
+// The issue as the service gives it, with more affected URLs than the prompt takes.
+QJsonObject issueReply()
+{
+    QJsonArray urls;
+    for (int i = 1; i <= 45; ++i) {
+        QJsonObject u{{"url", QStringLiteral("https://cagriodeme.com.tr/p/%1").arg(i)}};
+        if (i % 2)
+            u.insert("detail", QStringLiteral("img %1").arg(i));
+        urls.append(u);
+    }
+    const QJsonObject issue{{"code", kCode}, {"title", kTitle}, {"hint", "Screen readers get no text."},
+                            {"severity", "warning"}, {"count", 57}, {"urls", urls}, {"ignored", QJsonArray()}};
+    return {{"ok", true}, {"data", issue}};
+}
+
+} // namespace
+
+class FixScreenTest : public QObject {
+    Q_OBJECT
+    qmtest::ScreenFixture fx;
+    qmtest::FakeClaude claude;
+    QTemporaryDir tmp;
+    int repos = 0;
+
+    QString gitLink() const { return claude.bin() + QStringLiteral("/git"); }
+
+    // A repository with one commit on "main"; with a remote, an empty bare one as origin,
+    // so the branch has no upstream yet.
+    QString repo(bool withRemote = false)
+    {
+        const QString dir = tmp.filePath(QStringLiteral("repo%1").arg(++repos));
+        QDir().mkpath(dir);
+        git(dir, {"init", "-q", "-b", "main"});
+        write(dir + "/index.html", "<img src=\"a.png\">\n");
+        git(dir, {"add", "-A"});
+        git(dir, {"commit", "-q", "-m", "first"});
+        if (withRemote) {
+            const QString bare = dir + ".remote.git";
+            git(tmp.path(), {"init", "-q", "--bare", bare});
+            git(dir, {"remote", "add", "origin", bare});
+        }
+        return dir;
+    }
+
+    void link(const QString &folder) { qmtest::wait(qm::ProjectFix::setDir(kSite, folder)); }
+
+    // The agent edits index.html, adds new.html and reports both.
+    void agentEdits(const QString &folder, const QString &answer = QStringLiteral("Added **alt** texts."))
+    {
+        claude.setEdit("printf '<img src=\"a.png\" alt=\"A\">\\n' > index.html\nprintf 'new page\\n' > new.html\n");
+        claude.setStdout({"not json progress", toolLine("Read", folder + "/index.html"), toolLine("Edit", folder + "/index.html"),
+                          toolLine("Write", folder + "/new.html"), resultLine(answer)});
+    }
+
+    FixScreen *open(QSize size = {1360, 860})
+    {
+        auto *screen = fx.show(new FixScreen(kSite, kCode), size);
+        const bool ready = until([&] {
+            return screen->agentAvailable() && loaded() && (!screen->folder() || screen->gitState()) && siteLoaded();
+        });
+        if (!ready)
+            qWarning("the page did not settle");
+        return screen;
+    }
+
+    bool loaded() const
+    {
+        return qm::providers::appContainer->read(qm::providers::issueProvider(qm::providers::IssueArg{kCode, kSite})).hasValue();
+    }
+    bool siteLoaded() const { return qm::providers::appContainer->read(qm::providers::siteProvider(kSite)).hasValue(); }
+
+    // Runs the agent in the linked folder; true once the review shows.
+    static bool runToReview(FixScreen *screen)
+    {
+        if (!screen->startCodeButton() || !screen->startCodeButton()->isActive())
+            return false;
+        screen->startCodeButton()->accessiblePress();
+        return until([&] { return screen->phase() == Phase::review; });
+    }
+
+    QString lastToast()
+    {
+        until([] { return !qmtest::toastTexts().isEmpty(); });
+        const QStringList all = qmtest::toastTexts();
+        return all.isEmpty() ? QString() : all.last();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        fx.start(QStringLiteral("en"));
+        qm::Prefs::initWith(std::make_unique<QSettings>(tmp.filePath("prefs.ini"), QSettings::IniFormat));
+        gitProgram() = QStandardPaths::findExecutable(QStringLiteral("git"));
+        QVERIFY(!gitProgram().isEmpty());
+        claude.install(false);
+        QVERIFY(QFile::link(gitProgram(), gitLink()));
+        // Git with an identity of its own and no system settings; the build tree's
+        // checkout must not be found above the temporary folder.
+        write(tmp.filePath("gitconfig"), "[user]\n\tname = Test User\n\temail = test@example.com\n"
+                                         "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n");
+        qputenv("GIT_CONFIG_GLOBAL", tmp.filePath("gitconfig").toLocal8Bit());
+        qputenv("GIT_CONFIG_NOSYSTEM", "1");
+        qputenv("GIT_CEILING_DIRECTORIES", tmp.path().toLocal8Bit());
+        qputenv("HOME", tmp.filePath("home").toLocal8Bit());
+        QDir().mkpath(tmp.filePath("home"));
+    }
+
+    void init()
+    {
+        // The last test's page goes first: it would fetch again for the new session.
+        fx.show(new QWidget);
+        fx.reset();
+        claude.reset();
+        claude.setPresent(true);
+        if (!QFileInfo::exists(gitLink()))
+            QVERIFY(QFile::link(gitProgram(), gitLink()));
+        qmtest::wait(qm::ProjectFix::setDir(kSite, std::nullopt));
+        fx.service.server->script(qm::standin::Script::answer("sites/" + kSite + "/issues/" + kCode, 200, issueReply()).repeat(0));
+        fx.signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
+    }
+
+    void textsOfTheRun()
+    {
+        QJsonObject site{{"domain", "cagriodeme.com.tr"}};
+        QJsonObject issue = issueReply().value("data").toObject();
+        const QStringList code = qm::fix::prompt(issue, site, kSite, true).split('\n');
+        QCOMPARE(code.value(0), QStringLiteral("Quillmor found this issue on cagriodeme.com.tr (site id 5e1a00000001)."));
+        QCOMPARE(code.value(2), QStringLiteral("How to fix: Screen readers get no text."));
+        QCOMPARE(code.value(3), QStringLiteral("Affected URLs (sample):"));
+        QCOMPARE(code.value(4), QStringLiteral("- https://cagriodeme.com.tr/p/1 (img 1)"));
+        QCOMPARE(code.value(5), QStringLiteral("- https://cagriodeme.com.tr/p/2"));
+        QCOMPARE(code.value(43), QStringLiteral("- https://cagriodeme.com.tr/p/40"));
+        QCOMPARE(code.value(44), QString());
+        QVERIFY(code.last().startsWith("Fix this in the source code in the current folder."));
+        // Without a loaded site and without a hint.
+        issue.remove("hint");
+        const QStringList tools = qm::fix::prompt(issue, std::nullopt, kSite, false).split('\n');
+        QCOMPARE(tools.value(0), QStringLiteral("Quillmor found this issue on the site (site id 5e1a00000001)."));
+        QCOMPARE(tools.value(2), QStringLiteral("Affected URLs (sample):"));
+        QVERIFY(tools.last().startsWith("Fix this with the Quillmor tools: if the site has a connected repository use create_fix;"));
+
+        QCOMPARE(qm::fix::commitMessage("Broken \"links\" & 100%"), QStringLiteral("SEO: Broken \"links\" & 100% (Quillmor)"));
+        QCOMPARE(qm::fix::commitMessage("Two\r\nlines\nand\rmore"), QStringLiteral("SEO: Two lines and more (Quillmor)"));
+        QCOMPARE(qm::fix::crawlPath("a/../b c?"), QStringLiteral("sites/a%2F..%2Fb%20c%3F/crawl"));
+    }
+
+    void codeRunReachesTheReview()
+    {
+        const QString folder = repo(true);
+        link(folder);
+        agentEdits(folder);
+        auto *screen = open();
+        QCOMPARE(screen->gitLine(), QStringLiteral("Ready · branch main"));
+        QVERIFY(runToReview(screen));
+
+        QCOMPARE(claude.calls(), 1);
+        QCOMPARE(claude.cwd(1), QFileInfo(folder).canonicalFilePath());
+        const QStringList args = claude.args(1);
+        const qsizetype allowed = args.indexOf("--allowedTools");
+        QVERIFY(allowed > 0);
+        QCOMPARE(args.mid(allowed, 6), (QStringList{"--allowedTools", "Read,Edit,Write,Glob,Grep,mcp__quillmor", "--tools",
+                                                    "Read,Edit,Write,Glob,Grep", "--permission-mode", "acceptEdits"}));
+        // The prompt follows the system prompt and a blank line.
+        const QString input = claude.input(1);
+        const QStringList prompt = input.mid(input.indexOf("\n\n") + 2).split('\n');
+        QCOMPARE(prompt.value(0), QStringLiteral("Quillmor found this issue on cagriodeme.com.tr (site id 5e1a00000001)."));
+        QCOMPARE(prompt.value(1), QStringLiteral("Issue: Images without alt text [missing_alt_text], severity warning, 57 affected URLs."));
+        QCOMPARE(prompt.filter(QRegularExpression("^- https://cagriodeme\\.com\\.tr/p/\\d+")).size(), 40);
+        QVERIFY(prompt.contains("- https://cagriodeme.com.tr/p/39 (img 39)"));
+        QVERIFY(!input.contains("/p/41"));
+        QVERIFY(input.startsWith("You are fixing an SEO issue in the source code"));
+        QVERIFY(input.contains("Answer in English."));
+
+        QCOMPARE(stepLines(screen), (QStringList{"• Read · index.html", "• Edit · index.html", "• Write · new.html"}));
+        const QStringList texts = qmtest::textsIn(screen);
+        QVERIFY(texts.contains(QStringLiteral("Claude finished")));
+        QVERIFY(texts.contains(QStringLiteral("Changed files (2)")));
+        const QList<qm::fix::DiffCard *> cards = screen->diffCards();
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards[0]->file().path, QStringLiteral("index.html"));
+        QCOMPARE(cards[0]->file().added(), 1);
+        QCOMPARE(cards[0]->file().removed(), 1);
+        QCOMPARE(cards[1]->file().path, QStringLiteral("new.html"));
+        QCOMPARE(cards[1]->file().added(), 1);
+        QCOMPARE(cards[1]->file().removed(), 0);
+        const QStringList header = qmtest::textsIn(cards[0]);
+        QVERIFY(header.contains("+1") && header.contains("-1"));
+        QVERIFY(cards[0]->linesView()->toPlainText().contains("+<img src=\"a.png\" alt=\"A\">"));
+        QVERIFY(cards[0]->linesView()->toPlainText().startsWith("@@"));
+        // A remote: the push box, on, and the button that pushes.
+        QVERIFY(screen->pushBox() && screen->pushBox()->isOn());
+        QCOMPARE(screen->applyButton()->label(), QStringLiteral("Commit and push"));
+        QCOMPARE(screen->discardButton()->label(), QStringLiteral("Discard changes"));
+        // Unchecking it commits only; the cards keep their folded state meanwhile.
+        cards[1]->setExpanded(false);
+        screen->pushBox()->accessiblePress();
+        QCOMPARE(screen->applyButton()->label(), QStringLiteral("Commit"));
+        QVERIFY(!screen->diffCards()[1]->isExpanded());
+        screen->pushBox()->accessiblePress();
+        QCOMPARE(screen->applyButton()->label(), QStringLiteral("Commit and push"));
+    }
+
+    void applyPushesWithoutUpstream()
+    {
+        const QString folder = repo(true);
+        link(folder);
+        agentEdits(folder);
+        auto *screen = open();
+        QVERIFY(runToReview(screen));
+        screen->applyButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->phase() == Phase::done; }));
+        QCOMPARE(lastToast(), QStringLiteral("The fix was committed and pushed. A new crawl was requested."));
+        const QString bare = folder + ".remote.git";
+        QCOMPARE(git(bare, {"log", "-1", "--format=%s", "main"}).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
+        QCOMPARE(git(folder, {"rev-parse", "--abbrev-ref", "main@{upstream}"}).out, QStringLiteral("origin/main"));
+        QCOMPARE(git(folder, {"status", "--porcelain"}).out, QString());
+        QVERIFY(until([&] { return fx.service.requests(kCrawl, "POST").size() == 1; }));
+        QVERIFY(until([&] { return screen->gitLine() == QStringLiteral("Ready · branch main"); }));
+        QVERIFY(screen->diff().isEmpty() && screen->diffCards().isEmpty());
+        QVERIFY(screen->againButton());
+        // The agent's change was committed: the page does not claim it changed nothing.
+        const auto answers = screen->findChildren<qm::ui::MarkdownText *>();
+        QVERIFY(std::any_of(answers.begin(), answers.end(),
+                            [](auto *m) { return m->isVisibleTo(m->window()) && m->plainText() == "Added alt texts."; }));
+        QVERIFY(!qmtest::textsIn(screen).contains("The agent changed no files."));
+    }
+
+    void discardRestoresTheTree()
+    {
+        const QString folder = repo(true);
+        link(folder);
+        agentEdits(folder);
+        auto *screen = open();
+        QVERIFY(runToReview(screen));
+        QVERIFY(QFileInfo::exists(folder + "/new.html"));
+        screen->discardButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->phase() == Phase::done; }));
+        QCOMPARE(lastToast(), QStringLiteral("The changes were discarded."));
+        QCOMPARE(git(folder, {"status", "--porcelain"}).out, QString());
+        QVERIFY(!QFileInfo::exists(folder + "/new.html"));
+        QCOMPARE(git(folder, {"log", "-1", "--format=%s"}).out, QStringLiteral("first"));
+        QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
+        QVERIFY(screen->againButton());
+        screen->againButton()->accessiblePress();
+        QCOMPARE(screen->phase(), Phase::setup);
+        QVERIFY(until([&] { return screen->gitLine() == QStringLiteral("Ready · branch main"); }));
+        QVERIFY(qmtest::textsIn(screen).contains(QStringLiteral("Ready · branch main")));
+        QVERIFY(screen->startCodeButton()->isActive());
+    }
+
+    void withoutRemoteOnlyCommits()
+    {
+        const QString folder = repo(false);
+        link(folder);
+        agentEdits(folder);
+        auto *screen = open();
+        QVERIFY(runToReview(screen));
+        QVERIFY(!screen->pushBox());
+        QVERIFY(screen->push()); // on, but there is nowhere to push
+        QCOMPARE(screen->applyButton()->label(), QStringLiteral("Commit"));
+        screen->applyButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->phase() == Phase::done; }));
+        QCOMPARE(lastToast(), QStringLiteral("The fix was committed."));
+        QCOMPARE(git(folder, {"log", "-1", "--format=%s"}).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
+        QCOMPARE(git(folder, {"show", "--name-only", "--format="}).out, QStringLiteral("index.html\nnew.html"));
+        QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
+    }
+
+    void refusedCommitStaysInReview()
+    {
+        const QString folder = repo(true);
+        write(folder + "/.git/hooks/pre-commit", "#!/bin/sh\necho 'hook says no: alt texts need review' >&2\nexit 1\n");
+        QFile(folder + "/.git/hooks/pre-commit").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        link(folder);
+        agentEdits(folder);
+        auto *screen = open();
+        QVERIFY(runToReview(screen));
+        screen->applyButton()->accessiblePress();
+        QVERIFY(until([&] { return !qmtest::toastTexts().isEmpty(); }));
+        QCOMPARE(lastToast(), QStringLiteral("The change could not be applied: commit: hook says no: alt texts need review"));
+        QVERIFY(until([&] { return !screen->applying(); }));
+        QCOMPARE(screen->phase(), Phase::review);
+        QCOMPARE(screen->diffCards().size(), 2);
+        QVERIFY(screen->applyButton()->isActive());
+        QCOMPARE(git(folder, {"log", "-1", "--format=%s"}).out, QStringLiteral("first"));
+        QTest::qWait(100);
+        QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
+    }
+
+    void gitLines_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("codeEnabled");
+        QTest::newRow("missing folder") << "missing" << "The folder no longer exists" << false;
+        QTest::newRow("plain folder") << "plain" << "This folder is not a git working tree" << false;
+        QTest::newRow("no git on PATH") << "noGit" << "Git is not installed on this computer" << false;
+        QTest::newRow("detached head") << "detached" << "Ready · branch HEAD" << true;
+        QTest::newRow("untracked file only") << "untracked" << "Uncommitted changes · branch main" << false;
+    }
+
+    void gitLines()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, line);
+        QFETCH(bool, codeEnabled);
+        QString folder = repo();
+        if (setup == "missing") {
+            folder = tmp.filePath("gone");
+        } else if (setup == "plain") {
+            folder = tmp.filePath("plain");
+            write(folder + "/index.html", "<p>x</p>\n");
+        } else if (setup == "noGit") {
+            QVERIFY(QFile::remove(gitLink()));
+        } else if (setup == "detached") {
+            git(folder, {"checkout", "-q", "--detach"});
+        } else if (setup == "untracked") {
+            write(folder + "/draft.html", "draft\n");
+        }
+        link(folder);
+        auto *screen = open();
+        QCOMPARE(screen->gitLine(), line);
+        QVERIFY(qmtest::textsIn(screen).contains(line));
+        QCOMPARE(screen->startCodeButton()->isActive(), codeEnabled);
+        QVERIFY(screen->startToolsButton()->isActive());
+        const auto paths = screen->findChildren<qm::screens::MonoLine *>();
+        QVERIFY(std::any_of(paths.begin(), paths.end(), [&](auto *p) { return p->accessibleText() == folder; }));
+    }
+
+    void pickAndUnlink()
+    {
+        const QString folder = repo();
+        QVariantMap asked;
+        QVariant answer;
+        fx.handle("quillmor/folder_picker", [&](const QString &, const QVariant &args) {
+            asked = args.toMap();
+            return answer;
+        });
+        auto *screen = open();
+        QVERIFY(!screen->folder());
+        QVERIFY(!screen->startCodeButton()->isActive());
+        QVERIFY(screen->startToolsButton()->isActive());
+        QVERIFY(qmtest::textsIn(screen).contains("Site source folder"));
+        // Cancelled: nothing changes.
+        qmtest::wait(screen->pick());
+        QVERIFY(asked.values().contains(QStringLiteral("Use this folder")));
+        QVERIFY(!screen->folder() && !qm::ProjectFix::dirFor(kSite));
+        // Chosen: linked at once, for the site page too, and inspected.
+        answer = folder;
+        qmtest::wait(screen->pick());
+        QCOMPARE(qm::ProjectFix::dirFor(kSite), std::optional<QString>(folder));
+        QVERIFY(until([&] { return screen->gitLine() == QStringLiteral("Ready · branch main"); }));
+        QVERIFY(screen->startCodeButton()->isActive());
+        qmtest::wait(screen->unlink());
+        QVERIFY(!screen->folder() && !screen->gitState() && !qm::ProjectFix::dirFor(kSite));
+        QVERIFY(!screen->startCodeButton()->isActive());
+    }
+
+    void toolsRunWithoutFolder()
+    {
+        // Fourteen tool calls: the card keeps the twelve latest, oldest first.
+        QList<QByteArray> out{toolLine("mcp__quillmor__get_site", "")};
+        QStringList shown;
+        for (int i = 2; i <= 14; ++i) {
+            out << toolLine(QStringLiteral("mcp__quillmor__tool_%1").arg(i), "");
+            if (i >= 3)
+                shown << QStringLiteral("• tool_%1").arg(i);
+        }
+        out << resultLine("Add alt texts in the CMS.");
+        claude.setStdout(out);
+        auto *screen = open();
+        QVERIFY(screen->startToolsButton()->isActive());
+        screen->startToolsButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->phase() == Phase::done; }));
+        const QStringList args = claude.args(1);
+        const qsizetype allowed = args.indexOf("--allowedTools");
+        QCOMPARE(args.mid(allowed, 4), (QStringList{"--allowedTools", "mcp__quillmor", "--tools", ""}));
+        QVERIFY(claude.cwd(1).contains("quillmor-bridge"));
+        QVERIFY(claude.input(1).endsWith("Never publish page rewrites live."));
+        QVERIFY(claude.input(1).contains("Issue: Images without alt text [missing_alt_text]"));
+        const QStringList texts = qmtest::textsIn(screen);
+        QCOMPARE(stepLines(screen), shown);
+        QCOMPARE(screen->steps().size(), 14);
+        QVERIFY(screen->diffCards().isEmpty() && !screen->applyButton());
+        QCOMPARE(screen->answer(), QStringLiteral("Add alt texts in the CMS."));
+        // No linked folder: nothing to say about unchanged files.
+        QVERIFY(!texts.contains("The agent changed no files."));
+        QVERIFY(screen->againButton());
+    }
+
+    void codeRunWithoutChanges()
+    {
+        const QString folder = repo();
+        link(folder);
+        claude.setStdout({toolLine("Read", folder + "/index.html"), resultLine("The alt texts are already there.")});
+        auto *screen = open();
+        screen->startCodeButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->phase() == Phase::done; }));
+        QVERIFY(qmtest::textsIn(screen).contains("The agent changed no files."));
+        QVERIFY(screen->diffCards().isEmpty());
+    }
+
+    void longDiffShowsFourHundredRows()
+    {
+        qm::FileDiff file{"big.txt", {}};
+        file.lines << "@@ -0,0 +1,999 @@";
+        for (int i = 1; i < 1000; ++i)
+            file.lines << QStringLiteral("+line %1 %2").arg(i).arg(QString(300, 'x'));
+        auto *card = new qm::fix::DiffCard(file);
+        std::unique_ptr<QWidget> holder(new QWidget);
+        auto *layout = new QVBoxLayout(holder.get());
+        layout->addWidget(card);
+        holder->resize(600, 400);
+        holder->show();
+        qmtest::settle();
+        QCOMPARE(card->linesView()->document()->blockCount(), qm::fix::DiffCard::kMaxLines);
+        QCOMPARE(card->moreText(), QStringLiteral("… 600"));
+        QVERIFY(qmtest::textsIn(card).contains(QStringLiteral("… 600")));
+        QCOMPARE(file.added(), 999);
+        // The long lines scroll sideways; the rows are selectable, not editable.
+        QVERIFY(card->linesView()->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(card->linesView()->isReadOnly());
+        QVERIFY(card->linesView()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        card->toggle();
+        QVERIFY(!card->isExpanded() && !card->linesView());
+        QVERIFY(!qmtest::textsIn(card).contains(QStringLiteral("… 600")));
+        card->toggle();
+        QVERIFY(card->isExpanded() && card->linesView());
+    }
+
+    void dirtyTreeIsRefused()
+    {
+        const QString folder = repo();
+        link(folder);
+        agentEdits(folder);
+        auto *screen = open();
+        QVERIFY(screen->startCodeButton()->isActive());
+        // The user edits the tree while the page shows it clean.
+        write(folder + "/index.html", "<img src=\"a.png\" alt=\"mine\">\n");
+        screen->startCodeButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->gitLine() == QStringLiteral("Uncommitted changes · branch main"); }));
+        QCOMPARE(screen->phase(), Phase::setup);
+        QVERIFY(!screen->startCodeButton()->isActive());
+        QVERIFY(screen->startToolsButton()->isActive());
+        QTest::qWait(100);
+        QCOMPARE(claude.calls(), 0);
+        QCOMPARE(git(folder, {"diff", "--stat"}).out.contains("index.html"), true);
+    }
+
+    void stoppedRunShowsWhatItLeft()
+    {
+        const QString folder = repo();
+        link(folder);
+        claude.setEdit("printf 'half\\n' > index.html\n");
+        claude.setStdout({toolLine("Edit", folder + "/index.html")});
+        claude.setHang(true);
+        auto *screen = open();
+        screen->startCodeButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->steps().size() == 1 && screen->stopButton(); }));
+        QVERIFY(qmtest::textsIn(screen).contains(QStringLiteral("Claude is working")));
+        screen->stopButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->phase() == Phase::done; }));
+        QVERIFY(screen->error() && screen->error()->startsWith("Claude Code exited ("));
+        QVERIFY(screen->diffCards().isEmpty());
+        // The partial edit is seen at once, so the next code run cannot start on it.
+        QVERIFY(until([&] { return screen->gitLine() == QStringLiteral("Uncommitted changes · branch main"); }));
+        screen->again();
+        QVERIFY(!screen->startCodeButton()->isActive());
+        claude.setHang(false);
+    }
+
+    void eachStopEndsItsOwnRun()
+    {
+        claude.setStdout({});
+        claude.setHang(true);
+        // An assistant turn on the local agent, as the assistant starts it.
+        QList<QJsonObject> assistantEvents;
+        bool assistantDone = false;
+        const auto pump = [](QCoro::AsyncGenerator<QJsonObject> events, QList<QJsonObject> *out, bool *done) -> QCoro::Task<> {
+            try {
+                for (auto it = co_await events.begin(); it != events.end(); co_await ++it)
+                    *out << *it;
+            } catch (...) {
+            }
+            *done = true;
+        };
+        const QString org = qm::providers::appContainer->read(qm::store::orgIdProvider).valueOr(QString());
+        auto assistantRun = pump(qm::CliBridge::runClaude("pc", "English", org, "hello", true), &assistantEvents, &assistantDone);
+        QVERIFY(until([&] { return claude.calls() == 1 && claude.alive(1); }));
+
+        // An idle fix page that is left does not end it.
+        {
+            auto *idle = open();
+            QCOMPARE(idle->phase(), Phase::setup);
+            fx.show(new QWidget);
+            qmtest::settle();
+        }
+        QTest::qWait(200);
+        QVERIFY(claude.alive(1) && !assistantDone);
+
+        // A fix run: the assistant's stop ends the assistant's agent only.
+        auto *screen = open();
+        screen->startToolsButton()->accessiblePress();
+        QVERIFY(until([&] { return claude.calls() == 2 && claude.alive(2); }));
+        qm::CliBridge::stop();
+        QVERIFY(until([&] { return assistantDone; }));
+        QVERIFY(!claude.alive(1));
+        QTest::qWait(200);
+        QVERIFY(claude.alive(2));
+        QCOMPARE(screen->phase(), Phase::running);
+
+        // Leaving the page ends its run.
+        fx.show(new QWidget);
+        QVERIFY(until([&] { return !claude.alive(2); }));
+        claude.setHang(false);
+    }
+
+    void missingAgent()
+    {
+        claude.setPresent(false);
+        auto *screen = open();
+        QCOMPARE(screen->agentAvailable(), std::optional<bool>(false));
+        const QStringList texts = qmtest::textsIn(screen);
+        QVERIFY(texts.contains("Claude Code was not found"));
+        QVERIFY(texts.contains(kTitle));
+        QVERIFY(!screen->startCodeButton() && !screen->startToolsButton());
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+
+    void pictures()
+    {
+        QFETCH(bool, dark);
+        const QString dir = qEnvironmentVariable("QM_FIX_SHOTS_DIR");
+        QVERIFY(!dir.isEmpty());
+        QDir().mkpath(dir);
+        const QString theme = dark ? "dark" : "light";
+        qmtest::wait(qm::I18n::use(dark ? QStringLiteral("tr") : QStringLiteral("en")));
+        fx.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
+        const auto shoot = [&](FixScreen *screen, const QString &name, int width) {
+            const QImage image = qmtest::shootWholePage(fx.root.get(), screen, width);
+            QVERIFY(image.save(dir + QStringLiteral("/fix-%1-%2-%3.png").arg(name, theme).arg(width)));
+        };
+        const QString folder = repo(true);
+        link(folder);
+        auto *screen = open();
+        shoot(screen, "setup", 1360);
+        shoot(screen, "setup", 980);
+
+        claude.setEdit("printf '<img src=\"a.png\" alt=\"A\">\\n' > index.html\nprintf 'new page\\n' > new.html\n");
+        claude.setStdout({toolLine("Read", folder + "/index.html"), toolLine("Edit", folder + "/index.html"),
+                          toolLine("Write", folder + "/new.html")});
+        claude.setHang(true);
+        screen->startCodeButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->steps().size() == 3; }));
+        shoot(screen, "running", 1360);
+        screen->stop();
+        QVERIFY(until([&] { return screen->phase() == Phase::review || screen->phase() == Phase::done; }));
+        claude.setHang(false);
+        qmtest::wait(qm::ProjectFix::discard(folder));
+
+        agentEdits(folder, QStringLiteral("## Done\n- **index.html**: added `alt` to the image\n- **new.html**: a new page"));
+        screen = open();
+        QVERIFY(runToReview(screen));
+        shoot(screen, "review", 1360);
+        shoot(screen, "review", 980);
+        screen->applyButton()->accessiblePress();
+        QVERIFY(until([&] { return screen->phase() == Phase::done; }));
+        shoot(screen, "done", 1360);
+        qmtest::wait(qm::I18n::use(QStringLiteral("en")));
+        fx.theme->setMode(qm::AppThemeMode::dark);
+    }
+};
+
+QTEST_MAIN(FixScreenTest)
+#include "fix_screen_test.moc"

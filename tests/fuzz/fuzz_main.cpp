@@ -1,0 +1,32 @@
+// libFuzzer's side of one target: the name is compiled in (QM_FUZZ_TARGET).
+#include "fuzz_targets.h"
+#include <QCoreApplication>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const qmfuzz::Target *g_target = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // Lives for the whole run; libFuzzer keeps its own arguments.
+    static int qtArgc = 1;
+    static char *qtArgv[] = {(*argv)[0], nullptr};
+    (void)argc;
+    static QCoreApplication app(qtArgc, qtArgv);
+    qmfuzz::prepare();
+    g_target = qmfuzz::find(QM_FUZZ_TARGET);
+    if (!g_target) {
+        std::fprintf(stderr, "no fuzzing target %s\n", QM_FUZZ_TARGET);
+        std::exit(2);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    g_target->run(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    return 0;
+}

@@ -1,0 +1,50 @@
+#include "fuzz_targets.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qmfuzz {
+
+const std::vector<Target> &targets()
+{
+    static const std::vector<Target> list{
+        {"json", &json},
+        {"ndjson", &ndjson},
+        {"stream_json", &streamJson},
+        {"markdown", &markdown},
+        {"links", &links},
+        {"path_segment", &pathSegment},
+        {"git_diff", &gitDiff},
+        {"update_manifest", &updateManifest},
+        {"ordered_json", &orderedJson},
+    };
+    return list;
+}
+
+const Target *find(std::string_view name)
+{
+    for (const Target &t : targets())
+        if (name == t.name)
+            return &t;
+    return nullptr;
+}
+
+void prepare()
+{
+    // The AI tools' files are looked up under HOME: a folder of this process only.
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/qm-fuzz-home-XXXXXX"));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    QDir(home.path()).mkpath(QStringLiteral(".cursor"));
+}
+
+void fail(const char *target, const QString &what)
+{
+    std::fprintf(stderr, "[fuzz %s] rule broken: %s\n", target, what.toUtf8().constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace qmfuzz
