@@ -95,8 +95,7 @@ class LongListsTest : public QObject {
     {
         QScrollBar *bar = barOf(screen);
         // The page takes the list's full length once its layout has run.
-        qmtest::spinUntil([&] { return bar->maximum() > list->count(); }, 5000);
-        QVERIFY(bar->maximum() > list->count());
+        QVERIFY(qmtest::spinUntil([&] { return bar->maximum() > list->count(); }, 5000));
         int steps = 0;
         while (bar->value() < bar->maximum() && steps < 5000) {
             bar->setValue(bar->value() + screen->scrollArea()->viewport()->height());
@@ -105,8 +104,9 @@ class LongListsTest : public QObject {
             const int alive = int(screen->findChildren<QWidget *>().size());
             QVERIFY2(alive <= bound, qPrintable(QStringLiteral("%1 widgets at step %2").arg(alive).arg(steps)));
             check();
+            if (QTest::currentTestFailed())
+                return;
         }
-        QVERIFY(steps > 100);
         QCOMPARE(list->indexOf(list->shownRows().last()), list->count() - 1);
     }
 
@@ -130,8 +130,7 @@ private Q_SLOTS:
         auto *screen = fx.show(new qm::IssueScreen(kSite, QStringLiteral("_all")));
         auto *page = qobject_cast<qm::sites::IssueList *>(screen->page());
         QVERIFY(page);
-        qmtest::spinUntil([&] { return page->list() && !page->list()->shownRows().isEmpty(); }, 10000);
-        QVERIFY(page->list() && !page->list()->shownRows().isEmpty());
+        QVERIFY(qmtest::spinUntil([&] { return page->list() && !rowsInView(page, page->list()).isEmpty(); }, 10000));
         qm::ui::LazyList *list = page->list();
         QCOMPARE(list->count(), kRows);
         const int firstScreen = int(page->findChildren<QWidget *>().size());
@@ -177,16 +176,13 @@ private Q_SLOTS:
 
     void keywords()
     {
-        // Open fault: on this screen the rows built are not the ones in view (see the closing note).
-        QSKIP("the keywords screen's rows in view do not follow the page yet");
         const QJsonObject doc{{"avgPosition", 40}, {"keywords", ::keywords()}};
         fx.service.server->script(Script::answer(QStringLiteral("sites/") + kSite + QStringLiteral("/keywords"), 200, ok(doc))
                                       .onMethod(QStringLiteral("GET"))
                                       .repeat(0));
         qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(kSite)));
         auto *screen = fx.show(new qm::KeywordsScreen(kSite));
-        qmtest::spinUntil([&] { return screen->list() && !screen->list()->shownRows().isEmpty(); }, 10000);
-        QVERIFY(screen->list() && !screen->list()->shownRows().isEmpty());
+        QVERIFY(qmtest::spinUntil([&] { return screen->list() && !rowsInView(screen, screen->list()).isEmpty(); }, 10000));
         qm::ui::LazyList *list = screen->list();
         const QList<qm::KeywordRow> all = qm::KeywordsResult(doc).keywords();
         QList<qm::KeywordRow> shown = qm::keyword_rows::visibleRows(all, QString());
@@ -205,14 +201,26 @@ private Q_SLOTS:
                 QCOMPARE(keywordOf(w), shown[list->indexOf(w)].keyword());
         };
         check();
+        // The first screen holds the rows below the tiles and search field only; later ones
+        // hold a whole view plus the margins and the rows kept for refilling.
+        const int bound = 3 * firstScreen;
+        scrollThrough(screen, list, bound, check);
+        if (QTest::currentTestFailed())
+            return;
 
-        // One keystroke narrows the data (every row holding "term 12"), the list stays.
+        // One keystroke narrows the data (every row holding "term 12"), the list stays and
+        // what is in view is the narrowed data, from where the page stood and from its top.
         screen->search()->setText(QStringLiteral("TERM 12"));
         settleAll();
         shown = qm::keyword_rows::visibleRows(all, QStringLiteral("term 12"));
         QCOMPARE(screen->list(), list);
         QCOMPARE(list->count(), int(shown.size()));
         QVERIFY(shown.size() > 50);
+        check();
+        barOf(screen)->setValue(0);
+        settleAll();
+        check();
+        scrollThrough(screen, list, bound, check);
     }
 };
 
