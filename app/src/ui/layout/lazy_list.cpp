@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
-#include <cmath>
 
 namespace qm::ui {
 
@@ -96,7 +95,7 @@ void LazyList::setRows(Rows rows)
     }
     if (!sameCount) {
         // The average of the old heights stays as the estimate, so the page keeps its length.
-        const int average = int(std::lround(estimate()));
+        const int average = estimate();
         m_heights.assign(size_t(m_rows.count), -1);
         m_measuredSum = 0;
         m_measuredCount = 0;
@@ -137,18 +136,17 @@ int LazyList::indexOf(const QWidget *row) const
 
 int LazyList::widgetCount() const { return int(m_shown.size() + size_t(m_pool.size())); }
 
-double LazyList::estimate() const
+int LazyList::estimate() const
 {
-    // Not rounded: a rounded average moves the end of a long list by a pixel per row.
     if (m_measuredCount > 0)
-        return std::max(1.0, double(m_measuredSum) / m_measuredCount);
+        return int(std::max<qint64>(1, m_measuredSum / m_measuredCount));
     return std::max(1, m_opt.estimatedRowHeight);
 }
 
 int LazyList::heightOf(int index) const
 {
     const int h = m_heights[size_t(index)];
-    return h >= 0 ? h : int(std::lround(estimate()));
+    return h >= 0 ? h : estimate();
 }
 
 bool LazyList::setMeasured(int index, int height)
@@ -169,7 +167,7 @@ bool LazyList::setMeasured(int index, int height)
 
 void LazyList::resetHeights()
 {
-    m_opt.estimatedRowHeight = int(std::lround(estimate()));
+    m_opt.estimatedRowHeight = estimate();
     std::fill(m_heights.begin(), m_heights.end(), -1);
     m_measuredSum = 0;
     m_measuredCount = 0;
@@ -181,14 +179,12 @@ void LazyList::rebuildOffsets() const
     if (m_topsValid)
         return;
     m_tops.resize(size_t(m_rows.count) + 1);
-    const double average = estimate();
-    double y = 0;
+    int y = 0;
     for (int i = 0; i < m_rows.count; ++i) {
-        m_tops[size_t(i)] = int(std::lround(y));
-        const int h = m_heights[size_t(i)];
-        y += (h >= 0 ? h : average) + gap();
+        m_tops[size_t(i)] = y;
+        y += heightOf(i) + gap();
     }
-    m_tops[size_t(m_rows.count)] = int(std::lround(y));
+    m_tops[size_t(m_rows.count)] = y;
     m_topsValid = true;
 }
 
@@ -213,7 +209,7 @@ int LazyList::heightForWidth(int width) const
         return 0;
     if (width == m_measuredWidth)
         return rowTop(m_rows.count) - gap();
-    return int(std::lround(m_rows.count * (estimate() + gap()))) - gap();
+    return m_rows.count * (estimate() + gap()) - gap();
 }
 
 QSize LazyList::sizeHint() const

@@ -89,7 +89,7 @@ private:
     QRect reach() const;
     int gap() const { return m_opt.dividerIndent ? 1 : std::max(0, m_opt.spacing); }
     int heightOf(int index) const;
-    double estimate() const;
+    int estimate() const;
     bool setMeasured(int index, int height);
     void resetHeights();
     int indexAtY(int y) const;
