@@ -4,13 +4,17 @@
 // window of the desktop size.
 #include "../core/service_fixture.h"
 #include "app/app.h"
+#include "app/config_gate.h"
 #include "app/router.h"
 #include "app/router_view.h"
+#include "app/routes.h"
 #include "core/auth/session.h"
 #include "core/i18n.h"
 #include "core/prefs.h"
+#include "ui/feedback/toast.h"
 #include "ui/fonts.h"
 #include <QSettings>
+#include <engine/method_channel.h>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QTest>
@@ -32,11 +36,29 @@ struct AppFixture : qmtest::ServiceFixture {
         qmtest::wait(qm::I18n::init());
     }
 
+    // Started for the sign-in and session flows: the configuration gate never holds the page back.
+    void startWithConfig()
+    {
+        startAll();
+        qmtest::wait(qm::providers::appContainer->refresh(qm::config_gate::mobileConfigProvider));
+    }
+
+    // Before each test of the window: signed out, no scripts, no parked location, no toasts.
+    void resetWindow();
+
     void freshPrefs()
     {
         qm::Prefs::initWith(std::make_unique<QSettings>(prefsDir.filePath(QStringLiteral("prefs-%1.ini")
                                                                               .arg(++m_prefsCount)),
                                                         QSettings::IniFormat));
+    }
+
+    // A link from outside (a second start, the tray, a desktop notification), handed on the
+    // way the deep-links plugin hands it.
+    void openLink(const QString &link)
+    {
+        engine::MethodChannel links(QStringLiteral("quillmor/deep_links"), engine->messenger(), engine::Side::Platform);
+        qmtest::wait(links.invoke(QStringLiteral("onLink"), QVariantMap{{QStringLiteral("url"), link}}));
     }
 
     // Signs the demo account in through the service, as the sign-in page would.
@@ -75,6 +97,15 @@ inline void settle(int ms = 30)
 {
     QTest::qWait(ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline void AppFixture::resetWindow()
+{
+    reset();
+    server->clearScripts();
+    qm::router::pendingLocation.reset();
+    qm::Toast::clearAll();
+    settle();
 }
 
 } // namespace apptest

@@ -32,13 +32,7 @@ class AppFlowTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { f.startAll(); }
 
-    void init()
-    {
-        f.reset();
-        router::pendingLocation.reset();
-        Toast::clearAll();
-        apptest::settle();
-    }
+    void init() { f.resetWindow(); }
 
     // Runs first: the router and the configuration cell are built once per program.
     void firstStartWaitsForTheSessionThenWelcomes()
@@ -100,16 +94,16 @@ private Q_SLOTS:
         signedIn(s);
         QCOMPARE(s.router()->location(), QStringLiteral("/"));
 
-        s.app->_open(QStringLiteral("quillmor://notifications"));
+        f.openLink(QStringLiteral("quillmor://notifications"));
         QCOMPARE(s.router()->location(), QStringLiteral("/notifications"));
         QCOMPARE(s.router()->rootEntries().size(), 1); // replaced
 
-        s.app->_open(QStringLiteral("quillmor://sites/0f3c9a1b-22"));
+        f.openLink(QStringLiteral("quillmor://sites/0f3c9a1b-22"));
         QCOMPARE(s.router()->location(), QStringLiteral("/sites/0f3c9a1b-22"));
         QCOMPARE(s.router()->rootEntries().size(), 2); // pushed over the tab shell
 
-        // The tray's assistant entry: pushed, and the tab shell shows its branch.
-        s.app->_open(QStringLiteral("/assistant"));
+        // The tray's assistant entry (a plain path): pushed, and the tab shell shows its branch.
+        f.openLink(QStringLiteral("/assistant"));
         QCOMPARE(s.router()->location(), QStringLiteral("/assistant"));
         QCOMPARE(s.router()->currentBranch(), 5);
         apptest::settle();
@@ -118,11 +112,11 @@ private Q_SLOTS:
 
         // Texts that are no link of the app are dropped.
         for (const char *junk : {"hello", "https://example.org/sites", "", "mailto:a@b.example"})
-            s.app->_open(QString::fromLatin1(junk));
+            f.openLink(QString::fromLatin1(junk));
         QCOMPARE(s.router()->location(), QStringLiteral("/assistant"));
 
         // A plain path the link table does not know opens unchanged; no page: the not-found page.
-        s.app->_open(QStringLiteral("/no/such/page"));
+        f.openLink(QStringLiteral("/no/such/page"));
         apptest::settle();
         QCOMPARE(s.pageName(), QStringLiteral("NotFoundScreen"));
     }
@@ -131,9 +125,9 @@ private Q_SLOTS:
     {
         apptest::Shown s;
         QCOMPARE(s.router()->location(), QStringLiteral("/welcome"));
-        s.app->_open(QStringLiteral("quillmor://leads"));
+        f.openLink(QStringLiteral("quillmor://leads"));
         QCOMPARE(router::pendingLocation, std::optional<QString>("/leads"));
-        s.app->_open(QStringLiteral("quillmor://billing"));
+        f.openLink(QStringLiteral("quillmor://billing"));
         QCOMPARE(router::pendingLocation, std::optional<QString>("/billing")); // replaced
         QCOMPARE(s.router()->location(), QStringLiteral("/welcome"));
         s.router()->push(QStringLiteral("/login"));
@@ -147,7 +141,7 @@ private Q_SLOTS:
         apptest::Shown s;
         AuthStore::instance().setStatus(AuthStatus::loading);
         s.router()->go(QStringLiteral("/"));
-        s.app->_open(QStringLiteral("quillmor://reports"));
+        f.openLink(QStringLiteral("quillmor://reports"));
         QCOMPARE(router::pendingLocation, std::optional<QString>("/reports"));
         f.signInDemo(); // the restored session turning signed in while on "/"
         QCOMPARE(s.router()->location(), QStringLiteral("/"));

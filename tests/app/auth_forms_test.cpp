@@ -51,20 +51,8 @@ class AuthFormsTest : public QObject {
     apptest::AppFixture f;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        f.startAll();
-        // The configuration gate never holds the page back here.
-        qmtest::wait(providers::appContainer->refresh(config_gate::mobileConfigProvider));
-    }
-
-    void init()
-    {
-        f.reset();
-        router::pendingLocation.reset();
-        Toast::clearAll();
-        apptest::settle();
-    }
+    void initTestCase() { f.startWithConfig(); }
+    void init() { f.resetWindow(); }
 
     void signInEnabled_data()
     {

@@ -77,20 +77,8 @@ class SessionRepliesTest : public QObject {
     apptest::AppFixture f;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        f.startAll();
-        qmtest::wait(providers::appContainer->refresh(config_gate::mobileConfigProvider));
-    }
-
-    void init()
-    {
-        f.reset();
-        f.server->clearScripts();
-        router::pendingLocation.reset();
-        Toast::clearAll();
-        apptest::settle();
-    }
+    void initTestCase() { f.startWithConfig(); }
+    void init() { f.resetWindow(); }
 
     // Runs first, like a start: the page under "/" is built while the session is restored,
     // and GET "me" takes 5 s. The overview and the sidebar's sites load by themselves,

@@ -20,21 +20,11 @@ using qm::AssistantScreen;
 using qm::standin::Script;
 using qmtest::assistant;
 using qmtest::assistantState;
+using qmtest::shown;
 using qmtest::text;
 namespace view = qm::assistant_view;
 
 namespace {
-
-template <class T>
-QList<T *> shown(const QWidget *w)
-{
-    qmtest::settle();
-    QList<T *> out;
-    for (T *c : w->findChildren<T *>())
-        if (c->isVisibleTo(w->window()))
-            out << c;
-    return out;
-}
 
 QStringList cardTitles(const QWidget *w)
 {

@@ -76,10 +76,9 @@ class ConnectScreenTest : public QObject {
     // Until a toast shows and the page has scanned again.
     QString nextToast(ConnectScreen *screen)
     {
-        QM_WAIT_OR_FAIL([&] { return !qmtest::toastTexts().isEmpty() && !screen->busyTool(); }, 10000);
-        const QStringList toasts = qmtest::toastTexts();
+        const QString toast = qmtest::nextToast([screen] { return !screen->busyTool(); });
         QTest::qWait(50);
-        return toasts.isEmpty() ? QString() : toasts.last();
+        return toast;
     }
 
 private Q_SLOTS:
@@ -254,21 +253,14 @@ private Q_SLOTS:
         }
     }
 
-    void pictures_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("dark") << true;
-        QTest::newRow("light") << false;
-    }
+    void pictures_data() { qmtest::addLookRows(); }
 
     void pictures()
     {
         QFETCH(bool, dark);
-        const QString dir = qEnvironmentVariable("QM_CONNECT_SHOTS_DIR");
+        const QString dir = qmtest::shotsDir("QM_CONNECT_SHOTS_DIR");
         QVERIFY(!dir.isEmpty());
-        QDir().mkpath(dir);
-        qmtest::wait(qm::I18n::use(dark ? QStringLiteral("tr") : QStringLiteral("en")));
-        fx.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
+        fx.useLook(dark);
         claude.setNpx(false);
         QFile f(config() + "/Code/User/mcp.json");
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -3,6 +3,7 @@
 // run to its review, commit with and without push, a refused commit, discard, the git
 // lines, a tools run, the long diff, the dirty-tree refusal, which run a stop ends, and
 // pictures of the page (QM_FIX_SHOTS_DIR).
+#include "git_run.h"
 #include "core/prefs.h"
 #include "desktop/cli_bridge.h"
 #include "fake_claude.h"
@@ -38,30 +39,6 @@ QString &gitProgram()
 {
     static QString path;
     return path;
-}
-
-struct Git {
-    int code;
-    QString out;
-    QString err;
-};
-
-Git git(const QString &dir, const QStringList &args)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(gitProgram(), args);
-    p.waitForFinished(20000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
-            QString::fromLocal8Bit(p.readAllStandardError()).trimmed()};
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 bool until(const std::function<bool()> &done, int ms = 10000) { return qmtest::spinUntil(done, ms); }
@@ -122,14 +99,14 @@ class FixScreenTest : public QObject {
     {
         const QString dir = tmp.filePath(QStringLiteral("repo%1").arg(++repos));
         QDir().mkpath(dir);
-        git(dir, {"init", "-q", "-b", "main"});
-        write(dir + "/index.html", "<img src=\"a.png\">\n");
-        git(dir, {"add", "-A"});
-        git(dir, {"commit", "-q", "-m", "first"});
+        qmtest::git(dir, {"init", "-q", "-b", "main"}, gitProgram());
+        qmtest::writeFile(dir + "/index.html", "<img src=\"a.png\">\n");
+        qmtest::git(dir, {"add", "-A"}, gitProgram());
+        qmtest::git(dir, {"commit", "-q", "-m", "first"}, gitProgram());
         if (withRemote) {
             const QString bare = dir + ".remote.git";
-            git(tmp.path(), {"init", "-q", "--bare", bare});
-            git(dir, {"remote", "add", "origin", bare});
+            qmtest::git(tmp.path(), {"init", "-q", "--bare", bare}, gitProgram());
+            qmtest::git(dir, {"remote", "add", "origin", bare}, gitProgram());
         }
         return dir;
     }
@@ -170,13 +147,6 @@ class FixScreenTest : public QObject {
         return until([&] { return screen->phase() == Phase::review; });
     }
 
-    QString lastToast()
-    {
-        until([] { return !qmtest::toastTexts().isEmpty(); });
-        const QStringList all = qmtest::toastTexts();
-        return all.isEmpty() ? QString() : all.last();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -189,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(gitProgram(), gitLink()));
         // Git with an identity of its own and no system settings; the build tree's
         // checkout must not be found above the temporary folder.
-        write(tmp.filePath("gitconfig"), "[user]\n\tname = Test User\n\temail = test@example.com\n"
+        qmtest::writeFile(tmp.filePath("gitconfig"), "[user]\n\tname = Test User\n\temail = test@example.com\n"
                                          "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n");
         qputenv("GIT_CONFIG_GLOBAL", tmp.filePath("gitconfig").toLocal8Bit());
         qputenv("GIT_CONFIG_NOSYSTEM", "1");
@@ -302,11 +272,11 @@ private Q_SLOTS:
         QVERIFY(runToReview(screen));
         screen->applyButton()->accessiblePress();
         QVERIFY(until([&] { return screen->phase() == Phase::done; }));
-        QCOMPARE(lastToast(), QStringLiteral("The fix was committed and pushed. A new crawl was requested."));
+        QCOMPARE(qmtest::nextToast(), QStringLiteral("The fix was committed and pushed. A new crawl was requested."));
         const QString bare = folder + ".remote.git";
-        QCOMPARE(git(bare, {"log", "-1", "--format=%s", "main"}).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
-        QCOMPARE(git(folder, {"rev-parse", "--abbrev-ref", "main@{upstream}"}).out, QStringLiteral("origin/main"));
-        QCOMPARE(git(folder, {"status", "--porcelain"}).out, QString());
+        QCOMPARE(qmtest::git(bare, {"log", "-1", "--format=%s", "main"}, gitProgram()).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
+        QCOMPARE(qmtest::git(folder, {"rev-parse", "--abbrev-ref", "main@{upstream}"}, gitProgram()).out, QStringLiteral("origin/main"));
+        QCOMPARE(qmtest::git(folder, {"status", "--porcelain"}, gitProgram()).out, QString());
         QVERIFY(until([&] { return fx.service.requests(kCrawl, "POST").size() == 1; }));
         QVERIFY(until([&] { return screen->gitLine() == QStringLiteral("Ready · branch main"); }));
         QVERIFY(screen->diff().isEmpty() && screen->diffCards().isEmpty());
@@ -328,10 +298,10 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(folder + "/new.html"));
         screen->discardButton()->accessiblePress();
         QVERIFY(until([&] { return screen->phase() == Phase::done; }));
-        QCOMPARE(lastToast(), QStringLiteral("The changes were discarded."));
-        QCOMPARE(git(folder, {"status", "--porcelain"}).out, QString());
+        QCOMPARE(qmtest::nextToast(), QStringLiteral("The changes were discarded."));
+        QCOMPARE(qmtest::git(folder, {"status", "--porcelain"}, gitProgram()).out, QString());
         QVERIFY(!QFileInfo::exists(folder + "/new.html"));
-        QCOMPARE(git(folder, {"log", "-1", "--format=%s"}).out, QStringLiteral("first"));
+        QCOMPARE(qmtest::git(folder, {"log", "-1", "--format=%s"}, gitProgram()).out, QStringLiteral("first"));
         QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
         QVERIFY(screen->againButton());
         screen->againButton()->accessiblePress();
@@ -353,16 +323,16 @@ private Q_SLOTS:
         QCOMPARE(screen->applyButton()->label(), QStringLiteral("Commit"));
         screen->applyButton()->accessiblePress();
         QVERIFY(until([&] { return screen->phase() == Phase::done; }));
-        QCOMPARE(lastToast(), QStringLiteral("The fix was committed."));
-        QCOMPARE(git(folder, {"log", "-1", "--format=%s"}).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
-        QCOMPARE(git(folder, {"show", "--name-only", "--format="}).out, QStringLiteral("index.html\nnew.html"));
+        QCOMPARE(qmtest::nextToast(), QStringLiteral("The fix was committed."));
+        QCOMPARE(qmtest::git(folder, {"log", "-1", "--format=%s"}, gitProgram()).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
+        QCOMPARE(qmtest::git(folder, {"show", "--name-only", "--format="}, gitProgram()).out, QStringLiteral("index.html\nnew.html"));
         QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
     }
 
     void refusedCommitStaysInReview()
     {
         const QString folder = repo(true);
-        write(folder + "/.git/hooks/pre-commit", "#!/bin/sh\necho 'hook says no: alt texts need review' >&2\nexit 1\n");
+        qmtest::writeFile(folder + "/.git/hooks/pre-commit", "#!/bin/sh\necho 'hook says no: alt texts need review' >&2\nexit 1\n");
         QFile(folder + "/.git/hooks/pre-commit").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         link(folder);
         agentEdits(folder);
@@ -370,12 +340,12 @@ private Q_SLOTS:
         QVERIFY(runToReview(screen));
         screen->applyButton()->accessiblePress();
         QVERIFY(until([&] { return !qmtest::toastTexts().isEmpty(); }));
-        QCOMPARE(lastToast(), QStringLiteral("The change could not be applied: commit: hook says no: alt texts need review"));
+        QCOMPARE(qmtest::nextToast(), QStringLiteral("The change could not be applied: commit: hook says no: alt texts need review"));
         QVERIFY(until([&] { return !screen->applying(); }));
         QCOMPARE(screen->phase(), Phase::review);
         QCOMPARE(screen->diffCards().size(), 2);
         QVERIFY(screen->applyButton()->isActive());
-        QCOMPARE(git(folder, {"log", "-1", "--format=%s"}).out, QStringLiteral("first"));
+        QCOMPARE(qmtest::git(folder, {"log", "-1", "--format=%s"}, gitProgram()).out, QStringLiteral("first"));
         QTest::qWait(100);
         QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
     }
@@ -402,13 +372,13 @@ private Q_SLOTS:
             folder = tmp.filePath("gone");
         } else if (setup == "plain") {
             folder = tmp.filePath("plain");
-            write(folder + "/index.html", "<p>x</p>\n");
+            qmtest::writeFile(folder + "/index.html", "<p>x</p>\n");
         } else if (setup == "noGit") {
             QVERIFY(QFile::remove(gitLink()));
         } else if (setup == "detached") {
-            git(folder, {"checkout", "-q", "--detach"});
+            qmtest::git(folder, {"checkout", "-q", "--detach"}, gitProgram());
         } else if (setup == "untracked") {
-            write(folder + "/draft.html", "draft\n");
+            qmtest::writeFile(folder + "/draft.html", "draft\n");
         }
         link(folder);
         auto *screen = open();
@@ -529,7 +499,7 @@ private Q_SLOTS:
         auto *screen = open();
         QVERIFY(screen->startCodeButton()->isActive());
         // The user edits the tree while the page shows it clean.
-        write(folder + "/index.html", "<img src=\"a.png\" alt=\"mine\">\n");
+        qmtest::writeFile(folder + "/index.html", "<img src=\"a.png\" alt=\"mine\">\n");
         screen->startCodeButton()->accessiblePress();
         QVERIFY(until([&] { return screen->gitLine() == QStringLiteral("Uncommitted changes · branch main"); }));
         QCOMPARE(screen->phase(), Phase::setup);
@@ -537,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(screen->startToolsButton()->isActive());
         QTest::qWait(100);
         QCOMPARE(claude.calls(), 0);
-        QCOMPARE(git(folder, {"diff", "--stat"}).out.contains("index.html"), true);
+        QCOMPARE(qmtest::git(folder, {"diff", "--stat"}, gitProgram()).out.contains("index.html"), true);
     }
 
     void stoppedRunShowsWhatItLeft()
@@ -619,22 +589,15 @@ private Q_SLOTS:
         QVERIFY(!screen->startCodeButton() && !screen->startToolsButton());
     }
 
-    void pictures_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("dark") << true;
-        QTest::newRow("light") << false;
-    }
+    void pictures_data() { qmtest::addLookRows(); }
 
     void pictures()
     {
         QFETCH(bool, dark);
-        const QString dir = qEnvironmentVariable("QM_FIX_SHOTS_DIR");
+        const QString dir = qmtest::shotsDir("QM_FIX_SHOTS_DIR");
         QVERIFY(!dir.isEmpty());
-        QDir().mkpath(dir);
         const QString theme = dark ? "dark" : "light";
-        qmtest::wait(qm::I18n::use(dark ? QStringLiteral("tr") : QStringLiteral("en")));
-        fx.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
+        fx.useLook(dark);
         const auto shoot = [&](FixScreen *screen, const QString &name, int width) {
             const QImage image = qmtest::shootWholePage(fx.root.get(), screen, width);
             QVERIFY(image.save(dir + QStringLiteral("/fix-%1-%2-%3.png").arg(name, theme).arg(width)));

@@ -16,9 +16,10 @@
 using qm::OverviewScreen;
 using qm::SitesScreen;
 
-namespace {
+using qmtest::kPassword;
+using qmtest::shown;
 
-const QString kPassword = QStringLiteral("demo-pass-2026");
+namespace {
 
 QStringList heroTexts(const QWidget *w)
 {
@@ -27,17 +28,6 @@ QStringList heroTexts(const QWidget *w)
     for (const auto *t : w->findChildren<qm::ui::AppText *>())
         if (t->variant() == qm::ui::TextVariant::hero && t->isVisibleTo(w->window()))
             out << t->shownText();
-    return out;
-}
-
-template <class T>
-QList<T *> shown(const QWidget *w)
-{
-    qmtest::settle();
-    QList<T *> out;
-    for (T *c : w->findChildren<T *>())
-        if (c->isVisibleTo(w->window()))
-            out << c;
     return out;
 }
 

@@ -1,4 +1,5 @@
 // The git tooling against real repositories made in a temporary folder.
+#include "git_run.h"
 #include "core/prefs.h"
 #include "desktop/project_fix.h"
 #include "task_wait.h"
@@ -12,30 +13,6 @@
 using namespace qm;
 
 namespace {
-
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
-
-Run git(const QString &dir, const QStringList &args)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(QStringLiteral("git"), args);
-    p.waitForFinished(20000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
-            QString::fromLocal8Bit(p.readAllStandardError()).trimmed()};
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // Sets an environment variable for one scope and puts the old value back.
 class EnvGuard {
@@ -71,11 +48,11 @@ class ProjectFixTest : public QObject {
     {
         const QString dir = tmp_.filePath(QStringLiteral("repo%1").arg(++n_));
         QDir().mkpath(dir);
-        git(dir, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
-        write(dir + QStringLiteral("/README.md"), "hello\nworld\n");
-        write(dir + QStringLiteral("/.gitignore"), "*.log\n");
-        git(dir, {QStringLiteral("add"), QStringLiteral("-A")});
-        git(dir, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("first")});
+        qmtest::git(dir, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        qmtest::writeFile(dir + QStringLiteral("/README.md"), "hello\nworld\n");
+        qmtest::writeFile(dir + QStringLiteral("/.gitignore"), "*.log\n");
+        qmtest::git(dir, {QStringLiteral("add"), QStringLiteral("-A")});
+        qmtest::git(dir, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("first")});
         return dir;
     }
 
@@ -85,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(tmp_.isValid());
         // Git in the test's private HOME: an identity of its own, no system settings.
         const QString config = tmp_.filePath(QStringLiteral("gitconfig"));
-        write(config, "[user]\n\tname = Test User\n\temail = test@example.com\n"
+        qmtest::writeFile(config, "[user]\n\tname = Test User\n\temail = test@example.com\n"
                       "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n");
         qputenv("GIT_CONFIG_GLOBAL", config.toLocal8Bit());
         qputenv("GIT_CONFIG_NOSYSTEM", "1");
@@ -115,7 +92,7 @@ private Q_SLOTS:
 
         const QString plain = tmp_.filePath(QStringLiteral("plain"));
         QDir().mkpath(plain);
-        write(plain + QStringLiteral("/index.html"), "<p>x</p>\n");
+        qmtest::writeFile(plain + QStringLiteral("/index.html"), "<p>x</p>\n");
         const GitState notRepo = qmtest::wait(ProjectFix::inspect(plain));
         QCOMPARE(notRepo.error, std::optional<QString>(QStringLiteral("notRepo")));
         QVERIFY(notRepo.branch.isEmpty() && !notRepo.dirty);
@@ -152,15 +129,15 @@ private Q_SLOTS:
 
         // Below the top of the tree it is still a working tree.
         QDir().mkpath(dir + QStringLiteral("/src/deep"));
-        write(dir + QStringLiteral("/src/deep/a.txt"), "a\n");
+        qmtest::writeFile(dir + QStringLiteral("/src/deep/a.txt"), "a\n");
         const GitState sub = qmtest::wait(ProjectFix::inspect(dir + QStringLiteral("/src/deep")));
         QCOMPARE(sub.error, std::nullopt);
         QVERIFY(sub.dirty); // the untracked file
 
-        git(dir, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), QStringLiteral("/nonexistent.git")});
+        qmtest::git(dir, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), QStringLiteral("/nonexistent.git")});
         QVERIFY(qmtest::wait(ProjectFix::inspect(dir)).hasRemote);
 
-        git(dir, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
+        qmtest::git(dir, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
         const GitState detached = qmtest::wait(ProjectFix::inspect(dir));
         QCOMPARE(detached.error, std::nullopt);
         QCOMPARE(detached.branch, QStringLiteral("HEAD"));
@@ -169,8 +146,8 @@ private Q_SLOTS:
     void untrackedOnly()
     {
         const QString dir = repo();
-        write(dir + QStringLiteral("/notes/yeni-dosya-ğüş.txt"), "bir\niki\nüç\n");
-        write(dir + QStringLiteral("/debug.log"), "ignored\n");
+        qmtest::writeFile(dir + QStringLiteral("/notes/yeni-dosya-ğüş.txt"), "bir\niki\nüç\n");
+        qmtest::writeFile(dir + QStringLiteral("/debug.log"), "ignored\n");
         const GitState s = qmtest::wait(ProjectFix::inspect(dir));
         QVERIFY(s.dirty);
 
@@ -182,31 +159,31 @@ private Q_SLOTS:
         QVERIFY(files[0].lines.first().startsWith(QLatin1String("@@")));
         QCOMPARE(files[0].lines.mid(1), (QStringList{QStringLiteral("+bir"), QStringLiteral("+iki"), QStringLiteral("+üç")}));
         // Nothing was staged: only the intent to add.
-        QCOMPARE(git(dir, {QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}).out, QString());
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}).out, QString());
     }
 
     void commitAndPushWithoutUpstream()
     {
         const QString dir = repo();
         const QString bare = tmp_.filePath(QStringLiteral("remote%1.git").arg(n_));
-        QVERIFY(git(tmp_.path(), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), bare}).code == 0);
-        git(dir, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), bare});
-        git(dir, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("fix/meta-title")});
-        write(dir + QStringLiteral("/README.md"), "hello\nthere\n");
+        QVERIFY(qmtest::git(tmp_.path(), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), bare}).code == 0);
+        qmtest::git(dir, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), bare});
+        qmtest::git(dir, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("fix/meta-title")});
+        qmtest::writeFile(dir + QStringLiteral("/README.md"), "hello\nthere\n");
 
         const QString message = QStringLiteral("Fix \"title\" & 100% of <meta> ^tags");
         const auto result = qmtest::wait(ProjectFix::commitAndPush(dir, message, true));
         QCOMPARE(result, std::nullopt);
-        QCOMPARE(git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")}).out, message);
-        QCOMPARE(git(bare, {QStringLiteral("rev-parse"), QStringLiteral("fix/meta-title")}).out,
-                 git(dir, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).out);
-        QCOMPARE(git(dir, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("@{u}")}).out,
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")}).out, message);
+        QCOMPARE(qmtest::git(bare, {QStringLiteral("rev-parse"), QStringLiteral("fix/meta-title")}).out,
+                 qmtest::git(dir, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).out);
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("@{u}")}).out,
                  QStringLiteral("origin/fix/meta-title"));
 
         // With the upstream in place the plain push does it.
-        write(dir + QStringLiteral("/page.html"), "<h1>x</h1>\n");
+        qmtest::writeFile(dir + QStringLiteral("/page.html"), "<h1>x</h1>\n");
         QCOMPARE(qmtest::wait(ProjectFix::commitAndPush(dir, QStringLiteral("second"), true)), std::nullopt);
-        QCOMPARE(git(bare, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"), QStringLiteral("fix/meta-title")}).out,
+        QCOMPARE(qmtest::git(bare, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"), QStringLiteral("fix/meta-title")}).out,
                  QStringLiteral("second"));
     }
 
@@ -218,38 +195,38 @@ private Q_SLOTS:
         QVERIFY2(nothing->startsWith(QLatin1String("commit: ")) && nothing->contains(QLatin1String("nothing to commit")),
                  qPrintable(*nothing));
 
-        write(dir + QStringLiteral("/.git/hooks/pre-commit"), "#!/bin/sh\necho 'lint failed: missing alt' >&2\nexit 1\n");
+        qmtest::writeFile(dir + QStringLiteral("/.git/hooks/pre-commit"), "#!/bin/sh\necho 'lint failed: missing alt' >&2\nexit 1\n");
         QFile::setPermissions(dir + QStringLiteral("/.git/hooks/pre-commit"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        write(dir + QStringLiteral("/README.md"), "changed\n");
+        qmtest::writeFile(dir + QStringLiteral("/README.md"), "changed\n");
         const auto hook = qmtest::wait(ProjectFix::commitAndPush(dir, QStringLiteral("blocked"), true));
         QCOMPARE(hook, std::optional<QString>(QStringLiteral("commit: lint failed: missing alt")));
-        QCOMPARE(git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).out, QStringLiteral("first"));
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).out, QStringLiteral("first"));
     }
 
     void pushWithoutOrigin()
     {
         const QString dir = repo();
-        write(dir + QStringLiteral("/README.md"), "local only\n");
+        qmtest::writeFile(dir + QStringLiteral("/README.md"), "local only\n");
         const auto result = qmtest::wait(ProjectFix::commitAndPush(dir, QStringLiteral("local"), true));
         QVERIFY(result);
         QVERIFY2(result->startsWith(QLatin1String("push: ")) && result->contains(QLatin1String("origin")), qPrintable(*result));
         // The commit itself stays.
-        QCOMPARE(git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).out, QStringLiteral("local"));
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).out, QStringLiteral("local"));
     }
 
     void discardAfterDiff()
     {
         const QString dir = repo();
-        write(dir + QStringLiteral("/README.md"), "rewritten\n");
-        write(dir + QStringLiteral("/new.txt"), "new\n");
-        write(dir + QStringLiteral("/assets/img/logo.svg"), "<svg/>\n");
-        write(dir + QStringLiteral("/build.log"), "kept\n");
+        qmtest::writeFile(dir + QStringLiteral("/README.md"), "rewritten\n");
+        qmtest::writeFile(dir + QStringLiteral("/new.txt"), "new\n");
+        qmtest::writeFile(dir + QStringLiteral("/assets/img/logo.svg"), "<svg/>\n");
+        qmtest::writeFile(dir + QStringLiteral("/build.log"), "kept\n");
         QCOMPARE(qmtest::wait(ProjectFix::diff(dir)).size(), 3);
 
         qmtest::wait(ProjectFix::discard(dir));
-        QCOMPARE(git(dir, {QStringLiteral("status"), QStringLiteral("--porcelain")}).out, QString());
-        QCOMPARE(git(dir, {QStringLiteral("ls-files")}).out, QStringLiteral(".gitignore\nREADME.md")); // no intent-to-add left
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("status"), QStringLiteral("--porcelain")}).out, QString());
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("ls-files")}).out, QStringLiteral(".gitignore\nREADME.md")); // no intent-to-add left
         QVERIFY(!QFile::exists(dir + QStringLiteral("/new.txt")));
         QVERIFY(!QFile::exists(dir + QStringLiteral("/assets")));
         QVERIFY(QFile::exists(dir + QStringLiteral("/build.log"))); // ignored files stay
@@ -263,20 +240,20 @@ private Q_SLOTS:
     void parseRealDiff()
     {
         const QString dir = repo();
-        write(dir + QStringLiteral("/styles.css"), "a{}\n--flag\nb{}\n");
-        write(dir + QStringLiteral("/old/name.txt"), "one\ntwo\nthree\nfour\nfive\n");
-        write(dir + QStringLiteral("/logo.bin"), QByteArray("\x00\x01\x02\x03", 4));
-        git(dir, {QStringLiteral("add"), QStringLiteral("-A")});
-        git(dir, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("assets")});
+        qmtest::writeFile(dir + QStringLiteral("/styles.css"), "a{}\n--flag\nb{}\n");
+        qmtest::writeFile(dir + QStringLiteral("/old/name.txt"), "one\ntwo\nthree\nfour\nfive\n");
+        qmtest::writeFile(dir + QStringLiteral("/logo.bin"), QByteArray("\x00\x01\x02\x03", 4));
+        qmtest::git(dir, {QStringLiteral("add"), QStringLiteral("-A")});
+        qmtest::git(dir, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("assets")});
 
-        write(dir + QStringLiteral("/styles.css"), "a{}\n++counter\nb{}\nc{}");
-        write(dir + QStringLiteral("/logo.bin"), QByteArray("\x00\x09\x08\x07\x06", 5));
-        write(dir + QStringLiteral("/fresh.txt"), "fresh\n");
+        qmtest::writeFile(dir + QStringLiteral("/styles.css"), "a{}\n++counter\nb{}\nc{}");
+        qmtest::writeFile(dir + QStringLiteral("/logo.bin"), QByteArray("\x00\x09\x08\x07\x06", 5));
+        qmtest::writeFile(dir + QStringLiteral("/fresh.txt"), "fresh\n");
         QDir().mkpath(dir + QStringLiteral("/new"));
-        QCOMPARE(git(dir, {QStringLiteral("mv"), QStringLiteral("old/name.txt"), QStringLiteral("new/name.txt")}).code, 0);
-        write(dir + QStringLiteral("/new/name.txt"), "one\ntwo\nthree\nfour\nfive\nsix\n");
-        git(dir, {QStringLiteral("add"), QStringLiteral("-A")});
-        const Run out = git(dir, {QStringLiteral("diff"), QStringLiteral("--no-color"), QStringLiteral("-M"), QStringLiteral("HEAD")});
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("mv"), QStringLiteral("old/name.txt"), QStringLiteral("new/name.txt")}).code, 0);
+        qmtest::writeFile(dir + QStringLiteral("/new/name.txt"), "one\ntwo\nthree\nfour\nfive\nsix\n");
+        qmtest::git(dir, {QStringLiteral("add"), QStringLiteral("-A")});
+        const qmtest::GitRun out = qmtest::git(dir, {QStringLiteral("diff"), QStringLiteral("--no-color"), QStringLiteral("-M"), QStringLiteral("HEAD")});
         QCOMPARE(out.code, 0);
 
         const QList<FileDiff> files = project_fix::parseDiff(out.out + QLatin1Char('\n'));

@@ -7,6 +7,7 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/theme.h"
+#include "page_readers.h"
 #include "service_fixture.h"
 #include "ui/feedback/root_navigator_key.h"
 #include "ui/feedback/toast.h"
@@ -15,6 +16,7 @@
 #include "ui/kit_palette.h"
 #include "ui/layout/app_screen.h"
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
 #include <QStringList>
 #include <QScrollArea>
@@ -74,6 +76,13 @@ struct ScreenFixture {
         qm::providers::clearQueryCache();
     }
 
+    // The look of the pictures: dark in Turkish, light in English.
+    void useLook(bool dark)
+    {
+        wait(qm::I18n::use(dark ? QStringLiteral("tr") : QStringLiteral("en")));
+        theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
+    }
+
     // Puts the screen into the root view at the given size and shows it.
     template <class W>
     W *show(W *screen, QSize size = {1360, 860})
@@ -104,8 +113,20 @@ private:
     static QCoro::Task<QVariant> answer(QVariant value) { co_return value; }
 };
 
-// Views put into a shown page appear at the next turn of the event loop.
-inline void settle() { QCoreApplication::processEvents(); }
+// The rows of a picture test: the column "dark", a dark and a light row.
+inline void addLookRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+// The folder the environment variable names for pictures, made; empty when unset or not made.
+inline QString shotsDir(const char *variable)
+{
+    const QString dir = qEnvironmentVariable(variable);
+    return !dir.isEmpty() && QDir().mkpath(dir) ? dir : QString();
+}
 
 // The whole page as a picture: the root grows to the page's full height first.
 inline QImage shootWholePage(QWidget *root, qm::ui::AppScreen *screen, int width)
@@ -121,23 +142,19 @@ inline QImage shootWholePage(QWidget *root, qm::ui::AppScreen *screen, int width
     return root->grab().toImage();
 }
 
-// Every shown text of AppTexts below the widget, in tree order.
-inline QStringList textsIn(const QWidget *w)
-{
-    settle();
-    QStringList out;
-    for (const auto *t : w->findChildren<qm::ui::AppText *>())
-        if (t->isVisibleTo(w->window()))
-            out << t->shownText();
-    return out;
-}
-
 inline QStringList toastTexts()
 {
     QStringList out;
     for (const auto *t : qm::Toast::entries())
         out << t->text();
     return out;
+}
+
+// The last toast once one shows (and `also` holds); a wait that runs out fails the test.
+inline QString nextToast(const std::function<bool()> &also = {}, int ms = 10000)
+{
+    QM_WAIT_OR_FAIL([&] { return !toastTexts().isEmpty() && (!also || also()); }, ms);
+    return toastTexts().value(toastTexts().size() - 1);
 }
 
 } // namespace qmtest

@@ -1,73 +1,207 @@
-// Pictures of the overview, the site list and a site page, dark (Turkish) and light
-// (English), at the window widths 1360 and 980, rendered offscreen into
-// QM_SCREEN_SHOTS_DIR. They are for looking at; the test only checks that each page
-// rendered with its data.
+// Pictures of the pages, dark (Turkish) and light (English), at the window widths each
+// page is looked at, rendered offscreen. They are for looking at; the test checks that
+// each page rendered with its data. Organisation and inbox pages go to
+// QM_ORG_SHOTS_DIR, the others to QM_SCREEN_SHOTS_DIR.
 #include "core/format.h"
 #include "core/prefs.h"
 #include "desktop/project_fix.h"
-#include "features/sites/source_folder_card.h"
+#include "features/more/billing_screen.h"
+#include "features/more/leads_screen.h"
+#include "features/more/members_screen.h"
+#include "features/more/more_screen.h"
+#include "features/more/org_switcher_screen.h"
+#include "features/more/reports_screen.h"
+#include "features/more/social_screen.h"
+#include "features/more/verify_email_screen.h"
+#include "features/notifications/notifications_screen.h"
 #include "features/overview/greeting.h"
 #include "features/overview/overview_screen.h"
+#include "features/settings/settings_push_screen.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_sessions_screen.h"
+#include "features/sites/backlinks_screen.h"
+#include "features/sites/competitors_screen.h"
+#include "features/sites/content_item_screen.h"
+#include "features/sites/content_list_screen.h"
+#include "features/sites/geo_screen.h"
+#include "features/sites/issue_screen.h"
+#include "features/sites/keyword_screen.h"
+#include "features/sites/keywords_screen.h"
+#include "features/sites/local_screen.h"
+#include "features/sites/monitors_screen.h"
 #include "features/sites/site_card.h"
 #include "features/sites/site_detail_screen.h"
+#include "features/sites/site_new_screen.h"
 #include "features/sites/sites_screen.h"
+#include "features/sites/source_folder_card.h"
+#include "features/sites/traffic_screen.h"
+#include "features/todo/todo_screen.h"
+#include "git_run.h"
 #include "screen_fixture.h"
+#include "ui/charts/sparkline.h"
 #include "ui/charts/stat_tile.h"
-#include "ui/primitives/app_button.h"
+#include "ui/feedback/error_box.h"
+#include "ui/layout/skeleton.h"
+#include "ui/primitives/glass_card.h"
 #include <QDir>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QScrollArea>
+
+using namespace qmtest;
+using qm::ui::AppScreen;
 
 namespace {
 
+// When a page counts as shown with its data.
+using Loaded = std::function<bool(const AppScreen *)>;
+
+template <class T>
+Loaded atLeast(int n)
+{
+    return [n](const AppScreen *s) { return shown<T>(s).size() >= n; };
+}
+
+template <class T>
+Loaded everyChild(int n)
+{
+    return [n](const AppScreen *s) {
+        settle();
+        return s->findChildren<T *>().size() >= n;
+    };
+}
+
+// No placeholder left (and, with `orError`, no error box either).
+Loaded noPlaceholder(bool orError = false)
+{
+    return [orError](const AppScreen *s) {
+        for (auto *w : shown<QWidget>(s))
+            if (qobject_cast<qm::ui::Skeleton *>(w) || (orError && qobject_cast<qm::ui::ErrorBox *>(w)))
+                return false;
+        return true;
+    };
+}
+
+Loaded badgesOrTiles()
+{
+    return [](const AppScreen *s) { return !shown<qm::ui::AppBadge>(s).isEmpty() || !shown<qm::ui::StatTile>(s).isEmpty(); };
+}
+
+enum class Folder { screens, org };
+enum class WidthInName { always, narrowOnly };
+
 struct Page {
-    const char *name;
-    std::function<qm::ui::AppScreen *()> make;
-    std::function<bool(const QWidget *)> loaded;
+    QString name;
+    std::function<QWidget *()> make;
+    Loaded loaded;
+    QList<int> widths{1360};
+    Folder folder = Folder::screens;
+    WidthInName widthInName = WidthInName::narrowOnly;
+    QString prefix;
+    QString email = kEmail;
+    QString password = kPassword;
+    std::optional<bool> onlyDark; // a width looked at in one theme only
 };
 
-bool has(const QWidget *w, auto pred)
+const QString kSite = QStringLiteral("5e1a00000001");
+const QString kLinkedSite = QStringLiteral("5e1a00000008");
+
+QList<Page> pages()
 {
-    qmtest::settle();
-    return pred(w);
+    const auto site = [](auto make) { return [make] { return static_cast<QWidget *>(make(kSite)); }; };
+    QList<Page> out{
+        // The overview, the site list and a site page with a linked working tree.
+        {.name = "overview", .make = [] { return new qm::OverviewScreen; }, .loaded = everyChild<qm::ui::StatTile>(4),
+         .widths = {1360, 980}, .widthInName = WidthInName::always},
+        {.name = "sites", .make = [] { return new qm::SitesScreen; }, .loaded = everyChild<qm::sites::SiteCard>(12),
+         .widths = {1360, 980}, .widthInName = WidthInName::always},
+        {.name = "site", .make = [] { return new qm::SiteDetailScreen(kLinkedSite); },
+         .loaded = [](const AppScreen *s) {
+             settle();
+             const auto *card = s->findChild<qm::sites::SourceFolderCard *>();
+             return card && card->gitState() && s->findChildren<qm::ui::AppButton *>().size() >= 2;
+         },
+         .widths = {1360, 980}, .widthInName = WidthInName::always},
+        // The site screens.
+        {.name = "site-new", .make = [] { return new qm::SiteNewScreen; }, .loaded = noPlaceholder(), .widthInName = WidthInName::always},
+        {.name = "issues", .make = [] { return new qm::IssueScreen("5e1a00000005", "_all"); }, .loaded = noPlaceholder(),
+         .widthInName = WidthInName::always},
+        {.name = "issue", .make = [] { return new qm::IssueScreen(kSite, "hreflang/invalid"); }, .loaded = noPlaceholder(),
+         .widthInName = WidthInName::always},
+        {.name = "keywords", .make = site([](const QString &id) { return new qm::KeywordsScreen(id); }), .loaded = noPlaceholder(),
+         .widthInName = WidthInName::always},
+        {.name = "keyword", .make = [] { return new qm::KeywordScreen(kSite, "kw_cagri_5"); }, .loaded = noPlaceholder(),
+         .widthInName = WidthInName::always},
+        {.name = "competitors", .make = [] { return new qm::CompetitorsScreen(kSite, "cagriodeme.com.tr"); },
+         .loaded = noPlaceholder(), .widthInName = WidthInName::always},
+        {.name = "competitors-atlas", .make = [] { return new qm::CompetitorsScreen("5e1a00000003", "kuzeyege.com"); },
+         .loaded = noPlaceholder(), .widths = {980}, .widthInName = WidthInName::always, .onlyDark = true},
+        {.name = "competitors-atlas", .make = [] { return new qm::CompetitorsScreen("5e1a00000003", "kuzeyege.com"); },
+         .loaded = noPlaceholder(), .widths = {880}, .widthInName = WidthInName::always, .onlyDark = false},
+        // The site data pages.
+        {.name = "backlinks", .make = site([](const QString &id) { return new qm::BacklinksScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
+        {.name = "geo", .make = site([](const QString &id) { return new qm::GeoScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
+        {.name = "local", .make = site([](const QString &id) { return new qm::LocalScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
+        {.name = "content", .make = site([](const QString &id) { return new qm::ContentListScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
+        {.name = "content-item", .make = [] { return new qm::ContentItemScreen(kSite, "c0de00010004"); }, .loaded = badgesOrTiles(), .prefix = "data-"},
+        {.name = "traffic", .make = site([](const QString &id) { return new qm::TrafficScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
+        {.name = "monitors", .make = site([](const QString &id) { return new qm::MonitorsScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
+        // The organisation and inbox pages.
+        {.name = "todo", .make = [] { return new qm::TodoScreen; }, .loaded = atLeast<qm::ui::GlassCard>(6), .widths = {1360, 980}, .folder = Folder::org},
+        {.name = "notifications", .make = [] { return new qm::NotificationsScreen; }, .loaded = atLeast<qm::ui::GlassCard>(8),
+         .widths = {1360, 980}, .folder = Folder::org},
+        {.name = "more", .make = [] { return new qm::MoreScreen; }, .loaded = atLeast<qm::ui::AppListItem>(12), .folder = Folder::org},
+        {.name = "org-switcher", .make = [] { return new qm::OrgSwitcherScreen; }, .loaded = atLeast<qm::ui::GlassCard>(2), .folder = Folder::org},
+        {.name = "verify-email", .make = [] { return new qm::VerifyEmailScreen; }, .loaded = atLeast<qm::ui::AppButton>(1),
+         .folder = Folder::org, .email = "fresh@quillmor.example", .password = "fresh-pass-2026"},
+        {.name = "members", .make = [] { return new qm::MembersScreen; }, .loaded = atLeast<qm::ui::GlassCard>(3), .folder = Folder::org},
+        {.name = "billing", .make = [] { return new qm::BillingScreen; }, .loaded = atLeast<qm::ui::ProgressBar>(3), .folder = Folder::org},
+        // The settings and organisation list pages; the hub with its version row.
+        {.name = "settings", .make = [] { return new qm::SettingsScreen; },
+         .loaded = [](const AppScreen *s) { return noPlaceholder(true)(s) && rowTitled(s, "Quillmor 1.3.2") != nullptr; }},
+        {.name = "push", .make = [] { return new qm::SettingsPushScreen; }, .loaded = noPlaceholder(true)},
+        {.name = "sessions", .make = [] { return new qm::SettingsSessionsScreen; }, .loaded = noPlaceholder(true)},
+        {.name = "leads", .make = [] { return new qm::LeadsScreen; }, .loaded = noPlaceholder(true)},
+        {.name = "social", .make = [] { return new qm::SocialScreen; }, .loaded = noPlaceholder(true)},
+        {.name = "reports", .make = [] { return new qm::ReportsScreen; }, .loaded = noPlaceholder(true)},
+    };
+    return out;
+}
+
+QString fileName(const Page &page, bool dark, int width)
+{
+    QString name = page.prefix + page.name + (dark ? "-dark" : "-light");
+    if (page.widthInName == WidthInName::always || width != 1360)
+        name += QStringLiteral("-%1").arg(width);
+    return name + QStringLiteral(".png");
 }
 
 } // namespace
 
+Q_DECLARE_METATYPE(Page)
+
 class ScreenShotsTest : public QObject {
     Q_OBJECT
 
-    qmtest::ScreenFixture fx;
-    QString dir;
+    ScreenFixture fx;
+    QString screensDir;
+    QString orgDir;
     QTemporaryDir tmp;
-
-    // The whole page, not only the part a window of 860 would show.
-    QImage shoot(qm::ui::AppScreen *screen, int width) { return qmtest::shootWholePage(fx.root.get(), screen, width); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        dir = qEnvironmentVariable("QM_SCREEN_SHOTS_DIR");
-        QVERIFY(!dir.isEmpty());
-        QDir().mkpath(dir);
+        screensDir = shotsDir("QM_SCREEN_SHOTS_DIR");
+        orgDir = shotsDir("QM_ORG_SHOTS_DIR");
+        QVERIFY(!screensDir.isEmpty() && !orgDir.isEmpty());
+        qm::Prefs::initWith(std::make_unique<QSettings>(tmp.filePath("prefs.ini"), QSettings::IniFormat));
         fx.start();
         // The site page shows a linked working tree with a change in it.
-        qm::Prefs::initWith(std::make_unique<QSettings>(tmp.filePath("prefs.ini"), QSettings::IniFormat));
         const QString tree = tmp.filePath("pembepati-web");
-        QDir().mkpath(tree);
-        for (const QStringList &args : {QStringList{"init", "-q", "-b", "main"}, QStringList{"commit", "-q", "--allow-empty", "-m", "first"}}) {
-            QProcess git;
-            git.setWorkingDirectory(tree);
-            git.start("git", QStringList{"-c", "user.name=T", "-c", "user.email=t@example.com"} + args);
-            QVERIFY(git.waitForFinished(10000));
-        }
-        QFile change(tree + "/index.html");
-        QVERIFY(change.open(QIODevice::WriteOnly));
-        change.write("<h1>Pembe Pati</h1>\n");
-        change.close();
-        qmtest::wait(qm::ProjectFix::setDir("5e1a00000008", tree));
+        QVERIFY(QDir().mkpath(tree));
+        for (const QStringList &args : {QStringList{"init", "-q", "-b", "main"}, QStringList{"commit", "-q", "--allow-empty", "-m", "first"}})
+            QVERIFY(git(tree, QStringList{"-c", "user.name=T", "-c", "user.email=t@example.com"} + args).code == 0);
+        writeFile(tree + "/index.html", "<h1>Pembe Pati</h1>\n");
+        wait(qm::ProjectFix::setDir(kLinkedSite, tree));
         // The fixtures' moment, so that ages read as they would on the day.
         const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-15T12:40:00Z"), Qt::ISODate);
         qm::format::setClock([now] { return now; });
@@ -76,49 +210,39 @@ private Q_SLOTS:
 
     void shots_data()
     {
-        QTest::addColumn<QString>("page");
+        QTest::addColumn<Page>("page");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        for (const char *page : {"overview", "sites", "site"})
+        for (const Page &page : pages())
             for (bool dark : {true, false})
-                for (int width : {1360, 980})
-                    QTest::newRow(qPrintable(QStringLiteral("%1-%2-%3").arg(page).arg(dark ? "dark" : "light").arg(width)))
-                        << QString::fromLatin1(page) << dark << width;
+                for (int width : page.widths)
+                    if (!page.onlyDark || *page.onlyDark == dark)
+                        QTest::newRow(qPrintable(fileName(page, dark, width))) << page << dark << width;
     }
 
     void shots()
     {
-        QFETCH(QString, page);
+        QFETCH(Page, page);
         QFETCH(bool, dark);
         QFETCH(int, width);
+        fx.show(new QWidget); // the last page goes before the session it shows ends
+        settle();
         fx.reset();
-        qmtest::wait(qm::I18n::use(dark ? QStringLiteral("tr") : QStringLiteral("en")));
-        fx.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
-        fx.signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
+        fx.useLook(dark);
+        fx.signIn(page.email, page.password);
 
-        qm::ui::AppScreen *screen = nullptr;
-        std::function<bool()> loaded;
-        if (page == QLatin1String("overview")) {
-            screen = fx.show(new qm::OverviewScreen);
-            loaded = [&] { return has(screen, [](const QWidget *w) { return w->findChildren<qm::ui::StatTile *>().size() >= 4; }); };
-        } else if (page == QLatin1String("sites")) {
-            screen = fx.show(new qm::SitesScreen);
-            loaded = [&] { return has(screen, [](const QWidget *w) { return w->findChildren<qm::sites::SiteCard *>().size() >= 12; }); };
-        } else {
-            screen = fx.show(new qm::SiteDetailScreen(QStringLiteral("5e1a00000008")));
-            loaded = [&] {
-                return has(screen, [](const QWidget *w) {
-                    const auto *card = w->findChild<qm::sites::SourceFolderCard *>();
-                    return card && card->gitState() && w->findChildren<qm::ui::AppButton *>().size() >= 2;
-                });
-            };
-        }
-        QVERIFY(qmtest::spinUntil(loaded, 5000));
-        QVERIFY(loaded());
-        QTest::qWait(300); // the overview also waits for the site list
-        const QImage image = shoot(screen, width);
+        QWidget *made = fx.show(page.make(), {width, 860});
+        auto *issue = qobject_cast<qm::IssueScreen *>(made);
+        auto *screen = qobject_cast<AppScreen *>(issue ? issue->page() : made);
+        QVERIFY(screen);
+        QVERIFY(spinUntil([&] { return page.loaded(screen); }, 5000));
+        QTest::qWait(600); // fades and the overview's wait for the site list
+        QVERIFY(page.loaded(screen));
+        QVERIFY(!textsIn(screen).isEmpty());
+        const QImage image = shootWholePage(fx.root.get(), screen, width);
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(dir + QStringLiteral("/%1-%2-%3.png").arg(page).arg(dark ? "dark" : "light").arg(width)));
+        const QString dir = page.folder == Folder::org ? orgDir : screensDir;
+        QVERIFY(image.save(dir + QLatin1Char('/') + fileName(page, dark, width)));
     }
 };
 

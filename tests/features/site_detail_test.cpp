@@ -5,6 +5,7 @@
 #include "features/sites/site_detail_screen.h"
 #include "features/sites/site_share.h"
 #include "features/sites/source_folder_card.h"
+#include "git_run.h"
 #include "screen_fixture.h"
 #include <QJsonArray>
 #include "ui/primitives/app_badge.h"
@@ -21,48 +22,9 @@ using qm::SiteDetailScreen;
 using qm::sites::SourceFolderCard;
 using qm::standin::Script;
 
+using namespace qmtest;
+
 namespace {
-
-const QString kEmail = QStringLiteral("demo@quillmor.example");
-const QString kPassword = QStringLiteral("demo-pass-2026");
-
-qm::ui::AppButton *buttonLabelled(const QWidget *w, const QString &label)
-{
-    qmtest::settle();
-    for (auto *b : w->findChildren<qm::ui::AppButton *>())
-        if (b->label() == label && b->isVisibleTo(w->window()))
-            return b;
-    return nullptr;
-}
-
-QStringList badgeTexts(const QWidget *w)
-{
-    qmtest::settle();
-    QStringList out;
-    for (auto *b : w->findChildren<qm::ui::AppBadge *>())
-        if (b->isVisibleTo(w->window()))
-            out << b->shownText();
-    return out;
-}
-
-bool hasText(const QWidget *w, const QString &text) { return qmtest::textsIn(w).contains(text); }
-
-void git(const QString &dir, const QStringList &args)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(QStringLiteral("git"), args);
-    QVERIFY(p.waitForFinished(20000));
-    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QJsonObject withUptime(QJsonValue status, QJsonValue uptime30d, qint64 indexed)
 {
@@ -104,10 +66,10 @@ class SiteDetailTest : public QObject {
     {
         const QString dir = tmp.filePath(name);
         QDir().mkpath(dir);
-        git(dir, {"init", "-q", "-b", "main"});
-        write(dir + "/index.html", "<h1>Merhaba</h1>\n");
-        git(dir, {"add", "-A"});
-        git(dir, {"commit", "-q", "-m", "first"});
+        gitOk(dir, {"init", "-q", "-b", "main"});
+        writeFile(dir + "/index.html", "<h1>Merhaba</h1>\n");
+        gitOk(dir, {"add", "-A"});
+        gitOk(dir, {"commit", "-q", "-m", "first"});
         return dir;
     }
 
@@ -115,7 +77,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(tmp.isValid());
-        write(tmp.filePath("gitconfig"), "[user]\n\tname = Test\n\temail = t@example.com\n[init]\n\tdefaultBranch = main\n");
+        writeFile(tmp.filePath("gitconfig"), "[user]\n\tname = Test\n\temail = t@example.com\n[init]\n\tdefaultBranch = main\n");
         qputenv("GIT_CONFIG_GLOBAL", tmp.filePath("gitconfig").toLocal8Bit());
         qputenv("GIT_CONFIG_NOSYSTEM", "1");
         // The temporary folder may lie inside a checkout (the build tree): git must not find it.
@@ -272,7 +234,7 @@ private Q_SLOTS:
         auto *card = cardOf(screen);
         QVERIFY(card);
         QVERIFY(!card->folder());
-        QVERIFY(hasText(card, QStringLiteral("Link the site's git working folder to fix issues on this computer with the local agent.")));
+        QVERIFY(qmtest::showsText(card, QStringLiteral("Link the site's git working folder to fix issues on this computer with the local agent.")));
         QVERIFY(buttonLabelled(card, QStringLiteral("Choose folder")));
 
         const QString tree = repo("gokturk");
@@ -287,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(buttonLabelled(card, QStringLiteral("Change")) && buttonLabelled(card, QStringLiteral("Unlink")));
 
         // A change outside the app shows at the next inspection: a fresh page.
-        write(tree + "/index.html", "<h1>Değişti</h1>\n");
+        writeFile(tree + "/index.html", "<h1>Değişti</h1>\n");
         screen = openSite(site);
         card = cardOf(screen);
         QCOMPARE(*card->folder(), tree);
@@ -330,9 +292,9 @@ private Q_SLOTS:
     void folderLinkedLastWins()
     {
         const QString slow = repo("slow");
-        write(tmp.filePath("slow-monitor.sh"), "#!/bin/sh\nsleep 1\nexit 1\n");
+        writeFile(tmp.filePath("slow-monitor.sh"), "#!/bin/sh\nsleep 1\nexit 1\n");
         QFile::setPermissions(tmp.filePath("slow-monitor.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        git(slow, {"config", "core.fsmonitor", tmp.filePath("slow-monitor.sh")});
+        gitOk(slow, {"config", "core.fsmonitor", tmp.filePath("slow-monitor.sh")});
         const QString plain = tmp.filePath("plain-last");
         QDir().mkpath(plain);
 

@@ -120,7 +120,7 @@ private Q_SLOTS:
         auto *screen = open("5e1a0000000e");
         QVERIFY(spinUntil([&] { return badgeTexts(screen).contains("Idea"); }, 5000));
         QVERIFY(screen->findChildren<qm::screens::Tappable *>().isEmpty());
-        for (auto *b : badgesIn(screen))
+        for (auto *b : shown<qm::ui::AppBadge>(screen))
             if (b->shownText() == "Idea" || b->shownText() == "backlinks.status.paused")
                 QCOMPARE(b->tone(), qm::Tone::neutral);
         QVERIFY(badgeTexts(screen).contains("backlinks.status.paused"));

@@ -2,6 +2,7 @@
 // sheets they open, and what the page shows by status and role.
 #include "core/format.h"
 #include "data_fixture.h"
+#include "press.h"
 #include "features/sites/content_item_screen.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
@@ -12,35 +13,6 @@
 
 using namespace qmtest;
 
-namespace {
-
-const QString kShop = QStringLiteral("5e1a00000003"); // generating, review, failed, published; Shopify
-const QString kGithub = QStringLiteral("5e1a00000001");  // channel github
-
-qm::ui::AppSheet *openSheet(const QWidget *root)
-{
-    QM_WAIT_OR_FAIL([&] { return root->findChild<qm::ui::AppSheet *>() != nullptr; }, 3000);
-    return root->findChild<qm::ui::AppSheet *>();
-}
-
-// The filter bar shown now (a replaced one goes at the next turn).
-qm::ui::SegmentedBase *filterBar(const QWidget *screen)
-{
-    settle();
-    for (auto *bar : screen->findChildren<qm::ui::SegmentedBase *>())
-        if (bar->isVisibleTo(screen->window()))
-            return bar;
-    return nullptr;
-}
-
-void press(qm::ui::AppButton *b)
-{
-    QVERIFY(b);
-    b->accessiblePress();
-}
-
-} // namespace
-
 class ContentItemTest : public QObject {
     Q_OBJECT
 
@@ -50,7 +22,7 @@ class ContentItemTest : public QObject {
     qm::ContentItemScreen *openItem(const QString &site, const QString &item)
     {
         auto *screen = fx.show(new qm::ContentItemScreen(site, item));
-        QM_WAIT_OR_FAIL([&] { return !badgesIn(screen).isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !shown<qm::ui::AppBadge>(screen).isEmpty(); }, 5000);
         // The channel, which decides the publish choices, comes with the site.
         QM_WAIT_OR_FAIL([&] { return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue(); }, 5000);
         QTest::qWait(50);
@@ -89,7 +61,7 @@ private Q_SLOTS:
     void approve()
     {
         auto *screen = openItem(kGithub, "c0de00010004");
-        press(buttonLabelled(screen, "Approve"));
+        QVERIFY(press(screen, "Approve"));
         QCOMPARE(screen->busyAction(), std::optional<QString>("approve"));
         QVERIFY(spinUntil([&] { return toastTexts().contains("Content approved."); }, 5000));
         QCOMPARE(posts("sites/" + kGithub + "/content/c0de00010004/approve"), QList<QJsonObject>{QJsonObject()});
@@ -115,12 +87,12 @@ private Q_SLOTS:
         QFETCH(QString, date);
         QFETCH(bool, sent);
         auto *screen = openItem(kGithub, "c0de00010002");
-        press(buttonLabelled(screen, "Approve for a date"));
+        QVERIFY(press(screen, "Approve for a date"));
         auto *sheet = openSheet(fx.root.get());
         QVERIFY(sheet);
         QCOMPARE(screen->dateField()->text(), qm::ContentItemScreen::tomorrowUtc(QDateTime::currentDateTimeUtc()));
         screen->dateField()->setText(date);
-        press(buttonLabelled(sheet, "Approve for a date"));
+        QVERIFY(press(sheet, "Approve for a date"));
         const QString path = "sites/" + kGithub + "/content/c0de00010002/approve";
         if (sent) {
             QVERIFY(spinUntil([&] { return toastTexts().contains("Approved for the date."); }, 5000));
@@ -157,12 +129,12 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         QFETCH(QString, note);
         auto *screen = openItem(kGithub, "c0de00010004");
-        press(buttonLabelled(screen, "Reject"));
+        QVERIFY(press(screen, "Reject"));
         auto *sheet = openSheet(fx.root.get());
         QVERIFY(sheet);
         QVERIFY(screen->noteField()->text().isEmpty());
         screen->noteField()->setText(note);
-        press(buttonLabelled(sheet, "Reject"));
+        QVERIFY(press(sheet, "Reject"));
         QVERIFY(spinUntil([&] { return fx.root->findChild<qm::ui::ConfirmDialog *>() != nullptr; }, 3000));
         auto *dialog = fx.root->findChild<qm::ui::ConfirmDialog *>();
         QVERIFY(dialog);
@@ -205,7 +177,7 @@ private Q_SLOTS:
             serve(fx, "sites/" + site + "/content/c0de00010003", obj("{\"id\":\"c0de00010003\",\"title\":\"T\",\"status\":\"approved\"}"),
                   qm::providers::contentItemProvider({"c0de00010003", site}));
         auto *screen = openItem(site, "c0de00010003");
-        press(buttonLabelled(screen, "Publish"));
+        QVERIFY(press(screen, "Publish"));
         auto *sheet = openSheet(fx.root.get());
         QVERIFY(sheet);
         QStringList shown;
@@ -215,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(shown, offered);
         if (site != kGithub)
             fx.service.server->clearScripts();
-        press(buttonLabelled(sheet, choice));
+        QVERIFY(press(sheet, choice));
         QVERIFY(spinUntil([&] { return !fx.service.requests("sites/" + site + "/content/c0de00010003/publish", "POST").isEmpty(); }, 5000));
         QCOMPARE(posts("sites/" + site + "/content/c0de00010003/publish"), QList<QJsonObject>{body});
     }
@@ -252,7 +224,7 @@ private Q_SLOTS:
         for (const QString &t : shown)
             QVERIFY2(texts.contains(t), qPrintable(t + " in " + texts.join('|')));
         if (item.value("eeat").isObject())
-            for (auto *b : badgesIn(screen))
+            for (auto *b : qmtest::shown<qm::ui::AppBadge>(screen))
                 if (b->shownText().startsWith("E-E-A-T"))
                     QCOMPARE(b->tone(), qm::Tone::warning);
     }

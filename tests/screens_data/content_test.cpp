@@ -2,6 +2,7 @@
 // and the request form.
 #include "core/format.h"
 #include "data_fixture.h"
+#include "press.h"
 #include "features/sites/content_list_screen.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
@@ -16,35 +17,6 @@ using qm::content::Filter;
 
 Q_DECLARE_METATYPE(Filter)
 
-namespace {
-
-const QString kShop = QStringLiteral("5e1a00000003"); // generating, review, failed, published; Shopify
-const QString kGithub = QStringLiteral("5e1a00000001");  // channel github
-
-qm::ui::AppSheet *openSheet(const QWidget *root)
-{
-    QM_WAIT_OR_FAIL([&] { return root->findChild<qm::ui::AppSheet *>() != nullptr; }, 3000);
-    return root->findChild<qm::ui::AppSheet *>();
-}
-
-// The filter bar shown now (a replaced one goes at the next turn).
-qm::ui::SegmentedBase *filterBar(const QWidget *screen)
-{
-    settle();
-    for (auto *bar : screen->findChildren<qm::ui::SegmentedBase *>())
-        if (bar->isVisibleTo(screen->window()))
-            return bar;
-    return nullptr;
-}
-
-void press(qm::ui::AppButton *b)
-{
-    QVERIFY(b);
-    b->accessiblePress();
-}
-
-} // namespace
-
 class ContentTest : public QObject {
     Q_OBJECT
 
@@ -54,7 +26,7 @@ class ContentTest : public QObject {
     qm::ContentListScreen *openList(const QString &site)
     {
         auto *screen = fx.show(new qm::ContentListScreen(site));
-        QM_WAIT_OR_FAIL([&] { return screen->findChild<qm::ui::EmptyState *>() || !badgesIn(screen).isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return screen->findChild<qm::ui::EmptyState *>() || !shown<qm::ui::AppBadge>(screen).isEmpty(); }, 5000);
         return screen;
     }
 
@@ -113,7 +85,7 @@ private Q_SLOTS:
         settle();
         QStringList shown;
         QList<int> shownTones;
-        for (auto *b : badgesIn(screen))
+        for (auto *b : qmtest::shown<qm::ui::AppBadge>(screen))
             if (!b->shownText().startsWith("E-E-A-T") && !b->shownText().startsWith("Page")) {
                 shown << b->shownText();
                 shownTones << int(b->tone());
@@ -137,7 +109,7 @@ private Q_SLOTS:
         auto *screen = openList(kShop);
         QStringList texts;
         QList<qm::Tone> eeat;
-        for (auto *b : badgesIn(screen))
+        for (auto *b : qmtest::shown<qm::ui::AppBadge>(screen))
             if (b->shownText().startsWith("E-E-A-T")) {
                 texts << b->shownText();
                 eeat << b->tone();

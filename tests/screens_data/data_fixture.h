@@ -1,8 +1,10 @@
 #pragma once
 // What the site data page tests share: the screen fixture signed in as a writer, answers
-// put over the stand-in's documents, and readers of what a page shows.
+// put over the stand-in's documents, the sites they use, and readers of what a page shows.
 #include "screen_fixture.h"
 #include "ui/charts/stat_tile.h"
+#include "ui/feedback/dialogs.h"
+#include "ui/layout/segmented.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
 #include <QJsonArray>
@@ -10,9 +12,25 @@
 
 namespace qmtest {
 
-inline const QString kEmail = QStringLiteral("demo@quillmor.example");
-inline const QString kPassword = QStringLiteral("demo-pass-2026");
 inline const QString kSite = QStringLiteral("5e1a00000001");
+inline const QString kShop = QStringLiteral("5e1a00000003"); // generating, review, failed, published; Shopify
+inline const QString kGithub = QStringLiteral("5e1a00000001");  // channel github
+
+inline qm::ui::AppSheet *openSheet(const QWidget *root)
+{
+    QM_WAIT_OR_FAIL([&] { return root->findChild<qm::ui::AppSheet *>() != nullptr; }, 3000);
+    return root->findChild<qm::ui::AppSheet *>();
+}
+
+// The filter bar shown now (a replaced one goes at the next turn).
+inline qm::ui::SegmentedBase *filterBar(const QWidget *screen)
+{
+    settle();
+    for (auto *bar : screen->findChildren<qm::ui::SegmentedBase *>())
+        if (bar->isVisibleTo(screen->window()))
+            return bar;
+    return nullptr;
+}
 
 // The stand-in answers GET `path` with the document until the scripts are cleared.
 // The cell is fetched again too: one kept from an earlier test may have reloaded from the
@@ -51,35 +69,6 @@ inline QStringList tileValues(const QWidget *w)
         out << t.value(1);
     return out;
 }
-
-inline QList<qm::ui::AppBadge *> badgesIn(const QWidget *w)
-{
-    settle();
-    QList<qm::ui::AppBadge *> out;
-    for (auto *b : w->findChildren<qm::ui::AppBadge *>())
-        if (b->isVisibleTo(w->window()))
-            out << b;
-    return out;
-}
-
-inline QStringList badgeTexts(const QWidget *w)
-{
-    QStringList out;
-    for (auto *b : badgesIn(w))
-        out << b->shownText();
-    return out;
-}
-
-inline qm::ui::AppButton *buttonLabelled(const QWidget *w, const QString &label)
-{
-    settle();
-    for (auto *b : w->findChildren<qm::ui::AppButton *>())
-        if (b->label() == label && b->isVisibleTo(w->window()))
-            return b;
-    return nullptr;
-}
-
-inline bool showsText(const QWidget *w, const QString &text) { return textsIn(w).contains(text); }
 
 inline QJsonObject obj(const char *json) { return QJsonDocument::fromJson(json).object(); }
 inline QJsonArray arr(const char *json) { return QJsonDocument::fromJson(json).array(); }

@@ -75,7 +75,7 @@ private Q_SLOTS:
         auto *screen = open<qm::BillingScreen>("billing");
         QVERIFY(spinUntil([&] { return textsIn(screen).contains("Not for you"); }, 5000));
         QVERIFY(textsIn(screen).contains("Not for you"));
-        QVERIFY(button(screen, "Retry") || button(screen, "Try again"));
+        QVERIFY(buttonLabelled(screen, "Retry") || buttonLabelled(screen, "Try again"));
     }
 
     void usageBars_data()

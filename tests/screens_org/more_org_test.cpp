@@ -197,7 +197,7 @@ private Q_SLOTS:
         auto *screen = fx.show(new qm::VerifyEmailScreen);
         QVERIFY(textsIn(screen).contains("Your e-mail address is already verified."));
         QCOMPARE(buttonLabels(screen), QStringList{"Close"});
-        button(screen, "Close")->accessiblePress();
+        buttonLabelled(screen, "Close")->accessiblePress();
         QCOMPARE(pops.popped.size(), 1);
         QCOMPARE(count(fx, "me/verify-email/request", "POST"), 0);
     }

@@ -20,17 +20,6 @@ inline void serve(ScreenFixture &fx, const QString &path, const QJsonValue &data
     fx.service.server->script(qm::standin::Script::answer(path, 200, envelope(data)).onMethod("GET").repeat(0));
 }
 
-template <class T>
-QList<T *> shown(const QWidget *w)
-{
-    settle();
-    QList<T *> out;
-    for (T *c : w->findChildren<T *>())
-        if (c->isVisibleTo(w->window()))
-            out << c;
-    return out;
-}
-
 // The shown child of that name (a rebuilt view's old children linger until deleted).
 template <class T = QWidget>
 T *named(const QWidget *w, const QString &name)
@@ -46,22 +35,6 @@ inline QStringList buttonLabels(const QWidget *w)
     QStringList out;
     for (const auto *b : shown<qm::ui::AppButton>(w))
         out << b->label();
-    return out;
-}
-
-inline qm::ui::AppButton *button(const QWidget *w, const QString &label)
-{
-    for (auto *b : shown<qm::ui::AppButton>(w))
-        if (b->label() == label)
-            return b;
-    return nullptr;
-}
-
-inline QStringList badgeTexts(const QWidget *w)
-{
-    QStringList out;
-    for (const auto *b : shown<qm::ui::AppBadge>(w))
-        out << b->shownText();
     return out;
 }
 

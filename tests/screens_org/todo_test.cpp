@@ -102,10 +102,10 @@ private Q_SLOTS:
         QCOMPARE(buttonLabels(named(screen, "bulkBar")), (QStringList{"Select all", "Approve (1)", "Reject"}));
         card(screen, "t1")->accessiblePress();
         QCOMPARE(screen->selection(), (QStringList{"t2", "t1"}));
-        QVERIFY(button(screen, "Clear selection"));
-        button(screen, "Clear selection")->accessiblePress();
+        QVERIFY(buttonLabelled(screen, "Clear selection"));
+        buttonLabelled(screen, "Clear selection")->accessiblePress();
         QVERIFY(screen->selection().isEmpty());
-        button(screen, "Select all")->accessiblePress();
+        buttonLabelled(screen, "Select all")->accessiblePress();
         QCOMPARE(screen->selection(), (QStringList{"t1", "t2"}));
 
         // Another tab and back: the selection is gone.
@@ -194,7 +194,7 @@ private Q_SLOTS:
         card(screen, ids[0])->accessiblePress();
         if (status != 200)
             fx.service.server->script(qm::standin::Script::answer("tasks/bulk", status));
-        button(screen, action == "approve" ? "Approve (2)" : "Reject")->accessiblePress();
+        buttonLabelled(screen, action == "approve" ? "Approve (2)" : "Reject")->accessiblePress();
         auto *box = dialog(fx);
         QVERIFY(box);
         QVERIFY(textsIn(box).contains("This applies to 2 selected tasks."));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(waitCard(screen, "tsk_bos_1"));
         QVERIFY(!named(screen, "bulkBar"));
         for (const QString &label : {"Approve", "Defer 7 days", "Reject"})
-            QVERIFY2(!button(screen, label), qPrintable(label));
+            QVERIFY2(!buttonLabelled(screen, label), qPrintable(label));
         for (auto *c : shown<qm::ui::GlassCard>(screen))
             if (c->objectName().startsWith("tsk"))
                 QVERIFY(!c->accessiblePressable());

@@ -9,6 +9,7 @@
 #include "features/settings/settings_push_screen.h"
 #include "features/settings/settings_sessions_screen.h"
 #include "features/settings/toggle_switch.h"
+#include "press.h"
 #include "settings_helpers.h"
 #include "ui/text_controller.h"
 #include <QJsonArray>
@@ -32,6 +33,14 @@ class AccountPagesTest : public QObject {
     }
 
     QJsonObject lastPut() { return fx.service.requests("me/push-prefs", "PUT").last().json(); }
+
+    // The deletion asked for and the last question answered "Delete", as the user does it.
+    [[nodiscard]] bool confirmAndWait(QWidget *page, const std::function<bool()> &done)
+    {
+        return press(page, "Delete my account")
+               && spinUntil([&] { return findAccessible(fx.root.get(), "Delete") != nullptr; }, 2000)
+               && press(fx.root.get(), "Delete") && spinUntil(done, 3000);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -213,8 +222,8 @@ private Q_SLOTS:
         QVERIFY(spinUntil([&] { return badgeTexts(page).contains("Installed"); }, 5000));
         QCOMPARE(badgeTexts(page), (QStringList{"Latest", "Installed"}));
         QCOMPARE(buttonsLabelled(page, "Download").size(), 1);
-        QVERIFY(hasText(page, "New assistant commands, a faster site list and bug fixes."));
-        QVERIFY(hasText(page, "İlk masaüstü sürümü.")); // only Turkish notes
+        QVERIFY(showsText(page, "New assistant commands, a faster site list and bug fixes."));
+        QVERIFY(showsText(page, "İlk masaüstü sürümü.")); // only Turkish notes
         qm::ReleaseNote none{"9.9.9", "", std::nullopt, {{"de", "x"}}};
         QVERIFY(!qm::settings::releaseNotesFor(none, "en"));
     }
@@ -224,8 +233,8 @@ private Q_SLOTS:
         fx.service.server->script(Script::answer("/downloads/desktop/releases.json", 200, QJsonArray()));
         qm::providers::appContainer->invalidate(qm::updater::releasesProvider);
         auto *page = fx.show(new qm::ReleasesScreen);
-        QVERIFY(spinUntil([&] { return hasText(page, "No release notes yet."); }, 5000));
-        QVERIFY(hasText(page, "No release notes yet."));
+        QVERIFY(spinUntil([&] { return showsText(page, "No release notes yet."); }, 5000));
+        QVERIFY(showsText(page, "No release notes yet."));
     }
 
     // With a password: the first character enables the button; cancel sends nothing; the
@@ -234,7 +243,7 @@ private Q_SLOTS:
     {
         auto *page = fx.show(new qm::DeleteAccountScreen);
         QVERIFY(spinUntil([&] { return page->submitButton() != nullptr; }, 3000));
-        QVERIFY(hasText(page, "You can still cancel the deletion within 30 days by signing in again."));
+        QVERIFY(showsText(page, "You can still cancel the deletion within 30 days by signing in again."));
         QVERIFY(!page->sendCodeButton());
         QVERIFY(!page->submitButton()->isActive());
         page->password()->setText("w");
@@ -246,13 +255,13 @@ private Q_SLOTS:
         QCOMPARE(fx.service.requests("me/delete", "POST").size(), 0);
         QVERIFY(page->submitButton()->isActive());
 
-        wait(page->_run(true));
+        QVERIFY(confirmAndWait(page, [] { return !toastTexts().isEmpty(); }));
         QCOMPARE(toastTexts(), QStringList{"The password is wrong."});
         QCOMPARE(qm::AuthStore::instance().value().status, qm::AuthStatus::signedIn);
 
         qm::Toast::clearAll();
         page->password()->setText(kPassword);
-        wait(page->_run(true));
+        QVERIFY(confirmAndWait(page, [] { return !toastTexts().isEmpty(); }));
         QCOMPARE(fx.service.requests("me/delete", "POST").last().json(), (QJsonObject{{"password", kPassword}}));
         QCOMPARE(toastTexts(), QStringList{"Your account is scheduled for deletion"});
         QCOMPARE(qm::AuthStore::instance().value().status, qm::AuthStatus::signedOut);
@@ -279,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(!page->submitButton()->isActive());
         page->code()->setText("123456");
         QVERIFY(page->submitButton()->isActive());
-        wait(page->_run(false));
+        QVERIFY(confirmAndWait(page, [&] { return !fx.service.requests("me/delete", "POST").isEmpty(); }));
         QCOMPARE(fx.service.requests("me/delete", "POST").last().json(), (QJsonObject{{"code", "123456"}}));
     }
 };

@@ -39,7 +39,6 @@ private Q_SLOTS:
         QCOMPARE(qm::leads_screen::webUrl("http://a.example"), QStringLiteral("http://a.example"));
         QCOMPARE(qm::leads_screen::ratingText(4.6, 0), QStringLiteral("★ 4.6"));
         QCOMPARE(qm::leads_screen::ratingText(4.6, 12), QStringLiteral("★ 4.6 (12)"));
-        QCOMPARE(qm::leads_screen::_tone("ignored"), qm::Tone::neutral);
     }
 
     // Opened as is only with an http(s) scheme, in any case; anything else gets "https://".
@@ -74,7 +73,7 @@ private Q_SLOTS:
         fx.service.server->script(qm::standin::Script::answer("social/posts", 200, QJsonObject{{"ok", true}, {"data", posts}})
                                       .onMethod("GET").repeat(0));
         auto *page = fx.show(new qm::SocialScreen);
-        QVERIFY(spinUntil([&] { return hasText(page, "odd id") && hasText(page, "no id") && hasText(page, "empty id"); }, 3000));
+        QVERIFY(spinUntil([&] { return showsText(page, "odd id") && showsText(page, "no id") && showsText(page, "empty id"); }, 3000));
         QCOMPARE(buttonsLabelled(page, "Approve").size(), 1);
         QCOMPARE(buttonsLabelled(page, "Reject").size(), 1);
         fx.service.server->clearLog();
@@ -115,8 +114,31 @@ private Q_SLOTS:
         QCOMPARE(groups[0].posts[1].value("id").toString(), QStringLiteral("c"));
         QCOMPARE(groups[1].posts.size(), 2);
         QCOMPARE(groups[2].key, QString());
-        QCOMPARE(qm::social_screen::_fmt(qm::social_screen::Pattern::dayHeading, QJsonValue("x")), QStringLiteral("—"));
-        QCOMPARE(qm::social_screen::_tone("whatever"), qm::Tone::neutral);
+    }
+
+    // A status without a tone of its own reads neutral; posts without a date go under "—".
+    void plainStatuses()
+    {
+        const auto badge = [](const QWidget *page, const QString &text) {
+            for (auto *b : shown<qm::ui::AppBadge>(page))
+                if (b->shownText() == text)
+                    return b;
+            return static_cast<qm::ui::AppBadge *>(nullptr);
+        };
+        fx.service.server->script(qm::standin::Script::answer("leads", 200, QJsonObject{{"ok", true}, {"data", QJsonArray{QJsonObject{
+            {"id", "lead_x"}, {"status", "ignored"}, {"name", "Mavi Köşe"}}}}}).onMethod("GET").repeat(0));
+        auto *leads = fx.show(new qm::LeadsScreen);
+        QVERIFY(spinUntil([&] { return badge(leads, "Ignored") != nullptr; }, 3000));
+        QCOMPARE(badge(leads, "Ignored")->tone(), qm::Tone::neutral);
+
+        fx.service.server->script(qm::standin::Script::answer("social/posts", 200, QJsonObject{{"ok", true}, {"data", QJsonArray{QJsonObject{
+            {"id", "p1"}, {"status", "whatever"}, {"kind", "facebook"}, {"text", "undated"}}}}}).onMethod("GET").repeat(0));
+        wait(qm::providers::appContainer->refresh(qm::providers::socialPostsProvider)); // a kept value from an earlier test
+        auto *social = fx.show(new qm::SocialScreen);
+        QVERIFY(spinUntil([&] { return showsText(social, "undated"); }, 3000));
+        QVERIFY(badge(social, "whatever"));
+        QCOMPARE(badge(social, "whatever")->tone(), qm::Tone::neutral);
+        QVERIFY(showsText(social, QStringLiteral("—")));
     }
 
     void socialActions()

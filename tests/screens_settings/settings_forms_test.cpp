@@ -10,6 +10,7 @@
 #include "features/settings/settings_password_screen.h"
 #include "features/settings/settings_profile_screen.h"
 #include "features/settings/settings_screen.h"
+#include "press.h"
 #include "settings_helpers.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/page_navigation.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(subtitleOf(hub, "Email"), kEmail);
         QCOMPARE(subtitleOf(hub, "Password"), QStringLiteral("A password is set"));
         QCOMPARE(subtitleOf(hub, "Language"), QStringLiteral("🇬🇧 English"));
-        QVERIFY(hasText(hub, QStringLiteral("Version 1.3.2")));
+        QVERIFY(showsText(hub, QStringLiteral("Version 1.3.2")));
         QVERIFY(spinUntil([&] { return subtitleOf(hub, "Quillmor 1.3.2") == QStringLiteral("You have the latest version"); }, 3000));
         QCOMPARE(subtitleOf(hub, "Quillmor 1.3.2"), QStringLiteral("You have the latest version"));
         QVERIFY(!hub->findChild<qm::UpdateCard *>());
@@ -194,7 +195,8 @@ private Q_SLOTS:
         auto *page = fx.show(new qm::SettingsProfileScreen);
         fx.service.server->script(Script::answer("me", 500, QJsonObject{{"error", "boom"}, {"message", "Server down."}}).onMethod("PATCH"));
         page->name()->setText("Deniz Y.");
-        wait(page->_save());
+        QVERIFY(press(page, "Save"));
+        QVERIFY(spinUntil([&] { return !toastTexts().isEmpty(); }, 3000));
         QCOMPARE(toastTexts(), QStringList{"Server down."});
         QVERIFY(popped.isEmpty());
         QCOMPARE(page->name()->text(), QStringLiteral("Deniz Y."));
@@ -228,7 +230,7 @@ private Q_SLOTS:
     {
         const QString address = QStringLiteral("deniz@new.example");
         auto *page = fx.show(new qm::SettingsEmailScreen);
-        QVERIFY(hasText(page, "Your current address: " + kEmail));
+        QVERIFY(showsText(page, "Your current address: " + kEmail));
         page->address()->setText(address);
         page->sendButton()->accessiblePress();
         QVERIFY(spinUntil([&] { return page->codeSent(); }, 3000));
@@ -243,14 +245,16 @@ private Q_SLOTS:
         QCOMPARE(page->codeField()->lineEdit()->maxLength(), 6);
         page->code()->setText("000000");
         QVERIFY(page->confirmButton()->isActive());
-        wait(page->_confirm());
+        QVERIFY(press(page, "Confirm"));
+        QVERIFY(spinUntil([&] { return fx.service.requests("me/email/confirm", "POST").size() == 1 && !page->confirmButton()->isBusy(); }, 3000));
         QVERIFY(popped.isEmpty());
         QVERIFY(page->codeSent());
         QCOMPARE(page->code()->text(), QStringLiteral("000000"));
 
         qm::Toast::clearAll();
         page->code()->setText("123456");
-        wait(page->_confirm());
+        QVERIFY(press(page, "Confirm"));
+        QVERIFY(spinUntil([&] { return !popped.isEmpty(); }, 3000));
         QCOMPARE(fx.service.requests("me/email/confirm", "POST").last().json(), (QJsonObject{{"email", address}, {"code", "123456"}}));
         QCOMPARE(toastTexts(), QStringList{"Your e-mail address has been changed"});
         QCOMPARE(popped, QList<QWidget *>{page});
@@ -347,7 +351,7 @@ private Q_SLOTS:
         qm::AuthStore::instance().patchUser({{"hasPassword", hasPassword}});
         auto *page = fx.show(new qm::SettingsPasswordScreen);
         QCOMPARE(page->currentField() != nullptr && page->currentField()->isVisibleTo(page), hasPassword);
-        QCOMPARE(hasText(page, "Your account has no password yet. Set one to sign in with your e-mail address as well."), !hasPassword);
+        QCOMPARE(showsText(page, "Your account has no password yet. Set one to sign in with your e-mail address as well."), !hasPassword);
         page->current()->setText(current);
         page->password()->setText(password);
         page->repeat()->setText(repeat);
@@ -363,7 +367,8 @@ private Q_SLOTS:
         auto *page = fx.show(new qm::SettingsPasswordScreen);
         page->password()->setText("fresh-pass-1");
         page->repeat()->setText("fresh-pass-1");
-        wait(page->_save(false));
+        QVERIFY(press(page, "Save"));
+        QVERIFY(spinUntil([&] { return !popped.isEmpty(); }, 3000));
         QCOMPARE(fx.service.requests("me/password", "POST")[0].json(),
                  (QJsonObject{{"current", QJsonValue::Null}, {"password", "fresh-pass-1"}}));
         QCOMPARE(toastTexts(), QStringList{"Your password has been saved"});
@@ -378,13 +383,15 @@ private Q_SLOTS:
         page->current()->setText("not-it");
         page->password()->setText("new-pass-2027");
         page->repeat()->setText("new-pass-2027");
-        wait(page->_save(true));
+        QVERIFY(press(page, "Save"));
+        QVERIFY(spinUntil([&] { return !toastTexts().isEmpty(); }, 3000));
         QCOMPARE(toastTexts(), QStringList{"The current password is wrong."});
         QVERIFY(popped.isEmpty());
         QCOMPARE(page->password()->text(), QStringLiteral("new-pass-2027"));
 
         page->current()->setText(kPassword);
-        wait(page->_save(true));
+        QVERIFY(press(page, "Save"));
+        QVERIFY(spinUntil([&] { return !popped.isEmpty(); }, 3000));
         QCOMPARE(fx.service.requests("me/password", "POST").last().json(),
                  (QJsonObject{{"current", kPassword}, {"password", "new-pass-2027"}}));
         QCOMPARE(popped, QList<QWidget *>{page});

@@ -51,9 +51,9 @@ class CompetitorsTest : public QObject {
     {
         auto *screen = fx.show(new CompetitorsScreen(site, QStringLiteral("cagriodeme.com.tr")), size);
         QM_WAIT_OR_FAIL([&] {
-            return !screen->findChildren<qm::ui::AppListItem *>().isEmpty() || qmtest::shows(screen, QStringLiteral("No competitors are followed yet."));
+            return !screen->findChildren<qm::ui::AppListItem *>().isEmpty() || qmtest::showsText(screen, QStringLiteral("No competitors are followed yet."));
         }, 5000);
-        QM_WAIT_OR_FAIL([&] { return qmtest::shows(screen, QStringLiteral("KEYWORD")) || qmtest::shows(screen, QStringLiteral("No keyword gap")) || !qmtest::textsIn(screen).filter(QStringLiteral("Volume ")).isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return qmtest::showsText(screen, QStringLiteral("KEYWORD")) || qmtest::showsText(screen, QStringLiteral("No keyword gap")) || !qmtest::textsIn(screen).filter(QStringLiteral("Volume ")).isEmpty(); }, 5000);
         return screen;
     }
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
                                                  ok(QJsonArray{QJsonObject{{"keyword", "haber"}, {"volume", 10}}})));
         auto *screen = fx.show(new CompetitorsScreen(QStringLiteral("5e1a0000000d"), QStringLiteral("bogazicihaber.com")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("haber")));
-        QVERIFY(qmtest::shows(screen, QStringLiteral("No competitors are followed yet.")));
+        QVERIFY(qmtest::showsText(screen, QStringLiteral("No competitors are followed yet.")));
         QStringList buttons;
         for (auto *b : screen->findChildren<qm::ui::AppButton *>())
             if (b->isVisibleTo(screen))
@@ -207,7 +207,7 @@ private Q_SLOTS:
         auto *banner = bannerOf(screen);
         QVERIFY(banner && banner->shown());
         QCOMPARE(banner->shown()->message, QStringLiteral("dataSource.unverified"));
-        QVERIFY(qmtest::shows(screen, QStringLiteral("No keyword gap")));
+        QVERIFY(qmtest::showsText(screen, QStringLiteral("No keyword gap")));
     }
 
     void loadFailuresShowTheirText()

@@ -60,7 +60,7 @@ class IssueScreensTest : public QObject {
     {
         auto *screen = fx.show(new IssueScreen(site, QStringLiteral("_all")));
         auto *list = qobject_cast<IssueList *>(screen->page());
-        QM_WAIT_OR_FAIL([&] { return !rowTitles(list).isEmpty() || qmtest::shows(list, QStringLiteral("No open issues")); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !rowTitles(list).isEmpty() || qmtest::showsText(list, QStringLiteral("No open issues")); }, 5000);
         return list;
     }
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(segments[4].count, std::optional<int>(20));
         list->setFilter(filter);
         QCOMPARE(rowTitles(list), titles);
-        QCOMPARE(qmtest::shows(list, QStringLiteral("No open issues")), titles.isEmpty());
+        QCOMPARE(qmtest::showsText(list, QStringLiteral("No open issues")), titles.isEmpty());
     }
 
     void rowOpensTheDetailWithTheCodeEncoded()
@@ -176,13 +176,13 @@ private Q_SLOTS:
         QCOMPARE(segmentsOf(list)[1].count, std::optional<int>(5));
         list->setFilter(QStringLiteral("critical"));
         QCOMPARE(rowTitles(list), QStringList{});
-        QVERIFY(qmtest::shows(list, QStringLiteral("No open issues")));
+        QVERIFY(qmtest::showsText(list, QStringLiteral("No open issues")));
         fx.service.server->clearScripts();
 
         answerSite(QJsonObject{{"id", kSite}, {"name", "Çağrı"}});
         QVERIFY(qmtest::spinUntil([&] { return segmentsOf(list).value(0).count == std::optional<int>(0); }, 5000));
         QCOMPARE(segmentsOf(list)[0].count, std::optional<int>(0));
-        QVERIFY(qmtest::shows(list, QStringLiteral("No open issues")));
+        QVERIFY(qmtest::showsText(list, QStringLiteral("No open issues")));
     }
 
     // A site that never loaded: the error box, without a retry button; the filter stays.
@@ -318,7 +318,7 @@ private Q_SLOTS:
             if (b->isVisibleTo(page))
                 shown << b->label();
         QCOMPARE(shown, buttons);
-        QCOMPARE(qmtest::shows(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")), needsRepo);
+        QCOMPARE(qmtest::showsText(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")), needsRepo);
         if (!buttons.isEmpty()) {
             qmtest::buttonLabelled(page, QStringLiteral("Fix on this computer"))->accessiblePress();
             QTest::qWait(20);
@@ -333,9 +333,9 @@ private Q_SLOTS:
         auto *page = openDetail(QStringLiteral("large_images"));
         QVERIFY(qmtest::waitForText(page, QStringLiteral("Large images")));
         QVERIFY(!qmtest::buttonLabelled(page, QStringLiteral("Fix automatically")));
-        QVERIFY(qmtest::shows(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")));
+        QVERIFY(qmtest::showsText(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")));
         QVERIFY(qmtest::spinUntil([&] { return qmtest::buttonLabelled(page, QStringLiteral("Fix automatically")) != nullptr; }, 5000));
-        QVERIFY(!qmtest::shows(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")));
+        QVERIFY(!qmtest::showsText(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")));
     }
 
     void urls_data()
@@ -365,9 +365,9 @@ private Q_SLOTS:
                                                                                   {"ignored", QJsonArray{QJsonObject{}, QJsonObject{}}}}}}));
         auto *page = openDetail(QStringLiteral("thin_content"));
         QVERIFY(qmtest::waitForText(page, QStringLiteral("Affected URLs (0)")));
-        QVERIFY(qmtest::shows(page, QStringLiteral("—")));
+        QVERIFY(qmtest::showsText(page, QStringLiteral("—")));
         QVERIFY(qmtest::badgeTexts(page).contains(QStringLiteral("Pages: 0")));
-        QVERIFY(qmtest::shows(page, QStringLiteral("Ignored URLs: 2")));
+        QVERIFY(qmtest::showsText(page, QStringLiteral("Ignored URLs: 2")));
     }
 };
 

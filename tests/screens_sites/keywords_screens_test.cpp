@@ -223,18 +223,18 @@ private Q_SLOTS:
         auto *dialog = fx.root->findChild<qm::ui::ConfirmDialog *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->accessibleText(), QStringLiteral("Remove keyword"));
-        QVERIFY(qmtest::shows(dialog, QStringLiteral("ödeme linki")));
+        QVERIFY(qmtest::showsText(dialog, QStringLiteral("ödeme linki")));
         dialog->finish(confirm);
         qmtest::wait(std::move(task));
         const auto deletes = fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords/kw_cagri_3"), QStringLiteral("DELETE"));
         QCOMPARE(deletes.size(), confirm ? 1 : 0);
         if (confirm) {
             // The row goes with the reload.
-            QVERIFY(qmtest::spinUntil([&] { return !qmtest::shows(screen, QStringLiteral("ödeme linki")); }, 5000));
-            QVERIFY(qmtest::shows(screen, QStringLiteral("sanal pos"))); // the list is there, without the row
-            QVERIFY(!qmtest::shows(screen, QStringLiteral("ödeme linki")));
+            QVERIFY(qmtest::spinUntil([&] { return !qmtest::showsText(screen, QStringLiteral("ödeme linki")); }, 5000));
+            QVERIFY(qmtest::showsText(screen, QStringLiteral("sanal pos"))); // the list is there, without the row
+            QVERIFY(!qmtest::showsText(screen, QStringLiteral("ödeme linki")));
         } else {
-            QVERIFY(qmtest::shows(screen, QStringLiteral("ödeme linki")));
+            QVERIFY(qmtest::showsText(screen, QStringLiteral("ödeme linki")));
         }
         QCOMPARE(qmtest::toastTexts(), QStringList{});
     }
@@ -258,9 +258,9 @@ private Q_SLOTS:
         auto *up = textShowing(screen, QStringLiteral("▲ 2.5"));
         QVERIFY(up);
         QCOMPARE(up->shownColor(), qm::ThemeX::th(screen).success);
-        QVERIFY(qmtest::shows(screen, QStringLiteral("Best #3")));
-        QVERIFY(qmtest::shows(screen, QStringLiteral("KD 41")));
-        QVERIFY(qmtest::shows(screen, QStringLiteral("Volume 1,300")));
+        QVERIFY(qmtest::showsText(screen, QStringLiteral("Best #3")));
+        QVERIFY(qmtest::showsText(screen, QStringLiteral("KD 41")));
+        QVERIFY(qmtest::showsText(screen, QStringLiteral("Volume 1,300")));
         QCOMPARE(qmtest::badgeTexts(screen), (QStringList{"Cited in AI answer", "AI answer shown"}));
         // Rows by position: 2.5, 4, 5, 8.
         QStringList order;
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(values.mid(1), (QStringList{"1,300", "57"}));
         QVERIFY(qmtest::badgeTexts(screen).contains(QStringLiteral("navigational")));
         // The page that ranked last, opened in the browser view on a tap.
-        QVERIFY(qmtest::shows(screen, QStringLiteral("https://cagriodeme.com.tr/hakkimizda")));
+        QVERIFY(qmtest::showsText(screen, QStringLiteral("https://cagriodeme.com.tr/hakkimizda")));
     }
 
     // Nothing ranked: dashes, the no-history line, empty dates; 15 top results show 10.
@@ -358,8 +358,8 @@ private Q_SLOTS:
         auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_x")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("Not enough data for a line yet.")));
         QCOMPARE(screen->titleText()->shownText(), QStringLiteral("Keyword history"));
-        QVERIFY(qmtest::shows(screen, QStringLiteral("d10.example")));
-        QVERIFY(!qmtest::shows(screen, QStringLiteral("d11.example")));
+        QVERIFY(qmtest::showsText(screen, QStringLiteral("d10.example")));
+        QVERIFY(!qmtest::showsText(screen, QStringLiteral("d11.example")));
         QVERIFY(qmtest::badgeTexts(screen).isEmpty());
         QVERIFY(screen->findChildren<qm::ui::Sparkline *>().isEmpty());
         QCOMPARE(tileValues(screen), (QStringList{"—", "—", "—"}));

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(form->error());
         QVERIFY(!form->isBusy());
         QVERIFY(form->submitButton()->isActive());
-        QVERIFY(qmtest::shows(form, QStringLiteral("This site has been added already.")));
+        QVERIFY(qmtest::showsText(form, QStringLiteral("This site has been added already.")));
         QCOMPARE(form->name()->text(), QStringLiteral("Çağrı"));
         QCOMPARE(qmtest::toastTexts(), QStringList{});
 

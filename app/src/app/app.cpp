@@ -32,21 +32,6 @@ QuillmorApp::BridgeFactory &bridgeFactory()
 
 const QString kLinksChannel = QStringLiteral("quillmor/deep_links");
 
-QCoro::Task<QVariant> onLinkCall(QPointer<QuillmorApp> app, QString method, QVariant arguments)
-{
-    if (method == QLatin1String("onLink") && app)
-        app->_open(arguments.toMap().value(QStringLiteral("url")).toString());
-    co_return QVariant();
-}
-
-QCoro::Task<> openInitialLink(QPointer<QuillmorApp> app)
-{
-    engine::MethodChannel channel(kLinksChannel, EngineContext::messenger());
-    const QVariant link = co_await channel.invoke(QStringLiteral("getInitialLink"));
-    if (app && link.isValid() && !link.isNull())
-        app->_open(link.toString());
-}
-
 QCoro::Task<> registerPush()
 {
     // Its answer ("unavailable" here) is not looked at.
@@ -132,6 +117,21 @@ QuillmorApp::~QuillmorApp()
 router::Router *QuillmorApp::router() const { return m_router.get(); }
 router::RouterView *QuillmorApp::routerView() const { return m_routerView; }
 ConfigGate *QuillmorApp::configGate() const { return m_gate; }
+
+QCoro::Task<QVariant> QuillmorApp::onLinkCall(QPointer<QuillmorApp> app, QString method, QVariant arguments)
+{
+    if (method == QLatin1String("onLink") && app)
+        app->_open(arguments.toMap().value(QStringLiteral("url")).toString());
+    co_return QVariant();
+}
+
+QCoro::Task<> QuillmorApp::openInitialLink(QPointer<QuillmorApp> app)
+{
+    engine::MethodChannel channel(kLinksChannel, EngineContext::messenger());
+    const QVariant link = co_await channel.invoke(QStringLiteral("getInitialLink"));
+    if (app && link.isValid() && !link.isNull())
+        app->_open(link.toString());
+}
 
 void QuillmorApp::listenToDeepLinks()
 {

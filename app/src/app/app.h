@@ -1,7 +1,9 @@
 #pragma once
 #include "core/state/subscription.h"
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -28,11 +30,6 @@ public:
     explicit QuillmorApp(QWidget *parent = nullptr);
     ~QuillmorApp() override;
 
-    // Opens a link (an in-app path, a "quillmor://" link or an https link of the service's
-    // hosts): tab roots by going to them, everything else by pushing it; while not signed
-    // in it is parked for after the next sign-in. Never fails; unknown texts are dropped.
-    void _open(const QString &link);
-
     router::Router *router() const;
     router::RouterView *routerView() const;
     ConfigGate *configGate() const;
@@ -46,8 +43,14 @@ public:
     static void setBridgeFactory(BridgeFactory factory);
 
 private:
+    // Opens a link (an in-app path, a "quillmor://" link or an https link of the service's
+    // hosts): tab roots by going to them, everything else by pushing it; while not signed
+    // in it is parked for after the next sign-in. Never fails; unknown texts are dropped.
+    void _open(const QString &link);
     void rebuild();
     void listenToDeepLinks();
+    static QCoro::Task<QVariant> onLinkCall(QPointer<QuillmorApp> app, QString method, QVariant arguments);
+    static QCoro::Task<> openInitialLink(QPointer<QuillmorApp> app);
 
     std::shared_ptr<router::Router> m_router;
     QPointer<QWidget> m_tree;

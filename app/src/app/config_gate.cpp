@@ -29,6 +29,14 @@ std::chrono::milliseconds g_refetch{300'000};
 
 const QString kPref = QStringLiteral("qm.mobileConfig");
 
+// GET "config", then stores it in "qm.mobileConfig"; a failure stores nothing.
+QCoro::Task<QJsonObject> _fetchConfig()
+{
+    const QJsonObject document = co_await Api::getJson(QStringLiteral("config"));
+    co_await Prefs::setJson(kPref, document);
+    co_return document;
+}
+
 QCoro::Task<QJsonObject> buildConfig(state::Ref &ref)
 {
     // Fetched again five minutes after each evaluation, for as long as it lives.
@@ -122,13 +130,6 @@ std::optional<QJsonObject> cachedMobileConfig()
     if (!v)
         return std::nullopt;
     return v->toObject();
-}
-
-QCoro::Task<QJsonObject> _fetchConfig()
-{
-    const QJsonObject document = co_await Api::getJson(QStringLiteral("config"));
-    co_await Prefs::setJson(kPref, document);
-    co_return document;
 }
 
 Outcome decide(const std::optional<QJsonObject> &document, bool loading, bool timedOut, const QString &appVersion)

@@ -20,8 +20,6 @@ extern const state::Provider<QJsonObject> mobileConfigProvider;
 
 // The document last stored in "qm.mobileConfig"; none when absent or not an object.
 std::optional<QJsonObject> cachedMobileConfig();
-// GET "config", then stores it in "qm.mobileConfig"; a failure stores nothing.
-QCoro::Task<QJsonObject> _fetchConfig();
 
 enum class Outcome { blank, page, maintenance, updateRequired };
 

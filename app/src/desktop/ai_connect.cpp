@@ -125,13 +125,13 @@ void AiConnect::setCommandLimitForTesting(std::chrono::milliseconds limit)
     g_commandLimit = limit.count() > 0 ? limit : std::chrono::milliseconds(20s);
 }
 
-std::optional<QList<AiClientState>> &AiConnect::_lastScan()
+std::optional<QList<AiClientState>> &AiConnect::lastScanSlot()
 {
     static std::optional<QList<AiClientState>> scan;
     return scan;
 }
 
-const std::optional<QList<AiClientState>> &AiConnect::lastScan() { return _lastScan(); }
+const std::optional<QList<AiClientState>> &AiConnect::lastScan() { return lastScanSlot(); }
 
 bool AiConnect::_hasNode() { return platform::findExecutable(QStringLiteral("npx")).has_value(); }
 
@@ -172,7 +172,7 @@ QCoro::Task<QList<AiClientState>> AiConnect::scan()
     states << co_await std::move(code);
     states << co_await std::move(cursor);
     states << co_await std::move(vscode);
-    _lastScan() = states;
+    lastScanSlot() = states;
     co_return states;
 }
 
@@ -181,14 +181,14 @@ QCoro::Task<QList<AiClientState>> AiConnect::scan()
 QCoro::Task<> AiConnect::connect(AiClientId id, QString deviceName)
 {
     switch (id) {
-    case AiClientId::claudeDesktop: co_await _connectClaudeDesktop(deviceName); co_return;
-    case AiClientId::claudeCode: co_await _connectClaudeCode(); co_return;
+    case AiClientId::claudeDesktop: co_await connectClaudeDesktop(deviceName); co_return;
+    case AiClientId::claudeCode: co_await connectClaudeCode(); co_return;
     case AiClientId::cursor: _upsert(cursorConfig(), QStringLiteral("mcpServers"), urlEntry(false)); co_return;
     case AiClientId::vscode: _upsert(vscodeConfig(), QStringLiteral("servers"), urlEntry(true)); co_return;
     }
 }
 
-QCoro::Task<> AiConnect::_connectClaudeDesktop(QString deviceName)
+QCoro::Task<> AiConnect::connectClaudeDesktop(QString deviceName)
 {
     if (!_hasNode())
         throw AiConnectError(QStringLiteral("noNode"));
@@ -218,7 +218,7 @@ QCoro::Task<> AiConnect::_connectClaudeDesktop(QString deviceName)
     co_await Prefs::set(kKeyIdPref, stored);
 }
 
-QCoro::Task<> AiConnect::_connectClaudeCode()
+QCoro::Task<> AiConnect::connectClaudeCode()
 {
     const auto result = co_await _run(argv("mcp", "add", "--scope", "user", "--transport", "http", "quillmor", mcpEndpoint()));
     const bool ok = result && (result->exitCode == 0 || (result->err + result->out).contains(QLatin1String("already exists")));
@@ -232,14 +232,14 @@ QCoro::Task<> AiConnect::_connectClaudeCode()
 QCoro::Task<> AiConnect::disconnect(AiClientId id)
 {
     switch (id) {
-    case AiClientId::claudeDesktop: co_await _disconnectClaudeDesktop(); co_return;
+    case AiClientId::claudeDesktop: co_await disconnectClaudeDesktop(); co_return;
     case AiClientId::claudeCode: co_await _run(argv("mcp", "remove", "--scope", "user", "quillmor")); co_return;
     case AiClientId::cursor: _remove(cursorConfig(), QStringLiteral("mcpServers")); co_return;
     case AiClientId::vscode: _remove(vscodeConfig(), QStringLiteral("servers")); co_return;
     }
 }
 
-QCoro::Task<> AiConnect::_disconnectClaudeDesktop()
+QCoro::Task<> AiConnect::disconnectClaudeDesktop()
 {
     _remove(claudeDesktopConfig(), QStringLiteral("mcpServers"));
     const std::optional<QString> keyId = Prefs::get(kKeyIdPref);

@@ -85,10 +85,10 @@ private:
     static QCoro::Task<std::optional<RunResult>> _run(QStringList arguments);
     static QCoro::Task<> _installSkill();
     static bool _hasNode();
-    static QCoro::Task<> _connectClaudeDesktop(QString deviceName);
-    static QCoro::Task<> _connectClaudeCode();
-    static QCoro::Task<> _disconnectClaudeDesktop();
-    static std::optional<QList<AiClientState>> &_lastScan();
+    static QCoro::Task<> connectClaudeDesktop(QString deviceName);
+    static QCoro::Task<> connectClaudeCode();
+    static QCoro::Task<> disconnectClaudeDesktop();
+    static std::optional<QList<AiClientState>> &lastScanSlot();
 };
 
 } // namespace qm

@@ -302,7 +302,7 @@ QJsonObject keyRequest(const QString &deviceName, bool write)
 
 } // namespace
 
-std::optional<bool> &CliBridge::_available()
+std::optional<bool> &CliBridge::availableSlot()
 {
     static std::optional<bool> flag;
     return flag;
@@ -310,9 +310,9 @@ std::optional<bool> &CliBridge::_available()
 
 QCoro::Task<bool> CliBridge::claudeAvailable(bool refresh)
 {
-    if (!_available() || refresh)
-        _available() = platform::findClaude().has_value();
-    co_return *_available();
+    if (!availableSlot() || refresh)
+        availableSlot() = platform::findClaude().has_value();
+    co_return *availableSlot();
 }
 
 QCoro::Task<> CliBridge::setModel(QString model)

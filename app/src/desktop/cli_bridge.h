@@ -18,6 +18,13 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+namespace cli_bridge {
+// One line of the agent's stream-json output as an assistant event, or none. `steps`
+// counts the step events so far; `hasResult` is set by a result line.
+std::optional<QJsonObject> eventOf(const QByteArray &line, int &steps, bool &hasResult, const QString &label,
+                                   const std::optional<QString> &projectDir);
+} // namespace cli_bridge
+
 // Runs the local Claude Code agent headless, once per request, and turns its stream-json
 // output into assistant events: {"type": "step", "turn", "tools"}, {"type": "done",
 // "text", "model", "turns", "stopReason"} or {"type": "error", "code": "cli", "message"}.
@@ -62,20 +69,15 @@ public:
     // "Turkish" for "tr", else "English": the answer language of the prompt.
     static QString languageName(const QString &code);
 
+private:
+    friend std::optional<QJsonObject> cli_bridge::eventOf(const QByteArray &line, int &steps, bool &hasResult,
+                                                          const QString &label, const std::optional<QString> &projectDir);
+
     // The label of one tool call of the agent ("get_site · example.com", "Edit · src/a.ts").
     static QString _stepLabel(const QJsonObject &toolUse, const std::optional<QString> &projectDir);
     // The service key for the organisation and scope, from secure storage or newly issued.
     static QCoro::Task<QString> _key(QString orgId, bool write, QString deviceName);
-
-private:
-    static std::optional<bool> &_available();
+    static std::optional<bool> &availableSlot();
 };
-
-namespace cli_bridge {
-// One line of the agent's stream-json output as an assistant event, or none. `steps`
-// counts the step events so far; `hasResult` is set by a result line.
-std::optional<QJsonObject> eventOf(const QByteArray &line, int &steps, bool &hasResult, const QString &label,
-                                   const std::optional<QString> &projectDir);
-} // namespace cli_bridge
 
 } // namespace qm

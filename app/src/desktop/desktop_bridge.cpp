@@ -95,7 +95,7 @@ struct DesktopBridgeEvents {
     {
         listeners().removeAll(QPointer<DesktopBridge>());
         if (!listeners().isEmpty())
-            async::detach(listeners().last()->_onTrayEvent(event, key), QStringLiteral("desktop"));
+            async::detach(listeners().last()->onTrayEvent(event, key), QStringLiteral("desktop"));
     }
 };
 
@@ -124,7 +124,7 @@ DesktopBridge::DesktopBridge(QWidget *child, std::function<void(QString)> onOpen
 
     // 1. Listen to the window and the tray.
     connect(&desktop::WindowEvents::hub(), &desktop::WindowEvents::closeRequested, this,
-            [this] { async::detach(_onClose(), QStringLiteral("desktop")); });
+            [this] { async::detach(onClose(), QStringLiteral("desktop")); });
     DesktopBridgeEvents::install();
     listeners().append(this);
     // 2., 3.
@@ -207,7 +207,7 @@ QCoro::Task<> DesktopBridge::_show(std::optional<QString> location)
         m_onOpen(*location);
 }
 
-QCoro::Task<> DesktopBridge::_onTrayEvent(QString event, QString key)
+QCoro::Task<> DesktopBridge::onTrayEvent(QString event, QString key)
 {
     if (event == QLatin1String("mouseDown")) {
         co_await _show();
@@ -223,11 +223,11 @@ QCoro::Task<> DesktopBridge::_onTrayEvent(QString event, QString key)
         else if (key == QLatin1String("connect"))
             co_await _show(QStringLiteral("/connect"));
         else if (key == QLatin1String("quit"))
-            co_await _quit();
+            co_await quit();
     }
 }
 
-QCoro::Task<> DesktopBridge::_quit()
+QCoro::Task<> DesktopBridge::quit()
 {
     const QVariantMap off{{QStringLiteral("value"), false}};
     co_await windowChannel().invoke(QStringLiteral("setPreventClose"), off);
@@ -236,7 +236,7 @@ QCoro::Task<> DesktopBridge::_quit()
     co_await windowChannel().invoke(QStringLiteral("destroy"));
 }
 
-QCoro::Task<> DesktopBridge::_onClose()
+QCoro::Task<> DesktopBridge::onClose()
 {
     const QVariant preventing = co_await windowChannel().invoke(QStringLiteral("isPreventClose"));
     // Hidden only while the tray icon can bring the window back.

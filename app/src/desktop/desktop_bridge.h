@@ -14,9 +14,6 @@ namespace qm::desktop_bridge {
 // the window's close button only asks the module what to do.
 QCoro::Task<> initDesktopWindow();
 
-// Severity to the order of the toasts: "critical" 0, "warning" 1, anything else 2.
-int _rank(const QString &severity);
-
 } // namespace qm::desktop_bridge
 
 namespace qm {
@@ -51,9 +48,9 @@ private:
     QCoro::Task<> _menu();
     QCoro::Task<> _initNotifications();
     QCoro::Task<> _check();
-    QCoro::Task<> _onTrayEvent(QString event, QString key);
-    QCoro::Task<> _onClose();
-    QCoro::Task<> _quit();
+    QCoro::Task<> onTrayEvent(QString event, QString key);
+    QCoro::Task<> onClose();
+    QCoro::Task<> quit();
     void startPolling();
 
     QWidget *m_child = nullptr;

@@ -15,6 +15,9 @@
 
 namespace qm::desktop_bridge {
 
+namespace {
+
+// Severity to the order of the toasts: "critical" 0, "warning" 1, anything else 2.
 int _rank(const QString &severity)
 {
     if (severity == QLatin1String("critical"))
@@ -23,6 +26,8 @@ int _rank(const QString &severity)
         return 1;
     return 2;
 }
+
+} // namespace
 
 } // namespace qm::desktop_bridge
 

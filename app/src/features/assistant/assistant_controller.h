@@ -37,8 +37,6 @@ public:
     // The Claude Code model: "", "opus", "sonnet" or "haiku".
     QCoro::Task<> setClaudeModel(QString model);
 
-    // The preference key of the current organisation's chat.
-    QString _key() const;
     // How many messages the stored chat keeps.
     static constexpr int kStored = 40;
 
@@ -46,6 +44,8 @@ protected:
     AssistantState build(state::Ref &ref) override;
 
 private:
+    // The preference key of the current organisation's chat.
+    QString _key() const;
     QCoro::Task<> _run(QList<AsMsg> history, QList<AsMsg> messages, std::optional<QJsonObject> command);
     QCoro::AsyncGenerator<QJsonObject> _local(QList<AsMsg> history, std::optional<QJsonObject> command);
     void _persist();

@@ -227,7 +227,7 @@ LockedView::LockedView(QString displayName, QWidget *parent) : KitWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(auth::centredColumn({markRow, title, text, m_unlock, password}, 14, 400));
 
-    async::detach(_loadInfo(), QStringLiteral("auth"));
+    async::detach(loadInfo(), QStringLiteral("auth"));
     // The prompt opens as soon as the view is there.
     setUnlocking(true);
     async::detach(_unlock(true), QStringLiteral("auth"));
@@ -239,7 +239,7 @@ void LockedView::setUnlocking(bool unlocking)
     m_unlock->setBusy(unlocking);
 }
 
-QCoro::Task<> LockedView::_loadInfo()
+QCoro::Task<> LockedView::loadInfo()
 {
     // The kind names the method; this platform has only the one.
     co_await biometric::getBiometricInfo();

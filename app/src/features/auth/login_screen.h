@@ -64,7 +64,7 @@ public:
 
 private:
     QCoro::Task<> _unlock(bool started = false);
-    QCoro::Task<> _loadInfo();
+    QCoro::Task<> loadInfo();
     void setUnlocking(bool unlocking);
 
     ui::AppButton *m_unlock;

@@ -24,9 +24,9 @@ public:
     ui::AppButton *saveButton() const { return m_save; }
     bool isBusy() const { return m_busy; }
 
+private:
     QCoro::Task<> _update(QJsonObject body);
 
-private:
     QJsonObject m_lead;
     QPointer<ui::AppSheet> m_sheet;
     ui::TextController *m_notes;

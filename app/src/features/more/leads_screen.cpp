@@ -25,6 +25,26 @@
 
 namespace qm {
 
+namespace leads_screen {
+namespace {
+
+// The badge tone of a lead's status.
+Tone _tone(const QString &status)
+{
+    if (status == QLatin1String("new"))
+        return Tone::brand;
+    if (status == QLatin1String("contacted"))
+        return Tone::info;
+    if (status == QLatin1String("won"))
+        return Tone::success;
+    if (status == QLatin1String("lost"))
+        return Tone::danger;
+    return Tone::neutral;
+}
+
+} // namespace
+} // namespace leads_screen
+
 namespace {
 
 ui::AppText *caption(ui::Text text) { return (new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted(); }
@@ -100,19 +120,6 @@ const QStringList &statuses()
     static const QStringList list{QStringLiteral("new"), QStringLiteral("contacted"), QStringLiteral("won"), QStringLiteral("lost"),
                                   QStringLiteral("ignored")};
     return list;
-}
-
-Tone _tone(const QString &status)
-{
-    if (status == QLatin1String("new"))
-        return Tone::brand;
-    if (status == QLatin1String("contacted"))
-        return Tone::info;
-    if (status == QLatin1String("won"))
-        return Tone::success;
-    if (status == QLatin1String("lost"))
-        return Tone::danger;
-    return Tone::neutral;
 }
 
 QString callUrl(const QString &phone) { return QStringLiteral("tel:") + phone; }

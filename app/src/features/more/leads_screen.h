@@ -24,9 +24,8 @@ public:
 
     const QString &filter() const { return m_filter; }
     void setFilter(const QString &filter);
-    QCoro::Task<> _open(QJsonObject lead);
-
 private:
+    QCoro::Task<> _open(QJsonObject lead);
     void showFilter();
 
     QString m_filter = QStringLiteral("new");
@@ -37,7 +36,6 @@ private:
 namespace leads_screen {
 // "new", "contacted", "won", "lost", "ignored": the order they are offered in.
 const QStringList &statuses();
-Tone _tone(const QString &status);
 // "tel:" + the phone as written.
 QString callUrl(const QString &phone);
 // The click-to-chat address: the digits of the phone only.

@@ -28,6 +28,34 @@
 
 namespace qm {
 
+namespace social_screen {
+namespace {
+
+enum class Pattern { dayHeading, time };
+
+// The badge tone of a post's status.
+Tone _tone(const QString &status)
+{
+    if (status == QLatin1String("published"))
+        return Tone::success;
+    if (status == QLatin1String("review"))
+        return Tone::accent;
+    if (status == QLatin1String("scheduled") || status == QLatin1String("approved"))
+        return Tone::brand;
+    if (status == QLatin1String("failed"))
+        return Tone::danger;
+    return Tone::neutral;
+}
+
+// The date-time in the current language's pattern; "—" when it is not a date.
+QString _fmt(Pattern pattern, const QJsonValue &value)
+{
+    return pattern == Pattern::time ? format::fmtTime(value) : format::fmtWeekdayDayMonth(value);
+}
+
+} // namespace
+} // namespace social_screen
+
 namespace {
 
 ui::AppText *caption(ui::Text text) { return (new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted(); }
@@ -128,24 +156,6 @@ QList<DayGroup> groupByDay(const QList<QJsonObject> &posts)
     }
     std::stable_sort(groups.begin(), groups.end(), [](const DayGroup &a, const DayGroup &b) { return a.key > b.key; });
     return groups;
-}
-
-Tone _tone(const QString &status)
-{
-    if (status == QLatin1String("published"))
-        return Tone::success;
-    if (status == QLatin1String("review"))
-        return Tone::accent;
-    if (status == QLatin1String("scheduled") || status == QLatin1String("approved"))
-        return Tone::brand;
-    if (status == QLatin1String("failed"))
-        return Tone::danger;
-    return Tone::neutral;
-}
-
-QString _fmt(Pattern pattern, const QJsonValue &value)
-{
-    return pattern == Pattern::time ? format::fmtTime(value) : format::fmtWeekdayDayMonth(value);
 }
 
 QCoro::Task<> act(QString postId, QString action)

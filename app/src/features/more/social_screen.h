@@ -34,10 +34,6 @@ struct DayGroup {
 // The day of a post is the calendar date of its scheduled, else published, else created
 // time as written (no conversion to local time). Groups by key, latest key first.
 QList<DayGroup> groupByDay(const QList<QJsonObject> &posts);
-Tone _tone(const QString &status);
-enum class Pattern { dayHeading, time };
-// The date-time in the current language's pattern; "—" when it is not a date.
-QString _fmt(Pattern pattern, const QJsonValue &value);
 // POST "social/posts/{id}/{action}"; on success the posts and the counts reload.
 QCoro::Task<> act(QString postId, QString action);
 

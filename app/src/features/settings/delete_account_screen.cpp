@@ -128,13 +128,13 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
         }
         m_send = new ui::AppButton(ui::Text::tr(m_codeSent ? QStringLiteral("auth.resendCode") : QStringLiteral("auth.sendCode")),
                                    ui::ButtonVariant::secondary, ui::ButtonSize::md,
-                                   [this] { async::detach(_sendCode(), QStringLiteral("settings")); });
+                                   [this] { async::detach(sendCode(), QStringLiteral("settings")); });
         m_send->setExpand(true);
         parts << m_send;
     }
     const bool hasPassword = m_hasPassword;
     m_submit = new ui::AppButton(ui::Text::tr(QStringLiteral("deleteAccount.submit")), ui::ButtonVariant::danger, ui::ButtonSize::md,
-                                 [this, hasPassword] { async::detach(_confirm(hasPassword), QStringLiteral("settings")); });
+                                 [this, hasPassword] { async::detach(confirmDeletion(hasPassword), QStringLiteral("settings")); });
     m_submit->setIcon(ui::Icon("delete"))->setExpand(true);
     parts << m_submit;
 
@@ -160,7 +160,7 @@ void DeleteAccountScreen::changed()
     }
 }
 
-QCoro::Task<> DeleteAccountScreen::_sendCode()
+QCoro::Task<> DeleteAccountScreen::sendCode()
 {
     QPointer self(this);
     m_busy = true;
@@ -177,7 +177,7 @@ QCoro::Task<> DeleteAccountScreen::_sendCode()
     changed();
 }
 
-QCoro::Task<> DeleteAccountScreen::_confirm(bool hasPassword)
+QCoro::Task<> DeleteAccountScreen::confirmDeletion(bool hasPassword)
 {
     if (m_busy || !proofComplete(hasPassword, m_password->text(), m_code->text()))
         co_return;
@@ -187,10 +187,10 @@ QCoro::Task<> DeleteAccountScreen::_confirm(bool hasPassword)
                                                             i18n::tr(QStringLiteral("common.delete")), true);
     if (!confirmed || !self)
         co_return;
-    co_await self->_run(hasPassword);
+    co_await self->requestDeletion(hasPassword);
 }
 
-QCoro::Task<> DeleteAccountScreen::_run(bool hasPassword)
+QCoro::Task<> DeleteAccountScreen::requestDeletion(bool hasPassword)
 {
     QPointer self(this);
     const QString proof = hasPassword ? m_password->text() : m_code->text();

@@ -32,11 +32,10 @@ public:
     ui::AppButton *sendCodeButton() const { return m_send; }
     bool codeSent() const { return m_codeSent; }
 
-    QCoro::Task<> _sendCode();
-    QCoro::Task<> _confirm(bool hasPassword);
-    QCoro::Task<> _run(bool hasPassword);
-
 private:
+    QCoro::Task<> sendCode();
+    QCoro::Task<> confirmDeletion(bool hasPassword);
+    QCoro::Task<> requestDeletion(bool hasPassword);
     QWidget *buildBody(const providers::Map &preview);
     void changed();
 

@@ -30,10 +30,9 @@ public:
     ui::AppButton *resendButton() const { return m_resend; }
     bool codeSent() const { return m_codeSent; }
 
+private:
     QCoro::Task<> _send();
     QCoro::Task<> _confirm();
-
-private:
     void changed();
 
     ui::TextController *m_address;

@@ -33,9 +33,8 @@ public:
     ui::AppButton *saveButton() const { return m_save; }
     bool hasPassword() const { return m_hasPassword; }
 
-    QCoro::Task<> _save(bool hasPassword);
-
 private:
+    QCoro::Task<> _save(bool hasPassword);
     void build();
     void changed();
 

@@ -23,9 +23,8 @@ public:
     ui::TextController *name() const { return m_name; }
     ui::AppInput *emailField() const { return m_emailField; }
     ui::AppButton *saveButton() const { return m_save; }
-    QCoro::Task<> _save();
-
 private:
+    QCoro::Task<> _save();
     void changed();
 
     ui::TextController *m_name;

@@ -22,10 +22,9 @@ public:
     explicit SettingsSessionsScreen(QWidget *parent = nullptr);
     ~SettingsSessionsScreen() override;
 
+private:
     QCoro::Task<> _revoke(QString sessionId);
     QCoro::Task<> _signOutAll();
-
-private:
     QWidget *buildList(const providers::Maps &sessions);
 
     screens::CellBody<providers::Maps> *m_body;

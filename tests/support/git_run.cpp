@@ -1,0 +1,35 @@
+#include "git_run.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+namespace qmtest {
+
+GitRun git(const QString &dir, const QStringList &args, const QString &program)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
+            QString::fromLocal8Bit(p.readAllStandardError()).trimmed()};
+}
+
+void gitOk(const QString &dir, const QStringList &args)
+{
+    const GitRun run = git(dir, args);
+    if (run.code != 0)
+        QTest::qFail(qPrintable(QStringLiteral("git %1: %2").arg(args.join(QLatin1Char(' ')), run.err)), __FILE__, __LINE__);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        QTest::qFail(qPrintable(QStringLiteral("could not write ") + path), __FILE__, __LINE__);
+}
+
+} // namespace qmtest

@@ -1,0 +1,83 @@
+#pragma once
+// What the screen tests read off a shown page: the shown widgets of a kind, texts,
+// buttons by label, badges, list rows by title. Header-only: only tests that link the
+// app's code include it.
+#include "task_wait.h"
+#include "ui/layout/app_list_item.h"
+#include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
+#include <QCoreApplication>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+namespace qmtest {
+
+// The stand-in's demo account (a writer of both organisations).
+inline const QString kEmail = QStringLiteral("demo@quillmor.example");
+inline const QString kPassword = QStringLiteral("demo-pass-2026");
+
+// Views put into a shown page appear at the next turn of the event loop.
+inline void settle() { QCoreApplication::processEvents(); }
+
+// The shown widgets of that kind below `w`, in tree order (a rebuilt view's old children
+// linger hidden until deleted).
+template <class T>
+QList<T *> shown(const QWidget *w)
+{
+    settle();
+    QList<T *> out;
+    for (T *c : w->findChildren<T *>())
+        if (c->isVisibleTo(w->window()))
+            out << c;
+    return out;
+}
+
+// Every shown text of AppTexts below the widget, in tree order.
+inline QStringList textsIn(const QWidget *w)
+{
+    QStringList out;
+    for (const auto *t : shown<qm::ui::AppText>(w))
+        out << t->shownText();
+    return out;
+}
+
+inline bool showsText(const QWidget *w, const QString &text) { return textsIn(w).contains(text); }
+
+inline QList<qm::ui::AppButton *> buttonsLabelled(const QWidget *w, const QString &label)
+{
+    QList<qm::ui::AppButton *> out;
+    for (auto *b : shown<qm::ui::AppButton>(w))
+        if (b->label() == label)
+            out << b;
+    return out;
+}
+
+inline qm::ui::AppButton *buttonLabelled(const QWidget *w, const QString &label)
+{
+    return buttonsLabelled(w, label).value(0);
+}
+
+inline QStringList badgeTexts(const QWidget *w)
+{
+    QStringList out;
+    for (const auto *b : shown<qm::ui::AppBadge>(w))
+        out << b->shownText();
+    return out;
+}
+
+// The page may be rebuilding: the new rows show at the next turns of the event loop.
+inline qm::ui::AppListItem *rowTitled(const QWidget *w, const QString &title)
+{
+    qm::ui::AppListItem *found = nullptr;
+    const bool seen = spinUntil([&] {
+        for (auto *r : shown<qm::ui::AppListItem>(w))
+            if (r->titleText() == title)
+                return (found = r) != nullptr;
+        return false;
+    }, 1000);
+    return seen ? found : nullptr;
+}
+
+} // namespace qmtest
