@@ -1,5 +1,6 @@
 // Time from process start to the first frame: the program against a bare Qt window
 // program, median of 10 runs each, in one invocation. Needs a display (run under xvfb-run).
+#include "bench_wait.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +30,10 @@ double timeToFirstFrame(const QString &program)
     }
     p.kill();
     p.waitForFinished(3000);
+    if (ms < 0) {
+        std::fprintf(stderr, "%s never reached its first frame within 20 s (is there a display?)\n", qPrintable(program));
+        bench::fail("a run never reached its first frame");
+    }
     return ms;
 }
 
@@ -49,10 +54,6 @@ int main(int argc, char **argv)
     for (int i = 0; i < 10; ++i) {
         base.push_back(timeToFirstFrame(bare));
         ours.push_back(timeToFirstFrame(quillmor));
-    }
-    if (std::min(*std::min_element(ours.begin(), ours.end()), *std::min_element(base.begin(), base.end())) < 0) {
-        std::fprintf(stderr, "a run never reached its first frame (is there a display?)\n");
-        return 1;
     }
     const double o = median(ours), b = median(base);
     std::printf("start-up to first frame: quillmor %.1f ms, bare Qt window %.1f ms, ratio %.2f (aim <= 1.3)\n", o, b, o / b);
