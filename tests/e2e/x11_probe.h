@@ -16,6 +16,8 @@ public:
     bool isMapped(xcb_window_t window);
     QRect geometry(xcb_window_t window);
     std::optional<QSize> minimumSize(xcb_window_t window);
+    // One pixel of the screen as 0xRRGGBB (24-bit TrueColor, as Xvfb gives it).
+    quint32 pixel(QPoint at);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(xcb_window_t window);
     // The centre of the tray icon of that name: a mapped window below a top-level (the tray

@@ -9,6 +9,7 @@
 #include "core/i18n.h"
 #include "core/push/push.h"
 #include "core/api/path_segment.h"
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
@@ -34,7 +35,13 @@ QJsonObject _complete(const QJsonObject &reply)
     return models::jmo(reply, QStringLiteral("user"));
 }
 
-QCoro::Task<> _refreshInBackground() { co_await refreshMe(); }
+// Whether the service still took the session: nothing on screen changes when a restored
+// session holds, so the log is the one place that tells (support, the whole-program tests).
+QCoro::Task<> _refreshInBackground()
+{
+    const std::optional<QJsonObject> me = co_await refreshMe();
+    qDebug().noquote() << "[session] user" << (me ? "refreshed" : "not refreshed");
+}
 
 std::optional<QString> &_machineName()
 {
