@@ -55,6 +55,9 @@ class ContentTest : public QObject {
     {
         auto *screen = fx.show(new qm::ContentListScreen(site));
         QM_WAIT_OR_FAIL([&] { return screen->findChild<qm::ui::EmptyState *>() || !badgesIn(screen).isEmpty(); }, 5000);
+        // A list kept from an earlier test shows at once and loads again for this session.
+        QM_WAIT_OR_FAIL([&] { return !qm::providers::appContainer->read(qm::providers::contentListProvider(site)).isLoading(); }, 5000);
+        settle();
         return screen;
     }
 
