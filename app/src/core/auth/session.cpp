@@ -127,12 +127,20 @@ QCoro::Task<QJsonObject> switchOrg(QString orgId)
 
 QCoro::Task<std::optional<QJsonObject>> refreshMe()
 {
+    const auto orgId = [] {
+        const auto &org = AuthStore::instance().value().org;
+        return org ? OrgSummary(*org).id() : QString();
+    };
+    const QString asked = orgId();
     QJsonObject reply;
     try {
         reply = co_await Api::getJson(QStringLiteral("me"));
     } catch (...) {
         co_return std::nullopt;
     }
+    // Switched (or signed out) while it ran: the reply is about the organisation left.
+    if (orgId() != asked)
+        co_return std::nullopt;
     AuthStore &store = AuthStore::instance();
     store.setUser(models::jmo(reply, QStringLiteral("user")));
     store.setOrgs(models::jl(reply, QStringLiteral("orgs")));
