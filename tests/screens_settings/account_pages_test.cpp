@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         auto *page = fx.show(new qm::SettingsSessionsScreen);
         QVERIFY(spinUntil([&] { return buttonsLabelled(page, "End session").size() >= 1; }, 3000));
-        QVERIFY(badgeTexts(page).contains("This device"));
+        QVERIFY(spinUntil([&] { return badgeTexts(page).contains("This device"); }, 3000));
         const int others = buttonsLabelled(page, "End session").size();
         const auto sessions = fx.service.requests("me/sessions", "GET").size();
         buttonsLabelled(page, "End session").first()->accessiblePress();
