@@ -290,7 +290,7 @@ void CompetitorsScreen::write(const QString &keyword)
     auto &assistant = providers::appContainer->notifier(assistant_controller::assistantProvider);
     assistant.send(i18n::tr(QStringLiteral("competitors.writePrompt"),
                             {{QStringLiteral("domain"), m_domain}, {QStringLiteral("keyword"), keyword}}));
-    links::navigator().go(QStringLiteral("/assistant"));
+    screens::go(QStringLiteral("/assistant"));
 }
 
 } // namespace qm
