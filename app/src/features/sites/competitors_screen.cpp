@@ -9,6 +9,7 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/assistant/assistant_controller.h"
+#include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/shared/wide_watch.h"
 #include "features/sites/data_source_banner.h"
