@@ -7,15 +7,28 @@
 
 namespace qm {
 
+namespace {
+
+QString clientName() { return QStringLiteral("qm.api.client"); }
+
+ApiClient *runClient()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app ? app->findChild<ApiClient *>(clientName(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
 ApiClient &Api::client()
 {
     // Found again by its name, so that the facade keeps no state of its own.
-    const QString name = QStringLiteral("qm.api.client");
-    QCoreApplication *app = QCoreApplication::instance();
-    auto *client = app->findChild<ApiClient *>(name, Qt::FindDirectChildrenOnly);
+    ApiClient *client = runClient();
     if (!client) {
-        client = new ApiClient(app);
-        client->setObjectName(name);
+        client = new ApiClient(QCoreApplication::instance());
+        client->setObjectName(clientName());
+        // Gone before the application object starts going, so that the network manager's
+        // threads end while it is still whole.
+        qAddPostRoutine([] { delete runClient(); });
     }
     return *client;
 }
