@@ -2,8 +2,13 @@
 #include "core/api/providers.h"
 #include "core/tone.h"
 #include "ui/layout/app_screen.h"
+#include <QPointer>
 
 namespace qm {
+
+namespace ui {
+class LazyList;
+}
 
 // The organisation's members, read-only, with role and join date; members are invited on
 // the web dashboard.
@@ -12,6 +17,9 @@ class MembersScreen : public ui::AppScreen {
 public:
     explicit MembersScreen(QWidget *parent = nullptr);
     ~MembersScreen() override;
+
+private:
+    QPointer<ui::LazyList> m_list;
 };
 
 namespace more {

@@ -4,8 +4,13 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 
 namespace qm {
+
+namespace ui {
+class LazyList;
+}
 
 // The organisation's Instagram and Facebook posts grouped by day, newest day first; a
 // writer approves or cancels a post that waits for review.
@@ -14,6 +19,9 @@ class SocialScreen : public ui::AppScreen {
 public:
     explicit SocialScreen(QWidget *parent = nullptr);
     ~SocialScreen() override;
+
+private:
+    QPointer<ui::LazyList> m_list;
 };
 
 namespace social_screen {
