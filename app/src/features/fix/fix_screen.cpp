@@ -36,7 +36,7 @@ using ui::ButtonVariant;
 using ui::Text;
 using ui::TextVariant;
 
-const QString kArea = QStringLiteral("fix");
+const QString kFixArea = QStringLiteral("fix");
 constexpr int kShownSteps = 12;
 
 ui::AppScreen::Options frameOptions()
@@ -52,13 +52,6 @@ Text txt(const char *key, i18n::Params params = {}) { return Text::tr(QString::f
 AppText *muted(Text text, qreal size = 13)
 {
     return (new AppText(std::move(text), TextVariant::body))->setMuted()->setSize(size);
-}
-
-QCoro::Task<QString> deviceName()
-{
-    const QJsonObject device = co_await session::deviceInfo();
-    const QString name = models::js(device, QStringLiteral("name"));
-    co_return name.isEmpty() ? QStringLiteral("desktop") : name;
 }
 
 // Asks the service to crawl the site again after a pushed fix; the answer changes nothing.
@@ -116,7 +109,7 @@ FixScreen::FixScreen(QString id, QString code, QWidget *parent)
         self->render();
         co_await self->check();
     };
-    async::detach(probe(QPointer(this)), kArea);
+    async::detach(probe(QPointer(this)), kFixArea);
 }
 
 FixScreen::~FixScreen()
@@ -230,7 +223,7 @@ QCoro::Task<> FixScreen::start(bool codeRun)
     m_run = handle;
     render();
 
-    const QString device = co_await deviceName();
+    const QString device = co_await session::deviceName();
     if (!self)
         co_return;
     const QString prompt = fix::prompt(*issue, site, m_id, codeRun);
@@ -324,7 +317,7 @@ QCoro::Task<> FixScreen::apply()
         co_return;
     }
     if (push) {
-        async::detach(requestCrawl(fix::crawlPath(self->m_id)), kArea);
+        async::detach(requestCrawl(fix::crawlPath(self->m_id)), kFixArea);
         Toast::success(i18n::tr(QStringLiteral("fix.pushed")));
     } else {
         Toast::success(i18n::tr(QStringLiteral("fix.committed")));
@@ -414,7 +407,7 @@ QWidget *FixScreen::setupCard()
 {
     const bool loaded = issue().has_value();
     const bool available = m_available.value_or(false);
-    const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kArea); };
+    const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kFixArea); };
     QList<QWidget *> lines{(new AppText(txt("fix.folderTitle"), TextVariant::heading)), muted(txt("fix.folderLead"))};
     if (!m_folder) {
         auto *pickButton = new AppButton(txt("fix.pick"), ButtonVariant::accent, ButtonSize::md, [this, run] { run(pick()); });
@@ -482,7 +475,7 @@ QWidget *FixScreen::reviewActions()
                                      [this](bool on) { setPush(on); });
         lines << new ui::HRow({m_pushBox}, 0, ui::CrossAxis::center);
     }
-    const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kArea); };
+    const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kFixArea); };
     m_apply = new AppButton(txt(m_push && remote ? "fix.applyPush" : "fix.applyCommit"), ButtonVariant::accent, ButtonSize::md,
                             [this, run] { run(apply()); });
     m_apply->setIcon(ui::Icon("check"))->setBusy(m_applying);

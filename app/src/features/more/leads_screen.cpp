@@ -26,7 +26,6 @@ namespace qm {
 
 namespace {
 
-ui::AppText *caption(ui::Text text) { return (new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted(); }
 
 ui::AppButton *contactButton(ui::Text label, ui::ButtonVariant variant, const char *icon, QString url, bool web)
 {
@@ -54,16 +53,16 @@ QWidget *leadCard(const QJsonObject &lead, std::function<void()> onTap)
     auto *spacer = new QWidget;
     head << spacer;
     const QJsonValue created = lead.value(QStringLiteral("createdAt"));
-    head << caption(ui::Text::of([created] { return format::fmtAgo(created); }));
+    head << ui::mutedCaption(ui::Text::of([created] { return format::fmtAgo(created); }));
     auto *top = new ui::HRow(head, 6, ui::CrossAxis::center);
     top->setFill(spacer);
 
     QList<QWidget *> parts{top};
     parts << (new ui::AppText(models::js(lead, QStringLiteral("name")), ui::TextVariant::label))->setWeight(ui::TextWeight::semibold);
     if (const auto address = view.address(); address && !address->isEmpty())
-        parts << caption(*address)->setMaxLines(1);
+        parts << ui::mutedCaption(*address)->setMaxLines(1);
     const QString query = view.query();
-    parts << caption(ui::Text::of([query] { return i18n::tr(QStringLiteral("leads.query")) + QStringLiteral(": ") + query; }));
+    parts << ui::mutedCaption(ui::Text::of([query] { return i18n::tr(QStringLiteral("leads.query")) + QStringLiteral(": ") + query; }));
 
     QList<QWidget *> buttons;
     if (const auto phone = view.phone(); phone && !phone->isEmpty()) {

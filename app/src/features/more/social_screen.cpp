@@ -28,7 +28,6 @@ namespace qm {
 
 namespace {
 
-ui::AppText *caption(ui::Text text) { return (new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted(); }
 
 QCoro::Task<QJsonValue> postAction(const QString &id, const QString &action)
 {
@@ -45,12 +44,12 @@ QWidget *postCard(const QJsonObject &post, bool canWrite)
     badges << new ui::AppBadge(view.kind() == QLatin1String("instagram") ? QStringLiteral("Instagram") : QStringLiteral("Facebook"),
                                Tone::neutral);
     if (const auto account = view.account(); account && !account->isEmpty())
-        badges << caption(*account);
+        badges << ui::mutedCaption(*account);
     auto *wrap = new ui::HRow(badges, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
     QList<QWidget *> headParts{wrap};
     if (const auto at = view.scheduledAt()) {
         const QJsonValue when = post.value(QStringLiteral("scheduledAt"));
-        headParts << caption(ui::Text::of([when] { return social_screen::_fmt(social_screen::Pattern::time, when); }));
+        headParts << ui::mutedCaption(ui::Text::of([when] { return social_screen::_fmt(social_screen::Pattern::time, when); }));
     }
     auto *head = new ui::HRow(headParts, 8, ui::CrossAxis::center);
     head->setFill(wrap);
@@ -168,7 +167,7 @@ SocialScreen::SocialScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, 
                 // A date heading from the key alone: the calendar date as written.
                 const QJsonValue key = g.key.size() == 10 ? QJsonValue(g.key + QStringLiteral("T12:00:00")) : QJsonValue(g.key);
                 QList<QWidget *> items{
-                    caption(ui::Text::of([key] { return social_screen::_fmt(social_screen::Pattern::dayHeading, key); }))};
+                    ui::mutedCaption(ui::Text::of([key] { return social_screen::_fmt(social_screen::Pattern::dayHeading, key); }))};
                 for (const QJsonObject &post : g.posts)
                     items << postCard(post, canWrite);
                 columns << new ui::VCol(items, 8);

@@ -1,4 +1,5 @@
 #include "ui/layout/segmented.h"
+#include "core/theme.h"
 #include "ui/focus_ring.h"
 #include "ui/layout/segment_row.h"
 #include "ui/fonts.h"
@@ -25,12 +26,7 @@ constexpr qreal kPadH = 12;
 constexpr qreal kPadV = 8;
 constexpr qreal kLabelLine = 14 * 1.35;
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    auto ch = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
-                            ch(a.alphaF(), b.alphaF()));
-}
+using theme::mix;
 
 QFont labelFont(bool selected) { return fonts::sans(14, selected ? TextWeight::semibold : TextWeight::medium); }
 QFont countFont() { return fonts::sans(11, TextWeight::bold); }

@@ -1,4 +1,5 @@
 #include "ui/primitives/app_button.h"
+#include "core/theme.h"
 #include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
@@ -14,7 +15,7 @@
 namespace qm::ui {
 
 namespace {
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
+using theme::argb;
 }
 
 AppButton::Metrics AppButton::metricsOf(ButtonSize size)
