@@ -206,12 +206,7 @@ void backOrLogin(QWidget *page)
         r->go(QStringLiteral("/login"));
 }
 
-ui::AppScreen *centredPage()
-{
-    ui::AppScreen::Options o;
-    o.centered = true;
-    return new ui::AppScreen(o);
-}
+ui::AppScreen *centredPage() { return new ui::AppScreen({.centered = true}); }
 
 QWidget *centredColumn(const QList<QWidget *> &children, int gap, int maxWidth)
 {

@@ -80,19 +80,14 @@ QString failureText(const std::exception_ptr &failure)
     }
 }
 
-// The frame's refresh button scans again; it lives inside the page, so the page is there
-// whenever it is pressed.
-ui::AppScreen::Options frameOptions(ConnectScreen *page)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("connect.title"));
-    o.onRefresh = [page] { async::detach(page->scan(), kConnectArea); };
-    return o;
-}
-
 } // namespace
 
-ConnectScreen::ConnectScreen(QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent)
+// The frame's refresh button scans again; it lives inside the page, so the page is there
+// whenever it is pressed.
+ConnectScreen::ConnectScreen(QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("connect.title")),
+                     .onRefresh = [this] { async::detach(scan(), kConnectArea); }},
+                    {}, parent)
 {
     screens::showPageFill(this);
     m_cards = new screens::Slot;

@@ -39,13 +39,6 @@ using ui::TextVariant;
 const QString kFixArea = QStringLiteral("fix");
 constexpr int kShownSteps = 12;
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("fix.title"));
-    return o;
-}
-
 // A key of the bundles as the view's text (it follows a language switch).
 Text txt(const char *key, i18n::Params params = {}) { return Text::tr(QString::fromLatin1(key), std::move(params)); }
 
@@ -73,7 +66,7 @@ std::optional<T> valueOf(const state::AsyncValue<T> &v)
 } // namespace
 
 FixScreen::FixScreen(QString id, QString code, QWidget *parent)
-    : ui::AppScreen(frameOptions(), {}, parent), m_id(std::move(id)), m_code(std::move(code))
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("fix.title"))}, {}, parent), m_id(std::move(id)), m_code(std::move(code))
 {
     const providers::IssueArg arg{m_code, m_id};
     m_issueBody = new screens::CellBody<providers::Map>(

@@ -26,7 +26,6 @@ namespace qm {
 
 namespace {
 
-
 ui::AppButton *contactButton(ui::Text label, ui::ButtonVariant variant, const char *icon, QString url, bool web)
 {
     auto *b = new ui::AppButton(std::move(label), variant, ui::ButtonSize::sm, [url, web] {
@@ -79,14 +78,6 @@ QWidget *leadCard(const QJsonObject &lead, std::function<void()> onTap)
     if (!buttons.isEmpty())
         parts << new ui::HRow(buttons, 8, ui::CrossAxis::center, ui::MainAxis::start, true);
     return ui::GlassCard::column(parts, 8, Hue::cyan, std::move(onTap));
-}
-
-ui::AppScreen::Options frameOptions(LeadsScreen *self)
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("leads.title"));
-    o.onRefresh = [self] { screens::startRefresh(providers::leadsProvider(self->filter())); };
-    return o;
 }
 
 } // namespace
@@ -145,7 +136,10 @@ QCoro::Task<QJsonValue> update(const QString &leadId, const QJsonObject &body) {
 
 } // namespace leads_screen
 
-LeadsScreen::LeadsScreen(QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent)
+LeadsScreen::LeadsScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("leads.title")),
+                     .onRefresh = [this] { screens::startRefresh(providers::leadsProvider(filter())); }},
+                    {}, parent)
 {
     screens::showPageFill(this);
     QList<ui::SegmentOption<QString>> options;

@@ -54,17 +54,12 @@ QWidget *memberCard(const QJsonObject &member)
     return new ui::GlassCard(row);
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("members.title"));
-    o.onRefresh = [] { screens::startRefresh(providers::membersProvider); };
-    return o;
-}
-
 } // namespace
 
-MembersScreen::MembersScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+MembersScreen::MembersScreen(QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("members.title")),
+                     .onRefresh = [] { screens::startRefresh(providers::membersProvider); }},
+                    {}, parent)
 {
     screens::showPageFill(this);
     auto *body = new ui::AsyncBody<providers::Maps>(

@@ -28,7 +28,6 @@ namespace qm {
 
 namespace {
 
-
 QCoro::Task<QJsonValue> postAction(const QString &id, const QString &action)
 {
     return Api::post(QStringLiteral("social/posts/") + api::pathSegment(id) + QLatin1Char('/') + action);
@@ -87,14 +86,6 @@ QWidget *postCard(const QJsonObject &post, bool canWrite)
     return ui::GlassCard::column(parts, 8);
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("social.title"));
-    o.onRefresh = [] { screens::startRefresh(providers::socialPostsProvider); };
-    return o;
-}
-
 } // namespace
 
 namespace social_screen {
@@ -147,7 +138,10 @@ QCoro::Task<> act(QString postId, QString action)
 
 } // namespace social_screen
 
-SocialScreen::SocialScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SocialScreen::SocialScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("social.title")),
+                     .onRefresh = [] { screens::startRefresh(providers::socialPostsProvider); }},
+                    {}, parent)
 {
     screens::showPageFill(this);
     auto *body = new screens::CellBody<providers::Maps>(

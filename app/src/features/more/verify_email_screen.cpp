@@ -25,14 +25,6 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("verify.title"));
-    o.modal = true;
-    return o;
-}
-
 QCoro::Task<QJsonValue> requestCode()
 {
     const QString path = QStringLiteral("me/verify-email/request");
@@ -49,7 +41,8 @@ QCoro::Task<QJsonValue> sendCode(QString code)
 
 } // namespace
 
-VerifyEmailScreen::VerifyEmailScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+VerifyEmailScreen::VerifyEmailScreen(QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("verify.title")), .modal = true}, {}, parent)
 {
     screens::showPageFill(this);
     m_code = new ui::TextController(QString(), this);

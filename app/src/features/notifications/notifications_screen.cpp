@@ -114,16 +114,10 @@ QWidget *notifCard(const QJsonObject &item, std::function<void()> onTap)
     return card;
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.onRefresh = [] { screens::startRefresh(providers::notificationsProvider); };
-    return o;
-}
-
 } // namespace
 
-NotificationsScreen::NotificationsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+NotificationsScreen::NotificationsScreen(QWidget *parent)
+    : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::notificationsProvider); }}, {}, parent)
 {
     screens::showPageFill(this);
     m_header = new screens::Slot;

@@ -25,14 +25,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("deleteAccount.title"));
-    o.modal = true;
-    return o;
-}
-
 
 ui::AppText *label(ui::Text text)
 {
@@ -55,7 +47,8 @@ QCoro::Task<QJsonValue> requestDeletionCode() { return Api::post(QStringLiteral(
 
 } // namespace
 
-DeleteAccountScreen::DeleteAccountScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+DeleteAccountScreen::DeleteAccountScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("deleteAccount.title")), .modal = true}, {}, parent)
 {
     screens::showPageFill(this);
     m_password = new ui::TextController(QString(), this);

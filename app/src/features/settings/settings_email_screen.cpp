@@ -19,13 +19,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.email"));
-    return o;
-}
-
 QString currentEmailText()
 {
     const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
@@ -52,7 +45,8 @@ QCoro::Task<> confirmCode(const QString *email, const QString *code, QJsonValue 
 
 } // namespace
 
-SettingsEmailScreen::SettingsEmailScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.email"))}, {}, parent)
 {
     screens::showPageFill(this);
     m_address = new ui::TextController(QString(), this);

@@ -18,13 +18,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.password"));
-    return o;
-}
-
 ui::AppInput::Options passwordOptions(const char *label, const char *autofill)
 {
     ui::AppInput::Options o;
@@ -52,7 +45,8 @@ bool storedHasPassword()
 
 } // namespace
 
-SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.password"))}, {}, parent)
 {
     screens::showPageFill(this);
     m_current = new ui::TextController(QString(), this);

@@ -15,13 +15,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.profile"));
-    return o;
-}
-
 // Pointers, not values: a by-value parameter of a coroutine that throws is destroyed twice
 // by this compiler.
 QCoro::Task<> patchName(const QString *name, QJsonValue *reply)
@@ -31,10 +24,10 @@ QCoro::Task<> patchName(const QString *name, QJsonValue *reply)
     *reply = co_await Api::patch(QStringLiteral("me"), body);
 }
 
-
 } // namespace
 
-SettingsProfileScreen::SettingsProfileScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.profile"))}, {}, parent)
 {
     screens::showPageFill(this);
     const MeUser user(AuthStore::instance().value().user.value_or(QJsonObject()));

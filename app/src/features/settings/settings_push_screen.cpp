@@ -28,13 +28,6 @@ namespace {
 
 const QString kPushPref = QStringLiteral("qm.push");
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.push"));
-    return o;
-}
-
 QStringList catalogueOf(const QJsonObject &reply)
 {
     QStringList out;
@@ -90,7 +83,7 @@ ui::AppInput *quietInput(ui::TextController *c, const char *label, const char *h
 } // namespace
 
 SettingsPushScreen::SettingsPushScreen(QWidget *parent)
-    : ui::AppScreen(frameOptions(), {}, parent), m_saves(std::make_shared<SaveQueue>()),
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.push"))}, {}, parent), m_saves(std::make_shared<SaveQueue>()),
       m_device(Prefs::get(kPushPref) != QStringLiteral("0"))
 {
     screens::showPageFill(this);

@@ -83,13 +83,6 @@ private:
     std::function<void()> m_onTap;
 };
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = trText("settings.title");
-    return o;
-}
-
 } // namespace
 
 namespace settings {
@@ -107,7 +100,7 @@ AppThemeMode nextThemeMode(AppThemeMode mode)
 }
 } // namespace settings
 
-SettingsScreen::SettingsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsScreen::SettingsScreen(QWidget *parent) : ui::AppScreen({.title = trText("settings.title")}, {}, parent)
 {
     screens::showPageFill(this);
     m_body = new screens::Slot;

@@ -25,14 +25,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.sessions"));
-    o.onRefresh = [] { screens::startRefresh(providers::sessionsProvider); };
-    return o;
-}
-
 QCoro::Task<QJsonValue> deleteSession(const QString &id) { return Api::del(QStringLiteral("me/sessions/") + api::pathSegment(id)); }
 
 // One session: its device, the meta line and, for another device, the revoke button.
@@ -91,7 +83,10 @@ bool sessionHasPush(const QJsonObject &session, const providers::Maps &devices)
 
 } // namespace settings
 
-SettingsSessionsScreen::SettingsSessionsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsSessionsScreen::SettingsSessionsScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.sessions")),
+                     .onRefresh = [] { screens::startRefresh(providers::sessionsProvider); }},
+                    {}, parent)
 {
     screens::showPageFill(this);
     addChild((new ui::AppText(ui::Text::tr(QStringLiteral("settings.sessionsIntro")), ui::TextVariant::body))->setMuted());

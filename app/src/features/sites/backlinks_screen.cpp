@@ -40,17 +40,6 @@ QString sitePath(const QString &id, const char *tail) { return QStringLiteral("s
 QCoro::Task<providers::Map> fetchFigures(state::Ref &, QString id) { co_return co_await Api::getJson(sitePath(id, "backlinks")); }
 QCoro::Task<providers::Maps> fetchOutreach(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "outreach")); }
 
-ui::AppScreen::Options frameOptions(const BacklinksScreen *self)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("backlinks.title"));
-    o.onRefresh = [self] {
-        providers::appContainer->invalidate(BacklinksScreen::backlinksProvider(self->id()));
-        providers::appContainer->invalidate(BacklinksScreen::outreachProvider(self->id()));
-    };
-    return o;
-}
-
 ui::StatTile *tile(const char *label, Text value, Tone tone)
 {
     ui::StatTile::Options o;
@@ -141,7 +130,14 @@ const state::Family<QString, providers::Map> BacklinksScreen::backlinksProvider(
 const state::Family<QString, providers::Maps> BacklinksScreen::outreachProvider(&fetchOutreach,
                                                                                 {.autoDispose = true, .name = QStringLiteral("outreachProvider")});
 
-BacklinksScreen::BacklinksScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent), m_id(std::move(id))
+BacklinksScreen::BacklinksScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("backlinks.title")),
+                     .onRefresh = [id] {
+                         providers::appContainer->invalidate(backlinksProvider(id));
+                         providers::appContainer->invalidate(outreachProvider(id));
+                     }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
     m_wide = new screens::WideWatch(this, [this](bool) { showFigures(); });

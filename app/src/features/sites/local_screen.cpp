@@ -24,14 +24,6 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("local.title"));
-    o.onRefresh = [id] { screens::startRefresh(providers::localProvider(id)); };
-    return o;
-}
-
 ui::StatTile *tile(const char *label, Text value, std::optional<Tone> tone)
 {
     ui::StatTile::Options o;
@@ -43,7 +35,11 @@ ui::StatTile *tile(const char *label, Text value, std::optional<Tone> tone)
 
 } // namespace
 
-LocalScreen::LocalScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+LocalScreen::LocalScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("local.title")),
+                     .onRefresh = [id] { screens::startRefresh(providers::localProvider(id)); }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     auto *body = new ui::AsyncBody<providers::Map>([](const providers::Map &local) { return buildBody(local); },
                                                    [] { return new ui::SkeletonList(3, 90); });

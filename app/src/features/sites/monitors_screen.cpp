@@ -53,18 +53,6 @@ QCoro::Task<> refreshQuietly(QString id)
     }
 }
 
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("monitors.title"));
-    o.onRefresh = [id] {
-        providers::appContainer->invalidate(providers::indexStatusProvider(id));
-        providers::appContainer->invalidate(providers::changesProvider(id));
-        async::detach(refreshQuietly(id), QStringLiteral("monitors"));
-    };
-    return o;
-}
-
 QWidget *incidentRow(const QJsonObject &incident)
 {
     const QJsonValue start = incident.value(QStringLiteral("start"));
@@ -121,7 +109,15 @@ QWidget *changeRow(const ChangeEvent &change)
 
 } // namespace
 
-MonitorsScreen::MonitorsScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+MonitorsScreen::MonitorsScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("monitors.title")),
+                     .onRefresh = [id] {
+                         providers::appContainer->invalidate(providers::indexStatusProvider(id));
+                         providers::appContainer->invalidate(providers::changesProvider(id));
+                         async::detach(refreshQuietly(id), QStringLiteral("monitors"));
+                     }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     addChild(heading("monitors.uptime"));
     auto *uptime = new ui::AsyncBody<std::optional<providers::Map>>(
