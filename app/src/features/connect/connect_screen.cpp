@@ -89,7 +89,6 @@ ConnectScreen::ConnectScreen(QWidget *parent)
                      .onRefresh = [this] { async::detach(scan(), kConnectArea); }},
                     {}, parent)
 {
-    screens::showPageFill(this);
     m_cards = new screens::Slot;
     addChild(headerCard());
     addChild(m_cards);
@@ -98,8 +97,6 @@ ConnectScreen::ConnectScreen(QWidget *parent)
     render();
     async::detach(scan(), kConnectArea);
 }
-
-ConnectScreen::~ConnectScreen() { screens::releaseChildren(this); }
 
 QString ConnectScreen::nameOf(AiClientId id) { return i18n::tr(nameKey(id)); }
 

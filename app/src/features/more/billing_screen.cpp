@@ -143,7 +143,6 @@ BillingScreen::BillingScreen(QWidget *parent)
                      .onRefresh = [] { screens::startRefresh(providers::billingProvider); }},
                     {}, parent)
 {
-    screens::showPageFill(this);
     auto *cell = new screens::CellBody<providers::Map>(
         providers::billingProvider, [this](const providers::Map &doc) { return body(doc, m_orgName); },
         [] { return new ui::SkeletonList(4, 70); });
@@ -158,7 +157,5 @@ BillingScreen::BillingScreen(QWidget *parent)
         cell->rebuild();
     });
 }
-
-BillingScreen::~BillingScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -141,7 +141,6 @@ LeadsScreen::LeadsScreen(QWidget *parent)
                      .onRefresh = [this] { screens::startRefresh(providers::leadsProvider(filter())); }},
                     {}, parent)
 {
-    screens::showPageFill(this);
     QList<ui::SegmentOption<QString>> options;
     for (const QString &s : leads_screen::statuses())
         options.append({s, ui::Text::tr(QStringLiteral("leads.status.") + s), std::nullopt});
@@ -153,8 +152,6 @@ LeadsScreen::LeadsScreen(QWidget *parent)
     addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/leads"), ui::Text::tr(QStringLiteral("leads.searchWeb")))}, 0));
     showFilter();
 }
-
-LeadsScreen::~LeadsScreen() { screens::releaseChildren(this); }
 
 void LeadsScreen::setFilter(const QString &filter)
 {

@@ -61,7 +61,6 @@ MembersScreen::MembersScreen(QWidget *parent)
                      .onRefresh = [] { screens::startRefresh(providers::membersProvider); }},
                     {}, parent)
 {
-    screens::showPageFill(this);
     auto *body = new ui::AsyncBody<providers::Maps>(
         [](const providers::Maps &members) {
             QList<QWidget *> cards;
@@ -74,7 +73,5 @@ MembersScreen::MembersScreen(QWidget *parent)
     addChild(body);
     addChild(new ui::WebLink(QStringLiteral("/settings"), Text::tr(QStringLiteral("members.inviteWeb"))));
 }
-
-MembersScreen::~MembersScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

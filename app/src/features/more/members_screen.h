@@ -11,7 +11,6 @@ class MembersScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit MembersScreen(QWidget *parent = nullptr);
-    ~MembersScreen() override;
 };
 
 namespace more {

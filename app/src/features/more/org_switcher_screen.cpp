@@ -37,7 +37,6 @@ std::optional<QString> currentId()
 OrgSwitcherScreen::OrgSwitcherScreen(QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("org.switch")), .modal = true}, {}, parent)
 {
-    screens::showPageFill(this);
     addChild((new AppText(Text::tr(QStringLiteral("org.switchText")), TextVariant::body))->setMuted());
     m_list = new screens::Slot;
     addChild(m_list);
@@ -111,7 +110,5 @@ void OrgSwitcherScreen::close()
     if (const auto &nav = ui::pageNavigation(); nav.maybePop)
         nav.maybePop(this);
 }
-
-OrgSwitcherScreen::~OrgSwitcherScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

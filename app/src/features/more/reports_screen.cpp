@@ -94,7 +94,6 @@ ReportsScreen::ReportsScreen(QWidget *parent)
                      .onRefresh = [] { screens::startRefresh(providers::reportsProvider); }},
                     {}, parent)
 {
-    screens::showPageFill(this);
     addChild((new ui::AppText(ui::Text::tr(QStringLiteral("reports.text")), ui::TextVariant::body))->setMuted());
     m_body = new screens::CellBody<providers::Maps>(
         providers::reportsProvider,
@@ -127,7 +126,5 @@ ReportsScreen::ReportsScreen(QWidget *parent)
         m_body->rebuild();
     });
 }
-
-ReportsScreen::~ReportsScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

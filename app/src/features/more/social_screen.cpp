@@ -143,7 +143,6 @@ SocialScreen::SocialScreen(QWidget *parent)
                      .onRefresh = [] { screens::startRefresh(providers::socialPostsProvider); }},
                     {}, parent)
 {
-    screens::showPageFill(this);
     auto *body = new screens::CellBody<providers::Maps>(
         providers::socialPostsProvider,
         [](const providers::Maps &posts) -> QWidget * {
@@ -172,7 +171,5 @@ SocialScreen::SocialScreen(QWidget *parent)
     addChild(body);
     addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/social"), ui::Text::tr(QStringLiteral("social.createWeb")))}, 0));
 }
-
-SocialScreen::~SocialScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -13,7 +13,6 @@ class SocialScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SocialScreen(QWidget *parent = nullptr);
-    ~SocialScreen() override;
 };
 
 namespace social_screen {

@@ -44,7 +44,6 @@ QCoro::Task<QJsonValue> sendCode(QString code)
 VerifyEmailScreen::VerifyEmailScreen(QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("verify.title")), .modal = true}, {}, parent)
 {
-    screens::showPageFill(this);
     m_code = new ui::TextController(QString(), this);
     connect(m_code, &ui::TextController::textChanged, this, [this] { redraw(); });
     m_body = new screens::Slot;
@@ -166,7 +165,5 @@ void VerifyEmailScreen::close()
     if (const auto &nav = ui::pageNavigation(); nav.maybePop)
         nav.maybePop(this);
 }
-
-VerifyEmailScreen::~VerifyEmailScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

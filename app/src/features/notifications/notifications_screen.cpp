@@ -119,7 +119,6 @@ QWidget *notifCard(const QJsonObject &item, std::function<void()> onTap)
 NotificationsScreen::NotificationsScreen(QWidget *parent)
     : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::notificationsProvider); }}, {}, parent)
 {
-    screens::showPageFill(this);
     m_header = new screens::Slot;
     addChild(m_header);
     auto *body = new ui::AsyncBody<providers::Map>(
@@ -174,7 +173,5 @@ void NotificationsScreen::open(const QJsonObject &item)
     if (const auto route = links::resolveRoute(n.href()))
         screens::open(this, *route);
 }
-
-NotificationsScreen::~NotificationsScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

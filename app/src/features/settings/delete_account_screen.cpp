@@ -25,7 +25,6 @@ namespace qm {
 
 namespace {
 
-
 ui::AppText *label(ui::Text text)
 {
     return (new ui::AppText(std::move(text), ui::TextVariant::label))->setWeight(ui::TextWeight::semibold);
@@ -50,7 +49,6 @@ QCoro::Task<QJsonValue> requestDeletionCode() { return Api::post(QStringLiteral(
 DeleteAccountScreen::DeleteAccountScreen(QWidget *parent)
     : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("deleteAccount.title")), .modal = true}, {}, parent)
 {
-    screens::showPageFill(this);
     m_password = new ui::TextController(QString(), this);
     m_code = new ui::TextController(QString(), this);
     addChild(new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.text")), ui::TextVariant::body));
@@ -61,8 +59,6 @@ DeleteAccountScreen::DeleteAccountScreen(QWidget *parent)
     for (ui::TextController *c : {m_password, m_code})
         connect(c, &ui::TextController::textChanged, this, &DeleteAccountScreen::changed);
 }
-
-DeleteAccountScreen::~DeleteAccountScreen() { screens::releaseChildren(this); }
 
 bool DeleteAccountScreen::proofComplete(bool hasPassword, const QString &password, const QString &code)
 {

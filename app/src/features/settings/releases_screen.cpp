@@ -117,11 +117,8 @@ ReleasesScreen::ReleasesScreen(QWidget *parent)
                      .onRefresh = [] { async::detach(refreshReleases(), QStringLiteral("settings")); }},
                     {}, parent)
 {
-    screens::showPageFill(this);
     addChild(new screens::CellBody<QList<ReleaseNote>>(updater::releasesProvider, releaseList,
                                                        [] { return new ui::SkeletonList(4, 90); }));
 }
-
-ReleasesScreen::~ReleasesScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

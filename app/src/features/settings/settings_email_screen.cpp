@@ -48,7 +48,6 @@ QCoro::Task<> confirmCode(const QString *email, const QString *code, QJsonValue 
 SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
     : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.email"))}, {}, parent)
 {
-    screens::showPageFill(this);
     m_address = new ui::TextController(QString(), this);
     m_code = new ui::TextController(QString(), this);
 
@@ -94,8 +93,6 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
         connect(c, &ui::TextController::textChanged, this, &SettingsEmailScreen::changed);
     changed();
 }
-
-SettingsEmailScreen::~SettingsEmailScreen() { screens::releaseChildren(this); }
 
 bool SettingsEmailScreen::isValidEmail(const QString &text)
 {

@@ -48,7 +48,6 @@ bool storedHasPassword()
 SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent)
     : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.password"))}, {}, parent)
 {
-    screens::showPageFill(this);
     m_current = new ui::TextController(QString(), this);
     m_password = new ui::TextController(QString(), this);
     m_repeat = new ui::TextController(QString(), this);
@@ -70,8 +69,6 @@ SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent)
     auto *watcher = new state::Watcher(this);
     watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &) { build(); });
 }
-
-SettingsPasswordScreen::~SettingsPasswordScreen() { screens::releaseChildren(this); }
 
 bool SettingsPasswordScreen::isValid(bool hasPassword, const QString &current, const QString &password, const QString &repeat)
 {

@@ -29,7 +29,6 @@ QCoro::Task<> patchName(const QString *name, QJsonValue *reply)
 SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.profile"))}, {}, parent)
 {
-    screens::showPageFill(this);
     const MeUser user(AuthStore::instance().value().user.value_or(QJsonObject()));
     m_name = new ui::TextController(user.name().value_or(QString()), this);
     m_email = new ui::TextController(user.email(), this);
@@ -54,8 +53,6 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     connect(m_name, &ui::TextController::textChanged, this, &SettingsProfileScreen::changed);
     changed();
 }
-
-SettingsProfileScreen::~SettingsProfileScreen() { screens::releaseChildren(this); }
 
 bool SettingsProfileScreen::isValidName(const QString &name) { return name.trimmed().size() >= 2; }
 

@@ -86,7 +86,6 @@ SettingsPushScreen::SettingsPushScreen(QWidget *parent)
     : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.push"))}, {}, parent), m_saves(std::make_shared<SaveQueue>()),
       m_device(Prefs::get(kPushPref) != QStringLiteral("0"))
 {
-    screens::showPageFill(this);
     m_from = new ui::TextController(QString(), this);
     m_to = new ui::TextController(QString(), this);
     m_deviceRow = new screens::Slot;
@@ -98,8 +97,6 @@ SettingsPushScreen::SettingsPushScreen(QWidget *parent)
     watcher->watch(providers::pushPrefsProvider, [this](const state::AsyncValue<providers::Map> &) { showState(); });
     async::detach(_registerAtStart(), QStringLiteral("settings"));
 }
-
-SettingsPushScreen::~SettingsPushScreen() { screens::releaseChildren(this); }
 
 bool SettingsPushScreen::isHhmm(const QString &text)
 {

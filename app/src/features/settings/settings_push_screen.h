@@ -26,7 +26,6 @@ class SettingsPushScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SettingsPushScreen(QWidget *parent = nullptr);
-    ~SettingsPushScreen() override;
 
     // Two digits, a colon, two digits; the form only (25:99 passes).
     static bool isHhmm(const QString &text);

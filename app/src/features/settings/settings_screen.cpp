@@ -102,7 +102,6 @@ AppThemeMode nextThemeMode(AppThemeMode mode)
 
 SettingsScreen::SettingsScreen(QWidget *parent) : ui::AppScreen({.title = trText("settings.title")}, {}, parent)
 {
-    screens::showPageFill(this);
     m_body = new screens::Slot;
     addChild(m_body);
     auto *watcher = new state::Watcher(this);
@@ -111,8 +110,6 @@ SettingsScreen::SettingsScreen(QWidget *parent) : ui::AppScreen({.title = trText
     watcher->watch(i18n::localeProvider, [this](const state::AsyncValue<QString> &) { rebuild(); });
     watcher->watch(updater::updateProvider, [this](const state::AsyncValue<std::optional<DesktopRelease>> &) { rebuild(); });
 }
-
-SettingsScreen::~SettingsScreen() { screens::releaseChildren(this); }
 
 void SettingsScreen::checkForUpdate()
 {

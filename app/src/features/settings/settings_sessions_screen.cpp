@@ -88,7 +88,6 @@ SettingsSessionsScreen::SettingsSessionsScreen(QWidget *parent)
                      .onRefresh = [] { screens::startRefresh(providers::sessionsProvider); }},
                     {}, parent)
 {
-    screens::showPageFill(this);
     addChild((new ui::AppText(ui::Text::tr(QStringLiteral("settings.sessionsIntro")), ui::TextVariant::body))->setMuted());
     m_body = new screens::CellBody<providers::Maps>(
         providers::sessionsProvider, [this](const providers::Maps &sessions) { return buildList(sessions); },
@@ -109,8 +108,6 @@ SettingsSessionsScreen::SettingsSessionsScreen(QWidget *parent)
         m_body->rebuild();
     });
 }
-
-SettingsSessionsScreen::~SettingsSessionsScreen() { screens::releaseChildren(this); }
 
 QWidget *SettingsSessionsScreen::buildList(const providers::Maps &sessions)
 {

@@ -16,7 +16,6 @@ class SettingsSessionsScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SettingsSessionsScreen(QWidget *parent = nullptr);
-    ~SettingsSessionsScreen() override;
 
     QCoro::Task<> _revoke(QString sessionId);
     QCoro::Task<> _signOutAll();

@@ -1,7 +1,5 @@
 #include "features/shared/screen_actions.h"
 #include "core/links.h"
-#include "ui/layout/app_screen.h"
-#include <QScrollArea>
 
 namespace qm::screens {
 
@@ -14,17 +12,5 @@ QCoro::Task<> openIgnoringResult(QWidget *context, QString path)
 } // namespace
 
 void open(QWidget *context, const QString &path) { async::detach(openIgnoringResult(context, path), QStringLiteral("screens")); }
-
-void showPageFill(ui::AppScreen *screen)
-{
-    if (QScrollArea *area = screen->scrollArea(); area && area->widget())
-        area->widget()->setAutoFillBackground(false);
-}
-
-void releaseChildren(ui::AppScreen *screen)
-{
-    for (QWidget *child : screen->children())
-        QObject::disconnect(child, &QObject::destroyed, screen, nullptr);
-}
 
 } // namespace qm::screens

@@ -7,16 +7,7 @@
 #include <QWidget>
 
 // The small moves every screen makes: open a path, refresh its cells.
-namespace qm::ui {
-class AppScreen;
-}
-
 namespace qm::screens {
-
-// No longer needed: the page frame now guards its children and paints behind its content
-// itself. Kept until the screens that still call them drop the calls.
-void releaseChildren(ui::AppScreen *screen);
-void showPageFill(ui::AppScreen *screen);
 
 // Opens an in-app path from a control: a tab root replaces the location, anything else
 // is pushed. The page's result is not waited for.

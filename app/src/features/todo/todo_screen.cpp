@@ -49,7 +49,6 @@ providers::TasksArg argOf(const QString &tab) { return providers::TasksArg{std::
 TodoScreen::TodoScreen(QWidget *parent)
     : ui::AppScreen({.onRefresh = [this] { screens::startRefresh(providers::tasksProvider(argOf(tab()))); }}, {}, parent)
 {
-    screens::showPageFill(this);
     addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), new ui::OrgPill));
     using Option = ui::SegmentOption<QString>;
     auto *tabs = new ui::Segmented<QString>(
@@ -342,7 +341,5 @@ QCoro::Task<> TodoScreen::bulk(QString action)
     if (accepted && self)
         setSelection({});
 }
-
-TodoScreen::~TodoScreen() { screens::releaseChildren(this); }
 
 } // namespace qm
