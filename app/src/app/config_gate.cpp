@@ -50,7 +50,7 @@ QWidget *centred(QWidget *w)
 QWidget *maintenancePage(const QJsonObject &document, bool busy)
 {
     const MobileConfig config(document);
-    auto *screen = new ui::AppScreen({.centered = true});
+    auto *screen = new ui::AppScreen(ui::AppScreen::Options{.centered = true});
     screen->setObjectName(QStringLiteral("MaintenancePage"));
     ui::EmptyState::Options o;
     o.icon = ui::Icon("construction");
@@ -79,7 +79,7 @@ QWidget *maintenancePage(const QJsonObject &document, bool busy)
 QWidget *updatePage(const QJsonObject &document)
 {
     const MobileConfig config(document);
-    auto *screen = new ui::AppScreen({.centered = true});
+    auto *screen = new ui::AppScreen(ui::AppScreen::Options{.centered = true});
     screen->setObjectName(QStringLiteral("UpdateRequiredPage"));
     ui::EmptyState::Options o;
     o.icon = ui::Icon("system_update");

@@ -206,7 +206,7 @@ void backOrLogin(QWidget *page)
         r->go(QStringLiteral("/login"));
 }
 
-ui::AppScreen *centredPage() { return new ui::AppScreen({.centered = true}); }
+ui::AppScreen *centredPage() { return new ui::AppScreen(ui::AppScreen::Options{.centered = true}); }
 
 QWidget *centredColumn(const QList<QWidget *> &children, int gap, int maxWidth)
 {

@@ -32,7 +32,7 @@ namespace {
 
 ui::AppScreen *page(QWidget *content, bool centred)
 {
-    auto *screen = new ui::AppScreen({.centered = centred});
+    auto *screen = new ui::AppScreen(ui::AppScreen::Options{.centered = centred});
     screen->addChild(content);
     return screen;
 }
