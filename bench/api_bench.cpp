@@ -1,6 +1,8 @@
 // 1,000 concurrent GETs of a 200-site list through Api, against the same requests made with
 // a bare QNetworkAccessManager in the same run, both against the stand-in service running as
-// its own process. Prints the medians of several interleaved rounds and their ratio.
+// its own process. Prints the medians of several interleaved rounds and their ratio: the
+// wall time of a round and the client's CPU time per request (this process's, the stand-in
+// works in its own).
 #include "core/api/client.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -20,6 +22,7 @@
 #include <QCoro/QCoroTask>
 #include <engine/engine.h>
 #include <engine/messenger.h>
+#include <ctime>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -39,6 +42,19 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+// CPU time of this process (all its threads), in microseconds.
+qint64 cpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+struct Round {
+    qint64 wallMs = 0;
+    qint64 cpuUs = 0;
+};
+
 struct Tally {
     int done = 0;
     int failed = 0;
@@ -46,7 +62,7 @@ struct Tally {
 };
 
 // The baseline: the same requests and headers, the body decoded, nothing else.
-qint64 bareRound(QNetworkAccessManager &nam, const QString &origin, const QString &token)
+Round bareRound(QNetworkAccessManager &nam, const QString &origin, const QString &token)
 {
     QNetworkRequest request(QUrl(origin + QStringLiteral("/api/mobile/v1/sites")));
     request.setRawHeader("accept", "application/json");
@@ -56,6 +72,7 @@ qint64 bareRound(QNetworkAccessManager &nam, const QString &origin, const QStrin
     Tally tally;
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpu = cpuUs();
     for (int i = 0; i < kRequests; ++i) {
         QNetworkReply *reply = nam.get(request);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &tally] {
@@ -68,11 +85,11 @@ qint64 bareRound(QNetworkAccessManager &nam, const QString &origin, const QStrin
         });
     }
     spinUntil([&] { return tally.done == kRequests; }, 120000);
-    const qint64 ms = clock.elapsed();
+    const Round r{clock.elapsed(), cpuUs() - cpu};
     if (tally.done != kRequests || tally.failed)
         std::fprintf(stderr, "bare: %d of %d answered, %d without %d sites\n", tally.done, kRequests, tally.failed,
                      kSites);
-    return ms;
+    return r;
 }
 
 QCoro::Task<> oneThroughApi(Tally *tally)
@@ -88,20 +105,21 @@ QCoro::Task<> oneThroughApi(Tally *tally)
     ++tally->done;
 }
 
-qint64 apiRound()
+Round apiRound()
 {
     Tally tally;
     std::vector<QCoro::Task<>> calls;
     calls.reserve(kRequests);
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpu = cpuUs();
     for (int i = 0; i < kRequests; ++i)
         calls.push_back(oneThroughApi(&tally));
     spinUntil([&] { return tally.done == kRequests; }, 120000);
-    const qint64 ms = clock.elapsed();
+    const Round r{clock.elapsed(), cpuUs() - cpu};
     if (tally.done != kRequests || tally.failed)
         std::fprintf(stderr, "api: %d of %d answered, %d failed\n", tally.done, kRequests, tally.failed);
-    return ms;
+    return r;
 }
 
 qint64 median(std::vector<qint64> v)
@@ -169,22 +187,28 @@ int main(int argc, char **argv)
     bareRound(bare, origin, token); // warm-up: connections, caches
     apiRound();
 
-    std::vector<qint64> bareTimes, apiTimes;
+    std::vector<qint64> bareWall, apiWall, bareCpu, apiCpu;
+    const auto keep = [](std::vector<qint64> &wall, std::vector<qint64> &cpu, Round r) {
+        wall.push_back(r.wallMs);
+        cpu.push_back(r.cpuUs);
+    };
     for (int round = 0; round < kRounds; ++round) {
         // Interleaved, alternating which goes first.
         if (round % 2 == 0) {
-            bareTimes.push_back(bareRound(bare, origin, token));
-            apiTimes.push_back(apiRound());
+            keep(bareWall, bareCpu, bareRound(bare, origin, token));
+            keep(apiWall, apiCpu, apiRound());
         } else {
-            apiTimes.push_back(apiRound());
-            bareTimes.push_back(bareRound(bare, origin, token));
+            keep(apiWall, apiCpu, apiRound());
+            keep(bareWall, bareCpu, bareRound(bare, origin, token));
         }
     }
-    const qint64 b = median(bareTimes), a = median(apiTimes);
-    std::printf("%d concurrent GET \"sites\" (%d sites each), median of %d rounds\n", kRequests, kSites, kRounds);
-    std::printf("  bare QNetworkAccessManager: %lld ms\n", static_cast<long long>(b));
-    std::printf("  Api::getList:               %lld ms\n", static_cast<long long>(a));
-    std::printf("  ratio Api / bare:           %.3f (aim: at most 1.2)\n", b > 0 ? double(a) / double(b) : 0.0);
+    const qint64 b = median(bareWall), a = median(apiWall);
+    const double bc = median(bareCpu) / double(kRequests), ac = median(apiCpu) / double(kRequests);
+    std::printf("rest: %d concurrent GET \"sites\" (%d sites each), median of %d rounds\n", kRequests, kSites, kRounds);
+    std::printf("rest: wall time of a round      Api::getList %6lld ms, bare QNetworkAccessManager %6lld ms, ratio %.2f (aim <= 1.2)\n",
+                static_cast<long long>(a), static_cast<long long>(b), b > 0 ? double(a) / double(b) : 0.0);
+    std::printf("rest: client CPU per request    Api::getList %6.1f us, bare QNetworkAccessManager %6.1f us, ratio %.2f\n", ac, bc,
+                bc > 0 ? ac / bc : 0.0);
 
     standin.terminate();
     standin.waitForFinished(3000);

@@ -1,5 +1,5 @@
-// The baseline of the start-up benchmark: a bare Qt Widgets window that reports its
-// first paint, as the program reports its first frame.
+// The baseline of the start-up benchmark: a bare Qt Widgets window that reports its first
+// paint into the mapped window, as the program reports its first frame on screen.
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
@@ -11,7 +11,7 @@ protected:
     {
         if (!m_painted) {
             m_painted = true;
-            std::fprintf(stderr, "[host] first frame\n");
+            std::fprintf(stderr, "[host] first frame on screen\n");
             std::fflush(stderr);
         }
     }

@@ -1,9 +1,14 @@
-// Time from process start to the first frame: the program against a bare Qt window
-// program, median of 10 runs each, in one invocation. Needs a display (run under xvfb-run).
+// Time from process start to the first frame painted into the mapped window: the program
+// against a bare Qt window program, both stopping at that same point, median of 10 runs
+// each, interleaved, in one invocation. Each run has a session bus of its own
+// (dbus-run-session), so no run pays for a D-Bus autolaunch. Needs a display (Xvfb).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
+#include <csignal>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -11,23 +16,30 @@
 namespace {
 double timeToFirstFrame(const QString &program)
 {
+    static const QString busRunner = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // A process group of its own: the bus runner, its bus and the program end together.
+    p.setChildProcessModifier([] { ::setsid(); });
     QElapsedTimer clock;
     clock.start();
-    p.start(program, {});
+    if (busRunner.isEmpty())
+        p.start(program, {});
+    else
+        p.start(busRunner, {QStringLiteral("--"), program});
     QByteArray out;
     double ms = -1;
     while (clock.elapsed() < 20000) {
         if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning)
             break;
         out += p.readAll();
-        if (out.contains("[host] first frame")) {
+        if (out.contains("[host] first frame on screen")) {
             ms = clock.nsecsElapsed() / 1e6;
             break;
         }
     }
-    p.kill();
+    if (const qint64 pid = p.processId(); pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
     p.waitForFinished(3000);
     return ms;
 }
@@ -55,6 +67,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double o = median(ours), b = median(base);
-    std::printf("start-up to first frame: quillmor %.1f ms, bare Qt window %.1f ms, ratio %.2f (aim <= 1.3)\n", o, b, o / b);
+    std::printf("start-up: first frame on screen   quillmor %7.1f ms, bare Qt window %7.1f ms, ratio %.2f (aim <= 1.3)\n", o, b,
+                o / b);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <engine/engine.h>
 #include <engine/view.h>
 #include <engine/view_controller.h>
+#include <QEvent>
+#include <QWindow>
 
 EngineWindow::EngineWindow(engine::EngineProject project) : m_project(std::move(project)) {}
 
@@ -23,9 +25,24 @@ bool EngineWindow::afterCreate()
     m_controller->engine()->setNextFrameCallback([this] {
         qDebug("[host] first frame");
         showNormalWindow();
+        // The first frame may have been rendered offscreen, before the window existed; the
+        // one that counts for a user is painted into the mapped window.
+        m_controller->view()->installEventFilter(this);
     });
     m_controller->forceRedraw();
     return true;
+}
+
+bool EngineWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && m_controller && watched == m_controller->view()) {
+        const QWindow *handle = windowHandle();
+        if (handle && handle->isExposed()) {
+            watched->removeEventFilter(this);
+            qDebug("[host] first frame on screen");
+        }
+    }
+    return HostWindow::eventFilter(watched, event);
 }
 
 void EngineWindow::beforeDestroy()

@@ -19,6 +19,7 @@ public:
 protected:
     bool afterCreate() override;
     void beforeDestroy() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     engine::EngineProject m_project;

@@ -124,7 +124,8 @@ private Q_SLOTS:
         QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
         key(Qt::Key_Return);
         QVERIFY(at(QStringLiteral("/welcome"), 10000));
-        QVERIFY(!f.requests(QStringLiteral("auth/logout")).isEmpty() || AuthStore::instance().value().status == AuthStatus::signedOut);
+        QVERIFY(qmtest::spinUntil([&] { return !f.requests(QStringLiteral("auth/logout"), QStringLiteral("POST")).isEmpty(); }, 5000));
+        QVERIFY(AuthStore::instance().value().status == AuthStatus::signedOut);
     }
 };
 

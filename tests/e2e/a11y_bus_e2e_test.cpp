@@ -1,28 +1,33 @@
-// The real program on the real accessibility bus: a client of the bus, as a screen
-// reader is one, walks the welcome and sign-in pages, signs in, then opens every page of
-// the desktop sidebar by the entries' own actions and walks each. It fails on a control
-// without a name, an object whose role the bus calls "unknown", a label or image with no
-// text, and on a painted text widget whose text the bus does not give.
+// The real program on the real accessibility bus: a client of the bus, as a screen reader
+// is one, goes to every route of the route table by pressing what the pages offer (the
+// sidebar on the desktop, the tab bar and the More page in the narrow layout) and walks
+// each page. It fails on a control without a name, an object whose role the bus calls
+// "unknown", a label or image with no text, and on a painted text widget whose text the
+// bus does not give. The narrow layout comes from resizing the window from outside: with
+// no window manager, the program's minimum size binds nobody.
+#include "app/routes.h"
 #include "atspi_client.h"
 #include "program_run.h"
 #include "standin/server.h"
 #include "task_wait.h"
+#include "x11_probe.h"
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
 QJsonObject g_bundle;
 
-QString bundleText(const QString &key)
+QString t(const char *key)
 {
     QJsonValue v = g_bundle;
-    for (const QString &part : key.split(QLatin1Char('.')))
+    for (const QString &part : QString::fromLatin1(key).split(QLatin1Char('.')))
         v = v.toObject().value(part);
-    return v.toString(key);
+    return v.toString(QString::fromLatin1(key));
 }
 
 bool acts(const QString &role)
@@ -52,14 +57,151 @@ QStringList audit(const QList<atspi::Node> &nodes, const QString &where)
     return faults;
 }
 
+// A loading placeholder is on the bus as a busy animation.
+bool loading(const QList<atspi::Node> &nodes)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [](const atspi::Node &n) { return n.role == QLatin1String("animation"); });
+}
+
 void xdotool(const QStringList &args) { QProcess::execute(QStringLiteral("xdotool"), args); }
+void typeText(const QString &text) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text}); }
+void key(const QString &name) { xdotool({QStringLiteral("key"), name}); }
+
+// The route patterns of the table ("/sites/:id/issues/:code").
+QStringList patterns(const QList<qm::router::RouteNode> &nodes, const QString &parent = QString())
+{
+    QStringList out;
+    for (const auto &n : nodes) {
+        if (n.kind != qm::router::RouteNode::Kind::page) {
+            out << patterns(n.children, parent);
+            continue;
+        }
+        const QString path = n.path.startsWith(QLatin1Char('/')) ? n.path : parent + QLatin1Char('/') + n.path;
+        out << path << patterns(n.children, path == QLatin1String("/") ? QString() : path);
+    }
+    return out;
+}
+
+bool matches(const QString &pattern, const QString &path)
+{
+    const QStringList p = pattern.split(QLatin1Char('/')), s = path.split(QLatin1Char('/'));
+    if (p.size() != s.size())
+        return false;
+    for (qsizetype i = 0; i < p.size(); ++i)
+        if (!p[i].startsWith(QLatin1Char(':')) && p[i] != s[i])
+            return false;
+    return true;
+}
+
+// One move of the walk: press the control of that name (empty: the Escape key), then the
+// program is at `to` (empty: a dialog opens over the page).
+struct Step {
+    QString press;
+    QString to;
+    QString role = {}; // only a control of this role (the dialog's button, not the row of the same name)
+};
+
+const QString kSite = QStringLiteral("/sites/5e1a00000005");
+
+// A pushed page and back again.
+QList<Step> andBack(const QString &press, const QString &to, const QString &from)
+{
+    return {{press, to}, {t("common.back"), from}};
+}
+
+// What a site offers: its issues and the fix, every section, a keyword and a content item.
+QList<Step> siteSteps(bool sidebar)
+{
+    QList<Step> s{{QStringLiteral("Mixed content on HTTPS pages"), kSite + QStringLiteral("/issues/mixed_content")},
+                  {t("fix.cta"), QStringLiteral("/fix/5e1a00000005/mixed_content")},
+                  {t("common.back"), kSite + QStringLiteral("/issues/mixed_content")},
+                  {t("common.back"), kSite}};
+    const QList<std::pair<const char *, const char *>> sections{
+        {"keywords.title", "/keywords"}, {"traffic.title", "/traffic"},   {"content.title", "/content"},
+        {"backlinks.title", "/backlinks"}, {"competitors.title", "/competitors"}, {"geo.title", "/geo"},
+        {"monitors.title", "/monitors"}, {"local.title", "/local"}};
+    for (const auto &[title, path] : sections) {
+        const QString at = kSite + QString::fromLatin1(path);
+        s << Step{t(title), at};
+        if (at.endsWith(QLatin1String("/keywords")))
+            s << andBack(QStringLiteral("lojistik firması"), at + QStringLiteral("/kw_atlas_1"), at);
+        if (at.endsWith(QLatin1String("/content")))
+            s << andBack(QStringLiteral("Idea Hakkımızda sayfasının yeniden yazımı"), at + QStringLiteral("/c0de00050001"), at);
+        // In the narrow layout the sections are rows of the site's page.
+        if (!sidebar)
+            s << Step{t("common.back"), kSite};
+    }
+    return s;
+}
+
+QList<Step> settingsSteps()
+{
+    const QString hub = QStringLiteral("/settings");
+    QList<Step> s;
+    s << andBack(t("settings.profile"), hub + QStringLiteral("/profile"), hub)
+      << andBack(t("settings.email"), hub + QStringLiteral("/email"), hub)
+      << andBack(t("settings.password"), hub + QStringLiteral("/password"), hub)
+      << andBack(t("settings.sessions"), hub + QStringLiteral("/sessions"), hub)
+      << andBack(t("settings.push"), hub + QStringLiteral("/push"), hub)
+      << andBack(t("releases.title"), hub + QStringLiteral("/releases"), hub);
+    s << Step{t("deleteAccount.title"), hub + QStringLiteral("/delete-account")} << Step{QString(), hub};
+    return s;
+}
+
+// Signed in as the demo account, at "/": every page, ending signed out through the hub.
+QList<Step> signedInSteps(bool sidebar)
+{
+    const QString org = QStringLiteral("Anadolu Dijital Ajans");
+    QList<Step> s;
+    if (sidebar) {
+        s << Step{t("assistant.brand"), QStringLiteral("/assistant")} << Step{t("tabs.todo"), QStringLiteral("/todo")}
+          << Step{t("tabs.notifications"), QStringLiteral("/notifications")}
+          << andBack(t("settings.push"), QStringLiteral("/settings/push"), QStringLiteral("/notifications"))
+          << Step{t("desktop.nav.allSites"), QStringLiteral("/sites")}
+          << andBack(t("sites.add"), QStringLiteral("/sites/new"), QStringLiteral("/sites"))
+          << Step{QStringLiteral("Atlas Lojistik"), kSite} << siteSteps(true);
+        for (const auto &[title, path] : QList<std::pair<const char *, const char *>>{{"leads.title", "/leads"},
+                                                                                      {"reports.title", "/reports"},
+                                                                                      {"social.title", "/social"},
+                                                                                      {"connect.title", "/connect"},
+                                                                                      {"members.title", "/members"},
+                                                                                      {"billing.title", "/billing"}})
+            s << Step{t(title), QString::fromLatin1(path)};
+        s << Step{org, QStringLiteral("/org-switcher")} << Step{QString(), QStringLiteral("/billing")};
+        s << Step{t("settings.title"), QStringLiteral("/settings")} << settingsSteps();
+    } else {
+        s << Step{t("tabs.todo"), QStringLiteral("/todo")} << Step{t("tabs.notifications"), QStringLiteral("/notifications")}
+          << andBack(t("settings.push"), QStringLiteral("/settings/push"), QStringLiteral("/notifications"))
+          << Step{t("tabs.sites"), QStringLiteral("/sites")}
+          << andBack(t("sites.add"), QStringLiteral("/sites/new"), QStringLiteral("/sites"))
+          << Step{QStringLiteral("Atlas Lojistik"), kSite} << siteSteps(false) << Step{t("common.back"), QStringLiteral("/sites")}
+          << Step{t("tabs.more"), QStringLiteral("/more")};
+        // The assistant has no back control of its own: the More tab leads back.
+        s << Step{t("assistant.brand"), QStringLiteral("/assistant")} << Step{t("tabs.more"), QStringLiteral("/more")};
+        for (const auto &[title, path] : QList<std::pair<const char *, const char *>>{{"leads.title", "/leads"},
+                                                                                      {"reports.title", "/reports"},
+                                                                                      {"social.title", "/social"},
+                                                                                      {"members.title", "/members"},
+                                                                                      {"billing.title", "/billing"}})
+            s << andBack(t(title), QString::fromLatin1(path), QStringLiteral("/more"));
+        s << Step{org, QStringLiteral("/org-switcher")} << Step{QString(), QStringLiteral("/more")};
+        s << Step{QStringLiteral("Derya Aksoy"), QStringLiteral("/settings")} << settingsSteps();
+    }
+    s << Step{t("auth.signOut"), QString()} << Step{t("auth.signOut"), QStringLiteral("/welcome"), QStringLiteral("push button")};
+    return s;
+}
 
 } // namespace
 
 class A11yBusE2ETest : public QObject {
     Q_OBJECT
+    // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
+    QThread m_serviceThread;
+    QObject m_serviceContext;
     std::unique_ptr<qm::standin::Server> m_standin;
     QString m_origin;
+
+    void onService(const std::function<void()> &f) { QMetaObject::invokeMethod(&m_serviceContext, f, Qt::BlockingQueuedConnection); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -67,20 +209,52 @@ private Q_SLOTS:
         QFile f(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n/en.json"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         g_bundle = QJsonDocument::fromJson(f.readAll()).object();
-        m_standin = std::make_unique<qm::standin::Server>();
-        const quint16 port = m_standin->listen(0);
+        m_serviceThread.start();
+        m_serviceContext.moveToThread(&m_serviceThread);
+        quint16 port = 0;
+        onService([&] {
+            m_standin = std::make_unique<qm::standin::Server>();
+            port = m_standin->listen(0);
+            m_origin = m_standin->origin();
+        });
         QVERIFY(port != 0);
-        m_origin = m_standin->origin();
     }
 
-    void everySidebarPageOverTheBus()
+    void cleanupTestCase()
     {
+        onService([&] { m_standin.reset(); });
+        m_serviceThread.quit();
+        m_serviceThread.wait();
+    }
+
+    void everyRouteOverTheBus_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop 1360") << 1360;
+        QTest::newRow("narrow 880") << 880;
+    }
+
+    void everyRouteOverTheBus()
+    {
+        QFETCH(int, width);
+        const bool sidebar = width >= 900;
+        onService([&] { m_standin->reset(); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_origin);
         env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         ProgramRun run({}, env);
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(run.log()));
+
+        X11Probe x;
+        QVERIFY(x.connected());
+        std::optional<xcb_window_t> window;
+        QVERIFY(qmtest::spinUntil([&] { return (window = x.findWindow(QStringLiteral("Quillmor"))).has_value(); }, 10000));
+        if (x.geometry(*window).width() != width) {
+            x.resize(*window, {width, 860});
+            QVERIFY2(qmtest::spinUntil([&] { return x.geometry(*window).width() == width; }, 5000),
+                     qPrintable(QStringLiteral("the window stays %1 px wide").arg(x.geometry(*window).width())));
+        }
 
         atspi::Client bus;
         QVERIFY2(bus.connected(), "no accessibility bus");
@@ -89,72 +263,127 @@ private Q_SLOTS:
                  "the program is not on the accessibility bus");
 
         QStringList faults;
-        int pages = 0;
+        QStringList walked;
+        QList<atspi::Node> nodes;
+        // The page as a reader meets it once its data is in: no loading placeholder left.
         const auto look = [&](const QString &where) {
-            QTest::qWait(600); // data pages: let the loading placeholders go
-            const QList<atspi::Node> nodes = bus.walk(*app);
-            faults << audit(nodes, where);
-            ++pages;
-            return nodes;
+            const bool settled = qmtest::spinUntil([&] { return !loading(nodes = bus.walk(*app)); }, 8000);
+            if (!settled)
+                faults << where + QStringLiteral(": still loading after 8 s");
+            faults << audit(nodes, QStringLiteral("%1 @%2").arg(where).arg(width));
+            walked << where;
         };
-        const auto pressNamed = [&](const QList<atspi::Node> &nodes, const QString &name) {
-            for (const atspi::Node &n : nodes)
-                if ((n.role == QLatin1String("push button") || n.role == QLatin1String("list item"))
-                    && (n.name == name || n.name.startsWith(name + QStringLiteral(", "))))
+        const auto pressNamed = [&](const QString &name, const QString &role) {
+            for (const atspi::Node &n : nodes) {
+                const bool pressable = role.isEmpty() ? (n.role == QLatin1String("push button") || n.role == QLatin1String("list item")
+                                                         || n.role == QLatin1String("page tab") || n.role == QLatin1String("link"))
+                                                      : n.role == role;
+                if (pressable && (n.name == name || n.name.startsWith(name + QStringLiteral(", ")) || n.name.startsWith(name + QLatin1Char(' '))))
                     return bus.press(n);
+            }
             return false;
         };
-
-        QList<atspi::Node> nodes = look(QStringLiteral("/welcome"));
-        QVERIFY(pressNamed(nodes, bundleText(QStringLiteral("auth.signIn"))));
-        QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
-        look(QStringLiteral("/login"));
-        // The sign-in page opens with the cursor in the e-mail field.
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), QStringLiteral("demo@quillmor.example")});
-        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), QStringLiteral("demo-pass-2026")});
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 15000), qPrintable(run.log()));
-        nodes = look(QStringLiteral("/"));
-
-        const QString site = QStringLiteral("/sites/5e1a00000005");
-        const QList<std::pair<QString, QString>> entries{
-            {bundleText(QStringLiteral("assistant.brand")), QStringLiteral("/assistant")},
-            {bundleText(QStringLiteral("tabs.todo")), QStringLiteral("/todo")},
-            {bundleText(QStringLiteral("tabs.notifications")), QStringLiteral("/notifications")},
-            {bundleText(QStringLiteral("desktop.nav.allSites")), QStringLiteral("/sites")},
-            {QStringLiteral("Atlas Lojistik"), site},
-            {bundleText(QStringLiteral("keywords.title")), site + QStringLiteral("/keywords")},
-            {bundleText(QStringLiteral("traffic.title")), site + QStringLiteral("/traffic")},
-            {bundleText(QStringLiteral("content.title")), site + QStringLiteral("/content")},
-            {bundleText(QStringLiteral("backlinks.title")), site + QStringLiteral("/backlinks")},
-            {bundleText(QStringLiteral("competitors.title")), site + QStringLiteral("/competitors")},
-            {bundleText(QStringLiteral("geo.title")), site + QStringLiteral("/geo")},
-            {bundleText(QStringLiteral("monitors.title")), site + QStringLiteral("/monitors")},
-            {bundleText(QStringLiteral("local.title")), site + QStringLiteral("/local")},
-            {bundleText(QStringLiteral("leads.title")), QStringLiteral("/leads")},
-            {bundleText(QStringLiteral("reports.title")), QStringLiteral("/reports")},
-            {bundleText(QStringLiteral("social.title")), QStringLiteral("/social")},
-            {bundleText(QStringLiteral("connect.title")), QStringLiteral("/connect")},
-            {bundleText(QStringLiteral("members.title")), QStringLiteral("/members")},
-            {bundleText(QStringLiteral("billing.title")), QStringLiteral("/billing")},
-            {bundleText(QStringLiteral("settings.title")), QStringLiteral("/settings")},
-            {bundleText(QStringLiteral("tabs.overview")), QStringLiteral("/")},
+        const auto arrivals = [&](const QString &path) {
+            const QString log = run.log(), line = QStringLiteral("[router] ") + path;
+            return log.count(line + QLatin1Char('\n')) + log.count(line + QLatin1Char('?'));
         };
-        const auto arrivals = [&](const QString &path) { return run.log().count(QStringLiteral("[router] ") + path + QLatin1Char('\n')); };
-        for (const auto &[name, path] : entries) {
-            const qsizetype before = arrivals(path);
-            QVERIFY2(pressNamed(nodes, name), qPrintable(QStringLiteral("no sidebar entry \"%1\"").arg(name)));
-            QVERIFY2(qmtest::spinUntil([&] { return arrivals(path) > before; }, 8000),
-                     qPrintable(path + QLatin1Char('\n') + run.log().right(2000)));
-            nodes = look(path);
-        }
-        // The organisation switcher, from the sidebar's head.
-        QVERIFY(pressNamed(nodes, QStringLiteral("Anadolu Dijital Ajans")));
-        QVERIFY2(run.waitForLog(QStringLiteral("[router] /org-switcher"), 5000), qPrintable(run.log()));
-        look(QStringLiteral("/org-switcher"));
+        const auto go = [&](const Step &step) {
+            const qsizetype before = arrivals(step.to);
+            if (step.press.isEmpty())
+                key(QStringLiteral("Escape"));
+            else if (!pressNamed(step.press, step.role)) {
+                QStringList offered;
+                for (const atspi::Node &n : nodes)
+                    if (!n.actions.isEmpty())
+                        offered << n.role + QLatin1Char(':') + n.name;
+                return QStringLiteral("nothing named \"%1\" on %2; offered: %3")
+                    .arg(step.press, walked.value(walked.size() - 1), offered.mid(offered.size() - 12).join(QStringLiteral(" | ")));
+            }
+            if (step.to.isEmpty()) {
+                const auto dialog = [&] {
+                    nodes = bus.walk(*app);
+                    return std::any_of(nodes.begin(), nodes.end(), [](const atspi::Node &n) { return n.role == QLatin1String("dialog"); });
+                };
+                if (!qmtest::spinUntil(dialog, 5000))
+                    return QStringLiteral("\"%1\" opened no dialog").arg(step.press);
+                look(walked.value(walked.size() - 1) + QStringLiteral(" (dialog)"));
+                return QString();
+            }
+            if (!qmtest::spinUntil([&] { return arrivals(step.to) > before; }, 8000))
+                return QStringLiteral("\"%1\" did not lead to %2:\n%3").arg(step.press, step.to, run.log().right(1500));
+            look(step.to);
+            return QString();
+        };
+        // Tab until the field of that name has the keyboard focus, as the bus tells.
+        const auto focusField = [&](const QString &name) {
+            return qmtest::spinUntil(
+                [&] {
+                    nodes = bus.walk(*app);
+                    if (std::any_of(nodes.begin(), nodes.end(),
+                                    [&](const atspi::Node &n) { return n.focused && n.name.compare(name, Qt::CaseInsensitive) == 0; }))
+                        return true;
+                    key(QStringLiteral("Tab"));
+                    return false;
+                },
+                10000);
+        };
+        const auto walk = [&](const QList<Step> &steps) {
+            for (const Step &s : steps)
+                if (const QString failed = go(s); !failed.isEmpty())
+                    return failed;
+            return QString();
+        };
 
-        QVERIFY(pages >= 24);
+        // Signed out: the welcome page and every sign-in page.
+        look(QStringLiteral("/welcome"));
+        QString failed = walk({{t("auth.createAccount"), QStringLiteral("/register")}, {t("auth.signIn"), QStringLiteral("/login")}});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(focusField(t("auth.email")));
+        typeText(QStringLiteral("demo@quillmor.example"));
+        QVERIFY(focusField(t("auth.password")));
+        typeText(QStringLiteral("demo-pass-2026"));
+        // A pending deletion first, then the real sign-in.
+        onService([&] {
+            m_standin->script(qm::standin::Script::answer(QStringLiteral("auth/login"), 403,
+                                                          QJsonObject{{"error", "deletion_pending"}, {"message", "scheduled"}}));
+        });
+        failed = walk({{t("auth.forgot"), QStringLiteral("/forgot")},
+                       {t("common.back"), QStringLiteral("/login")},
+                       {t("auth.signIn"), QStringLiteral("/cancel-deletion")},
+                       {t("common.back"), QStringLiteral("/login")},
+                       {t("auth.signIn"), QStringLiteral("/")}});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        // The layout asked for: the tab bar's More tab is there only in the narrow one.
+        QCOMPARE(std::any_of(nodes.begin(), nodes.end(), [](const atspi::Node &n) { return n.name == t("tabs.more"); }), !sidebar);
+
+        failed = walk(signedInSteps(sidebar));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+        // An account whose address is not verified: the hub's e-mail row opens the verification.
+        failed = walk({{t("auth.signIn"), QStringLiteral("/login")}});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        // Signed out from the hub, the next sign-in opens the hub again.
+        const qsizetype hub = arrivals(QStringLiteral("/settings"));
+        QVERIFY(focusField(t("auth.email")));
+        typeText(QStringLiteral("fresh@quillmor.example"));
+        QVERIFY(focusField(t("auth.password")));
+        typeText(QStringLiteral("fresh-pass-2026"));
+        key(QStringLiteral("Return"));
+        QVERIFY2(qmtest::spinUntil([&] { return arrivals(QStringLiteral("/settings")) > hub; }, 15000), qPrintable(run.log().right(600)));
+        look(QStringLiteral("/settings"));
+        failed = walk({{t("settings.email"), QStringLiteral("/verify-email")}});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+        // Every route of the table, but the one the layout does not have: the More tab exists
+        // only below 900 px, the sidebar's "Connect" only above.
+        QStringList missing;
+        for (const QString &pattern : patterns(qm::router::appRoutes())) {
+            if (pattern == (sidebar ? QLatin1String("/more") : QLatin1String("/connect")))
+                continue;
+            if (std::none_of(walked.begin(), walked.end(), [&](const QString &w) { return matches(pattern, w); }))
+                missing << pattern;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not walked: ") + missing.join(QStringLiteral(", "))));
         faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults:\n").arg(faults.size()) + faults.join(QLatin1Char('\n'))));
     }

@@ -29,6 +29,7 @@ namespace {
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr int kTimeoutMs = 5000;
 constexpr uint kStateShowing = 25; // ATSPI_STATE_SHOWING
+constexpr uint kStateFocused = 12; // ATSPI_STATE_FOCUSED
 
 QString busAddress()
 {
@@ -95,6 +96,7 @@ QList<Node> Client::walk(const Ref &root, int maxNodes)
             QList<uint> bits;
             state.arguments().first().value<QDBusArgument>() >> bits;
             n.showing = bits.size() > 0 && (bits[0] & (1u << kStateShowing));
+            n.focused = bits.size() > 0 && (bits[0] & (1u << kStateFocused));
         }
         if (depth > 0 && !n.showing)
             return;

@@ -27,6 +27,7 @@ struct Node {
     QString description;
     QString text; // the Text interface's whole text, when the object has one
     bool showing = false;
+    bool focused = false;
     QStringList actions;
     int depth = 0;
 };

@@ -82,6 +82,13 @@ QRect X11Probe::geometry(xcb_window_t window)
     return r;
 }
 
+void X11Probe::resize(xcb_window_t window, QSize size)
+{
+    const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+    xcb_configure_window(m_conn, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(m_conn);
+}
+
 std::optional<QSize> X11Probe::minimumSize(xcb_window_t window)
 {
     // WM_SIZE_HINTS: flags, 4 obsolete fields, min_width, min_height, ...; PMinSize = 1 << 4.

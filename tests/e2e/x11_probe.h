@@ -16,6 +16,9 @@ public:
     bool isMapped(xcb_window_t window);
     QRect geometry(xcb_window_t window);
     std::optional<QSize> minimumSize(xcb_window_t window);
+    // Resizes the window from outside, as a window manager would; with none running, the
+    // size hints (the program's minimum size) bind nobody but a window manager.
+    void resize(xcb_window_t window, QSize size);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(xcb_window_t window);
     // The centre of the tray icon of that name: a mapped window below a top-level (the tray

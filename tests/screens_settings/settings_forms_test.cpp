@@ -5,6 +5,7 @@
 #include "core/auth/store.h"
 #include "core/prefs.h"
 #include "desktop/update_card.h"
+#include "features/settings/delete_account_screen.h"
 #include "features/settings/settings_email_screen.h"
 #include "features/settings/settings_password_screen.h"
 #include "features/settings/settings_profile_screen.h"
@@ -13,6 +14,8 @@
 #include "ui/layout/app_input.h"
 #include "ui/layout/page_navigation.h"
 #include "ui/text_controller.h"
+#include <QAccessible>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QSettings>
@@ -30,6 +33,32 @@ QString subtitleOf(const QWidget *page, const QString &title)
     auto *row = rowTitled(page, title);
     return row ? row->subtitleText() : QStringLiteral("<no row %1>").arg(title);
 }
+
+QString focusedName()
+{
+    QWidget *w = QApplication::focusWidget();
+    QAccessibleInterface *a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+// Tab until the focused widget is the field of that name (it may still be on its way).
+bool tabToField(QWidget *window, const QString &name)
+{
+    return spinUntil(
+        [&] {
+            if (focusedName().compare(name, Qt::CaseInsensitive) == 0) // the label is drawn in capitals
+                return true;
+            // Offscreen, a page rebuilt under the focus can leave the window inactive; a desktop keeps it so.
+            if (!window->isActiveWindow())
+                QApplication::setActiveWindow(window);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+            return focusedName().compare(name, Qt::CaseInsensitive) == 0;
+        },
+        3000);
+}
+
+using FormFactory = std::function<QWidget *()>;
+using KeySteps = QList<std::pair<QString, QString>>; // field name and what is typed in it; no name: Enter
 
 } // namespace
 
@@ -230,6 +259,65 @@ private Q_SLOTS:
         auto *hub = openHub();
         QCOMPARE(subtitleOf(hub, "Email"), address);
         QCOMPARE(fx.service.requests("me", "GET").size(), 0);
+    }
+
+    // Keys only: Tab to each field, type, Enter. Enter sends a form only while its button is
+    // active (an early Enter sends nothing); the account deletion never goes by Enter.
+    void enterSubmitsTheForm_data()
+    {
+        QTest::addColumn<FormFactory>("form");
+        QTest::addColumn<KeySteps>("keys");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body"); // empty: nothing may be sent
+        const QString address = QStringLiteral("deniz@new.example");
+        const KeySteps addressSent{{"New e-mail address", "deniz@new"}, {{}, {}}, {"New e-mail address", ".example"}, {{}, {}}};
+        QTest::newRow("profile") << FormFactory([] { return new qm::SettingsProfileScreen; })
+                                 << KeySteps{{"Full name", "D"}, {{}, {}}, {"Full name", "eniz Y."}, {{}, {}}} << "me"
+                                 << QJsonObject{{"name", "Deniz Y."}};
+        QTest::newRow("e-mail address") << FormFactory([] { return new qm::SettingsEmailScreen; }) << addressSent
+                                        << "me/email/request" << QJsonObject{{"email", address}};
+        QTest::newRow("e-mail code") << FormFactory([] { return new qm::SettingsEmailScreen; })
+                                     << (addressSent + KeySteps{{"Verification code", "12345"}, {{}, {}}, {"Verification code", "6"}, {{}, {}}})
+                                     << "me/email/confirm" << QJsonObject{{"email", address}, {"code", "123456"}};
+        QTest::newRow("password") << FormFactory([] { return new qm::SettingsPasswordScreen; })
+                                  << KeySteps{{"Current password", kPassword}, {"New password", "new-pass-2027"}, {{}, {}},
+                                              {"Repeat the new password", "new-pass-2027"}, {{}, {}}}
+                                  << "me/password" << QJsonObject{{"current", kPassword}, {"password", "new-pass-2027"}};
+        QTest::newRow("account deletion") << FormFactory([] { return new qm::DeleteAccountScreen; })
+                                          << KeySteps{{"Password", kPassword}, {{}, {}}} << "me/delete" << QJsonObject();
+    }
+
+    void enterSubmitsTheForm()
+    {
+        QFETCH(FormFactory, form);
+        QFETCH(KeySteps, keys);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QAccessible::setActive(true);
+        QWidget *page = fx.show(form());
+        page->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page->window()));
+        for (const auto &[field, typed] : keys) {
+            if (field.isEmpty()) {
+                QVERIFY(QApplication::focusWidget());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                continue;
+            }
+            QVERIFY2(tabToField(page->window(), field), qPrintable(field + QStringLiteral(" not reached, at: ") + focusedName()));
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+        }
+        if (body.isEmpty()) {
+            settle();
+            QVERIFY(page->isVisible());
+            QVERIFY(!page->window()->findChild<qm::ui::ConfirmDialog *>());
+            QCOMPARE(fx.service.requests(path, "POST").size(), 0);
+            return;
+        }
+        QVERIFY(spinUntil([&] { return !fx.service.requests(path).isEmpty(); }, 3000));
+        settle();
+        const auto sent = fx.service.requests(path);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].json(), body);
     }
 
     void passwordRules_data()

@@ -32,15 +32,19 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
                                                    ui::TextVariant::body));
     hint->setVariant(ui::CardVariant::outline)->setHue(Hue::warning);
 
+    m_cancel = new ui::AppButton(ui::Text::tr(QStringLiteral("deleteAccount.cancelAction")), ui::ButtonVariant::accent,
+                                 ui::ButtonSize::md, [this] {
+                                     if (!m_busy && !m_email->text().isEmpty() && !m_password->text().isEmpty())
+                                         async::detach(_run(m_email->text(), m_password->text()), QStringLiteral("auth"));
+                                 });
+    m_cancel->setExpand(true);
+    m_cancel->setObjectName(QStringLiteral("cancelDeletion.cancel"));
     ui::AppInput::Options emailOpt;
     emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
     emailOpt.icon = ui::Icon("mail", true);
     emailOpt.keyboardType = ui::KeyboardKind::email;
     emailOpt.autocorrect = false;
-    emailOpt.onSubmitted = [this] { // Enter sends the form like its button
-        if (m_cancel->isActive())
-            m_cancel->accessiblePress();
-    };
+    emailOpt.onSubmitted = ui::submitsWith(m_cancel);
     auto *emailField = new ui::AppInput(m_email, emailOpt);
     emailField->setObjectName(QStringLiteral("cancelDeletion.email"));
     ui::AppInput::Options passOpt;
@@ -51,13 +55,6 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
     auto *passwordField = new ui::AppInput(m_password, passOpt);
     passwordField->setObjectName(QStringLiteral("cancelDeletion.password"));
 
-    m_cancel = new ui::AppButton(ui::Text::tr(QStringLiteral("deleteAccount.cancelAction")), ui::ButtonVariant::accent,
-                                 ui::ButtonSize::md, [this] {
-                                     if (!m_busy && !m_email->text().isEmpty() && !m_password->text().isEmpty())
-                                         async::detach(_run(m_email->text(), m_password->text()), QStringLiteral("auth"));
-                                 });
-    m_cancel->setExpand(true);
-    m_cancel->setObjectName(QStringLiteral("cancelDeletion.cancel"));
     auto *back = new ui::AppButton(ui::Text::tr(QStringLiteral("common.back")), ui::ButtonVariant::ghost,
                                    ui::ButtonSize::md, [this] { auth::backOrLogin(this); });
     back->setExpand(true);

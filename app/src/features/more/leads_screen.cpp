@@ -13,6 +13,7 @@
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
@@ -175,13 +176,16 @@ void LeadsScreen::showFilter()
                 o.text = ui::Text::tr(QStringLiteral("leads.emptyText"));
                 return new ui::EmptyState(o);
             }
-            QList<QWidget *> cards;
-            // A lead without an id opens no sheet: its changes could not be saved.
-            for (const QJsonObject &lead : leads)
-                cards << leadCard(lead, models::js(lead, QStringLiteral("id")).isEmpty()
-                                            ? std::function<void()>()
-                                            : [this, lead] { async::detach(_open(lead), QStringLiteral("leads")); });
-            return new ui::VCol(cards, 16);
+            ui::LazyList::Rows rows;
+            rows.count = int(leads.size());
+            rows.build = [this, leads](int i) {
+                const QJsonObject &lead = leads[i];
+                // A lead without an id opens no sheet: its changes could not be saved.
+                return leadCard(lead, models::js(lead, QStringLiteral("id")).isEmpty()
+                                          ? std::function<void()>()
+                                          : [this, lead] { async::detach(_open(lead), QStringLiteral("leads")); });
+            };
+            return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 100}, std::move(rows))}, 0);
         },
         [] { return new ui::SkeletonList(5, 100); }));
 }

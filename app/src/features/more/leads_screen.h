@@ -3,9 +3,13 @@
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <QPointer>
 
 namespace qm {
 
+namespace ui {
+class LazyList;
+}
 namespace screens {
 class Slot;
 }
@@ -26,6 +30,7 @@ private:
 
     QString m_filter = QStringLiteral("new");
     screens::Slot *m_body;
+    QPointer<ui::LazyList> m_list;
 };
 
 namespace leads_screen {

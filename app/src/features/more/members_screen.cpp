@@ -6,6 +6,7 @@
 #include "features/shared/screen_actions.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/async_body.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_text.h"
@@ -62,11 +63,11 @@ MembersScreen::MembersScreen(QWidget *parent)
                     {}, parent)
 {
     auto *body = new ui::AsyncBody<providers::Maps>(
-        [](const providers::Maps &members) {
-            QList<QWidget *> cards;
-            for (const QJsonObject &m : members)
-                cards << memberCard(m);
-            return new ui::VCol(cards, 16);
+        [this](const providers::Maps &members) {
+            ui::LazyList::Rows rows;
+            rows.count = int(members.size());
+            rows.build = [members](int i) { return memberCard(members[i]); };
+            return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 70}, std::move(rows))}, 0);
         },
         [] { return new ui::SkeletonList(4, 70); });
     body->watch(providers::membersProvider);

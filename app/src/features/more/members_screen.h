@@ -2,8 +2,13 @@
 #include "core/api/providers.h"
 #include "core/tone.h"
 #include "ui/layout/app_screen.h"
+#include <QPointer>
 
 namespace qm {
+
+namespace ui {
+class LazyList;
+}
 
 // The organisation's members, read-only, with role and join date; members are invited on
 // the web dashboard.
@@ -11,6 +16,9 @@ class MembersScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit MembersScreen(QWidget *parent = nullptr);
+
+private:
+    QPointer<ui::LazyList> m_list;
 };
 
 namespace more {

@@ -13,6 +13,7 @@
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/run_action.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
@@ -22,6 +23,7 @@
 #include "features/more/post_thumb.h"
 #include "core/api/path_segment.h"
 #include <QLocale>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace qm {
@@ -86,6 +88,16 @@ QWidget *postCard(const QJsonObject &post, bool canWrite)
     return ui::GlassCard::column(parts, 8);
 }
 
+// A row of the list with empty space above it.
+QWidget *spaced(QWidget *row, int above)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, above, 0, 0);
+    layout->addWidget(row);
+    return box;
+}
+
 } // namespace
 
 namespace social_screen {
@@ -145,7 +157,7 @@ SocialScreen::SocialScreen(QWidget *parent)
 {
     auto *body = new screens::CellBody<providers::Maps>(
         providers::socialPostsProvider,
-        [](const providers::Maps &posts) -> QWidget * {
+        [this](const providers::Maps &posts) -> QWidget * {
             const auto groups = social_screen::groupByDay(posts);
             if (groups.isEmpty()) {
                 ui::EmptyState::Options o;
@@ -155,17 +167,24 @@ SocialScreen::SocialScreen(QWidget *parent)
                 return new ui::EmptyState(o);
             }
             const bool canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
-            QList<QWidget *> columns;
+            // One row per day heading and per post: a day of many posts is not one tall row.
+            // A heading stands 16 below the day before, a post 8 below the row above it.
+            QList<std::function<QWidget *()>> rows;
             for (const auto &g : groups) {
                 // A date heading from the key alone: the calendar date as written.
                 const QJsonValue key = g.key.size() == 10 ? QJsonValue(g.key + QStringLiteral("T12:00:00")) : QJsonValue(g.key);
-                QList<QWidget *> items{
-                    ui::mutedCaption(ui::Text::of([key] { return social_screen::_fmt(social_screen::Pattern::dayHeading, key); }))};
+                const int above = rows.isEmpty() ? 0 : 16;
+                rows << [key, above] {
+                    return spaced(ui::mutedCaption(ui::Text::of([key] { return social_screen::_fmt(social_screen::Pattern::dayHeading, key); })),
+                                  above);
+                };
                 for (const QJsonObject &post : g.posts)
-                    items << postCard(post, canWrite);
-                columns << new ui::VCol(items, 8);
+                    rows << [post, canWrite] { return spaced(postCard(post, canWrite), 8); };
             }
-            return new ui::VCol(columns, 16);
+            ui::LazyList::Rows list;
+            list.count = int(rows.size());
+            list.build = [rows](int i) { return rows[i](); };
+            return new ui::VCol({ui::LazyList::keep(m_list, {.estimatedRowHeight = 110}, std::move(list))}, 0);
         },
         [] { return new ui::SkeletonList(4, 110); });
     addChild(body);

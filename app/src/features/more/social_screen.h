@@ -4,8 +4,13 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 
 namespace qm {
+
+namespace ui {
+class LazyList;
+}
 
 // The organisation's Instagram and Facebook posts grouped by day, newest day first; a
 // writer approves or cancels a post that waits for review.
@@ -13,6 +18,9 @@ class SocialScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SocialScreen(QWidget *parent = nullptr);
+
+private:
+    QPointer<ui::LazyList> m_list;
 };
 
 namespace social_screen {

@@ -83,13 +83,10 @@ void VerifyEmailScreen::rebuild()
     o.maxLength = 6;
     o.letterSpacing = 6;
     o.autocorrect = false;
-    o.onSubmitted = [this] { // Enter verifies once the code is complete
-        if (m_verify && m_verify->isActive())
-            m_verify->accessiblePress();
-    };
-    auto *input = new ui::AppInput(m_code, o);
     m_verify = new ui::AppButton(Text::tr(QStringLiteral("verify.verify")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                  [this] { async::detach(verify(), QStringLiteral("verify-email")); });
+    o.onSubmitted = ui::submitsWith(m_verify);
+    auto *input = new ui::AppInput(m_code, o);
     m_send = new ui::AppButton(Text(), ui::ButtonVariant::secondary, ui::ButtonSize::md,
                                [this] { async::detach(send(), QStringLiteral("verify-email")); });
     m_body->set(new ui::VCol({text, m_errorSlot, input, m_verify, m_send}, 16));

@@ -13,6 +13,7 @@
 #include "ui/feedback/async_body.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -131,12 +132,13 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
                 empty.text = Text::tr(QStringLiteral("notifications.emptyText"));
                 return new ui::EmptyState(empty);
             }
-            QList<QWidget *> cards;
-            for (const Notif &n : items) {
-                const QJsonObject item = n.json();
-                cards << notifCard(item, [this, item] { open(item); });
-            }
-            return new ui::VCol(cards, 8);
+            ui::LazyList::Rows rows;
+            rows.count = int(items.size());
+            rows.build = [this, items](int i) {
+                const QJsonObject item = items[i].json();
+                return notifCard(item, [this, item] { open(item); });
+            };
+            return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 8, .estimatedRowHeight = 80}, std::move(rows))}, 0);
         },
         [] { return new ui::SkeletonList(6, 80); });
     body->watch(providers::notificationsProvider);

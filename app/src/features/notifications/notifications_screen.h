@@ -1,11 +1,15 @@
 #pragma once
 #include "core/api/providers.h"
 #include "ui/layout/app_screen.h"
+#include <QPointer>
 
 namespace qm {
 
 namespace screens {
 class Slot;
+}
+namespace ui {
+class LazyList;
 }
 
 // The organisation's notifications as the service lists them: the unread count, read-all,
@@ -22,6 +26,7 @@ private:
 
     screens::Slot *m_header;
     std::optional<qint64> m_unread;
+    QPointer<ui::LazyList> m_list;
 };
 
 namespace notifications {

@@ -65,11 +65,11 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
     addressOpt.icon = ui::Icon("mail", true);
     addressOpt.keyboardType = ui::KeyboardKind::email;
     addressOpt.autocorrect = false;
-    m_addressField = new ui::AppInput(m_address, addressOpt);
-    addChild(m_addressField);
-
     m_send = settings::submitButton(ui::Text::tr(QStringLiteral("auth.sendCode")),
                                     [this] { async::detach(_send(), QStringLiteral("settings")); });
+    addressOpt.onSubmitted = ui::submitsWith(m_send);
+    m_addressField = new ui::AppInput(m_address, addressOpt);
+    addChild(m_addressField);
     addChild(m_send);
 
     ui::AppInput::Options codeOpt;
@@ -79,10 +79,11 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
     codeOpt.autofillHints = {QStringLiteral("oneTimeCode")};
     codeOpt.maxLength = 6;
     codeOpt.letterSpacing = 6;
-    m_codeField = new ui::AppInput(m_code, codeOpt);
-    addChild(m_codeField);
     m_confirm = settings::submitButton(ui::Text::tr(QStringLiteral("common.confirm")),
                                        [this] { async::detach(_confirm(), QStringLiteral("settings")); });
+    codeOpt.onSubmitted = ui::submitsWith(m_confirm);
+    m_codeField = new ui::AppInput(m_code, codeOpt);
+    addChild(m_codeField);
     addChild(m_confirm);
     m_resend = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resendCode")), ui::ButtonVariant::ghost, ui::ButtonSize::md,
                                  [this] { async::detach(_send(), QStringLiteral("settings")); });

@@ -18,9 +18,10 @@ namespace qm {
 
 namespace {
 
-ui::AppInput::Options passwordOptions(const char *label, const char *autofill)
+ui::AppInput::Options passwordOptions(const char *label, const char *autofill, ui::AppButton *submit)
 {
     ui::AppInput::Options o;
+    o.onSubmitted = ui::submitsWith(submit);
     o.label = ui::Text::tr(QString::fromLatin1(label));
     o.icon = ui::Icon("lock", true);
     o.obscure = true;
@@ -52,15 +53,15 @@ SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent)
     m_password = new ui::TextController(QString(), this);
     m_repeat = new ui::TextController(QString(), this);
 
-    m_head = new screens::Slot;
-    addChild(m_head);
-    auto newOpt = passwordOptions("auth.newPassword", "newPassword");
-    newOpt.note = ui::Text::tr(QStringLiteral("auth.passwordHint"));
-    addChild(new ui::AppInput(m_password, newOpt));
-    m_repeatField = new ui::AppInput(m_repeat, passwordOptions("settings.repeatPassword", "newPassword"));
-    addChild(m_repeatField);
     m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")),
                                     [this] { async::detach(_save(m_hasPassword), QStringLiteral("settings")); });
+    m_head = new screens::Slot;
+    addChild(m_head);
+    auto newOpt = passwordOptions("auth.newPassword", "newPassword", m_save);
+    newOpt.note = ui::Text::tr(QStringLiteral("auth.passwordHint"));
+    addChild(new ui::AppInput(m_password, newOpt));
+    m_repeatField = new ui::AppInput(m_repeat, passwordOptions("settings.repeatPassword", "newPassword", m_save));
+    addChild(m_repeatField);
     addChild(m_save);
     addChild((new ui::AppText(ui::Text::tr(QStringLiteral("settings.passwordNote")), ui::TextVariant::caption))->setMuted());
 
@@ -81,7 +82,7 @@ void SettingsPasswordScreen::build()
     if (has != m_hasPassword || !m_head->view()) {
         m_hasPassword = has;
         if (has) {
-            m_currentField = new ui::AppInput(m_current, passwordOptions("settings.currentPassword", "password"));
+            m_currentField = new ui::AppInput(m_current, passwordOptions("settings.currentPassword", "password", m_save));
             m_head->set(m_currentField);
         } else {
             m_head->set(settings::violetNote(ui::Text::tr(QStringLiteral("settings.passwordNoneText"))));

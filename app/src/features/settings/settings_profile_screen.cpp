@@ -33,10 +33,13 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     m_name = new ui::TextController(user.name().value_or(QString()), this);
     m_email = new ui::TextController(user.email(), this);
 
+    m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")),
+                                    [this] { async::detach(_save(), QStringLiteral("settings")); });
     ui::AppInput::Options nameOpt;
     nameOpt.label = ui::Text::tr(QStringLiteral("auth.name"));
     nameOpt.icon = ui::Icon("person", true);
     nameOpt.autofillHints = {QStringLiteral("name")};
+    nameOpt.onSubmitted = ui::submitsWith(m_save);
     addChild(new ui::AppInput(m_name, nameOpt));
 
     ui::AppInput::Options emailOpt;
@@ -47,8 +50,6 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     m_emailField = new ui::AppInput(m_email, emailOpt);
     addChild(m_emailField);
 
-    m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")),
-                                    [this] { async::detach(_save(), QStringLiteral("settings")); });
     addChild(m_save);
     connect(m_name, &ui::TextController::textChanged, this, &SettingsProfileScreen::changed);
     changed();

@@ -12,6 +12,7 @@
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
 #include "ui/icon.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
@@ -111,14 +112,16 @@ SettingsSessionsScreen::SettingsSessionsScreen(QWidget *parent)
 
 QWidget *SettingsSessionsScreen::buildList(const providers::Maps &sessions)
 {
-    QList<QWidget *> cards;
-    for (const QJsonObject &s : sessions) {
+    ui::LazyList::Rows rows;
+    rows.count = int(sessions.size());
+    rows.build = [this, sessions](int i) {
+        const QJsonObject &s = sessions[i];
         const QString id = models::js(s, QStringLiteral("id"));
         // A session without an id cannot be revoked: no button for it.
-        cards << sessionCard(s, settings::sessionHasPush(s, m_devices),
-                             id.isEmpty() ? std::function<void()>() : [this, id] { async::detach(_revoke(id), QStringLiteral("settings")); });
-    }
-    return new ui::VCol(cards, 16);
+        return sessionCard(s, settings::sessionHasPush(s, m_devices),
+                           id.isEmpty() ? std::function<void()>() : [this, id] { async::detach(_revoke(id), QStringLiteral("settings")); });
+    };
+    return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 80}, std::move(rows))}, 0);
 }
 
 QCoro::Task<> SettingsSessionsScreen::_revoke(QString sessionId)

@@ -2,9 +2,13 @@
 #include "core/api/providers.h"
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 namespace qm {
 
+namespace ui {
+class LazyList;
+}
 namespace screens {
 template <class T>
 class CellBody;
@@ -24,6 +28,7 @@ private:
     QWidget *buildList(const providers::Maps &sessions);
 
     screens::CellBody<providers::Maps> *m_body;
+    QPointer<ui::LazyList> m_list;
     providers::Maps m_devices;
 };
 

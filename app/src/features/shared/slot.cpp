@@ -22,8 +22,12 @@ void Slot::set(QWidget *view)
         old->hide();
         old->deleteLater();
     }
-    // An empty slot takes no room in the page's column.
-    setVisible(view != nullptr);
+    // An empty slot takes no room in the page's column. One not yet on a page is not shown
+    // by itself (it would open as a window of its own): the page shows it.
+    if (view && isWindow())
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    else
+        setVisible(view != nullptr);
 }
 
 } // namespace qm::screens

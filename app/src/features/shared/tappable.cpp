@@ -17,6 +17,13 @@ Tappable::Tappable(QWidget *child, ui::Text name, std::function<void()> onTap, Q
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void Tappable::setName(ui::Text name)
+{
+    m_name = std::move(name);
+    setToolTip(m_name.str());
+    notifyAccessibleText();
+}
+
 void Tappable::tap()
 {
     if (m_onTap) {

@@ -10,6 +10,8 @@ class Tappable : public ui::KitWidget {
     Q_OBJECT
 public:
     Tappable(QWidget *child, ui::Text name, std::function<void()> onTap, QWidget *parent = nullptr);
+    // A row refilled for other data names its tappable anew.
+    void setName(ui::Text name);
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleText() const override { return m_name.str(); }

@@ -19,6 +19,7 @@
 #include "ui/layout/app_divider.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_text.h"
@@ -258,42 +259,48 @@ QWidget *BacklinksScreen::buildOutreach(const providers::Maps &entries)
         o.text = Text::tr(QStringLiteral("backlinks.outreachEmptyText"));
         return new ui::EmptyState(o);
     }
-    QList<QWidget *> rows;
-    for (const QJsonObject &entry : entries) {
-        const QString outreachId = models::js(entry, QStringLiteral("id"));
-        const QString status = models::js(entry, QStringLiteral("status"));
-        QStringList sub;
-        for (const char *key : {"contactEmail", "notes"})
-            if (const QString text = models::js(entry, QString::fromLatin1(key)); !text.isEmpty())
-                sub << text;
-        ui::AppListItem::Options o;
-        o.title = models::js(entry, QStringLiteral("domain"));
-        o.subtitle = sub.join(QStringLiteral(" · "));
-        o.icon = ui::Icon("mail");
-        o.hue = statusHue(status);
-        if (m_canWrite && !outreachId.isEmpty()) {
-            auto *menu = new QMenu;
-            menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 20px; }"));
-            for (const QString &s : statuses) {
-                auto *action = menu->addAction(statusLabel(s).str());
-                QObject::connect(action, &QAction::triggered, this, [this, outreachId, s] {
-                    async::detach(setStatus(outreachId, s), QStringLiteral("backlinks"));
-                });
-            }
-            // The menu opens under its badge.
-            auto *anchor = new screens::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status), [menu] {
-                const QWidget *at = menu->parentWidget();
-                menu->popup(at->mapToGlobal(QPoint(0, at->height())));
+    ui::LazyList::Rows rows;
+    rows.count = int(entries.size());
+    rows.build = [this, entries](int i) { return outreachRow(entries[i]); };
+    auto *card = new ui::GlassCard(ui::LazyList::keep(m_outreachRows, {.dividerIndent = 16, .estimatedRowHeight = 64}, std::move(rows)));
+    card->setPadded(false)->setHue(Hue::cyan);
+    return card;
+}
+
+QWidget *BacklinksScreen::outreachRow(const QJsonObject &entry)
+{
+    const QString outreachId = models::js(entry, QStringLiteral("id"));
+    const QString status = models::js(entry, QStringLiteral("status"));
+    QStringList sub;
+    for (const char *key : {"contactEmail", "notes"})
+        if (const QString text = models::js(entry, QString::fromLatin1(key)); !text.isEmpty())
+            sub << text;
+    ui::AppListItem::Options o;
+    o.title = models::js(entry, QStringLiteral("domain"));
+    o.subtitle = sub.join(QStringLiteral(" · "));
+    o.icon = ui::Icon("mail");
+    o.hue = statusHue(status);
+    if (m_canWrite && !outreachId.isEmpty()) {
+        auto *menu = new QMenu;
+        menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 20px; }"));
+        for (const QString &s : statuses) {
+            auto *action = menu->addAction(statusLabel(s).str());
+            QObject::connect(action, &QAction::triggered, this, [this, outreachId, s] {
+                async::detach(setStatus(outreachId, s), QStringLiteral("backlinks"));
             });
-            menu->setParent(anchor, menu->windowFlags());
-            anchor->setObjectName(QStringLiteral("outreachStatus"));
-            o.trailing = anchor;
-        } else {
-            o.trailing = new ui::AppBadge(statusLabel(status), Tone::neutral);
         }
-        rows << new ui::AppListItem(o);
+        // The menu opens under its badge.
+        auto *anchor = new screens::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status), [menu] {
+            const QWidget *at = menu->parentWidget();
+            menu->popup(at->mapToGlobal(QPoint(0, at->height())));
+        });
+        menu->setParent(anchor, menu->windowFlags());
+        anchor->setObjectName(QStringLiteral("outreachStatus"));
+        o.trailing = anchor;
+    } else {
+        o.trailing = new ui::AppBadge(statusLabel(status), Tone::neutral);
     }
-    return rowsCard(rows);
+    return new ui::AppListItem(o);
 }
 
 QCoro::Task<> BacklinksScreen::setStatus(QString outreachId, QString status)

@@ -3,10 +3,14 @@
 #include "core/state/family.h"
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <optional>
 
 namespace qm {
 
+namespace ui {
+class LazyList;
+}
 namespace screens {
 class Slot;
 class WideWatch;
@@ -35,6 +39,7 @@ private:
     void showOutreach();
     QWidget *buildFigures(const providers::Map &figures);
     QWidget *buildOutreach(const providers::Maps &entries);
+    QWidget *outreachRow(const QJsonObject &entry);
     // A list's share of the row when wide, else the list as it is.
     QWidget *wrap(QWidget *list) const;
     void refresh();
@@ -43,6 +48,7 @@ private:
     bool m_canWrite = false;
     screens::WideWatch *m_wide;
     screens::Slot *m_figures;
+    QPointer<ui::LazyList> m_outreachRows;
     screens::Slot *m_outreach;
     state::AsyncValue<providers::Map> m_figureValue;
     state::AsyncValue<providers::Maps> m_outreachValue;

@@ -16,8 +16,8 @@
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/app_list_item.h"
-#include "ui/layout/app_divider.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
@@ -174,13 +174,10 @@ void CompetitorsScreen::rebuildList()
     if (v.value().isEmpty()) {
         parts << mutedLine(Text::tr(QStringLiteral("competitors.empty")));
     } else {
-        QList<QWidget *> rows;
-        for (const QJsonObject &c : v.value()) {
-            if (!rows.isEmpty())
-                rows << new ui::AppDivider(16);
-            rows << competitorRow(c);
-        }
-        auto *card = new ui::GlassCard(new ui::VCol(rows, 0));
+        ui::LazyList::Rows rows;
+        rows.count = int(v.value().size());
+        rows.build = [competitors = v.value()](int i) { return competitorRow(competitors[i]); };
+        auto *card = new ui::GlassCard(ui::LazyList::keep(m_rows, {.dividerIndent = 16, .estimatedRowHeight = 64}, std::move(rows)));
         card->setPadded(false)->setHue(Hue::cyan);
         parts << card;
     }

@@ -2,11 +2,13 @@
 #include "core/api/providers.h"
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QSet>
 
 namespace qm {
 
 namespace ui {
+class LazyList;
 class TextController;
 }
 namespace screens {
@@ -53,6 +55,7 @@ private:
     state::AsyncValue<providers::Maps> m_gap;
     screens::Slot *m_banner;
     screens::Slot *m_list;
+    QPointer<ui::LazyList> m_rows;
     screens::Slot *m_gapSlot;
     screens::WideWatch *m_wide;
 };

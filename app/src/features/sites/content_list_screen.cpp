@@ -12,6 +12,7 @@
 #include "features/shared/slot.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/run_action.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/segmented.h"
@@ -273,18 +274,21 @@ void ContentListScreen::openRequest() { async::detach(openSheet(this, m_id), QSt
 
 QWidget *ContentListScreen::buildList(const providers::Maps &items)
 {
-    QList<QWidget *> cards;
+    providers::Maps shown;
     for (const QJsonObject &item : items)
         if (content::matches(m_filter, ContentItem(item).status()))
-            cards << content::card(m_id, item);
-    if (cards.isEmpty()) {
+            shown << item;
+    if (shown.isEmpty()) {
         ui::EmptyState::Options o;
         o.icon = ui::Icon("description");
         o.title = Text::tr(QStringLiteral("content.empty"));
         o.text = Text::tr(QStringLiteral("content.emptyText"));
         return new ui::EmptyState(o);
     }
-    return new ui::VCol(cards, 16);
+    ui::LazyList::Rows rows;
+    rows.count = int(shown.size());
+    rows.build = [id = m_id, shown](int i) { return content::card(id, shown[i]); };
+    return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 120}, std::move(rows))}, 0);
 }
 
 } // namespace qm

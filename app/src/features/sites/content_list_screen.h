@@ -14,6 +14,7 @@ class Slot;
 namespace ui {
 class AppButton;
 class AppSheet;
+class LazyList;
 class TextController;
 }
 
@@ -78,6 +79,7 @@ private:
     providers::Maps m_items;
     screens::Slot *m_controls;
     screens::CellBody<providers::Maps> *m_body;
+    QPointer<ui::LazyList> m_list;
 };
 
 } // namespace qm

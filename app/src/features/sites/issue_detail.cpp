@@ -11,7 +11,7 @@
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
 #include "ui/icon.h"
-#include "ui/layout/app_divider.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
@@ -62,7 +62,7 @@ bool siteHasRepo(const state::AsyncValue<providers::Map> &site)
 }
 
 // One affected URL: its path and detail, copy and open.
-QWidget *urlRow(const QString &url, const std::optional<QString> &detail, bool first)
+QWidget *urlRow(const QString &url, const std::optional<QString> &detail)
 {
     QList<QWidget *> texts{(new AppText(urlPath(url), TextVariant::caption))->setMaxLines(2)};
     if (detail && !detail->isEmpty())
@@ -77,9 +77,7 @@ QWidget *urlRow(const QString &url, const std::optional<QString> &detail, bool f
     auto *row = new ui::HRow({column, copy, open}, 4, ui::CrossAxis::center);
     row->setFill(column);
     row->setContentsMargins(16, 10, 8, 10);
-    if (first)
-        return row;
-    return new ui::VCol({new ui::AppDivider(0), row}, 0);
+    return row;
 }
 
 } // namespace
@@ -178,16 +176,18 @@ QWidget *IssueDetailPage::buildBody(const providers::Map &issue)
     const QList<QJsonObject> urls = detail.urls();
     parts << new AppText(Text::tr(QStringLiteral("issues.urls"), {{QStringLiteral("count"), qlonglong(urls.size())}}),
                          TextVariant::heading);
-    QList<QWidget *> rows;
-    for (const QJsonObject &u : urls)
-        rows << urlRow(models::js(u, QStringLiteral("url")), models::jsn(u, QStringLiteral("detail")), rows.isEmpty());
-    if (rows.isEmpty()) {
+    auto *card = new ui::GlassCard;
+    card->setPadded(false)->setHue(Hue::cyan);
+    if (urls.isEmpty()) {
         auto *none = new ui::VCol({(new AppText(QStringLiteral("—"), TextVariant::body))->setMuted()}, 0);
         none->setContentsMargins(16, 16, 16, 16);
-        rows << none;
+        card->setChild(none);
+    } else {
+        ui::LazyList::Rows rows;
+        rows.count = int(urls.size());
+        rows.build = [urls](int i) { return urlRow(models::js(urls[i], QStringLiteral("url")), models::jsn(urls[i], QStringLiteral("detail"))); };
+        card->setChild(ui::LazyList::keep(m_urls, {.dividerIndent = 0, .estimatedRowHeight = 56}, std::move(rows)));
     }
-    auto *card = new ui::GlassCard(new ui::VCol(rows, 0));
-    card->setPadded(false)->setHue(Hue::cyan);
     parts << card;
 
     if (const qsizetype ignored = detail.ignored().size(); ignored > 0)

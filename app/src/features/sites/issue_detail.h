@@ -3,7 +3,12 @@
 #include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <optional>
+
+namespace qm::ui {
+class LazyList;
+}
 
 namespace qm::sites {
 
@@ -37,6 +42,7 @@ private:
     bool m_canWrite = false;
     bool m_hasRepo = false;
     screens::CellBody<providers::Map> *m_body;
+    QPointer<ui::LazyList> m_urls;
 };
 
 } // namespace qm::sites

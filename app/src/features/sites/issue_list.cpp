@@ -6,7 +6,7 @@
 #include "features/shared/slot.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/layout/app_list_item.h"
-#include "ui/layout/app_divider.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
@@ -91,27 +91,30 @@ QWidget *IssueList::buildBody(const providers::Map &site)
 {
     auto *card = new ui::GlassCard;
     card->setPadded(false)->setHue(Hue::cyan);
-    QList<QWidget *> rows;
-    for (const QJsonObject &g : filterIssues(site, m_filter)) {
-        const IssueGroup group(g);
-        if (!rows.isEmpty())
-            rows << new ui::AppDivider(16);
+    const QList<QJsonObject> groups = filterIssues(site, m_filter);
+    if (groups.isEmpty()) {
+        auto *none = (new ui::AppText(Text::tr(QStringLiteral("issues.none")), ui::TextVariant::body))->setMuted();
+        auto *padded = new ui::VCol({none}, 0);
+        padded->setContentsMargins(16, 16, 16, 16);
+        card->setChild(padded);
+        return card;
+    }
+    ui::LazyList::Rows rows;
+    rows.count = int(groups.size());
+    rows.build = [this, groups](int i) {
+        const IssueGroup group(groups[i]);
         ui::AppListItem::Options o;
         o.leading = new ui::SeverityDot(group.severity());
         o.title = group.title();
         o.subtitle = group.hint();
         o.trailing = new ui::AppBadge(QString::number(group.count()), Tone::neutral);
         o.hue = Hue::cyan;
-        o.onTap = [card, path = Routes::issue(m_siteId, group.code())] { screens::open(card, path); };
-        rows << new ui::AppListItem(o);
-    }
-    if (rows.isEmpty()) {
-        auto *none = (new ui::AppText(Text::tr(QStringLiteral("issues.none")), ui::TextVariant::body))->setMuted();
-        auto *padded = new ui::VCol({none}, 0);
-        padded->setContentsMargins(16, 16, 16, 16);
-        rows << padded;
-    }
-    card->setChild(new ui::VCol(rows, 0));
+        o.onTap = [this, path = Routes::issue(m_siteId, group.code())] { screens::open(this, path); };
+        return new ui::AppListItem(o);
+    };
+    // One list for the page's life: a reload or another filter keeps its measured rows
+    // and the page's scroll position.
+    card->setChild(ui::LazyList::keep(m_list, {.dividerIndent = 16, .estimatedRowHeight = 72}, std::move(rows)));
     return card;
 }
 

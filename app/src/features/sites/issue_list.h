@@ -2,6 +2,8 @@
 #include "core/api/providers.h"
 #include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
+#include "ui/layout/lazy_list.h"
+#include <QPointer>
 #include <optional>
 
 namespace qm {
@@ -25,6 +27,8 @@ public:
 
     const QString &filter() const { return m_filter; }
     void setFilter(const QString &filter);
+    // The rows' list, while the filter passes at least one group.
+    ui::LazyList *list() const { return m_list; }
 
 private:
     void rebuildFilter();
@@ -35,6 +39,7 @@ private:
     std::optional<providers::Map> m_site;
     screens::Slot *m_filterSlot;
     screens::CellBody<providers::Map> *m_body;
+    QPointer<ui::LazyList> m_list;
 };
 
 } // namespace sites

@@ -5,25 +5,22 @@
 #include "core/auth/store.h"
 #include "core/format.h"
 #include "core/i18n.h"
-#include "core/links.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
-#include "features/shared/tappable.h"
+#include "features/sites/keyword_row_view.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/tile_row.h"
 #include "ui/charts/stat_tile.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
-#include "ui/layout/app_divider.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
-#include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
-#include "ui/primitives/icon_button.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
 #include "core/api/path_segment.h"
@@ -32,7 +29,6 @@ namespace qm {
 
 namespace {
 
-using keyword_rows::plainNumber;
 using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
@@ -78,64 +74,6 @@ QWidget *tiles(const KeywordsResult &result)
     top10.value = QString::number(bucket(buckets, "top10", "4-10"));
     top10.tone = Tone::brand;
     return new sites::TileRow({new ui::StatTile(avg), new ui::StatTile(top3), new ui::StatTile(top10)});
-}
-
-// Under the position: the last move, else the best position, else nothing.
-QWidget *changeCaption(const KeywordRow &row)
-{
-    const double change = row.change().value_or(0);
-    auto *caption = new AppText(QString(), TextVariant::caption);
-    if (change > 0) {
-        caption->setText(QStringLiteral("▲ ") + plainNumber(change))->setColor(&AppTheme::success);
-    } else if (change < 0) {
-        caption->setText(QStringLiteral("▼ ") + plainNumber(-change))->setColor(&AppTheme::danger);
-    } else if (const auto best = row.best(); best && *best != 0) {
-        caption->setText(Text::tr(QStringLiteral("keywords.best"), {{QStringLiteral("n"), plainNumber(best)}}))->setMuted();
-    }
-    return caption->setAlign(Qt::AlignRight);
-}
-
-QWidget *keywordRow(const QString &siteId, const KeywordRow &row, bool first, bool canWrite, std::function<void()> onDelete)
-{
-    const QString id = models::js(row.json(), QStringLiteral("id"));
-    auto *label = (new AppText(row.keyword(), TextVariant::label))->setMaxLines(1);
-    // The label lives inside the tappable, so it can stand for the page it opens from.
-    auto *keyword = new screens::Tappable(label, row.keyword(), [label, path = Routes::keyword(siteId, id)] {
-        screens::open(label, path);
-    });
-    keyword->setCursor(Qt::PointingHandCursor);
-
-    QList<QWidget *> meta;
-    if (const auto volume = row.volume())
-        meta << (new AppText(Text::of([volume] {
-                     return i18n::tr(QStringLiteral("keywords.volume")) + QLatin1Char(' ') + format::fmtNumber(volume, 0);
-                 }),
-                             TextVariant::caption))
-                    ->setMuted();
-    if (const auto kd = row.kd())
-        meta << (new AppText(QStringLiteral("KD ") + plainNumber(kd), TextVariant::caption))->setMuted();
-    if (row.aiOverview())
-        meta << (row.aiCited() ? new ui::AppBadge(Text::tr(QStringLiteral("keywords.aiCited")), Tone::success)
-                               : new ui::AppBadge(Text::tr(QStringLiteral("keywords.aiOverview")), Tone::info));
-    QList<QWidget *> left{new ui::HRow({keyword}, 0)};
-    if (!meta.isEmpty())
-        left << new ui::HRow(meta, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
-    auto *texts = new ui::VCol(left, 2);
-
-    auto *position = (new AppText(plainNumber(row.position()), TextVariant::title))->setAlign(Qt::AlignRight);
-    auto *figures = new ui::VCol({position, changeCaption(row)}, 0, ui::CrossAxis::end);
-    figures->setMinimumWidth(56);
-
-    QList<QWidget *> parts{texts, figures};
-    if (canWrite)
-        parts << new ui::IconButton(ui::Icon("delete_outline"), 18, &AppTheme::textMuted, Text::tr(QStringLiteral("common.delete")),
-                                    std::move(onDelete));
-    auto *line = new ui::HRow(parts, 10, ui::CrossAxis::center);
-    line->setFill(texts);
-    line->setContentsMargins(16, 12, 12, 12);
-    if (first)
-        return line;
-    return new ui::VCol({new ui::AppDivider(0), line}, 0);
 }
 
 } // namespace
@@ -213,14 +151,20 @@ QWidget *KeywordsScreen::buildRows()
         empty.tone = ui::EmptyTone::brand;
         return new ui::EmptyState(empty);
     }
-    QList<QWidget *> lines;
-    for (const KeywordRow &row : rows) {
+    ui::LazyList::Rows list;
+    list.count = int(rows.size());
+    const auto input = [this, rows](int i) {
+        const KeywordRow &row = rows[i];
         const QString id = models::js(row.json(), QStringLiteral("id"));
         const QString keyword = row.keyword();
-        lines << keywordRow(m_id, row, lines.isEmpty(), m_canWrite && !id.isEmpty(),
-                            [this, id, keyword] { async::detach(remove(id, keyword), QStringLiteral("sites")); });
-    }
-    auto *card = new ui::GlassCard(new ui::VCol(lines, 0));
+        return sites::KeywordRowView::Input{
+            m_id, row, m_canWrite && !id.isEmpty(), [this, id, keyword] { async::detach(remove(id, keyword), QStringLiteral("sites")); }};
+    };
+    list.build = [input](int i) { return new sites::KeywordRowView(input(i)); };
+    list.rebind = [input](QWidget *row, int i) { return static_cast<sites::KeywordRowView *>(row)->refill(input(i)); };
+    // One list for the screen's life: each keystroke gives it new rows, and a reload keeps
+    // its measured rows and the page's scroll position.
+    auto *card = new ui::GlassCard(ui::LazyList::keep(m_list, {.dividerIndent = 0, .estimatedRowHeight = 64}, std::move(list)));
     card->setPadded(false)->setHue(Hue::cyan);
     return card;
 }

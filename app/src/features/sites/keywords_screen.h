@@ -2,6 +2,7 @@
 #include "core/api/providers.h"
 #include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
+#include "ui/layout/lazy_list.h"
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     ui::TextController *search() const { return m_search; }
     ui::TextController *addText() const { return m_addText; }
     bool isBusy() const { return m_busy; }
+    // The keyword rows' list, while at least one keyword is shown.
+    ui::LazyList *list() const { return m_list; }
 
     void openAdd();
     QCoro::Task<> add(QPointer<ui::AppSheet> sheet);
@@ -46,6 +49,7 @@ private:
     bool m_canWrite = false;
     std::optional<providers::Map> m_data;
     QPointer<screens::Slot> m_rows;
+    QPointer<ui::LazyList> m_list;
     QPointer<QWidget> m_searchRow;
     QPointer<ui::AppButton> m_sheetButton;
     screens::CellBody<providers::Map> *m_body;

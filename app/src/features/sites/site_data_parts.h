@@ -2,6 +2,7 @@
 #include "ui/language.h"
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -15,6 +16,9 @@ QWidget *tileRow(const QList<QWidget *> &tiles);
 // An unpadded glass card: the title as a label when given, then the rows, each with a
 // line on top (the first one only when `lineAboveFirst`).
 QWidget *rowsCard(std::optional<ui::Text> title, const QList<QWidget *> &rows, bool lineAboveFirst);
+// The same with a line above the first row, for a list as long as the service's data: only
+// the rows in view are built.
+QWidget *lazyRowsCard(const ui::Text &title, int count, std::function<QWidget *(int)> build);
 
 // A muted caption.
 QWidget *mutedCaption(ui::Text text);

@@ -62,15 +62,13 @@ SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen({.title = Text::tr
     auto *intro = (new ui::AppText(Text::tr(QStringLiteral("sites.addText")), ui::TextVariant::body))->setMuted();
     m_errorSlot = new screens::Slot;
 
+    m_button = new ui::AppButton(Text::tr(QStringLiteral("sites.addAndCrawl")), ui::ButtonVariant::accent, ui::ButtonSize::md,
+                                 [this] { async::detach(submit(), QStringLiteral("sites")); });
     ui::AppInput::Options name;
     name.label = Text::tr(QStringLiteral("sites.name"));
     name.hint = Text::tr(QStringLiteral("sites.nameHint"));
     name.icon = ui::Icon("sell");
-    const auto enter = [this] { // Enter adds the site when the form may be sent
-        if (m_button && m_button->isActive())
-            m_button->accessiblePress();
-    };
-    name.onSubmitted = enter;
+    name.onSubmitted = ui::submitsWith(m_button);
     auto *nameField = new ui::AppInput(m_name, name);
 
     ui::AppInput::Options address;
@@ -79,15 +77,12 @@ SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen({.title = Text::tr
     address.icon = ui::Icon("public");
     address.keyboardType = ui::KeyboardKind::url;
     address.autocorrect = false;
-    address.onSubmitted = enter;
+    address.onSubmitted = ui::submitsWith(m_button);
     m_addressField = new ui::AppInput(m_address, address);
 
     auto *hint = (new ui::AppText(Text::tr(QStringLiteral("sites.addHint")), ui::TextVariant::caption))->setMuted();
     auto *hintCard = new ui::GlassCard(hint);
     hintCard->setVariant(ui::CardVariant::tinted)->setHue(Hue::violet);
-
-    m_button = new ui::AppButton(Text::tr(QStringLiteral("sites.addAndCrawl")), ui::ButtonVariant::accent, ui::ButtonSize::md,
-                                 [this] { async::detach(submit(), QStringLiteral("sites")); });
 
     // Typed, pasted or set: every change of the fields redraws the form.
     connect(m_name, &ui::TextController::textChanged, this, [this] { redraw(); });

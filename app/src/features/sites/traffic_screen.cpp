@@ -54,12 +54,6 @@ QList<double> barsOf(const QJsonObject &section, const char *key)
     return out;
 }
 
-// The title, then the rows, each with a line on top, in one glass card.
-QWidget *listCard(const char *titleKey, const QList<QWidget *> &rows)
-{
-    return sites::rowsCard(Text::tr(QString::fromLatin1(titleKey)), rows, true);
-}
-
 QWidget *searchConsole(const QJsonObject &gsc)
 {
     if (!models::jb(gsc, QStringLiteral("linked"))) {
@@ -110,10 +104,8 @@ QWidget *analytics(const QJsonObject &ga4)
                                     new ui::Bars(barsOf(ga4, "organicSessions"), &AppTheme::lime, 56)});
     const QList<QJsonObject> landing = models::jl(ga4, QStringLiteral("landing"));
     if (!landing.isEmpty()) {
-        QList<QWidget *> rows;
-        for (const QJsonObject &page : landing)
-            rows << landingRow(page);
-        parts << listCard("traffic.topLanding", rows);
+        parts << sites::lazyRowsCard(Text::tr(QStringLiteral("traffic.topLanding")), int(landing.size()),
+                                     [landing](int i) { return landingRow(landing[i]); });
     }
     return new ui::VCol(parts, 16);
 }
@@ -184,10 +176,8 @@ QWidget *TrafficScreen::buildBody(const providers::Map &map, const QString &site
         parts << analytics(ga4);
     const QList<QJsonObject> queries = traffic.queries();
     if (!queries.isEmpty()) {
-        QList<QWidget *> rows;
-        for (const QJsonObject &q : queries)
-            rows << queryRow(q);
-        parts << listCard("traffic.topQueries", rows);
+        parts << sites::lazyRowsCard(Text::tr(QStringLiteral("traffic.topQueries")), int(queries.size()),
+                                     [queries](int i) { return queryRow(queries[i]); });
     }
     parts << new ui::HRow({new ui::WebLink(QStringLiteral("/keywords?site=") + siteId)}, 0);
     return new ui::VCol(parts, 16);

@@ -19,6 +19,7 @@
 #include "ui/feedback/run_action.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_button.h"
@@ -180,108 +181,116 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
         return new ui::EmptyState(empty);
     }
     QPointer<TodoScreen> self(this);
-    QList<QWidget *> items;
-    if (pending && m_canWrite && tasks.size() >= 2) {
-        QStringList all;
-        for (const TaskItem &t : tasks)
-            all << models::js(t.json(), QStringLiteral("id"));
-        const bool allSelected = m_selection.size() == all.size();
-        auto *pick = new ui::AppButton(Text::tr(allSelected ? QStringLiteral("todo.clearSelection") : QStringLiteral("todo.selectAll")),
-                                       ui::ButtonVariant::secondary, ui::ButtonSize::sm, [self, all, allSelected] {
-                                           if (self)
-                                               self->setSelection(allSelected ? QStringList() : all);
-                                       });
-        pick->setObjectName(QStringLiteral("selectAll"));
-        QList<QWidget *> bar{pick};
-        if (!m_selection.isEmpty()) {
-            const qsizetype count = m_selection.size();
-            auto *approve = new ui::AppButton(
-                Text::of([count] { return i18n::tr(QStringLiteral("todo.approve")) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'); }),
-                ui::ButtonVariant::accent, ui::ButtonSize::sm, [self] {
+    // One maker per row, called when the row comes into view (again after it left).
+    QList<std::function<QWidget *()>> items;
+    if (pending && m_canWrite && tasks.size() >= 2)
+        items << [this, self, tasks] {
+            QStringList all;
+            for (const TaskItem &t : tasks)
+                all << models::js(t.json(), QStringLiteral("id"));
+            const bool allSelected = m_selection.size() == all.size();
+            auto *pick = new ui::AppButton(Text::tr(allSelected ? QStringLiteral("todo.clearSelection") : QStringLiteral("todo.selectAll")),
+                                           ui::ButtonVariant::secondary, ui::ButtonSize::sm, [self, all, allSelected] {
+                                               if (self)
+                                                   self->setSelection(allSelected ? QStringList() : all);
+                                           });
+            pick->setObjectName(QStringLiteral("selectAll"));
+            QList<QWidget *> bar{pick};
+            if (!m_selection.isEmpty()) {
+                const qsizetype count = m_selection.size();
+                auto *approve = new ui::AppButton(
+                    Text::of([count] { return i18n::tr(QStringLiteral("todo.approve")) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'); }),
+                    ui::ButtonVariant::accent, ui::ButtonSize::sm, [self] {
+                        if (self)
+                            async::detach(self->bulk(QStringLiteral("approve")), QStringLiteral("todo"));
+                    });
+                approve->setBusy(m_busy == QLatin1String("bulk"));
+                approve->setObjectName(QStringLiteral("bulkApprove"));
+                auto *reject = new ui::AppButton(Text::tr(QStringLiteral("todo.reject")), ui::ButtonVariant::danger, ui::ButtonSize::sm, [self] {
                     if (self)
-                        async::detach(self->bulk(QStringLiteral("approve")), QStringLiteral("todo"));
+                        async::detach(self->bulk(QStringLiteral("reject")), QStringLiteral("todo"));
                 });
-            approve->setBusy(m_busy == QLatin1String("bulk"));
-            approve->setObjectName(QStringLiteral("bulkApprove"));
-            auto *reject = new ui::AppButton(Text::tr(QStringLiteral("todo.reject")), ui::ButtonVariant::danger, ui::ButtonSize::sm, [self] {
-                if (self)
-                    async::detach(self->bulk(QStringLiteral("reject")), QStringLiteral("todo"));
-            });
-            reject->setObjectName(QStringLiteral("bulkReject"));
-            bar << approve << reject;
-        }
-        auto *row = new ui::HRow(bar, 8, ui::CrossAxis::center, ui::MainAxis::start, true);
-        row->setObjectName(QStringLiteral("bulkBar"));
-        items << row;
-    }
+                reject->setObjectName(QStringLiteral("bulkReject"));
+                bar << approve << reject;
+            }
+            auto *row = new ui::HRow(bar, 8, ui::CrossAxis::center, ui::MainAxis::start, true);
+            row->setObjectName(QStringLiteral("bulkBar"));
+            return row;
+        };
     const bool selectable = pending && m_canWrite;
-    for (const TaskItem &t : tasks) {
-        const QString id = models::js(t.json(), QStringLiteral("id"));
-        todo::TaskCardIn in;
-        in.task = t.json();
-        // Without an id there is nothing to act on: no selection and no action buttons.
-        in.selectable = selectable && !id.isEmpty();
-        in.selected = m_selection.contains(id);
-        in.busy = m_busy;
-        in.onToggle = [self, id] {
-            if (self)
-                self->toggle(id);
+    for (const TaskItem &t : tasks)
+        items << [this, self, t, selectable]() -> QWidget * {
+            const QString id = models::js(t.json(), QStringLiteral("id"));
+            todo::TaskCardIn in;
+            in.task = t.json();
+            // Without an id there is nothing to act on: no selection and no action buttons.
+            in.selectable = selectable && !id.isEmpty();
+            in.selected = m_selection.contains(id);
+            in.busy = m_busy;
+            in.onToggle = [self, id] {
+                if (self)
+                    self->toggle(id);
+            };
+            in.onAction = [self, id](const QString &action) {
+                if (self)
+                    async::detach(self->taskAction(id, action), QStringLiteral("todo"));
+            };
+            const QJsonObject json = t.json();
+            in.onAssistant = [self, json] {
+                if (self)
+                    async::detach(self->doWithClaude(json), QStringLiteral("todo"));
+            };
+            in.assistantEnabled = !m_running;
+            if (m_running == id)
+                in.extra << todo::runningView(m_steps, &m_runningLine);
+            if (const auto it = m_results.constFind(id); it != m_results.constEnd())
+                in.extra << todo::resultView(
+                    *it,
+                    [] {
+                        // A tab branch: the location is replaced.
+                        if (const auto &nav = links::navigator(); nav.go)
+                            nav.go(QStringLiteral("/assistant"));
+                    },
+                    [self, id] {
+                        if (!self)
+                            return;
+                        self->m_results.remove(id);
+                        self->redraw();
+                    });
+            auto *card = todo::taskCard(in);
+            card->setObjectName(id);
+            return card;
         };
-        in.onAction = [self, id](const QString &action) {
-            if (self)
-                async::detach(self->taskAction(id, action), QStringLiteral("todo"));
+    for (const ContentItem &c : content)
+        items << [self, c]() -> QWidget * {
+            const QString site = c.siteId().value_or(QString());
+            const QString id = models::js(c.json(), QStringLiteral("id"));
+            auto *card = todo::contentCard(c.json(), site.isEmpty() || id.isEmpty() ? std::function<void()>() : [self, site, id] {
+                if (self)
+                    screens::open(self, Routes::contentItem(site, id));
+            });
+            card->setObjectName(id);
+            return card;
         };
-        const QJsonObject json = t.json();
-        in.onAssistant = [self, json] {
-            if (self)
-                async::detach(self->doWithClaude(json), QStringLiteral("todo"));
+    for (const SocialPost &p : social)
+        items << [this, self, p]() -> QWidget * {
+            const QString id = models::js(p.json(), QStringLiteral("id"));
+            todo::SocialCardIn in;
+            in.post = p.json();
+            in.canWrite = m_canWrite && !id.isEmpty();
+            in.busy = m_busy;
+            in.onAction = [self, id](const QString &action) {
+                if (self)
+                    async::detach(self->socialAction(id, action), QStringLiteral("todo"));
+            };
+            auto *card = todo::socialCard(in);
+            card->setObjectName(id);
+            return card;
         };
-        in.assistantEnabled = !m_running;
-        if (m_running == id)
-            in.extra << todo::runningView(m_steps, &m_runningLine);
-        if (const auto it = m_results.constFind(id); it != m_results.constEnd())
-            in.extra << todo::resultView(
-                *it,
-                [] {
-                    // A tab branch: the location is replaced.
-                    if (const auto &nav = links::navigator(); nav.go)
-                        nav.go(QStringLiteral("/assistant"));
-                },
-                [self, id] {
-                    if (!self)
-                        return;
-                    self->m_results.remove(id);
-                    self->redraw();
-                });
-        auto *card = todo::taskCard(in);
-        card->setObjectName(id);
-        items << card;
-    }
-    for (const ContentItem &c : content) {
-        const QString site = c.siteId().value_or(QString());
-        const QString id = models::js(c.json(), QStringLiteral("id"));
-        auto *card = todo::contentCard(c.json(), site.isEmpty() || id.isEmpty() ? std::function<void()>() : [self, site, id] {
-            if (self)
-                screens::open(self, Routes::contentItem(site, id));
-        });
-        card->setObjectName(id);
-        items << card;
-    }
-    for (const SocialPost &p : social) {
-        const QString id = models::js(p.json(), QStringLiteral("id"));
-        todo::SocialCardIn in;
-        in.post = p.json();
-        in.canWrite = m_canWrite && !id.isEmpty();
-        in.busy = m_busy;
-        in.onAction = [self, id](const QString &action) {
-            if (self)
-                async::detach(self->socialAction(id, action), QStringLiteral("todo"));
-        };
-        auto *card = todo::socialCard(in);
-        card->setObjectName(id);
-        items << card;
-    }
-    return new ui::VCol(items, 16);
+    ui::LazyList::Rows rows;
+    rows.count = int(items.size());
+    rows.build = [items](int i) { return items[i](); };
+    return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 140}, std::move(rows))}, 0);
 }
 
 QCoro::Task<bool> TodoScreen::act(QString busyKey, QString path, QJsonObject body)

@@ -15,6 +15,7 @@ class Slot;
 }
 namespace ui {
 class AppText;
+class LazyList;
 template <class T>
 class Segmented;
 }
@@ -62,6 +63,7 @@ private:
     bool m_assistantBusy = false;
     QStringList m_steps;
     QPointer<ui::AppText> m_runningLine;
+    QPointer<ui::LazyList> m_list;
     ui::Segmented<QString> *m_tabs = nullptr;
     screens::Slot *m_bodySlot;
     screens::CellBody<providers::Map> *m_body = nullptr;

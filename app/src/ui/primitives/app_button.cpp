@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -214,6 +215,14 @@ void AppButton::setPressed(bool pressed)
     m_scaleAnim->setStartValue(m_scale);
     m_scaleAnim->setEndValue(pressed ? metrics::buttonPressedScale : 1.0);
     m_scaleAnim->start();
+}
+
+std::function<void()> submitsWith(AppButton *button)
+{
+    return [b = QPointer(button)] {
+        if (b)
+            b->accessiblePress();
+    };
 }
 
 void AppButton::press()

@@ -1,0 +1,476 @@
+#include "ui/layout/lazy_list.h"
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace qm::ui {
+
+namespace {
+
+// Built ahead of the view on each side, so that scrolling never shows a gap.
+int marginFor(int viewportHeight) { return std::max(160, viewportHeight / 2); }
+
+int measure(QWidget *row, int width)
+{
+    const int h = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    return std::max({h, row->minimumHeight(), 1});
+}
+
+QWidget *focusTarget(QWidget *row)
+{
+    if (row->focusPolicy() & Qt::TabFocus)
+        return row;
+    for (QWidget *w : row->findChildren<QWidget *>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(row))
+            return w;
+    return nullptr;
+}
+
+// The list and the rows that exist now, in their order; rows kept for reuse are not there.
+class LazyListAccessible : public QAccessibleWidget {
+public:
+    explicit LazyListAccessible(LazyList *list) : QAccessibleWidget(list, QAccessible::List) {}
+    LazyList *list() const { return static_cast<LazyList *>(widget()); }
+
+    int childCount() const override { return int(list()->shownRows().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> rows = list()->shownRows();
+        if (index < 0 || index >= rows.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(rows[index]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        return int(list()->shownRows().indexOf(qobject_cast<QWidget *>(child->object())));
+    }
+};
+
+} // namespace
+
+LazyList::LazyList(Options options, Rows rows, QWidget *parent) : KitWidget(parent), m_opt(options)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (QWidget *w = now; w && w != this; w = w->parentWidget()) {
+            if (w->parentWidget() == this) {
+                if (const int i = indexOf(w); i >= 0)
+                    m_current = i;
+                return;
+            }
+        }
+    });
+    setRows(std::move(rows));
+}
+
+LazyList *LazyList::keep(QPointer<LazyList> &held, Options options, Rows rows)
+{
+    if (held) {
+        held->setRows(std::move(rows));
+        return held;
+    }
+    held = new LazyList(options, std::move(rows));
+    return held;
+}
+
+void LazyList::setRows(Rows rows)
+{
+    const bool sameCount = rows.count == m_rows.count;
+    dropAll();
+    m_rows = std::move(rows);
+    m_rows.count = std::max(0, m_rows.count);
+    if (!m_rows.rebind) {
+        for (QWidget *w : std::as_const(m_pool))
+            w->deleteLater();
+        m_pool.clear();
+    }
+    if (!sameCount) {
+        // The average of the old heights stays as the estimate, so the page keeps its length.
+        const int average = estimate();
+        m_heights.assign(size_t(m_rows.count), -1);
+        m_measuredSum = 0;
+        m_measuredCount = 0;
+        m_opt.estimatedRowHeight = average;
+    }
+    m_topsValid = false;
+    if (m_current >= m_rows.count)
+        m_current = -1;
+    if (m_anchor >= m_rows.count)
+        m_anchor = m_rows.count - 1;
+    updateGeometry();
+    arrange();
+    update();
+}
+
+QList<QWidget *> LazyList::shownRows() const
+{
+    QList<QWidget *> out;
+    out.reserve(qsizetype(m_shown.size()));
+    for (const Shown &s : m_shown)
+        out << s.widget;
+    return out;
+}
+
+QWidget *LazyList::rowWidget(int index) const
+{
+    const auto it = std::lower_bound(m_shown.begin(), m_shown.end(), index, [](const Shown &s, int i) { return s.index < i; });
+    return it != m_shown.end() && it->index == index ? it->widget : nullptr;
+}
+
+int LazyList::indexOf(const QWidget *row) const
+{
+    for (const Shown &s : m_shown)
+        if (s.widget == row)
+            return s.index;
+    return -1;
+}
+
+int LazyList::widgetCount() const { return int(m_shown.size() + size_t(m_pool.size())); }
+
+int LazyList::estimate() const
+{
+    if (m_measuredCount > 0)
+        return int(std::max<qint64>(1, m_measuredSum / m_measuredCount));
+    return std::max(1, m_opt.estimatedRowHeight);
+}
+
+int LazyList::heightOf(int index) const
+{
+    const int h = m_heights[size_t(index)];
+    return h >= 0 ? h : estimate();
+}
+
+bool LazyList::setMeasured(int index, int height)
+{
+    int &h = m_heights[size_t(index)];
+    if (h == height)
+        return false;
+    if (h >= 0) {
+        m_measuredSum -= h;
+        --m_measuredCount;
+    }
+    h = height;
+    m_measuredSum += h;
+    ++m_measuredCount;
+    m_topsValid = false;
+    return true;
+}
+
+void LazyList::resetHeights()
+{
+    m_opt.estimatedRowHeight = estimate();
+    std::fill(m_heights.begin(), m_heights.end(), -1);
+    m_measuredSum = 0;
+    m_measuredCount = 0;
+    m_topsValid = false;
+}
+
+void LazyList::rebuildOffsets() const
+{
+    if (m_topsValid)
+        return;
+    m_tops.resize(size_t(m_rows.count) + 1);
+    int y = 0;
+    for (int i = 0; i < m_rows.count; ++i) {
+        m_tops[size_t(i)] = y;
+        y += heightOf(i) + gap();
+    }
+    m_tops[size_t(m_rows.count)] = y;
+    m_topsValid = true;
+}
+
+int LazyList::rowTop(int index) const
+{
+    rebuildOffsets();
+    return m_tops[size_t(std::clamp(index, 0, m_rows.count))];
+}
+
+int LazyList::indexAtY(int y) const
+{
+    rebuildOffsets();
+    if (m_rows.count == 0)
+        return -1;
+    const auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
+    return std::clamp(int(it - m_tops.begin()) - 1, 0, m_rows.count - 1);
+}
+
+int LazyList::heightForWidth(int width) const
+{
+    if (m_rows.count == 0)
+        return 0;
+    if (width == m_measuredWidth)
+        return rowTop(m_rows.count) - gap();
+    return m_rows.count * (estimate() + gap()) - gap();
+}
+
+QSize LazyList::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 360;
+    return {w, heightForWidth(w)};
+}
+
+void LazyList::findScrollArea()
+{
+    QScrollArea *area = nullptr;
+    for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
+        area = qobject_cast<QScrollArea *>(p);
+    if (area == m_area)
+        return;
+    if (m_area) {
+        m_area->viewport()->removeEventFilter(this);
+        disconnect(m_area->verticalScrollBar(), nullptr, this, nullptr);
+    }
+    m_area = area;
+    if (m_area) {
+        m_area->viewport()->installEventFilter(this);
+        connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (m_arranging)
+                return;
+            // The user moved: the row now at the top is the one to keep there.
+            const int top = mapFrom(m_area->viewport(), QPoint(0, 0)).y();
+            m_anchor = top > 0 && m_rows.count > 0 ? indexAtY(top) : -1;
+            m_anchorOffset = m_anchor >= 0 ? rowTop(m_anchor) - top : 0;
+            arrange();
+        });
+    }
+}
+
+QRect LazyList::reach() const
+{
+    if (!m_area) {
+        // Not in a scroll area: what the window can show of the list.
+        const int top = -mapTo(window(), QPoint(0, 0)).y();
+        return QRect(0, top, width(), window()->height()).intersected(QRect(0, 0, width(), heightForWidth(width())));
+    }
+    QWidget *viewport = m_area->viewport();
+    const QRect seen(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    const int margin = marginFor(viewport->height());
+    return seen.adjusted(0, -margin, 0, margin).intersected(QRect(0, 0, width(), heightForWidth(width())));
+}
+
+void LazyList::watchRow(QWidget *row) { row->installEventFilter(this); }
+
+QWidget *LazyList::take(int index)
+{
+    if (m_rows.rebind && !m_pool.isEmpty()) {
+        QWidget *row = m_pool.takeLast();
+        if (m_rows.rebind(row, index))
+            return row;
+        row->deleteLater();
+    }
+    QWidget *row = m_rows.build(index);
+    row->setParent(this);
+    watchRow(row);
+    return row;
+}
+
+void LazyList::release(QWidget *row)
+{
+    row->hide();
+    // Enough are kept to refill a whole screen; the rest go.
+    if (m_rows.rebind && m_pool.size() < qsizetype(m_shown.size()) + 8) {
+        m_pool << row;
+        return;
+    }
+    row->removeEventFilter(this);
+    row->deleteLater();
+}
+
+void LazyList::dropAll()
+{
+    for (const Shown &s : m_shown)
+        release(s.widget);
+    m_shown.clear();
+}
+
+void LazyList::arrange()
+{
+    // Off screen (built, between two views, on a page not shown) the list's geometry is not
+    // the page's: rows are built once it is shown there.
+    if (m_arranging || width() <= 0 || !isVisible())
+        return;
+    findScrollArea();
+    m_arranging = true;
+    if (width() != m_measuredWidth) {
+        resetHeights();
+        m_measuredWidth = width();
+        updateGeometry();
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        // Rows above the one at the top were measured or the data changed: keep it in place.
+        if (m_area && m_anchor >= 0 && m_anchor < m_rows.count) {
+            const int top = mapFrom(m_area->viewport(), QPoint(0, 0)).y();
+            const int delta = rowTop(m_anchor) - m_anchorOffset - top;
+            if (delta != 0) {
+                QScrollBar *bar = m_area->verticalScrollBar();
+                bar->setValue(bar->value() + delta); // clamped until the page grows; tried again then
+            }
+        }
+        const QRect r = reach();
+        if (m_rows.count == 0 || r.isEmpty()) {
+            dropAll();
+            break;
+        }
+        const int first = indexAtY(r.top());
+        const auto outside = [&](const Shown &s) { return s.index < first || rowTop(s.index) > r.bottom(); };
+        for (const Shown &s : m_shown)
+            if (outside(s))
+                release(s.widget);
+        std::erase_if(m_shown, outside);
+        std::vector<Shown> next;
+        bool grew = false;
+        for (int i = first; i < m_rows.count && rowTop(i) <= r.bottom(); ++i) {
+            QWidget *row = rowWidget(i);
+            if (!row)
+                row = take(i);
+            next.push_back({i, row});
+            grew |= setMeasured(i, measure(row, width()));
+        }
+        // Rows pushed out of reach by a taller row above them.
+        for (const Shown &s : m_shown)
+            if (std::none_of(next.begin(), next.end(), [&](const Shown &n) { return n.widget == s.widget; }))
+                release(s.widget);
+        m_shown = std::move(next);
+        place();
+        if (!grew)
+            break;
+        updateGeometry();
+    }
+    m_arranging = false;
+    update();
+}
+
+void LazyList::place()
+{
+    for (const Shown &s : m_shown) {
+        s.widget->setGeometry(0, rowTop(s.index), width(), heightOf(s.index));
+        s.widget->show();
+    }
+}
+
+void LazyList::scrollToRow(int index)
+{
+    if (index < 0 || index >= m_rows.count)
+        return;
+    findScrollArea();
+    if (!m_area) {
+        arrange();
+        return;
+    }
+    const int top = rowTop(index);
+    const int h = heightOf(index);
+    QWidget *content = m_area->widget();
+    const QPoint at = mapTo(content, QPoint(0, top + h / 2));
+    m_area->ensureVisible(at.x(), at.y(), 0, h / 2 + 8);
+    arrange();
+    // Measured now: the row may have grown past the view's edge.
+    if (QWidget *row = rowWidget(index)) {
+        const QPoint now = row->mapTo(content, QPoint(0, row->height() / 2));
+        m_area->ensureVisible(now.x(), now.y(), 0, row->height() / 2 + 8);
+    }
+}
+
+void LazyList::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_rows.count)
+        return;
+    m_current = index;
+    scrollToRow(index);
+    if (QWidget *row = rowWidget(index))
+        if (QWidget *target = focusTarget(row))
+            target->setFocus(Qt::OtherFocusReason);
+}
+
+bool LazyList::handleKey(QWidget *row, int key)
+{
+    const int i = indexOf(row);
+    if (i < 0)
+        return false;
+    const int page = m_area ? std::max(1, m_area->viewport()->height() / std::max(1, heightOf(i))) : 10;
+    int to = i;
+    switch (key) {
+    case Qt::Key_Down: to = i + 1; break;
+    case Qt::Key_Up: to = i - 1; break;
+    case Qt::Key_PageDown: to = i + page; break;
+    case Qt::Key_PageUp: to = i - page; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = m_rows.count - 1; break;
+    default: return false;
+    }
+    setCurrentIndex(std::clamp(to, 0, m_rows.count - 1));
+    return true;
+}
+
+void LazyList::paintEvent(QPaintEvent *)
+{
+    if (!m_opt.dividerIndent || m_shown.empty())
+        return;
+    QPainter p(this);
+    const qreal indent = *m_opt.dividerIndent;
+    for (const Shown &s : m_shown)
+        if (s.index > 0)
+            p.fillRect(QRectF(indent, rowTop(s.index) - 1, width() - indent, 1), th().line);
+}
+
+void LazyList::resizeEvent(QResizeEvent *e)
+{
+    KitWidget::resizeEvent(e);
+    arrange();
+}
+
+void LazyList::showEvent(QShowEvent *e)
+{
+    KitWidget::showEvent(e);
+    findScrollArea();
+    arrange();
+}
+
+void LazyList::moveEvent(QMoveEvent *e)
+{
+    KitWidget::moveEvent(e);
+    arrange();
+}
+
+bool LazyList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_area && watched == m_area->viewport()) {
+        if (event->type() == QEvent::Resize)
+            arrange();
+    } else if (event->type() == QEvent::KeyPress) {
+        // Key presses that the row's own controls leave unused reach the row.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier && handleKey(static_cast<QWidget *>(watched), key->key()))
+            return true;
+    }
+    return KitWidget::eventFilter(watched, event);
+}
+
+bool LazyList::event(QEvent *e)
+{
+    // A row asked for another size (a text set later, a language switch): measure again,
+    // once for all the rows that asked.
+    if (e->type() == QEvent::LayoutRequest && !m_arrangeQueued) {
+        m_arrangeQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_arrangeQueued = false;
+                arrange();
+            },
+            Qt::QueuedConnection);
+    }
+    return KitWidget::event(e);
+}
+
+QAccessibleInterface *LazyList::createAccessible() { return new LazyListAccessible(this); }
+
+} // namespace qm::ui

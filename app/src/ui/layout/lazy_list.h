@@ -1,0 +1,124 @@
+#pragma once
+#include "ui/kit_widget.h"
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+
+namespace qm::ui {
+
+// One column of rows of varying height for lists that grow with the service's data. It
+// sits in the page's scroll area; only the rows in view, plus a margin, exist as widgets.
+// A row that leaves the margin is kept and refilled for a row coming into view (when the
+// rows can be refilled), else dropped. Heights are those of the rows met so far at the
+// current width, and their average for the others. The screen filters and sorts its
+// data and hands the list the count and how to build row i; setRows() keeps the widget,
+// so the page keeps its scroll position across refreshes.
+class LazyList : public KitWidget {
+    Q_OBJECT
+public:
+    struct Rows {
+        int count = 0;
+        std::function<QWidget *(int index)> build;
+        // Refills a row made for another index; false (or none): the row is built anew.
+        std::function<bool(QWidget *row, int index)> rebind = {};
+    };
+    struct Options {
+        // Empty space between two rows (cards in a column).
+        int spacing = 0;
+        // Instead: a 1 px line in the theme's line colour between two rows, this far from the left.
+        std::optional<qreal> dividerIndent = {};
+        // The height of a row before any was measured.
+        int estimatedRowHeight = 64;
+    };
+
+    LazyList(Options options, Rows rows, QWidget *parent = nullptr);
+
+    // The list a view rebuilt from new data shows: `held` the first time, made then, and
+    // given the new rows later, so that it keeps its measured rows and the page its scroll
+    // position. The caller puts it into the new view.
+    static LazyList *keep(QPointer<LazyList> &held, Options options, Rows rows);
+
+    // New data: the rows in view are refilled or built again; the scroll position stays.
+    void setRows(Rows rows);
+    int count() const { return m_rows.count; }
+
+    // The rows that exist and are shown, by index.
+    QList<QWidget *> shownRows() const;
+    QWidget *rowWidget(int index) const;
+    // The index a shown row stands for, -1 for none.
+    int indexOf(const QWidget *row) const;
+    // Row widgets alive, shown or kept for reuse.
+    int widgetCount() const;
+
+    // The current row (keyboard focus moves it with the arrow keys, Home and End); -1: none.
+    int currentIndex() const { return m_current; }
+    // Makes `index` current, scrolls it into view and gives its row the focus.
+    void setCurrentIndex(int index);
+    void scrollToRow(int index);
+    // Top of row `index` in the list's coordinates, with the heights known now.
+    int rowTop(int index) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::List; }
+    QAccessibleInterface *createAccessible() override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void moveEvent(QMoveEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *e) override;
+
+private:
+    struct Shown {
+        int index;
+        QWidget *widget;
+    };
+    void findScrollArea();
+    void arrange();
+    void place();
+    void dropAll();
+    QRect reach() const;
+    int gap() const { return m_opt.dividerIndent ? 1 : std::max(0, m_opt.spacing); }
+    int heightOf(int index) const;
+    int estimate() const;
+    bool setMeasured(int index, int height);
+    void resetHeights();
+    int indexAtY(int y) const;
+    void rebuildOffsets() const;
+    void watchRow(QWidget *row);
+    QWidget *take(int index);
+    void release(QWidget *row);
+    bool handleKey(QWidget *row, int key);
+
+    Options m_opt;
+    Rows m_rows;
+    // Per row: the measured height at m_measuredWidth, -1 while unknown.
+    std::vector<int> m_heights;
+    qint64 m_measuredSum = 0;
+    int m_measuredCount = 0;
+    int m_measuredWidth = -1;
+    // Tops of the rows (count + 1 entries), built on demand.
+    mutable std::vector<int> m_tops;
+    mutable bool m_topsValid = false;
+    std::vector<Shown> m_shown; // by index
+    QList<QWidget *> m_pool;    // hidden, waiting to be refilled
+    QPointer<QScrollArea> m_area;
+    int m_current = -1;
+    // The first row in view and its distance from the viewport's top: kept when heights
+    // above it change or the data is refreshed.
+    int m_anchor = -1;
+    int m_anchorOffset = 0;
+    bool m_arranging = false;
+    bool m_arrangeQueued = false;
+};
+
+} // namespace qm::ui

@@ -1,0 +1,525 @@
+// The three lists that grow with the service's data (sites, issues, keywords) at 100,
+// 1,000 and 10,000 rows, each against a plain QListView over a QStringListModel of the same
+// row texts, doing the same work: fetch the rows from the stand-in, decode them, show them
+// and paint the first frame that holds them (cold), then one search keystroke (the plain
+// side filters through a QSortFilterProxyModel), and the resident memory the open page
+// added. Each list, size and side runs in a process of its own, so that memory and caches
+// do not carry over; the parent prints one line per figure with its ratio.
+#include "core/api/providers.h"
+#include "core/app_version.h"
+#include "core/auth/session.h"
+#include "core/auth/store.h"
+#include "core/engine_context.h"
+#include "core/i18n.h"
+#include "core/state/app_container.h"
+#include "core/state/retry_policy.h"
+#include "core/theme.h"
+#include "features/shared/lazy_grid.h"
+#include "features/shared/tappable.h"
+#include "features/sites/issue_list.h"
+#include "features/sites/issue_screen.h"
+#include "features/sites/keyword_rows.h"
+#include "features/sites/keywords_screen.h"
+#include "features/sites/site_card.h"
+#include "features/sites/site_rows.h"
+#include "features/sites/sites_screen.h"
+#include "memory_secure_storage.h"
+#include "standin/server.h"
+#include "ui/fonts.h"
+#include "ui/kit_palette.h"
+#include "ui/layout/app_list_item.h"
+#include "ui/text_controller.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QProcess>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
+#include <QVBoxLayout>
+#include <engine/engine.h>
+#include <malloc.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString kSite = QStringLiteral("site_bench_list");
+
+const char *const kWords[] = {"Anadolu", "Ege", "Boğaziçi", "Kuzey", "Güney", "Yıldız", "Deniz", "Lale", "Çınar", "Şafak",
+                              "Mavi", "Bereket", "Atlas", "Göktürk", "Pembe", "Zeytin", "Kervan", "Pınar", "Ören", "Toros"};
+const char *const kKinds[] = {"Lojistik", "Otel", "Klinik", "Hukuk Bürosu", "Yazılım", "Fırın", "Mimarlık Stüdyosu",
+                              "Veteriner", "Restoran", "Kooperatifi"};
+const char *const kSeverities[] = {"critical", "serious", "warning", "info"};
+
+QString word(int i) { return QString::fromUtf8(kWords[i % 20]); }
+QString kind(int i) { return QString::fromUtf8(kKinds[i % 10]); }
+
+// One keystroke's query: it keeps about a tenth of the rows on both sides.
+const QString kSiteQuery = QStringLiteral("lale");
+const QString kKeywordQuery = QStringLiteral("lale");
+
+QJsonObject site(int i)
+{
+    QJsonObject s{{"id", QStringLiteral("site_b%1").arg(i)},
+                  {"name", QStringLiteral("%1 %2 %3").arg(word(i), word(i / 20 + 3), kind(i))},
+                  {"domain", QStringLiteral("site%1.example.com.tr").arg(i)},
+                  {"issueTotals", QJsonObject{{"critical", (i * 7) % 13}, {"serious", (i * 5) % 31}, {"warning", (i * 3) % 90}}},
+                  {"gsc", i % 2 == 0},
+                  {"ga4", i % 3 == 0}};
+    if (i % 17 != 0) {
+        s.insert("healthScore", (i * 37) % 101);
+        s.insert("lastCrawlAt", QStringLiteral("2026-12-%1T09:30:00Z").arg(1 + i % 14, 2, 10, QLatin1Char('0')));
+    }
+    return s;
+}
+
+QJsonObject issueGroup(int i)
+{
+    // Titles and hints of varying length, so the rows are of varying height.
+    QString hint = QStringLiteral("Arama sonuçlarında gösterilecek özet metni ekleyin (%1).").arg(i);
+    if (i % 3 == 0)
+        hint += QStringLiteral(" Sayfanın konusunu iki cümlede anlatan, anahtar kelimeyi bir kez geçiren bir metin yeterlidir.");
+    return {{"code", QStringLiteral("issue_%1").arg(i)},
+            {"title", QStringLiteral("Sorun %1: %2 sayfalarında eksik meta açıklaması").arg(i).arg(word(i))},
+            {"hint", hint},
+            {"severity", kSeverities[i % 4]},
+            {"count", 1 + (i * 11) % 300}};
+}
+
+QJsonObject keyword(int i)
+{
+    QJsonObject k{{"id", QStringLiteral("kw_%1").arg(i)},
+                  {"keyword", QStringLiteral("%1 %2 fiyatları %3").arg(word(i).toLower(), kind(i / 20).toLower()).arg(i)},
+                  {"volume", 100 + (i * 37) % 9000},
+                  {"kd", (i * 13) % 100}};
+    if (i % 11 != 0)
+        k.insert("position", 1 + (i * 7) % 98);
+    if (i % 4 == 0)
+        k.insert("change", (i % 8) - 4);
+    if (i % 5 == 0) {
+        k.insert("aiOverview", true);
+        k.insert("aiCited", i % 10 == 0);
+    }
+    return k;
+}
+
+QJsonArray rowsOf(const QString &list, int n)
+{
+    QJsonArray out;
+    for (int i = 0; i < n; ++i)
+        out.append(list == QLatin1String("sites") ? site(i) : list == QLatin1String("issues") ? issueGroup(i) : keyword(i));
+    return out;
+}
+
+// The path of the list's reply and its document around the rows.
+QString pathOf(const QString &list)
+{
+    if (list == QLatin1String("sites"))
+        return QStringLiteral("sites");
+    if (list == QLatin1String("issues"))
+        return QStringLiteral("sites/") + kSite;
+    return QStringLiteral("sites/") + kSite + QStringLiteral("/keywords");
+}
+
+QJsonValue documentOf(const QString &list, const QJsonArray &rows)
+{
+    if (list == QLatin1String("sites"))
+        return rows;
+    if (list == QLatin1String("issues"))
+        return QJsonObject{{"id", kSite}, {"name", "Kuzey Ege"}, {"domain", "kuzeyege.com"}, {"issues", rows},
+                           {"issueTotals", QJsonObject{{"critical", rows.size() / 4}, {"serious", rows.size() / 4}}}};
+    return QJsonObject{{"avgPosition", 18.4}, {"buckets", QJsonObject{{"top3", 12}, {"top10", 40}}}, {"keywords", rows}};
+}
+
+// The texts the plain side shows: what a row of the list shows, as one line.
+QStringList textsOf(const QString &list, const QJsonValue &doc)
+{
+    const QJsonArray rows = list == QLatin1String("sites")    ? doc.toArray()
+                            : list == QLatin1String("issues") ? doc.toObject().value("issues").toArray()
+                                                              : doc.toObject().value("keywords").toArray();
+    QStringList out;
+    out.reserve(rows.size());
+    for (const QJsonValue &v : rows) {
+        const QJsonObject o = v.toObject();
+        if (list == QLatin1String("sites"))
+            out << o.value("name").toString() + QStringLiteral(" · ") + o.value("domain").toString();
+        else if (list == QLatin1String("issues"))
+            out << QStringLiteral("[") + o.value("severity").toString() + QStringLiteral("] ") + o.value("title").toString() +
+                       QStringLiteral(" — ") + o.value("hint").toString();
+        else
+            out << o.value("keyword").toString() + QStringLiteral("  ") + QString::number(o.value("position").toDouble());
+    }
+    return out;
+}
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+template <class T>
+T finish(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    auto run = [](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<> { o->emplace(co_await std::move(t)); };
+    auto keep = run(std::move(task), &out);
+    spinUntil([&] { return out.has_value(); }, 20000);
+    return *out;
+}
+
+qint64 residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE) / 1024;
+}
+
+class PageRoot : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), qm::ui::KitPalette::of(this).pageBg);
+    }
+};
+
+// Shown and inside the window (not built far below the view).
+bool shownIn(QWidget *root, QWidget *w)
+{
+    return w->isVisibleTo(root) && QRect(w->mapTo(root, QPoint(0, 0)), w->size()).intersects(root->rect());
+}
+
+// One side of one run: opens its page, tells when the page shows its data and when a
+// keystroke's result is shown.
+struct Side {
+    std::function<QWidget *()> open;
+    std::function<bool(QWidget *)> shows;
+    std::function<void(QWidget *)> keystroke;
+    std::function<bool(QWidget *)> filtered;
+    std::function<void()> forget = [] {};
+};
+
+struct Figures {
+    std::vector<qint64> first, key;
+    qint64 memKiB = 0;
+    int widgets = 0;
+};
+
+void clear(QWidget *root)
+{
+    while (QLayoutItem *item = root->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    malloc_trim(0);
+}
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
+
+// Paints frames until `done`; the time of the first frame that shows it (µs), -1 if none.
+qint64 frameUntil(QWidget *root, QElapsedTimer &clock, const std::function<bool()> &done)
+{
+    while (clock.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        root->repaint();
+        if (done())
+            return clock.nsecsElapsed() / 1000;
+    }
+    return -1;
+}
+
+Figures measure(QWidget *root, const Side &side, int rounds)
+{
+    Figures f;
+    for (int r = 0; r < rounds; ++r) {
+        clear(root);
+        side.forget();
+        const qint64 before = residentKiB();
+        QElapsedTimer clock;
+        clock.start();
+        QWidget *page = side.open();
+        root->layout()->addWidget(page);
+        const qint64 first = frameUntil(root, clock, [&] { return side.shows(page); });
+        if (first < 0)
+            return {};
+        f.first.push_back(first);
+        settle();
+        if (r == 0) {
+            f.memKiB = residentKiB() - before;
+            f.widgets = int(page->findChildren<QWidget *>().size()) + 1;
+        }
+        QElapsedTimer key;
+        key.start();
+        side.keystroke(page);
+        const qint64 k = frameUntil(root, key, [&] { return side.filtered(page); });
+        if (k < 0)
+            return {};
+        f.key.push_back(k);
+        settle();
+    }
+    return f;
+}
+
+qint64 median(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The plain side: the same request through a bare QNetworkAccessManager, decoded, the row
+// texts in a QStringListModel behind a proxy, in a QListView.
+struct Plain {
+    QNetworkAccessManager nam;
+    QString origin;
+    QString token;
+
+    Side side(const QString &list, const QString &query)
+    {
+        Side s;
+        s.open = [this, list] {
+            auto *view = new QListView;
+            view->setUniformItemSizes(false);
+            QNetworkRequest request(QUrl(origin + QStringLiteral("/api/mobile/v1/") + pathOf(list)));
+            request.setRawHeader("accept", "application/json");
+            request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+            QNetworkReply *reply = nam.get(request);
+            QObject::connect(reply, &QNetworkReply::finished, view, [view, reply, list] {
+                const QJsonValue data = QJsonDocument::fromJson(reply->readAll()).object().value("data");
+                reply->deleteLater();
+                auto *model = new QStringListModel(textsOf(list, data), view);
+                auto *proxy = new QSortFilterProxyModel(view);
+                proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+                proxy->setSourceModel(model);
+                view->setModel(proxy);
+            });
+            return view;
+        };
+        s.shows = [](QWidget *page) {
+            auto *view = static_cast<QListView *>(page);
+            return view->model() && view->model()->rowCount() > 0 && view->isVisible();
+        };
+        s.keystroke = [query](QWidget *page) {
+            static_cast<QSortFilterProxyModel *>(static_cast<QListView *>(page)->model())->setFilterFixedString(query);
+        };
+        s.filtered = [query](QWidget *page) {
+            auto *m = static_cast<QListView *>(page)->model();
+            return m->rowCount() == 0 || m->index(0, 0).data().toString().contains(query, Qt::CaseInsensitive);
+        };
+        return s;
+    }
+};
+
+// Our side: the screen the router builds.
+Side ours(const QString &list, const QJsonValue &doc)
+{
+    Side s;
+    if (list == QLatin1String("sites")) {
+        QList<QJsonObject> all;
+        for (const QJsonValue &v : doc.toArray())
+            all << v.toObject();
+        const int kept = int(qm::sites::filterAndSort(all, kSiteQuery, qm::sites::SiteSort::score).size());
+        // The grid on screen with `n` cards and its first card shown (a replaced grid waits
+        // hidden for its deletion).
+        const auto showsGrid = [](QWidget *page, qsizetype n) {
+            for (const auto *grid : page->findChildren<qm::screens::LazyGrid *>()) {
+                if (grid->count() != n || !grid->isVisibleTo(page->window()))
+                    continue;
+                const auto cards = grid->builtTiles();
+                return !cards.isEmpty() && shownIn(page->window(), cards.first());
+            }
+            return false;
+        };
+        s.open = [] { return new qm::SitesScreen; };
+        s.shows = [showsGrid, n = all.size()](QWidget *page) { return showsGrid(page, n); };
+        s.keystroke = [](QWidget *page) { static_cast<qm::SitesScreen *>(page)->search()->setText(kSiteQuery); };
+        s.filtered = [showsGrid, kept](QWidget *page) { return showsGrid(page, kept); };
+        s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::sitesProvider); };
+    } else if (list == QLatin1String("issues")) {
+        const QJsonArray groups = doc.toObject().value("issues").toArray();
+        const QString first = groups.first().toObject().value("title").toString();
+        QString firstCritical;
+        for (const QJsonValue &g : groups)
+            if (g.toObject().value("severity") == QLatin1String("critical")) {
+                firstCritical = g.toObject().value("title").toString();
+                break;
+            }
+        const auto showsTitle = [](QWidget *page, const QString &title) {
+            for (auto *row : page->findChildren<qm::ui::AppListItem *>())
+                if (row->titleText() == title && shownIn(page->window(), row))
+                    return true;
+            return false;
+        };
+        s.open = [] { return new qm::IssueScreen(kSite, QStringLiteral("_all")); };
+        s.shows = [showsTitle, first](QWidget *page) { return showsTitle(page, first); };
+        // The issue list has no search: its keystroke is choosing a severity.
+        s.keystroke = [](QWidget *page) {
+            page->findChild<qm::sites::IssueList *>()->setFilter(QStringLiteral("critical"));
+        };
+        s.filtered = [showsTitle, firstCritical](QWidget *page) { return showsTitle(page, firstCritical); };
+        s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::siteProvider(kSite)); };
+    } else {
+        const QList<qm::KeywordRow> rows = qm::KeywordsResult(doc.toObject()).keywords();
+        const QString first = qm::keyword_rows::visibleRows(rows, QString()).first().keyword();
+        const QString firstKept = qm::keyword_rows::visibleRows(rows, kKeywordQuery).first().keyword();
+        const auto showsKeyword = [](QWidget *page, const QString &text) {
+            for (auto *t : page->findChildren<qm::screens::Tappable *>())
+                if (t->accessibleText() == text && shownIn(page->window(), t))
+                    return true;
+            return false;
+        };
+        s.open = [] { return new qm::KeywordsScreen(kSite); };
+        s.shows = [showsKeyword, first](QWidget *page) { return showsKeyword(page, first); };
+        s.keystroke = [](QWidget *page) { static_cast<qm::KeywordsScreen *>(page)->search()->setText(kKeywordQuery); };
+        s.filtered = [showsKeyword, firstKept](QWidget *page) { return showsKeyword(page, firstKept); };
+        s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::keywordsProvider(kSite)); };
+    }
+    return s;
+}
+
+// One list, size and side in this process; prints "RESULT first keystroke memory widgets".
+int runOne(const QString &list, int n, bool plain)
+{
+    qm::standin::Server server;
+    if (!server.fixturesError().isEmpty() || server.listen(0) == 0) {
+        std::fprintf(stderr, "stand-in failed: %s\n", qPrintable(server.fixturesError()));
+        return 1;
+    }
+    qputenv("QUILLMOR_SERVICE_URL", server.origin().toUtf8());
+    engine::Engine eng{engine::EngineProject{}};
+    qm::EngineContext::set(&eng);
+    qmtest::MemorySecureStorage storage;
+    storage.install(eng.messenger());
+    qm::main::setAppVersion(QStringLiteral("1.3.2"));
+    qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
+    qm::ui::fonts::load(QStringLiteral(QM_SOURCE_DIR "/app/assets"));
+    qm::I18n::setBundleDir(QStringLiteral(QM_SOURCE_DIR "/app/assets/i18n"));
+    finish(qm::I18n::init());
+    finish(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
+
+    const QJsonValue doc = documentOf(list, rowsOf(list, n));
+    server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
+
+    PageRoot root;
+    auto *layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    new qm::ThemeHost(&root, qm::AppThemeMode::dark);
+    root.resize(1360, 860);
+    root.show();
+    spinUntil([&] { return root.isVisible(); }, 2000);
+
+    Plain base;
+    base.origin = server.origin();
+    base.token = qm::AuthStore::instance().value().token.value_or(QString());
+    const QString query = list == QLatin1String("issues") ? QStringLiteral("[critical]") : kKeywordQuery;
+    const Side side = plain ? base.side(list, query) : ours(list, doc);
+    const int rounds = n >= 10000 ? 3 : 5;
+    const Figures f = measure(&root, side, rounds);
+    if (f.first.empty()) {
+        std::fprintf(stderr, "%s %d: the page never showed its data\n", qPrintable(list), n);
+        return 1;
+    }
+    std::printf("RESULT %lld %lld %lld %d\n", static_cast<long long>(median(f.first)), static_cast<long long>(median(f.key)),
+                static_cast<long long>(f.memKiB), f.widgets);
+    return 0;
+}
+
+struct Result {
+    double firstMs = -1, keyMs = -1, memMiB = 0;
+    int widgets = 0;
+};
+
+Result spawn(const QString &list, int n, bool plain)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--run"), list, QString::number(n), plain ? QStringLiteral("plain") : QStringLiteral("ours")});
+    p.waitForFinished(600000);
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("RESULT "))
+            continue;
+        const QList<QByteArray> v = line.split(' ');
+        return {v[1].toDouble() / 1000, v[2].toDouble() / 1000, v[3].toDouble() / 1024, v[4].toInt()};
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--run"))
+        return runOne(args[2], args[3].toInt(), args[4] == QLatin1String("plain"));
+
+    // Optional: the lists to run (sites, issues, keywords).
+    QStringList lists = args.mid(1);
+    if (lists.isEmpty())
+        lists = {QStringLiteral("sites"), QStringLiteral("issues"), QStringLiteral("keywords")};
+    const int sizes[] = {100, 1000, 10000};
+    bool failed = false;
+    std::printf("lists: cold first data frame, one keystroke and resident memory, window 1360 x 860, %s\n",
+                qgetenv("QT_QPA_PLATFORM").constData());
+    for (const QString &list : std::as_const(lists)) {
+        Result at100, at10k;
+        for (int n : sizes) {
+            const Result o = spawn(list, n, false);
+            const Result b = spawn(list, n, true);
+            if (o.firstMs < 0 || b.firstMs < 0) {
+                std::printf("lists: %s %d rows: failed\n", qPrintable(list), n);
+                failed = true;
+                continue;
+            }
+            const char *name = qPrintable(list);
+            std::printf("lists: %-8s %5d rows: first data frame %9.1f ms, QListView %7.1f ms, ratio %.2f\n", name, n, o.firstMs,
+                        b.firstMs, o.firstMs / b.firstMs);
+            std::printf("lists: %-8s %5d rows: one keystroke    %9.1f ms, proxy model %5.1f ms, ratio %.2f\n", name, n, o.keyMs,
+                        b.keyMs, o.keyMs / std::max(0.001, b.keyMs));
+            std::printf("lists: %-8s %5d rows: memory added     %+9.1f MiB, QListView %+5.1f MiB, ratio %.2f\n", name, n,
+                        o.memMiB, b.memMiB, o.memMiB / std::max(0.1, b.memMiB));
+            std::printf("lists: %-8s %5d rows: widgets alive    %9d, QListView %d, ratio %.2f\n", name, n, o.widgets, b.widgets,
+                        double(o.widgets) / std::max(1, b.widgets));
+            if (n == 100)
+                at100 = o;
+            if (n == 10000)
+                at10k = o;
+            std::fflush(stdout);
+        }
+        if (at100.firstMs > 0 && at10k.firstMs > 0) {
+            std::printf("lists: %-8s first data frame 10000 / 100 rows: ratio %.2f (aim <= 1.5)\n", qPrintable(list),
+                        at10k.firstMs / at100.firstMs);
+            std::printf("lists: %-8s memory 10000 rows - 100 rows: %+.1f MiB (aim <= 40)\n", qPrintable(list),
+                        at10k.memMiB - at100.memMiB);
+        }
+    }
+    return failed ? 1 : 0;
+}
