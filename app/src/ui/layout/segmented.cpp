@@ -319,19 +319,13 @@ void SegmentRow::moveTo(int index)
     pressSegment(index);
 }
 
-void SegmentRow::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton)
-        return;
-    m_pressed = indexAt(e->position());
-}
+void SegmentRow::mousePressEvent(QMouseEvent *e) { m_press.press(e, indexAt(e->position())); }
 
 void SegmentRow::mouseReleaseEvent(QMouseEvent *e)
 {
     const int at = indexAt(e->position());
-    if (e->button() == Qt::LeftButton && at >= 0 && at == m_pressed)
+    if (m_press.release(e, at))
         pressSegment(at);
-    m_pressed = -1;
 }
 
 void SegmentRow::keyPressEvent(QKeyEvent *e)

@@ -193,26 +193,14 @@ void GlassCard::leaveEvent(QEvent *e)
 {
     KitWidget::leaveEvent(e);
     setHovered(false);
-    m_pressed = false;
+    m_press.cancel();
 }
 
-void GlassCard::mousePressEvent(QMouseEvent *e)
-{
-    if (!m_onTap || e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
-    m_pressed = true;
-}
+void GlassCard::mousePressEvent(QMouseEvent *e) { m_press.press(e, bool(m_onTap)); }
 
 void GlassCard::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (!m_onTap || !m_pressed) {
-        e->ignore();
-        return;
-    }
-    m_pressed = false;
-    if (rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         accessiblePress();
 }
 
