@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/completion.h"
 #include "ui/feedback/overlay.h"
+#include "ui/language.h"
 #include <QCoro/QCoroTask>
 #include <QVariant>
 #include <functional>
