@@ -6,7 +6,6 @@
 #include "features/shared/screen_actions.h"
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
-#include "ui/charts/stat_tile.h"
 #include "ui/feedback/async_body.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
@@ -23,15 +22,6 @@ namespace {
 using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
-
-ui::StatTile *tile(const char *label, Text value, std::optional<Tone> tone)
-{
-    ui::StatTile::Options o;
-    o.label = Text::tr(QString::fromLatin1(label));
-    o.value = std::move(value);
-    o.tone = tone;
-    return new ui::StatTile(o);
-}
 
 } // namespace
 
@@ -65,9 +55,9 @@ QWidget *LocalScreen::buildBody(const providers::Map &map)
 
     QList<QWidget *> parts;
     parts << new AppText(local.location().value_or(QString()), TextVariant::heading);
-    parts << sites::tileRow({tile("local.rating", Text::of([avg] { return format::fmtNumber(avg, 1); }), Tone::accent),
-                             tile("local.reviews", QString::number(count), std::nullopt),
-                             tile("local.unreplied", QString::number(unreplied), unreplied <= 0 ? Tone::success : Tone::warning)});
+    parts << sites::tileRow({sites::statTile("local.rating", Text::of([avg] { return format::fmtNumber(avg, 1); }), Tone::accent),
+                             sites::statTile("local.reviews", QString::number(count), std::nullopt),
+                             sites::statTile("local.unreplied", QString::number(unreplied), unreplied <= 0 ? Tone::success : Tone::warning)});
     for (const QJsonObject &review : local.reviews())
         parts << buildReview(review);
     const std::optional<QString> synced = local.syncedAt();
