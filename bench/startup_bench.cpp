@@ -2,6 +2,7 @@
 // against a bare Qt window program, both stopping at that same point, median of 10 runs
 // each, interleaved, in one invocation. Each run has a session bus of its own
 // (dbus-run-session), so no run pays for a D-Bus autolaunch. Needs a display (Xvfb).
+#include "bench_wait.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,6 +42,10 @@ double timeToFirstFrame(const QString &program)
     if (const qint64 pid = p.processId(); pid > 0)
         ::kill(-pid_t(pid), SIGKILL);
     p.waitForFinished(3000);
+    if (ms < 0) {
+        std::fprintf(stderr, "%s never reached its first frame within 20 s (is there a display?)\n", qPrintable(program));
+        bench::fail("a run never reached its first frame");
+    }
     return ms;
 }
 
@@ -61,10 +66,6 @@ int main(int argc, char **argv)
     for (int i = 0; i < 10; ++i) {
         base.push_back(timeToFirstFrame(bare));
         ours.push_back(timeToFirstFrame(quillmor));
-    }
-    if (std::min(*std::min_element(ours.begin(), ours.end()), *std::min_element(base.begin(), base.end())) < 0) {
-        std::fprintf(stderr, "a run never reached its first frame (is there a display?)\n");
-        return 1;
     }
     const double o = median(ours), b = median(base);
     std::printf("start-up: first frame on screen   quillmor %7.1f ms, bare Qt window %7.1f ms, ratio %.2f (aim <= 1.3)\n", o, b,
