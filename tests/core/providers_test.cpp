@@ -2,6 +2,8 @@
 // request paths, the session requirement, the retry policy, the keep-alive, the rebuilds
 // on organisation and epoch changes, and the refetch timers.
 #include "core/api/client.h"
+#include "core/api/api_client.h"
+#include "core/api/transport.h"
 #include "core/api/providers.h"
 #include "core/auth/session.h"
 #include "service_fixture.h"
@@ -174,11 +176,11 @@ private Q_SLOTS:
         clock.start();
         QList<qint64> ended;
         QList<QMetaObject::Connection> watching;
-        for (auto *nam : qApp->findChildren<QNetworkAccessManager *>())
-            watching << connect(nam, &QNetworkAccessManager::finished, this, [&](QNetworkReply *reply) {
-                if (reply->url().path().endsWith(QStringLiteral("/sites")))
-                    ended << clock.elapsed();
-            });
+        watching << connect(&qm::Api::client().transport().manager(), &QNetworkAccessManager::finished, this,
+                            [&](QNetworkReply *reply) {
+                                if (reply->url().path().endsWith(QStringLiteral("/sites")))
+                                    ended << clock.elapsed();
+                            });
         auto sub = app().listen(providers::sitesProvider, [](const auto &) {});
         const ApiError e = apiErrorOf(qmtest::failureOf(app().future(providers::sitesProvider)));
         for (const auto &c : watching)

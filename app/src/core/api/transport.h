@@ -43,9 +43,10 @@ public:
     // Sends one request and waits for the whole reply; no reply at all (time-out, dropped
     // connection) fails with the offline ApiError.
     QCoro::Task<Reply> transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise);
+    // Made at the first request; every request of this client goes through it.
+    QNetworkAccessManager &manager();
 
 private:
-    QNetworkAccessManager &manager();
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::chrono::milliseconds m_requestTimeout;
