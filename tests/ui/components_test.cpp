@@ -204,6 +204,49 @@ private slots:
         QCOMPARE(live.sizeHint().height(), 44);
     }
 
+    // A click is a left press and a release over the same widget; a release elsewhere or
+    // another button does nothing and leaves no press behind.
+    void clickNeedsPressAndReleaseOver_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"button", "icon button", "card", "list item"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void clickNeedsPressAndReleaseOver()
+    {
+        QFETCH(QString, kind);
+        kittest::ThemedRoot root;
+        int taps = 0;
+        const auto tap = [&taps] { ++taps; };
+        std::unique_ptr<QWidget> w;
+        if (kind == "button")
+            w = std::make_unique<AppButton>("Go", ButtonVariant::primary, ButtonSize::md, tap);
+        else if (kind == "icon button")
+            w = std::make_unique<IconButton>(Icon("refresh"), 20, &AppTheme::textMuted, Text("Refresh"), tap);
+        else if (kind == "card")
+            w.reset(GlassCard::column({new AppText("Card", TextVariant::body)}, 8, Hue::cyan, tap));
+        else
+            w = std::make_unique<AppListItem>(AppListItem::Options{.title = "Row", .onTap = tap});
+        w->setParent(root.widget.get());
+        w->resize(w->sizeHint().expandedTo({120, 40}));
+        root.widget->show();
+        const QPoint inside = w->rect().center();
+        const QPoint outside(w->width() + 20, inside.y());
+
+        QTest::mouseClick(w.get(), Qt::LeftButton, {}, inside);
+        QCOMPARE(taps, 1);
+        QTest::mousePress(w.get(), Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(w.get(), Qt::LeftButton, {}, outside);
+        QCOMPARE(taps, 1);
+        QTest::mouseClick(w.get(), Qt::RightButton, {}, inside);
+        QCOMPARE(taps, 1);
+        if (auto *item = qobject_cast<AppListItem *>(w.get()))
+            QVERIFY(!item->isPressed());
+        QTest::mouseClick(w.get(), Qt::LeftButton, {}, inside);
+        QCOMPARE(taps, 2);
+    }
+
     void textRules()
     {
         kittest::ThemedRoot root;

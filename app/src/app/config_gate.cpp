@@ -55,17 +55,10 @@ QWidget *centred(QWidget *w)
     return row;
 }
 
-ui::AppScreen *gateFrame()
-{
-    ui::AppScreen::Options o;
-    o.centered = true;
-    return new ui::AppScreen(o);
-}
-
 QWidget *maintenancePage(const QJsonObject &document, bool busy)
 {
     const MobileConfig config(document);
-    auto *screen = gateFrame();
+    auto *screen = new ui::AppScreen(ui::AppScreen::Options{.centered = true});
     screen->setObjectName(QStringLiteral("MaintenancePage"));
     ui::EmptyState::Options o;
     o.icon = ui::Icon("construction");
@@ -94,7 +87,7 @@ QWidget *maintenancePage(const QJsonObject &document, bool busy)
 QWidget *updatePage(const QJsonObject &document)
 {
     const MobileConfig config(document);
-    auto *screen = gateFrame();
+    auto *screen = new ui::AppScreen(ui::AppScreen::Options{.centered = true});
     screen->setObjectName(QStringLiteral("UpdateRequiredPage"));
     ui::EmptyState::Options o;
     o.icon = ui::Icon("system_update");

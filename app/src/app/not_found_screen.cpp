@@ -4,17 +4,8 @@
 
 namespace qm {
 
-namespace {
-ui::AppScreen::Options frame()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("notFound.title"));
-    o.centered = true;
-    return o;
-}
-} // namespace
-
-NotFoundScreen::NotFoundScreen(QWidget *parent) : ui::AppScreen(frame(), {}, parent)
+NotFoundScreen::NotFoundScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("notFound.title")), .centered = true}, {}, parent)
 {
     setObjectName(QStringLiteral("NotFoundScreen"));
     ui::EmptyState::Options o;

@@ -4,18 +4,8 @@
 
 namespace qm {
 
-namespace {
-ui::AppScreen::Options frame(const QString &titleKey, bool modal)
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(titleKey);
-    o.modal = modal;
-    return o;
-}
-} // namespace
-
 PlaceholderPage::PlaceholderPage(QString titleKey, Args args, QWidget *parent, bool modal)
-    : ui::AppScreen(frame(titleKey, modal), {}, parent), m_titleKey(std::move(titleKey)), m_args(std::move(args))
+    : ui::AppScreen({.title = ui::Text::tr(titleKey), .modal = modal}, {}, parent), m_titleKey(std::move(titleKey)), m_args(std::move(args))
 {
     setObjectName(QStringLiteral("PlaceholderPage"));
     for (const auto &[name, value] : std::as_const(m_args)) {

@@ -18,7 +18,7 @@ struct Store {
     QString dir;
 };
 
-Store &store()
+Store &bundles()
 {
     static Store s;
     return s;
@@ -26,8 +26,8 @@ Store &store()
 
 QString bundleDir()
 {
-    if (!store().dir.isEmpty())
-        return store().dir;
+    if (!bundles().dir.isEmpty())
+        return bundles().dir;
     return EngineContext::assetsPath() + QStringLiteral("/i18n");
 }
 
@@ -71,14 +71,14 @@ QString trOr(const QString &key, const QString &fallback)
 
 } // namespace i18n
 
-QString I18n::current() { return store().current; }
+QString I18n::current() { return bundles().current; }
 
-void I18n::setBundleDir(QString dir) { store().dir = std::move(dir); }
+void I18n::setBundleDir(QString dir) { bundles().dir = std::move(dir); }
 
 void I18n::resetForTesting()
 {
-    store().current = QStringLiteral("tr");
-    store().bundles.clear();
+    bundles().current = QStringLiteral("tr");
+    bundles().bundles.clear();
 }
 
 QString I18n::deviceLocaleFrom(const QStringList &preferredLanguages)
@@ -96,7 +96,7 @@ QString I18n::deviceLocale() { return deviceLocaleFrom(QLocale::system().uiLangu
 
 QCoro::Task<QJsonObject> I18n::_load(QString code)
 {
-    if (const auto it = store().bundles.constFind(code); it != store().bundles.constEnd())
+    if (const auto it = bundles().bundles.constFind(code); it != bundles().bundles.constEnd())
         co_return *it;
     QJsonObject bundle;
     // The code names a file in the bundle folder; nothing else may be reached through it.
@@ -110,7 +110,7 @@ QCoro::Task<QJsonObject> I18n::_load(QString code)
         }
     }
     // A failed bundle stays empty for the run, so its keys fall through the chain.
-    store().bundles.insert(code, bundle);
+    bundles().bundles.insert(code, bundle);
     co_return bundle;
 }
 
@@ -121,21 +121,21 @@ QCoro::Task<QString> I18n::init()
     co_await _load(code);
     co_await _load(QStringLiteral("en"));
     co_await _load(QStringLiteral("tr"));
-    store().current = code;
+    bundles().current = code;
     co_return code;
 }
 
 QCoro::Task<> I18n::use(QString code)
 {
     co_await _load(code);
-    store().current = code;
+    bundles().current = code;
     co_await Prefs::set(QStringLiteral("qm.lang"), code);
 }
 
 std::optional<QString> I18n::_lookup(const QString &code, const QString &key)
 {
-    const auto it = store().bundles.constFind(code);
-    if (it == store().bundles.constEnd())
+    const auto it = bundles().bundles.constFind(code);
+    if (it == bundles().bundles.constEnd())
         return std::nullopt;
     QJsonValue node = *it;
     for (const QString &segment : key.split(QLatin1Char('.'))) {
@@ -154,7 +154,7 @@ std::optional<QString> I18n::_lookup(const QString &code, const QString &key)
 
 QString I18n::t(const QString &key, const i18n::Params &params)
 {
-    const QString &code = store().current;
+    const QString &code = bundles().current;
     std::optional<QString> text = _lookup(code, key);
     if (!text && code != QLatin1String("tr"))
         text = _lookup(QStringLiteral("en"), key);
@@ -168,7 +168,7 @@ QString I18n::t(const QString &key, const i18n::Params &params)
 
 bool I18n::has(const QString &key)
 {
-    return _lookup(store().current, key).has_value() || _lookup(QStringLiteral("tr"), key).has_value();
+    return _lookup(bundles().current, key).has_value() || _lookup(QStringLiteral("tr"), key).has_value();
 }
 
 LocaleController::LocaleController(QObject *parent) : QObject(parent), m_state(I18n::current()) {}

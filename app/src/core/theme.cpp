@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char *kHostProperty = "_qm_themeHost";
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
+using theme::argb;
 
 AppTheme makeDark()
 {
@@ -90,16 +90,7 @@ AppTheme makeLight()
     return t;
 }
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    if (t <= 0)
-        return a;
-    if (t >= 1)
-        return b;
-    auto ch = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
-                            ch(a.alphaF(), b.alphaF()));
-}
+using theme::mix;
 
 template <std::size_t N>
 std::array<QColor, N> mixAll(const std::array<QColor, N> &a, const std::array<QColor, N> &b, qreal t)
@@ -342,6 +333,17 @@ const AppTheme &ThemeX::th(const QWidget *context)
 // ---- mode
 
 namespace theme {
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    if (t <= 0)
+        return a;
+    if (t >= 1)
+        return b;
+    auto ch = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
+                            ch(a.alphaF(), b.alphaF()));
+}
+
 
 QString modeName(AppThemeMode mode)
 {

@@ -169,6 +169,11 @@ private:
 };
 
 namespace theme {
+// 0xAARRGGBB.
+inline QColor argb(quint32 v) { return QColor::fromRgba(v); }
+// The colour a share t of the way from a to b, alpha included.
+QColor mix(const QColor &a, const QColor &b, qreal t);
+
 QString modeName(AppThemeMode mode);
 // "light" and "system" by exact name; anything else, absence included, is dark.
 AppThemeMode modeFromName(const QString &name);

@@ -1,17 +1,13 @@
 #include "ui/kit_palette.h"
+#include "core/theme.h"
 #include <QWidget>
 
 namespace qm::ui {
 
 namespace {
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
+using theme::argb;
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    auto ch = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
-                            ch(a.alphaF(), b.alphaF()));
-}
+using theme::mix;
 
 KitPalette makeDark()
 {

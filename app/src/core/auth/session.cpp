@@ -65,6 +65,13 @@ QCoro::Task<QJsonObject> deviceInfo()
     };
 }
 
+QCoro::Task<QString> deviceName()
+{
+    const QJsonObject device = co_await deviceInfo();
+    const QString name = models::js(device, QStringLiteral("name"));
+    co_return name.isEmpty() ? QStringLiteral("desktop") : name;
+}
+
 QCoro::Task<QJsonObject> signIn(QString email, QString password)
 {
     const QJsonObject device = co_await deviceInfo();

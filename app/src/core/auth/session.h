@@ -10,6 +10,8 @@ namespace qm::session {
 
 // {"platform": "windows", "name": computer name or null, "appVersion": …}
 QCoro::Task<QJsonObject> deviceInfo();
+// The computer's name as the local AI tools are told it, "desktop" when unknown.
+QCoro::Task<QString> deviceName();
 
 // Each gives the user map of the new session.
 QCoro::Task<QJsonObject> signIn(QString email, QString password);

@@ -1,4 +1,5 @@
 #include "features/assistant/as_orb.h"
+#include "core/theme.h"
 #include "ui/blur.h"
 #include "ui/glow_layer.h"
 #include "ui/icon.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kTurnMs = 1100;
 constexpr qreal kRing = 6; // the ring shows 3 px around the orb
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
+using theme::argb;
 
 } // namespace
 

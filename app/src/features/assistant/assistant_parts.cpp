@@ -324,21 +324,15 @@ void CommandCard::enterEvent(QEnterEvent *e)
 void CommandCard::leaveEvent(QEvent *e)
 {
     KitWidget::leaveEvent(e);
-    m_pressed = false;
+    m_press.cancel();
     setHovered(false);
 }
 
-void CommandCard::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_pressed = true;
-}
+void CommandCard::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 
 void CommandCard::mouseReleaseEvent(QMouseEvent *e)
 {
-    const bool was = m_pressed;
-    m_pressed = false;
-    if (was && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         tap();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/kit_widget.h"
 #include "ui/language.h"
 #include "ui/metrics.h"
+#include "ui/press_tracker.h"
 #include "ui/text_box.h"
 #include <QStringList>
 #include <functional>
@@ -99,7 +100,7 @@ private:
     ui::Text m_description;
     std::function<void()> m_onTap;
     bool m_hovered = false;
-    bool m_pressed = false;
+    ui::PressTracker<> m_press;
     qreal m_hover = 0; // animated 0..1
     QVariantAnimation *m_anim;
     ui::GlowLayer *m_glow = nullptr;

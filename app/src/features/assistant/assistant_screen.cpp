@@ -107,7 +107,7 @@ private:
 namespace {
 constexpr int kChatMaxWidth = 860;
 constexpr int kScrollMs = 250;
-const QString kArea = QStringLiteral("assistant");
+const QString kScreenArea = QStringLiteral("assistant");
 } // namespace
 
 AssistantScreen::AssistantScreen(QWidget *parent) : ui::AuroraBackground(0.6, parent)
@@ -151,7 +151,7 @@ AssistantScreen::AssistantScreen(QWidget *parent) : ui::AuroraBackground(0.6, pa
     actions.send = [this] { _send(); };
     actions.stop = [this] { controller().stop(); };
     actions.setEngine = [this](const QString &v) { controller().setEngine(v); };
-    actions.setClaudeModel = [this](const QString &v) { async::detach(controller().setClaudeModel(v), kArea); };
+    actions.setClaudeModel = [this](const QString &v) { async::detach(controller().setClaudeModel(v), kScreenArea); };
     actions.setModel = [this](const QString &v) { controller().setModel(v); };
     actions.setSite = [this](const QString &v) { controller().setSite(v); };
     m_composer = new assistant_view::Composer(m_input, actions);
@@ -163,7 +163,7 @@ AssistantScreen::AssistantScreen(QWidget *parent) : ui::AuroraBackground(0.6, pa
             render(v.value());
     });
     // Right after the page is built, not inside its construction.
-    QTimer::singleShot(0, this, [this] { async::detach(controller().loadConfig(), kArea); });
+    QTimer::singleShot(0, this, [this] { async::detach(controller().loadConfig(), kScreenArea); });
 }
 
 AssistantScreen::~AssistantScreen()

@@ -197,12 +197,7 @@ ui::ErrorBox *ErrorSlot::box() const { return m_box; }
 
 void backOrLogin(QWidget *page) { screens::backOr(page, QStringLiteral("/login")); }
 
-ui::AppScreen *centredPage()
-{
-    ui::AppScreen::Options o;
-    o.centered = true;
-    return new ui::AppScreen(o);
-}
+ui::AppScreen *centredPage() { return new ui::AppScreen(ui::AppScreen::Options{.centered = true}); }
 
 QWidget *centredColumn(const QList<QWidget *> &children, int gap, int maxWidth)
 {

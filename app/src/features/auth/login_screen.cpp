@@ -32,9 +32,7 @@ namespace {
 
 ui::AppScreen *page(QWidget *content, bool centred)
 {
-    ui::AppScreen::Options o;
-    o.centered = centred;
-    auto *screen = new ui::AppScreen(o);
+    auto *screen = new ui::AppScreen(ui::AppScreen::Options{.centered = centred});
     screen->addChild(content);
     return screen;
 }

@@ -25,7 +25,7 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-const QString kArea = QStringLiteral("connect");
+const QString kConnectArea = QStringLiteral("connect");
 
 // The round badge of the page's header: a bolt on the primary colour's tint.
 class BoltBadge : public ui::KitWidget {
@@ -80,38 +80,23 @@ QString failureText(const std::exception_ptr &failure)
     }
 }
 
-QCoro::Task<QString> deviceName()
-{
-    const QJsonObject device = co_await session::deviceInfo();
-    const QString name = models::js(device, QStringLiteral("name"));
-    co_return name.isEmpty() ? QStringLiteral("desktop") : name;
-}
+} // namespace
 
 // The frame's refresh button scans again; it lives inside the page, so the page is there
 // whenever it is pressed.
-ui::AppScreen::Options frameOptions(ConnectScreen *page)
+ConnectScreen::ConnectScreen(QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("connect.title")),
+                     .onRefresh = [this] { async::detach(scan(), kConnectArea); }},
+                    {}, parent)
 {
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("connect.title"));
-    o.onRefresh = [page] { async::detach(page->scan(), kArea); };
-    return o;
-}
-
-} // namespace
-
-ConnectScreen::ConnectScreen(QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent)
-{
-    screens::showPageFill(this);
     m_cards = new screens::Slot;
     addChild(headerCard());
     addChild(m_cards);
     addChild((new AppText(Text::tr(QStringLiteral("connect.safety")), TextVariant::caption))->setFaint());
     m_states = AiConnect::lastScan();
     render();
-    async::detach(scan(), kArea);
+    async::detach(scan(), kConnectArea);
 }
-
-ConnectScreen::~ConnectScreen() { screens::releaseChildren(this); }
 
 QString ConnectScreen::nameOf(AiClientId id) { return i18n::tr(nameKey(id)); }
 
@@ -138,7 +123,7 @@ QCoro::Task<> ConnectScreen::toggle(AiClientState state)
             co_await AiConnect::disconnect(state.id);
             Toast::success(i18n::tr(QStringLiteral("connect.disconnected"), params));
         } else {
-            const QString device = co_await deviceName();
+            const QString device = co_await session::deviceName();
             co_await AiConnect::connect(state.id, device);
             Toast::success(i18n::tr(state.id == AiClientId::claudeCode ? QStringLiteral("connect.connectedCode")
                                                                        : QStringLiteral("connect.connected"),
@@ -175,7 +160,7 @@ void ConnectScreen::render()
         o.descKey = descKey(state.id);
         o.busy = m_busy == state.id;
         o.disabled = m_busy.has_value() && !o.busy;
-        o.onToggle = [this, state] { async::detach(toggle(state), kArea); };
+        o.onToggle = [this, state] { async::detach(toggle(state), kConnectArea); };
         cards << new connect::ClientCard(o);
     }
     // A plain column: the kit's VCol keeps to its preferred height, which would cut cards

@@ -19,7 +19,6 @@ class ConnectScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit ConnectScreen(QWidget *parent = nullptr);
-    ~ConnectScreen() override;
 
     // None until the first scan of the run has ended.
     const std::optional<QList<AiClientState>> &states() const { return m_states; }

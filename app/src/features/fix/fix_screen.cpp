@@ -36,28 +36,14 @@ using ui::ButtonVariant;
 using ui::Text;
 using ui::TextVariant;
 
-const QString kArea = QStringLiteral("fix");
+const QString kFixArea = QStringLiteral("fix");
 constexpr int kShownSteps = 12;
-
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("fix.title"));
-    return o;
-}
 
 using screens::trText;
 
 AppText *muted(Text text, qreal size = 13)
 {
     return (new AppText(std::move(text), TextVariant::body))->setMuted()->setSize(size);
-}
-
-QCoro::Task<QString> deviceName()
-{
-    const QJsonObject device = co_await session::deviceInfo();
-    const QString name = models::js(device, QStringLiteral("name"));
-    co_return name.isEmpty() ? QStringLiteral("desktop") : name;
 }
 
 // Asks the service to crawl the site again after a pushed fix; the answer changes nothing.
@@ -79,7 +65,7 @@ std::optional<T> valueOf(const state::AsyncValue<T> &v)
 } // namespace
 
 FixScreen::FixScreen(QString id, QString code, QWidget *parent)
-    : ui::AppScreen(frameOptions(), {}, parent), m_id(std::move(id)), m_code(std::move(code)),
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("fix.title"))}, {}, parent), m_id(std::move(id)), m_code(std::move(code)),
       m_linked(new screens::LinkedFolder(m_id, QStringLiteral("fix.folderTitle"), this))
 {
     const providers::IssueArg arg{m_code, m_id};
@@ -116,7 +102,7 @@ FixScreen::FixScreen(QString id, QString code, QWidget *parent)
         self->render();
         co_await self->check();
     };
-    async::detach(probe(QPointer(this)), kArea);
+    async::detach(probe(QPointer(this)), kFixArea);
 }
 
 FixScreen::~FixScreen()
@@ -184,7 +170,7 @@ QCoro::Task<> FixScreen::start(bool codeRun)
     m_run = handle;
     render();
 
-    const QString device = co_await deviceName();
+    const QString device = co_await session::deviceName();
     if (!self)
         co_return;
     const QString prompt = fix::prompt(*issue, site, m_id, codeRun);
@@ -278,7 +264,7 @@ QCoro::Task<> FixScreen::apply()
         co_return;
     }
     if (push) {
-        async::detach(requestCrawl(fix::crawlPath(self->m_id)), kArea);
+        async::detach(requestCrawl(fix::crawlPath(self->m_id)), kFixArea);
         Toast::success(i18n::tr(QStringLiteral("fix.pushed")));
     } else {
         Toast::success(i18n::tr(QStringLiteral("fix.committed")));
@@ -368,7 +354,7 @@ QWidget *FixScreen::setupCard()
 {
     const bool loaded = issue().has_value();
     const bool available = m_available.value_or(false);
-    const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kArea); };
+    const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kFixArea); };
     QList<QWidget *> lines{(new AppText(trText("fix.folderTitle"), TextVariant::heading)), muted(trText("fix.folderLead"))};
     if (!folder()) {
         auto *pickButton = new AppButton(trText("fix.pick"), ButtonVariant::accent, ButtonSize::md, [this, run] { run(pick()); });
@@ -436,7 +422,7 @@ QWidget *FixScreen::reviewActions()
                                      [this](bool on) { setPush(on); });
         lines << new ui::HRow({m_pushBox}, 0, ui::CrossAxis::center);
     }
-    const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kArea); };
+    const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kFixArea); };
     m_apply = new AppButton(trText(m_push && remote ? "fix.applyPush" : "fix.applyCommit"), ButtonVariant::accent, ButtonSize::md,
                             [this, run] { run(apply()); });
     m_apply->setIcon(ui::Icon("check"))->setBusy(m_applying);

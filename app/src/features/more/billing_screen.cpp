@@ -136,19 +136,13 @@ QWidget *body(const QJsonObject &doc, const QString &orgName)
     return new ui::VCol(blocks, 16);
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("billing.title"));
-    o.onRefresh = [] { screens::startRefresh(providers::billingProvider); };
-    return o;
-}
-
 } // namespace
 
-BillingScreen::BillingScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+BillingScreen::BillingScreen(QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("billing.title")),
+                     .onRefresh = [] { screens::startRefresh(providers::billingProvider); }},
+                    {}, parent)
 {
-    screens::showPageFill(this);
     auto *cell = new screens::CellBody<providers::Map>(
         providers::billingProvider, [this](const providers::Map &doc) { return body(doc, m_orgName); },
         [] { return new ui::SkeletonList(4, 70); });
@@ -163,7 +157,5 @@ BillingScreen::BillingScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}
         cell->rebuild();
     });
 }
-
-BillingScreen::~BillingScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

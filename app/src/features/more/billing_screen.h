@@ -10,7 +10,6 @@ class BillingScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit BillingScreen(QWidget *parent = nullptr);
-    ~BillingScreen() override;
 
 private:
     QString m_orgName;

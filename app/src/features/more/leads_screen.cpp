@@ -47,8 +47,6 @@ Tone _tone(const QString &status)
 
 namespace {
 
-ui::AppText *caption(ui::Text text) { return (new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted(); }
-
 ui::AppButton *contactButton(ui::Text label, ui::ButtonVariant variant, const char *icon, QString url, bool web)
 {
     auto *b = new ui::AppButton(std::move(label), variant, ui::ButtonSize::sm, [url, web] {
@@ -75,16 +73,16 @@ QWidget *leadCard(const QJsonObject &lead, std::function<void()> onTap)
     auto *spacer = new QWidget;
     head << spacer;
     const QJsonValue created = lead.value(QStringLiteral("createdAt"));
-    head << caption(ui::Text::of([created] { return format::fmtAgo(created); }));
+    head << ui::mutedCaption(ui::Text::of([created] { return format::fmtAgo(created); }));
     auto *top = new ui::HRow(head, 6, ui::CrossAxis::center);
     top->setFill(spacer);
 
     QList<QWidget *> parts{top};
     parts << (new ui::AppText(models::js(lead, QStringLiteral("name")), ui::TextVariant::label))->setWeight(ui::TextWeight::semibold);
     if (const auto address = view.address(); address && !address->isEmpty())
-        parts << caption(*address)->setMaxLines(1);
+        parts << ui::mutedCaption(*address)->setMaxLines(1);
     const QString query = view.query();
-    parts << caption(ui::Text::of([query] { return i18n::tr(QStringLiteral("leads.query")) + QStringLiteral(": ") + query; }));
+    parts << ui::mutedCaption(ui::Text::of([query] { return i18n::tr(QStringLiteral("leads.query")) + QStringLiteral(": ") + query; }));
 
     QList<QWidget *> buttons;
     if (const auto phone = view.phone(); phone && !phone->isEmpty()) {
@@ -101,14 +99,6 @@ QWidget *leadCard(const QJsonObject &lead, std::function<void()> onTap)
     if (!buttons.isEmpty())
         parts << new ui::HRow(buttons, 8, ui::CrossAxis::center, ui::MainAxis::start, true);
     return ui::GlassCard::column(parts, 8, Hue::cyan, std::move(onTap));
-}
-
-ui::AppScreen::Options frameOptions(LeadsScreen *self)
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("leads.title"));
-    o.onRefresh = [self] { screens::startRefresh(providers::leadsProvider(self->filter())); };
-    return o;
 }
 
 } // namespace
@@ -154,9 +144,11 @@ QCoro::Task<QJsonValue> update(const QString &leadId, const QJsonObject &body) {
 
 } // namespace leads_screen
 
-LeadsScreen::LeadsScreen(QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent)
+LeadsScreen::LeadsScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("leads.title")),
+                     .onRefresh = [this] { screens::startRefresh(providers::leadsProvider(filter())); }},
+                    {}, parent)
 {
-    screens::showPageFill(this);
     QList<ui::SegmentOption<QString>> options;
     for (const QString &s : leads_screen::statuses())
         options.append({s, ui::Text::tr(QStringLiteral("leads.status.") + s), std::nullopt});
@@ -168,8 +160,6 @@ LeadsScreen::LeadsScreen(QWidget *parent) : ui::AppScreen(frameOptions(this), {}
     addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/leads"), ui::Text::tr(QStringLiteral("leads.searchWeb")))}, 0));
     showFilter();
 }
-
-LeadsScreen::~LeadsScreen() { screens::releaseChildren(this); }
 
 void LeadsScreen::setFilter(const QString &filter)
 {

@@ -20,7 +20,6 @@ class LeadsScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit LeadsScreen(QWidget *parent = nullptr);
-    ~LeadsScreen() override;
 
     const QString &filter() const { return m_filter; }
     void setFilter(const QString &filter);

@@ -55,19 +55,13 @@ QWidget *memberCard(const QJsonObject &member)
     return new ui::GlassCard(row);
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("members.title"));
-    o.onRefresh = [] { screens::startRefresh(providers::membersProvider); };
-    return o;
-}
-
 } // namespace
 
-MembersScreen::MembersScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+MembersScreen::MembersScreen(QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("members.title")),
+                     .onRefresh = [] { screens::startRefresh(providers::membersProvider); }},
+                    {}, parent)
 {
-    screens::showPageFill(this);
     auto *body = new ui::AsyncBody<providers::Maps>(
         [this](const providers::Maps &members) {
             ui::LazyList::Rows rows;
@@ -80,7 +74,5 @@ MembersScreen::MembersScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}
     addChild(body);
     addChild(new ui::WebLink(QStringLiteral("/settings"), Text::tr(QStringLiteral("members.inviteWeb"))));
 }
-
-MembersScreen::~MembersScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

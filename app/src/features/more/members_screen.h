@@ -16,7 +16,6 @@ class MembersScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit MembersScreen(QWidget *parent = nullptr);
-    ~MembersScreen() override;
 
 private:
     QPointer<ui::LazyList> m_list;

@@ -135,7 +135,6 @@ void openWeb(const QString &url) { async::detach(links::openWeb(url), QStringLit
 
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
 {
-    screens::showPageFill(this);
     addChild(new ui::Header(trKey("more.eyebrow"), trKey("tabs.more"), std::nullopt, new ui::OrgPill));
     m_top = new screens::Slot;
     addChild(m_top);
@@ -236,7 +235,5 @@ void MoreScreen::rebuild()
     }
     m_top->set(new ui::VCol(blocks, 16));
 }
-
-MoreScreen::~MoreScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -19,7 +19,6 @@ class MoreScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit MoreScreen(QWidget *parent = nullptr);
-    ~MoreScreen() override;
 
 private:
     void rebuild();

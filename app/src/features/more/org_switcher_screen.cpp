@@ -26,14 +26,6 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("org.switch"));
-    o.modal = true;
-    return o;
-}
-
 std::optional<QString> currentId()
 {
     const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
@@ -42,9 +34,9 @@ std::optional<QString> currentId()
 
 } // namespace
 
-OrgSwitcherScreen::OrgSwitcherScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+OrgSwitcherScreen::OrgSwitcherScreen(QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("org.switch")), .modal = true}, {}, parent)
 {
-    screens::showPageFill(this);
     addChild((new AppText(Text::tr(QStringLiteral("org.switchText")), TextVariant::body))->setMuted());
     m_list = new screens::Slot;
     addChild(m_list);
@@ -118,7 +110,5 @@ void OrgSwitcherScreen::close()
     if (const auto &nav = ui::pageNavigation(); nav.maybePop)
         nav.maybePop(this);
 }
-
-OrgSwitcherScreen::~OrgSwitcherScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -15,7 +15,6 @@ class OrgSwitcherScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit OrgSwitcherScreen(QWidget *parent = nullptr);
-    ~OrgSwitcherScreen() override;
 
     const std::optional<QString> &switching() const { return m_switching; }
     QCoro::Task<> pick(QString id);

@@ -73,14 +73,6 @@ QWidget *reportCard(const QJsonObject &report, const QString &site)
     return card;
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("reports.title"));
-    o.onRefresh = [] { screens::startRefresh(providers::reportsProvider); };
-    return o;
-}
-
 } // namespace
 
 namespace reports_screen {
@@ -97,9 +89,11 @@ QString siteName(const std::optional<QString> &siteId, const std::optional<provi
 }
 } // namespace reports_screen
 
-ReportsScreen::ReportsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+ReportsScreen::ReportsScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("reports.title")),
+                     .onRefresh = [] { screens::startRefresh(providers::reportsProvider); }},
+                    {}, parent)
 {
-    screens::showPageFill(this);
     addChild((new ui::AppText(ui::Text::tr(QStringLiteral("reports.text")), ui::TextVariant::body))->setMuted());
     m_body = new screens::CellBody<providers::Maps>(
         providers::reportsProvider,
@@ -132,7 +126,5 @@ ReportsScreen::ReportsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}
         m_body->rebuild();
     });
 }
-
-ReportsScreen::~ReportsScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -16,7 +16,6 @@ class ReportsScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit ReportsScreen(QWidget *parent = nullptr);
-    ~ReportsScreen() override;
 
 private:
     screens::CellBody<providers::Maps> *m_body;

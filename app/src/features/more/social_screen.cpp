@@ -58,8 +58,6 @@ QString _fmt(Pattern pattern, const QJsonValue &value)
 
 namespace {
 
-ui::AppText *caption(ui::Text text) { return (new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted(); }
-
 QCoro::Task<QJsonValue> postAction(const QString &id, const QString &action)
 {
     return Api::post(QStringLiteral("social/posts/") + api::pathSegment(id) + QLatin1Char('/') + action);
@@ -75,12 +73,12 @@ QWidget *postCard(const QJsonObject &post, bool canWrite)
     badges << new ui::AppBadge(view.kind() == QLatin1String("instagram") ? QStringLiteral("Instagram") : QStringLiteral("Facebook"),
                                Tone::neutral);
     if (const auto account = view.account(); account && !account->isEmpty())
-        badges << caption(*account);
+        badges << ui::mutedCaption(*account);
     auto *wrap = new ui::HRow(badges, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
     QList<QWidget *> headParts{wrap};
     if (const auto at = view.scheduledAt()) {
         const QJsonValue when = post.value(QStringLiteral("scheduledAt"));
-        headParts << caption(ui::Text::of([when] { return social_screen::_fmt(social_screen::Pattern::time, when); }));
+        headParts << ui::mutedCaption(ui::Text::of([when] { return social_screen::_fmt(social_screen::Pattern::time, when); }));
     }
     auto *head = new ui::HRow(headParts, 8, ui::CrossAxis::center);
     head->setFill(wrap);
@@ -128,14 +126,6 @@ QWidget *spaced(QWidget *row, int above)
     return box;
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("social.title"));
-    o.onRefresh = [] { screens::startRefresh(providers::socialPostsProvider); };
-    return o;
-}
-
 } // namespace
 
 namespace social_screen {
@@ -170,9 +160,11 @@ QCoro::Task<> act(QString postId, QString action)
 
 } // namespace social_screen
 
-SocialScreen::SocialScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SocialScreen::SocialScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("social.title")),
+                     .onRefresh = [] { screens::startRefresh(providers::socialPostsProvider); }},
+                    {}, parent)
 {
-    screens::showPageFill(this);
     auto *body = new screens::CellBody<providers::Maps>(
         providers::socialPostsProvider,
         [this](const providers::Maps &posts) -> QWidget * {
@@ -193,7 +185,7 @@ SocialScreen::SocialScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, 
                 const QJsonValue key = g.key.size() == 10 ? QJsonValue(g.key + QStringLiteral("T12:00:00")) : QJsonValue(g.key);
                 const int above = rows.isEmpty() ? 0 : 16;
                 rows << [key, above] {
-                    return spaced(caption(ui::Text::of([key] { return social_screen::_fmt(social_screen::Pattern::dayHeading, key); })),
+                    return spaced(ui::mutedCaption(ui::Text::of([key] { return social_screen::_fmt(social_screen::Pattern::dayHeading, key); })),
                                   above);
                 };
                 for (const QJsonObject &post : g.posts)
@@ -208,7 +200,5 @@ SocialScreen::SocialScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, 
     addChild(body);
     addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/social"), ui::Text::tr(QStringLiteral("social.createWeb")))}, 0));
 }
-
-SocialScreen::~SocialScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -18,7 +18,6 @@ class SocialScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SocialScreen(QWidget *parent = nullptr);
-    ~SocialScreen() override;
 
 private:
     QPointer<ui::LazyList> m_list;

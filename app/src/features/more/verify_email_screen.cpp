@@ -25,14 +25,6 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("verify.title"));
-    o.modal = true;
-    return o;
-}
-
 QCoro::Task<QJsonValue> requestCode()
 {
     const QString path = QStringLiteral("me/verify-email/request");
@@ -49,9 +41,9 @@ QCoro::Task<QJsonValue> sendCode(QString code)
 
 } // namespace
 
-VerifyEmailScreen::VerifyEmailScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+VerifyEmailScreen::VerifyEmailScreen(QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("verify.title")), .modal = true}, {}, parent)
 {
-    screens::showPageFill(this);
     m_code = new ui::TextController(QString(), this);
     connect(m_code, &ui::TextController::textChanged, this, [this] { redraw(); });
     m_body = new screens::Slot;
@@ -170,7 +162,5 @@ void VerifyEmailScreen::close()
     if (const auto &nav = ui::pageNavigation(); nav.maybePop)
         nav.maybePop(this);
 }
-
-VerifyEmailScreen::~VerifyEmailScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -22,7 +22,6 @@ class VerifyEmailScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit VerifyEmailScreen(QWidget *parent = nullptr);
-    ~VerifyEmailScreen() override;
 
     ui::TextController *code() const { return m_code; }
     ui::AppButton *verifyButton() const { return m_verify; }

@@ -115,18 +115,11 @@ QWidget *notifCard(const QJsonObject &item, std::function<void()> onTap)
     return card;
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.onRefresh = [] { screens::startRefresh(providers::notificationsProvider); };
-    return o;
-}
-
 } // namespace
 
-NotificationsScreen::NotificationsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+NotificationsScreen::NotificationsScreen(QWidget *parent)
+    : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::notificationsProvider); }}, {}, parent)
 {
-    screens::showPageFill(this);
     m_header = new screens::Slot;
     addChild(m_header);
     auto *body = new ui::AsyncBody<providers::Map>(
@@ -182,7 +175,5 @@ void NotificationsScreen::open(const QJsonObject &item)
     if (const auto route = links::resolveRoute(n.href()))
         screens::open(this, *route);
 }
-
-NotificationsScreen::~NotificationsScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

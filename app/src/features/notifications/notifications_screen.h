@@ -19,7 +19,6 @@ class NotificationsScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit NotificationsScreen(QWidget *parent = nullptr);
-    ~NotificationsScreen() override;
 
 private:
     void rebuildHeader(qint64 unread);

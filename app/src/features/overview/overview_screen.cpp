@@ -34,13 +34,6 @@ QCoro::Task<> refreshBoth()
     co_await std::move(sites);
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.onRefresh = [] { async::detach(refreshBoth(), QStringLiteral("overview")); };
-    return o;
-}
-
 QWidget *titleRow(const AuthState &auth)
 {
     const QString org = auth.org ? OrgSummary(*auth.org).name() : QStringLiteral("Quillmor");
@@ -94,7 +87,8 @@ ui::Section *section(const char *eyebrow, const char *title, const QList<QWidget
 
 } // namespace
 
-OverviewScreen::OverviewScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+OverviewScreen::OverviewScreen(QWidget *parent)
+    : ui::AppScreen({.onRefresh = [] { async::detach(refreshBoth(), QStringLiteral("overview")); }}, {}, parent)
 {
     m_top = new screens::Slot;
     addChild(m_top);

@@ -25,16 +25,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("deleteAccount.title"));
-    o.modal = true;
-    return o;
-}
-
-ui::AppText *caption(ui::Text text) { return (new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted(); }
-
 ui::AppText *label(ui::Text text)
 {
     return (new ui::AppText(std::move(text), ui::TextVariant::label))->setWeight(ui::TextWeight::semibold);
@@ -52,13 +42,13 @@ QCoro::Task<> deleteAccount(bool hasPassword, const QString *proof)
     co_await session::signOut(false);
 }
 
-QCoro::Task<QJsonValue> requestCode() { return Api::post(QStringLiteral("me/delete/code")); }
+QCoro::Task<QJsonValue> requestDeletionCode() { return Api::post(QStringLiteral("me/delete/code")); }
 
 } // namespace
 
-DeleteAccountScreen::DeleteAccountScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+DeleteAccountScreen::DeleteAccountScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("deleteAccount.title")), .modal = true}, {}, parent)
 {
-    screens::showPageFill(this);
     m_password = new ui::TextController(QString(), this);
     m_code = new ui::TextController(QString(), this);
     addChild(new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.text")), ui::TextVariant::body));
@@ -69,8 +59,6 @@ DeleteAccountScreen::DeleteAccountScreen(QWidget *parent) : ui::AppScreen(frameO
     for (ui::TextController *c : {m_password, m_code})
         connect(c, &ui::TextController::textChanged, this, &DeleteAccountScreen::changed);
 }
-
-DeleteAccountScreen::~DeleteAccountScreen() { screens::releaseChildren(this); }
 
 bool DeleteAccountScreen::proofComplete(bool hasPassword, const QString &password, const QString &code)
 {
@@ -84,8 +72,8 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
     const qint64 days = view.graceDays();
     QList<QWidget *> parts;
     parts << ui::GlassCard::column({label(ui::Text::tr(QStringLiteral("deleteAccount.whatTitle"))),
-                                    caption(ui::Text::tr(QStringLiteral("deleteAccount.what"))),
-                                    caption(ui::Text::tr(QStringLiteral("deleteAccount.grace"), {{QStringLiteral("days"), days}}))},
+                                    ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.what"))),
+                                    ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.grace"), {{QStringLiteral("days"), days}}))},
                                    8, Hue::violet, {}, ui::CardVariant::tinted);
 
     const QList<QJsonObject> orgs = view.soleOwnerOrgs();
@@ -101,7 +89,7 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
                                        Tone::danger);
         }
         parts << ui::GlassCard::column({label(ui::Text::tr(QStringLiteral("deleteAccount.orgsTitle"))),
-                                        caption(ui::Text::tr(QStringLiteral("deleteAccount.orgsText"))),
+                                        ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.orgsText"))),
                                         new ui::HRow(badges, 6, ui::CrossAxis::center, ui::MainAxis::start, true)},
                                        8, Hue::danger, {}, ui::CardVariant::outline);
     }
@@ -115,7 +103,7 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
         parts << new ui::AppInput(m_password, o);
         m_send = nullptr;
     } else {
-        parts << caption(ui::Text::tr(QStringLiteral("deleteAccount.codeText")));
+        parts << ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.codeText")));
         if (m_codeSent) {
             ui::AppInput::Options o;
             o.label = ui::Text::tr(QStringLiteral("auth.code"));
@@ -165,7 +153,7 @@ QCoro::Task<> DeleteAccountScreen::sendCode()
     QPointer self(this);
     m_busy = true;
     changed();
-    const bool ok = co_await feedback::runAction([] { return requestCode(); }, i18n::tr(QStringLiteral("verify.sent")));
+    const bool ok = co_await feedback::runAction([] { return requestDeletionCode(); }, i18n::tr(QStringLiteral("verify.sent")));
     if (!self)
         co_return;
     m_busy = false;

@@ -22,7 +22,6 @@ class DeleteAccountScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit DeleteAccountScreen(QWidget *parent = nullptr);
-    ~DeleteAccountScreen() override;
 
     static bool proofComplete(bool hasPassword, const QString &password, const QString &code);
 

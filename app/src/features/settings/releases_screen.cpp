@@ -28,14 +28,6 @@ QCoro::Task<> refreshReleases()
     co_await providers::appContainer->refresh(updater::releasesProvider);
 }
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("releases.title"));
-    o.onRefresh = [] { async::detach(refreshReleases(), QStringLiteral("settings")); };
-    return o;
-}
-
 // The version in the monospaced face, bold, 15 px, in the text colour (as written, not in capitals).
 class VersionLabel : public ui::KitWidget {
 public:
@@ -120,13 +112,13 @@ std::optional<QString> releaseNotesFor(const ReleaseNote &release, const QString
 }
 } // namespace settings
 
-ReleasesScreen::ReleasesScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+ReleasesScreen::ReleasesScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("releases.title")),
+                     .onRefresh = [] { async::detach(refreshReleases(), QStringLiteral("settings")); }},
+                    {}, parent)
 {
-    screens::showPageFill(this);
     addChild(new screens::CellBody<QList<ReleaseNote>>(updater::releasesProvider, releaseList,
                                                        [] { return new ui::SkeletonList(4, 90); }));
 }
-
-ReleasesScreen::~ReleasesScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

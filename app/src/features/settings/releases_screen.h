@@ -10,7 +10,6 @@ class ReleasesScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit ReleasesScreen(QWidget *parent = nullptr);
-    ~ReleasesScreen() override;
 };
 
 namespace settings {

@@ -19,13 +19,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.email"));
-    return o;
-}
-
 QString currentEmailText()
 {
     const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
@@ -52,9 +45,9 @@ QCoro::Task<> confirmCode(const QString *email, const QString *code, QJsonValue 
 
 } // namespace
 
-SettingsEmailScreen::SettingsEmailScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.email"))}, {}, parent)
 {
-    screens::showPageFill(this);
     m_address = new ui::TextController(QString(), this);
     m_code = new ui::TextController(QString(), this);
 
@@ -101,8 +94,6 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent) : ui::AppScreen(frameO
         connect(c, &ui::TextController::textChanged, this, &SettingsEmailScreen::changed);
     changed();
 }
-
-SettingsEmailScreen::~SettingsEmailScreen() { screens::releaseChildren(this); }
 
 bool SettingsEmailScreen::isValidEmail(const QString &text)
 {

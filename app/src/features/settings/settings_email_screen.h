@@ -16,7 +16,6 @@ class SettingsEmailScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SettingsEmailScreen(QWidget *parent = nullptr);
-    ~SettingsEmailScreen() override;
 
     // The whole text is one address: no blanks, one "@", a dot after it.
     static bool isValidEmail(const QString &text);

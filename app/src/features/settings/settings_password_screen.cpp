@@ -18,13 +18,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.password"));
-    return o;
-}
-
 ui::AppInput::Options passwordOptions(const char *label, const char *autofill, ui::AppButton *submit)
 {
     ui::AppInput::Options o;
@@ -53,9 +46,9 @@ bool storedHasPassword()
 
 } // namespace
 
-SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.password"))}, {}, parent)
 {
-    screens::showPageFill(this);
     m_current = new ui::TextController(QString(), this);
     m_password = new ui::TextController(QString(), this);
     m_repeat = new ui::TextController(QString(), this);
@@ -77,8 +70,6 @@ SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent) : ui::AppScreen(
     auto *watcher = new state::Watcher(this);
     watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &) { build(); });
 }
-
-SettingsPasswordScreen::~SettingsPasswordScreen() { screens::releaseChildren(this); }
 
 bool SettingsPasswordScreen::isValid(bool hasPassword, const QString &current, const QString &password, const QString &repeat)
 {

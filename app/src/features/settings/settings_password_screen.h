@@ -21,7 +21,6 @@ class SettingsPasswordScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SettingsPasswordScreen(QWidget *parent = nullptr);
-    ~SettingsPasswordScreen() override;
 
     static bool isValid(bool hasPassword, const QString &current, const QString &password, const QString &repeat);
 

@@ -15,13 +15,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.profile"));
-    return o;
-}
-
 // Pointers, not values: a by-value parameter of a coroutine that throws is destroyed twice
 // by this compiler.
 QCoro::Task<> patchName(const QString *name, QJsonValue *reply)
@@ -31,12 +24,11 @@ QCoro::Task<> patchName(const QString *name, QJsonValue *reply)
     *reply = co_await Api::patch(QStringLiteral("me"), body);
 }
 
-
 } // namespace
 
-SettingsProfileScreen::SettingsProfileScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.profile"))}, {}, parent)
 {
-    screens::showPageFill(this);
     const MeUser user(AuthStore::instance().value().user.value_or(QJsonObject()));
     m_name = new ui::TextController(user.name().value_or(QString()), this);
     m_email = new ui::TextController(user.email(), this);
@@ -62,8 +54,6 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent) : ui::AppScreen(fr
     connect(m_name, &ui::TextController::textChanged, this, &SettingsProfileScreen::changed);
     changed();
 }
-
-SettingsProfileScreen::~SettingsProfileScreen() { screens::releaseChildren(this); }
 
 bool SettingsProfileScreen::isValidName(const QString &name) { return name.trimmed().size() >= 2; }
 

@@ -15,7 +15,6 @@ class SettingsProfileScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SettingsProfileScreen(QWidget *parent = nullptr);
-    ~SettingsProfileScreen() override;
 
     // At least two characters once the blanks around the name are left out.
     static bool isValidName(const QString &name);

@@ -27,13 +27,6 @@ namespace {
 
 const QString kPushPref = QStringLiteral("qm.push");
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.push"));
-    return o;
-}
-
 QStringList catalogueOf(const QJsonObject &reply)
 {
     QStringList out;
@@ -87,10 +80,9 @@ ui::AppInput *quietInput(ui::TextController *c, const char *label, const char *h
 } // namespace
 
 SettingsPushScreen::SettingsPushScreen(QWidget *parent)
-    : ui::AppScreen(frameOptions(), {}, parent), m_saves(std::make_shared<SaveQueue>()),
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.push"))}, {}, parent), m_saves(std::make_shared<SaveQueue>()),
       m_device(Prefs::get(kPushPref) != QStringLiteral("0"))
 {
-    screens::showPageFill(this);
     m_from = new ui::TextController(QString(), this);
     m_to = new ui::TextController(QString(), this);
     m_deviceRow = new screens::Slot;
@@ -107,8 +99,6 @@ SettingsPushScreen::SettingsPushScreen(QWidget *parent)
     buildDeviceRow();
     async::detach(registerAtStart(), QStringLiteral("settings"));
 }
-
-SettingsPushScreen::~SettingsPushScreen() { screens::releaseChildren(this); }
 
 QCoro::Task<> SettingsPushScreen::registerAtStart()
 {

@@ -26,7 +26,6 @@ class SettingsPushScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SettingsPushScreen(QWidget *parent = nullptr);
-    ~SettingsPushScreen() override;
 
     bool deviceOn() const { return m_device; }
     std::optional<PushResult> platformResult() const { return m_platform; }

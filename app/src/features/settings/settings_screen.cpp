@@ -84,13 +84,6 @@ private:
     std::function<void()> m_onTap;
 };
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = trText("settings.title");
-    return o;
-}
-
 } // namespace
 
 namespace settings {
@@ -108,9 +101,8 @@ AppThemeMode nextThemeMode(AppThemeMode mode)
 }
 } // namespace settings
 
-SettingsScreen::SettingsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsScreen::SettingsScreen(QWidget *parent) : ui::AppScreen({.title = trText("settings.title")}, {}, parent)
 {
-    screens::showPageFill(this);
     m_body = new screens::Slot;
     addChild(m_body);
     auto *watcher = new state::Watcher(this);
@@ -119,8 +111,6 @@ SettingsScreen::SettingsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), 
     watcher->watch(i18n::localeProvider, [this](const state::AsyncValue<QString> &) { rebuild(); });
     watcher->watch(updater::updateProvider, [this](const state::AsyncValue<std::optional<DesktopRelease>> &) { rebuild(); });
 }
-
-SettingsScreen::~SettingsScreen() { screens::releaseChildren(this); }
 
 void SettingsScreen::checkForUpdate()
 {

@@ -16,7 +16,6 @@ class SettingsScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SettingsScreen(QWidget *parent = nullptr);
-    ~SettingsScreen() override;
 
     // The update check runs again and the release history is fetched anew when next shown.
     void checkForUpdate();

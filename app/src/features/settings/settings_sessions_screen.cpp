@@ -26,14 +26,6 @@ namespace qm {
 
 namespace {
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.sessions"));
-    o.onRefresh = [] { screens::startRefresh(providers::sessionsProvider); };
-    return o;
-}
-
 QCoro::Task<QJsonValue> deleteSession(const QString &id) { return Api::del(QStringLiteral("me/sessions/") + api::pathSegment(id)); }
 
 // One session: its device, the meta line and, for another device, the revoke button.
@@ -92,9 +84,11 @@ bool sessionHasPush(const QJsonObject &session, const providers::Maps &devices)
 
 } // namespace settings
 
-SettingsSessionsScreen::SettingsSessionsScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SettingsSessionsScreen::SettingsSessionsScreen(QWidget *parent)
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.sessions")),
+                     .onRefresh = [] { screens::startRefresh(providers::sessionsProvider); }},
+                    {}, parent)
 {
-    screens::showPageFill(this);
     addChild((new ui::AppText(ui::Text::tr(QStringLiteral("settings.sessionsIntro")), ui::TextVariant::body))->setMuted());
     m_body = new screens::CellBody<providers::Maps>(
         providers::sessionsProvider, [this](const providers::Maps &sessions) { return buildList(sessions); },
@@ -115,8 +109,6 @@ SettingsSessionsScreen::SettingsSessionsScreen(QWidget *parent) : ui::AppScreen(
         m_body->rebuild();
     });
 }
-
-SettingsSessionsScreen::~SettingsSessionsScreen() { screens::releaseChildren(this); }
 
 QWidget *SettingsSessionsScreen::buildList(const providers::Maps &sessions)
 {

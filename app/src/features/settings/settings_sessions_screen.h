@@ -20,7 +20,6 @@ class SettingsSessionsScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit SettingsSessionsScreen(QWidget *parent = nullptr);
-    ~SettingsSessionsScreen() override;
 
 private:
     QCoro::Task<> _revoke(QString sessionId);

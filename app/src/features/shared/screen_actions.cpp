@@ -1,8 +1,6 @@
 #include "features/shared/screen_actions.h"
 #include "core/links.h"
-#include "ui/layout/app_screen.h"
 #include <QDebug>
-#include <QScrollArea>
 
 namespace qm::screens {
 
@@ -48,18 +46,6 @@ QString location(const QWidget *context)
 {
     const auto &location = links::navigator().location;
     return location ? location(context) : QString();
-}
-
-void showPageFill(ui::AppScreen *screen)
-{
-    if (QScrollArea *area = screen->scrollArea(); area && area->widget())
-        area->widget()->setAutoFillBackground(false);
-}
-
-void releaseChildren(ui::AppScreen *screen)
-{
-    for (QWidget *child : screen->children())
-        QObject::disconnect(child, &QObject::destroyed, screen, nullptr);
 }
 
 } // namespace qm::screens

@@ -7,16 +7,7 @@
 #include <QWidget>
 
 // The small moves every screen makes: open a path, refresh its cells.
-namespace qm::ui {
-class AppScreen;
-}
-
 namespace qm::screens {
-
-// No longer needed: the page frame now guards its children and paints behind its content
-// itself. Kept until the screens that still call them drop the calls.
-void releaseChildren(ui::AppScreen *screen);
-void showPageFill(ui::AppScreen *screen);
 
 // The one way screens navigate: through the router's links::Navigator. Without a router
 // nothing happens (and it is logged).

@@ -32,15 +32,11 @@ void Tappable::tap()
     }
 }
 
-void Tappable::mousePressEvent(QMouseEvent *e)
-{
-    m_pressed = e->button() == Qt::LeftButton;
-}
+void Tappable::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 
 void Tappable::mouseReleaseEvent(QMouseEvent *e)
 {
-    const bool inside = rect().contains(e->position().toPoint());
-    if (std::exchange(m_pressed, false) && e->button() == Qt::LeftButton && inside)
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         tap();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/kit_widget.h"
 #include "ui/language.h"
+#include "ui/press_tracker.h"
 #include <functional>
 
 namespace qm::screens {
@@ -28,7 +29,7 @@ private:
     void tap();
     ui::Text m_name;
     std::function<void()> m_onTap;
-    bool m_pressed = false;
+    ui::PressTracker<> m_press;
 };
 
 } // namespace qm::screens

@@ -14,7 +14,7 @@
 #include "features/sites/data_source_banner.h"
 #include <QPointer>
 #include "ui/charts/card_grid.h"
-#include "ui/charts/stat_tile.h"
+#include "features/sites/site_data_parts.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_divider.h"
 #include "ui/layout/app_list_item.h"
@@ -40,26 +40,6 @@ QString sitePath(const QString &id, const char *tail) { return QStringLiteral("s
 
 QCoro::Task<providers::Map> fetchFigures(state::Ref &, QString id) { co_return co_await Api::getJson(sitePath(id, "backlinks")); }
 QCoro::Task<providers::Maps> fetchOutreach(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "outreach")); }
-
-ui::AppScreen::Options frameOptions(const BacklinksScreen *self)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("backlinks.title"));
-    o.onRefresh = [self] {
-        providers::appContainer->invalidate(BacklinksScreen::backlinksProvider(self->id()));
-        providers::appContainer->invalidate(BacklinksScreen::outreachProvider(self->id()));
-    };
-    return o;
-}
-
-ui::StatTile *tile(const char *label, Text value, Tone tone)
-{
-    ui::StatTile::Options o;
-    o.label = Text::tr(QString::fromLatin1(label));
-    o.value = std::move(value);
-    o.tone = tone;
-    return new ui::StatTile(o);
-}
 
 Text numberText(std::optional<double> value) { return Text::of([value] { return format::fmtNumber(value); }); }
 
@@ -142,7 +122,14 @@ const state::Family<QString, providers::Map> BacklinksScreen::backlinksProvider(
 const state::Family<QString, providers::Maps> BacklinksScreen::outreachProvider(&fetchOutreach,
                                                                                 {.autoDispose = true, .name = QStringLiteral("outreachProvider")});
 
-BacklinksScreen::BacklinksScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent), m_id(std::move(id))
+BacklinksScreen::BacklinksScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("backlinks.title")),
+                     .onRefresh = [id] {
+                         providers::appContainer->invalidate(backlinksProvider(id));
+                         providers::appContainer->invalidate(outreachProvider(id));
+                     }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
     m_wide = new screens::WideWatch(this, [this](bool) { showFigures(); });
@@ -223,14 +210,14 @@ QWidget *BacklinksScreen::buildFigures(const providers::Map &figures)
 
     QList<QWidget *> parts;
     parts << new DataSourceBanner(models::asJson(figures.value(QStringLiteral("dataSource"))));
-    parts << new ui::StatGrid({tile("backlinks.total", numberText(num("backlinks")), Tone::brand),
-                               tile("backlinks.domains", numberText(num("referringDomains")), Tone::cyan),
-                               tile("backlinks.newLost", Text::of([added, lost] {
+    parts << new ui::StatGrid({sites::statTile("backlinks.total", numberText(num("backlinks")), Tone::brand),
+                               sites::statTile("backlinks.domains", numberText(num("referringDomains")), Tone::cyan),
+                               sites::statTile("backlinks.newLost", Text::of([added, lost] {
                                         return QLatin1Char('+') + format::fmtNumber(added.value_or(0)) + QStringLiteral(" / \u2212")
                                                + format::fmtNumber(lost.value_or(0));
                                     }),
                                     Tone::success),
-                               tile("backlinks.toxic", numberText(toxic), toxicCounted ? Tone::danger : Tone::neutral)},
+                               sites::statTile("backlinks.toxic", numberText(toxic), toxicCounted ? Tone::danger : Tone::neutral)},
                               12);
 
     const QList<QJsonObject> domains = models::asList(figures.value(QStringLiteral("topDomains")));

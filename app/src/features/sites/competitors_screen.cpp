@@ -72,18 +72,6 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("competitors.title"));
-    o.onRefresh = [id] {
-        providers::appContainer->invalidate(competitorsProvider(id));
-        providers::appContainer->invalidate(gapProvider(id));
-        providers::appContainer->invalidate(keywordSourceProvider(id));
-    };
-    return o;
-}
-
 QCoro::Task<QJsonValue> postCompetitor(QString id, QString domain)
 {
     const QJsonObject body{{QStringLiteral("domain"), domain}};
@@ -125,7 +113,14 @@ QWidget *competitorRow(const QJsonObject &c)
 } // namespace
 
 CompetitorsScreen::CompetitorsScreen(QString id, QString domain, QWidget *parent)
-    : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id)), m_domain(std::move(domain))
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("competitors.title")),
+                     .onRefresh = [id] {
+                         providers::appContainer->invalidate(competitorsProvider(id));
+                         providers::appContainer->invalidate(gapProvider(id));
+                         providers::appContainer->invalidate(keywordSourceProvider(id));
+                     }},
+                    {}, parent),
+      m_id(std::move(id)), m_domain(std::move(domain))
 {
     m_input = new ui::TextController(QString(), this);
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);

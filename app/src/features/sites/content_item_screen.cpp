@@ -45,14 +45,6 @@ const QString kPublish = QStringLiteral("publish");
 
 using screens::trText;
 
-ui::AppScreen::Options frameOptions(const QString &id, const QString &itemId)
-{
-    ui::AppScreen::Options o;
-    o.title = trText("content.detail");
-    o.onRefresh = [id, itemId] { screens::startRefresh(providers::contentItemProvider({itemId, id})); };
-    return o;
-}
-
 QCoro::Task<QJsonValue> post(QString path, QJsonObject body) { return Api::post(std::move(path), std::move(body)); }
 
 // Bodies and actions are built outside the coroutines: g++ 12 mishandles braced
@@ -92,7 +84,10 @@ QWidget *mutedBody(Text text) { return (new AppText(std::move(text), TextVariant
 } // namespace
 
 ContentItemScreen::ContentItemScreen(QString id, QString itemId, QWidget *parent)
-    : ui::AppScreen(frameOptions(id, itemId), {}, parent), m_id(std::move(id)), m_itemId(std::move(itemId)),
+    : ui::AppScreen({.title = trText("content.detail"),
+                     .onRefresh = [id, itemId] { screens::startRefresh(providers::contentItemProvider({itemId, id})); }},
+                    {}, parent),
+      m_id(std::move(id)), m_itemId(std::move(itemId)),
       m_note(new ui::TextController({}, this)), m_date(new ui::TextController({}, this))
 {
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);

@@ -192,14 +192,6 @@ namespace {
 using content::Filter;
 using ui::Text;
 
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("content.title"));
-    o.onRefresh = [id] { screens::startRefresh(providers::contentListProvider(id)); };
-    return o;
-}
-
 int countOf(const providers::Maps &items, Filter filter)
 {
     int n = 0;
@@ -220,7 +212,11 @@ QCoro::Task<> openSheet(QWidget *context, QString siteId)
 
 } // namespace
 
-ContentListScreen::ContentListScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+ContentListScreen::ContentListScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("content.title")),
+                     .onRefresh = [id] { screens::startRefresh(providers::contentListProvider(id)); }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
     m_controls = new screens::Slot;

@@ -34,14 +34,6 @@ QString rate(const QJsonObject &figures, const QString &key)
     return format::fmtNumber(figure(figures, key) / runs * 100);
 }
 
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("geo.title"));
-    o.onRefresh = [id] { screens::startRefresh(providers::geoProvider(id)); };
-    return o;
-}
-
 QWidget *card(const QString &titleKey, const QList<QWidget *> &lines)
 {
     QList<QWidget *> rows;
@@ -78,7 +70,11 @@ QWidget *domainLine(const QJsonObject &d)
 
 } // namespace
 
-GeoScreen::GeoScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+GeoScreen::GeoScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("geo.title")),
+                     .onRefresh = [id] { screens::startRefresh(providers::geoProvider(id)); }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     auto *body = new ui::AsyncBody<OrderedJson>([](const OrderedJson &geo) { return buildBody(geo); },
                                                    [] { return new ui::SkeletonList(3, 90); });

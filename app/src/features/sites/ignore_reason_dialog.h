@@ -1,6 +1,6 @@
 #pragma once
 #include "ui/completion.h"
-#include "ui/feedback/overlay.h"
+#include "ui/feedback/dialogs.h"
 #include <QCoro/QCoroTask>
 #include <optional>
 
@@ -8,7 +8,7 @@ namespace qm::sites {
 
 // The question before an issue is ignored on all its URLs: why. Cancel, a false positive
 // or an accepted risk; dismissing it answers nothing.
-class IgnoreReasonDialog : public ui::Overlay {
+class IgnoreReasonDialog : public ui::BoxDialog {
     Q_OBJECT
 public:
     explicit IgnoreReasonDialog(QWidget *host);
@@ -20,9 +20,6 @@ public:
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Dialog; }
     QString accessibleText() const override;
-
-protected:
-    void placePanel() override;
 
 private:
     ui::Completion<std::optional<QString>> m_result;

@@ -36,14 +36,6 @@ using ui::TextVariant;
 const QString kFix = QStringLiteral("fix");
 const QString kIgnore = QStringLiteral("ignore");
 
-ui::AppScreen::Options frameOptions(const providers::IssueArg &arg)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("issues.title"));
-    o.onRefresh = [arg] { screens::startRefresh(providers::issueProvider(arg)); };
-    return o;
-}
-
 QString issuePath(const QString &siteId, const QString &code)
 {
     return QStringLiteral("sites/") + api::pathSegment(siteId) + QStringLiteral("/issues/") + api::pathSegment(code);
@@ -106,7 +98,10 @@ QString issueWebPath(const QString &siteId, const QString &code)
 }
 
 IssueDetailPage::IssueDetailPage(QString siteId, QString code, QWidget *parent)
-    : ui::AppScreen(frameOptions({code, siteId}), {}, parent), m_siteId(std::move(siteId)), m_code(std::move(code))
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("issues.title")),
+                     .onRefresh = [arg = providers::IssueArg{code, siteId}] { screens::startRefresh(providers::issueProvider(arg)); }},
+                    {}, parent),
+      m_siteId(std::move(siteId)), m_code(std::move(code))
 {
     const providers::IssueArg arg{m_code, m_siteId};
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);

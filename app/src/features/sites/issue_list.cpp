@@ -20,14 +20,6 @@ namespace {
 
 using ui::Text;
 
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("issues.title"));
-    o.onRefresh = [id] { screens::startRefresh(providers::siteProvider(id)); };
-    return o;
-}
-
 } // namespace
 
 const QStringList &severityCodes()
@@ -46,7 +38,11 @@ QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter)
     return out;
 }
 
-IssueList::IssueList(QString siteId, QWidget *parent) : ui::AppScreen(frameOptions(siteId), {}, parent), m_siteId(std::move(siteId))
+IssueList::IssueList(QString siteId, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("issues.title")),
+                     .onRefresh = [siteId] { screens::startRefresh(providers::siteProvider(siteId)); }},
+                    {}, parent),
+      m_siteId(std::move(siteId))
 {
     m_filterSlot = new screens::Slot;
     m_body = new screens::CellBody<providers::Map>(

@@ -28,14 +28,6 @@ using ui::TextVariant;
 
 providers::SiteItemArg argOf(const QString &id, const QString &kwId) { return {kwId, id}; }
 
-ui::AppScreen::Options frameOptions(const providers::SiteItemArg &arg)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("keywords.history"));
-    o.onRefresh = [arg] { screens::startRefresh(providers::keywordHistoryProvider(arg)); };
-    return o;
-}
-
 QWidget *opensWeb(QWidget *view, const QString &name, const QString &url)
 {
     auto *tap = new screens::Tappable(view, name, [url] { async::detach(links::openWeb(url), QStringLiteral("sites")); });
@@ -117,7 +109,10 @@ QWidget *topCard(const QList<QJsonObject> &top)
 } // namespace
 
 KeywordScreen::KeywordScreen(QString id, QString kwId, QWidget *parent)
-    : ui::AppScreen(frameOptions(argOf(id, kwId)), {}, parent), m_id(std::move(id)), m_kwId(std::move(kwId))
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("keywords.history")),
+                     .onRefresh = [arg = argOf(id, kwId)] { screens::startRefresh(providers::keywordHistoryProvider(arg)); }},
+                    {}, parent),
+      m_id(std::move(id)), m_kwId(std::move(kwId))
 {
     const auto cell = providers::keywordHistoryProvider(argOf(m_id, m_kwId));
     addChild(new screens::CellBody<providers::Map>(

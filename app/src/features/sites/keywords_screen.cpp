@@ -33,14 +33,6 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("keywords.title"));
-    o.onRefresh = [id] { screens::startRefresh(providers::keywordsProvider(id)); };
-    return o;
-}
-
 QString keywordsPath(const QString &id) { return QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/keywords"); }
 
 QCoro::Task<QJsonValue> postKeywords(QString id, QStringList keywords)
@@ -86,7 +78,11 @@ QWidget *tiles(const KeywordsResult &result)
 
 } // namespace
 
-KeywordsScreen::KeywordsScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+KeywordsScreen::KeywordsScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("keywords.title")),
+                     .onRefresh = [id] { screens::startRefresh(providers::keywordsProvider(id)); }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     m_search = new ui::TextController(QString(), this);
     m_addText = new ui::TextController(QString(), this);

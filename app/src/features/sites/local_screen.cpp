@@ -6,7 +6,6 @@
 #include "features/shared/screen_actions.h"
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
-#include "ui/charts/stat_tile.h"
 #include "ui/feedback/async_body.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
@@ -24,26 +23,13 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("local.title"));
-    o.onRefresh = [id] { screens::startRefresh(providers::localProvider(id)); };
-    return o;
-}
-
-ui::StatTile *tile(const char *label, Text value, std::optional<Tone> tone)
-{
-    ui::StatTile::Options o;
-    o.label = Text::tr(QString::fromLatin1(label));
-    o.value = std::move(value);
-    o.tone = tone;
-    return new ui::StatTile(o);
-}
-
 } // namespace
 
-LocalScreen::LocalScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+LocalScreen::LocalScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("local.title")),
+                     .onRefresh = [id] { screens::startRefresh(providers::localProvider(id)); }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     auto *body = new ui::AsyncBody<providers::Map>([](const providers::Map &local) { return buildBody(local); },
                                                    [] { return new ui::SkeletonList(3, 90); });
@@ -69,9 +55,9 @@ QWidget *LocalScreen::buildBody(const providers::Map &map)
 
     QList<QWidget *> parts;
     parts << new AppText(local.location().value_or(QString()), TextVariant::heading);
-    parts << sites::tileRow({tile("local.rating", Text::of([avg] { return format::fmtNumber(avg, 1); }), Tone::accent),
-                             tile("local.reviews", QString::number(count), std::nullopt),
-                             tile("local.unreplied", QString::number(unreplied), unreplied <= 0 ? Tone::success : Tone::warning)});
+    parts << sites::tileRow({sites::statTile("local.rating", Text::of([avg] { return format::fmtNumber(avg, 1); }), Tone::accent),
+                             sites::statTile("local.reviews", QString::number(count), std::nullopt),
+                             sites::statTile("local.unreplied", QString::number(unreplied), unreplied <= 0 ? Tone::success : Tone::warning)});
     for (const QJsonObject &review : local.reviews())
         parts << buildReview(review);
     const std::optional<QString> synced = local.syncedAt();

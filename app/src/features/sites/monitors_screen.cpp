@@ -9,7 +9,6 @@
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/sparkline.h"
-#include "ui/charts/stat_tile.h"
 #include "ui/feedback/async_body.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
@@ -29,15 +28,6 @@ using ui::TextVariant;
 const QString kArrow = QStringLiteral(" → ");
 const QString kDot = QStringLiteral(" · ");
 
-ui::StatTile *tile(const char *label, Text value, std::optional<Tone> tone, i18n::Params params = {})
-{
-    ui::StatTile::Options o;
-    o.label = Text::tr(QString::fromLatin1(label), std::move(params));
-    o.value = std::move(value);
-    o.tone = tone;
-    return new ui::StatTile(o);
-}
-
 AppText *heading(const char *key) { return new AppText(Text::tr(QString::fromLatin1(key)), TextVariant::heading); }
 
 AppText *caption(Text text) { return new AppText(std::move(text), TextVariant::caption); }
@@ -51,18 +41,6 @@ QCoro::Task<> refreshQuietly(QString id)
         co_await providers::appContainer->refresh(providers::uptimeProvider(id));
     } catch (...) {
     }
-}
-
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("monitors.title"));
-    o.onRefresh = [id] {
-        providers::appContainer->invalidate(providers::indexStatusProvider(id));
-        providers::appContainer->invalidate(providers::changesProvider(id));
-        async::detach(refreshQuietly(id), QStringLiteral("monitors"));
-    };
-    return o;
 }
 
 QWidget *incidentRow(const QJsonObject &incident)
@@ -121,7 +99,15 @@ QWidget *changeRow(const ChangeEvent &change)
 
 } // namespace
 
-MonitorsScreen::MonitorsScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+MonitorsScreen::MonitorsScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("monitors.title")),
+                     .onRefresh = [id] {
+                         providers::appContainer->invalidate(providers::indexStatusProvider(id));
+                         providers::appContainer->invalidate(providers::changesProvider(id));
+                         async::detach(refreshQuietly(id), QStringLiteral("monitors"));
+                     }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     addChild(heading("monitors.uptime"));
     auto *uptime = new ui::AsyncBody<std::optional<providers::Map>>(
@@ -179,14 +165,14 @@ QWidget *MonitorsScreen::buildUptime(const std::optional<providers::Map> &value)
     const std::optional<double> avg = up.avgMs();
     const Tone statusTone = status == QLatin1String("up") ? Tone::success : status == QLatin1String("down") ? Tone::danger : Tone::neutral;
     auto *stats = sites::tileRow({
-        tile("monitors.statusLabel", Text::of([status] {
+        sites::statTile("monitors.statusLabel", Text::of([status] {
                  return i18n::trOr(QStringLiteral("monitors.status.") + status.value_or(QStringLiteral("unknown")),
                                    status.value_or(format::absent));
              }),
              statusTone),
         // Fixed-point with two decimals, not in the locale's number format.
-        tile("monitors.uptime30", fraction ? QString::number(*fraction * 100, 'f', 2) + QLatin1Char('%') : format::absent, std::nullopt),
-        tile("monitors.avgMs", Text::of([avg] { return avg ? format::fmtNumber(avg) + QStringLiteral(" ms") : format::absent; }),
+        sites::statTile("monitors.uptime30", fraction ? QString::number(*fraction * 100, 'f', 2) + QLatin1Char('%') : format::absent, std::nullopt),
+        sites::statTile("monitors.avgMs", Text::of([avg] { return avg ? format::fmtNumber(avg) + QStringLiteral(" ms") : format::absent; }),
              std::nullopt),
     });
 
@@ -221,10 +207,10 @@ QWidget *MonitorsScreen::buildIndex(const providers::Map &map)
     const QList<QJsonObject> dropped = index.dropped();
     QList<QWidget *> parts;
     // The label shares its key with the site page's monitor line, which gives it the count.
-    auto *indexed = tile("monitors.indexed", QString::number(pass), Tone::success, {{QStringLiteral("count"), pass}});
+    auto *indexed = sites::statTile("monitors.indexed", QString::number(pass), Tone::success, {{QStringLiteral("count"), pass}});
     parts << sites::tileRow({indexed,
-                             tile("monitors.notIndexed", QString::number(fail + neutral), fail >= 1 ? Tone::warning : Tone::neutral),
-                             tile("monitors.dropped", QString::number(dropped.size()), dropped.isEmpty() ? Tone::neutral : Tone::danger)});
+                             sites::statTile("monitors.notIndexed", QString::number(fail + neutral), fail >= 1 ? Tone::warning : Tone::neutral),
+                             sites::statTile("monitors.dropped", QString::number(dropped.size()), dropped.isEmpty() ? Tone::neutral : Tone::danger)});
     if (!dropped.isEmpty()) {
         QList<QWidget *> rows;
         for (const QJsonObject &page : dropped.mid(0, 10))

@@ -1,5 +1,6 @@
 #include "features/sites/site_data_parts.h"
 #include "ui/charts/card_grid.h"
+#include "ui/charts/stat_tile.h"
 #include "ui/layout/app_divider.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/primitives/app_text.h"
@@ -7,6 +8,15 @@
 #include "ui/primitives/rows.h"
 
 namespace qm::sites {
+
+QWidget *statTile(const char *labelKey, ui::Text value, std::optional<Tone> tone, i18n::Params params)
+{
+    ui::StatTile::Options o;
+    o.label = ui::Text::tr(QString::fromLatin1(labelKey), std::move(params));
+    o.value = std::move(value);
+    o.tone = tone;
+    return new ui::StatTile(o);
+}
 
 QWidget *tileRow(const QList<QWidget *> &tiles)
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/i18n.h"
+#include "core/tone.h"
 #include "ui/language.h"
 #include <QList>
 #include <QString>
@@ -9,6 +11,9 @@ class QWidget;
 
 // Layout pieces the site data pages (geo, local, monitors, traffic) draw alike.
 namespace qm::sites {
+
+// A figure tile: the label from its text key and parameters, the value, and its tone if any.
+QWidget *statTile(const char *labelKey, ui::Text value, std::optional<Tone> tone, i18n::Params params = {});
 
 // Tiles side by side, each an equal share of the width, 8 apart, all as tall as the tallest.
 QWidget *tileRow(const QList<QWidget *> &tiles);

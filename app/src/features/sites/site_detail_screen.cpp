@@ -22,19 +22,15 @@ namespace {
 
 const QString kCrawl = QStringLiteral("crawl");
 
-ui::AppScreen::Options frameOptions(const QString &id)
-{
-    ui::AppScreen::Options o;
-    o.title = ui::Text(QString()); // the bar with its back button is there before the site loads
-    o.onRefresh = [id] { screens::startRefresh(providers::siteProvider(id)); };
-    return o;
-}
-
 QCoro::Task<QJsonValue> postCrawl(QString id) { return Api::post(QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/crawl")); }
 
 } // namespace
 
-SiteDetailScreen::SiteDetailScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(id), {}, parent), m_id(std::move(id))
+SiteDetailScreen::SiteDetailScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = ui::Text(QString()), // the bar with its back button is there before the site loads
+                     .onRefresh = [id] { screens::startRefresh(providers::siteProvider(id)); }},
+                    {}, parent),
+      m_id(std::move(id))
 {
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
     m_body = new screens::CellBody<providers::Map>(

@@ -24,13 +24,6 @@ namespace {
 
 using ui::Text;
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("sites.add"));
-    return o;
-}
-
 QCoro::Task<QJsonValue> postSite(QJsonObject body) { return Api::post(QStringLiteral("sites"), std::move(body)); }
 
 } // namespace
@@ -50,7 +43,7 @@ bool validForm(const QString &name, const QString &address)
 
 } // namespace site_new
 
-SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen({.title = Text::tr(QStringLiteral("sites.add"))}, {}, parent)
 {
     m_name = new ui::TextController(QString(), this);
     m_address = new ui::TextController(QString(), this);

@@ -26,13 +26,6 @@ using ui::Text;
 
 const QString kNewSite = QStringLiteral("/sites/new");
 
-ui::AppScreen::Options frameOptions()
-{
-    ui::AppScreen::Options o;
-    o.onRefresh = [] { screens::startRefresh(providers::sitesProvider); };
-    return o;
-}
-
 QList<ui::SegmentOption<SiteSort>> sortOptions()
 {
     return {{SiteSort::score, Text::tr(QStringLiteral("sites.sortScore")), std::nullopt},
@@ -43,7 +36,7 @@ QList<ui::SegmentOption<SiteSort>> sortOptions()
 
 } // namespace
 
-SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen(frameOptions(), {}, parent)
+SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::sitesProvider); }}, {}, parent)
 {
     m_search = new ui::TextController(QString(), this);
     m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);

@@ -131,17 +131,14 @@ QWidget *queryRow(const QJsonObject &q)
 }
 
 // The refresh runs once the page is built, for the period shown at that time.
-ui::AppScreen::Options frameOptions(const TrafficScreen *self)
-{
-    ui::AppScreen::Options o;
-    o.title = Text::tr(QStringLiteral("traffic.title"));
-    o.onRefresh = [self] { screens::startRefresh(providers::trafficProvider({self->days(), self->id()})); };
-    return o;
-}
 
 } // namespace
 
-TrafficScreen::TrafficScreen(QString id, QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent), m_id(std::move(id))
+TrafficScreen::TrafficScreen(QString id, QWidget *parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("traffic.title")),
+                     .onRefresh = [this] { screens::startRefresh(providers::trafficProvider({days(), m_id})); }},
+                    {}, parent),
+      m_id(std::move(id))
 {    auto *periods = new ui::Segmented<int>({{7, Text::tr(QStringLiteral("traffic.d7")), std::nullopt},
                                             {28, Text::tr(QStringLiteral("traffic.d28")), std::nullopt},
                                             {90, Text::tr(QStringLiteral("traffic.d90")), std::nullopt}},

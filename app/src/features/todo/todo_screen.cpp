@@ -45,18 +45,11 @@ using ui::Text;
 
 providers::TasksArg argOf(const QString &tab) { return providers::TasksArg{std::nullopt, tab}; }
 
-ui::AppScreen::Options frameOptions(TodoScreen *self)
-{
-    ui::AppScreen::Options o;
-    o.onRefresh = [self] { screens::startRefresh(providers::tasksProvider(argOf(self->tab()))); };
-    return o;
-}
-
 } // namespace
 
-TodoScreen::TodoScreen(QWidget *parent) : ui::AppScreen(frameOptions(this), {}, parent)
+TodoScreen::TodoScreen(QWidget *parent)
+    : ui::AppScreen({.onRefresh = [this] { screens::startRefresh(providers::tasksProvider(argOf(tab()))); }}, {}, parent)
 {
-    screens::showPageFill(this);
     addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), new ui::OrgPill));
     using Option = ui::SegmentOption<QString>;
     auto *tabs = new ui::Segmented<QString>(
@@ -356,7 +349,5 @@ QCoro::Task<> TodoScreen::bulk(QString action)
     if (accepted && self)
         setSelection({});
 }
-
-TodoScreen::~TodoScreen() { screens::releaseChildren(this); }
 
 } // namespace qm

@@ -28,7 +28,6 @@ class TodoScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     explicit TodoScreen(QWidget *parent = nullptr);
-    ~TodoScreen() override;
 
     const QString &tab() const { return m_tab; }
     void setTab(const QString &tab);

@@ -157,10 +157,11 @@ protected:
 
 } // namespace
 
-// ---- ConfirmDialog
+// ---- BoxDialog
 
-ConfirmDialog::ConfirmDialog(QWidget *host, QString title, QString message, QString confirmLabel, bool destructive)
-    : Overlay(host), m_title(title)
+BoxDialog::BoxDialog(QWidget *host) : Overlay(host) {}
+
+void BoxDialog::build(const Text &title, const Text &message, const QList<QWidget *> &actions, int actionGap)
 {
     auto *box = new DialogBox;
     auto *col = new QVBoxLayout(box);
@@ -168,26 +169,17 @@ ConfirmDialog::ConfirmDialog(QWidget *host, QString title, QString message, QStr
     col->setSpacing(16);
     col->addWidget(new AppText(title, TextVariant::heading));
     col->addWidget((new AppText(message, TextVariant::body))->setMuted());
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    m_cancel = new TextButton(Text::tr(QStringLiteral("common.cancel")), TextWeight::semibold, &AppTheme::textMuted,
-                              [this] { finish(false); });
-    m_confirm = new TextButton(confirmLabel, TextWeight::bold,
-                               destructive ? ColorRef(&AppTheme::danger) : ColorRef(&AppTheme::accent),
-                               [this] { finish(true); });
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_confirm);
-    col->addLayout(actions);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(actionGap);
+    row->addStretch(1);
+    for (QWidget *action : actions)
+        row->addWidget(action);
+    col->addLayout(row);
     setPanel(box);
     open();
-    m_cancel->setFocus(Qt::OtherFocusReason);
 }
 
-// Going away any other way (the window closing) answers no.
-ConfirmDialog::~ConfirmDialog() { m_result.complete(false); }
-
-void ConfirmDialog::placePanel()
+void BoxDialog::placePanel()
 {
     QWidget *box = panel();
     const int w = std::clamp(width() - 80, 280, 560);
@@ -195,6 +187,23 @@ void ConfirmDialog::placePanel()
     const int h = box->heightForWidth(w) > 0 ? box->heightForWidth(w) : box->sizeHint().height();
     box->setGeometry((width() - w) / 2, std::max(20, (height() - h) / 2), w, h);
 }
+
+// ---- ConfirmDialog
+
+ConfirmDialog::ConfirmDialog(QWidget *host, QString title, QString message, QString confirmLabel, bool destructive)
+    : BoxDialog(host), m_title(title)
+{
+    m_cancel = new TextButton(Text::tr(QStringLiteral("common.cancel")), TextWeight::semibold, &AppTheme::textMuted,
+                              [this] { finish(false); });
+    m_confirm = new TextButton(confirmLabel, TextWeight::bold,
+                               destructive ? ColorRef(&AppTheme::danger) : ColorRef(&AppTheme::accent),
+                               [this] { finish(true); });
+    build(title, message, {m_cancel, m_confirm}, 8);
+    m_cancel->setFocus(Qt::OtherFocusReason);
+}
+
+// Going away any other way (the window closing) answers no.
+ConfirmDialog::~ConfirmDialog() { m_result.complete(false); }
 
 void ConfirmDialog::finish(bool result)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/completion.h"
 #include "ui/feedback/overlay.h"
+#include "ui/language.h"
 #include <QCoro/QCoroTask>
 #include <QVariant>
 #include <functional>
@@ -13,8 +14,21 @@ namespace qm::ui {
 
 class AppText;
 
+// A question in a box in the middle of the host (280 to 560 px wide): the painted surface
+// with the title, the muted message and the row of actions at its end.
+class BoxDialog : public Overlay {
+    Q_OBJECT
+public:
+    explicit BoxDialog(QWidget *host);
+
+protected:
+    // Fills the box, the actions `actionGap` apart at the end of their row, and opens it.
+    void build(const Text &title, const Text &message, const QList<QWidget *> &actions, int actionGap);
+    void placePanel() override;
+};
+
 // The yes/no question box: title, message and two text buttons (cancel, confirm).
-class ConfirmDialog : public Overlay {
+class ConfirmDialog : public BoxDialog {
     Q_OBJECT
 public:
     ConfirmDialog(QWidget *host, QString title, QString message, QString confirmLabel, bool destructive);
@@ -28,9 +42,6 @@ public:
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Dialog; }
     QString accessibleText() const override { return m_title; }
-
-protected:
-    void placePanel() override;
 
 private:
     QString m_title;

@@ -1,4 +1,5 @@
 #include "ui/layout/app_input.h"
+#include "core/theme.h"
 #include "ui/blur.h"
 #include "ui/fonts.h"
 #include "ui/glow_layer.h"
@@ -23,12 +24,7 @@ namespace qm::ui {
 
 namespace {
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    auto ch = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
-                            ch(a.alphaF(), b.alphaF()));
-}
+using theme::mix;
 
 // Hidden text shows as "•".
 class BulletStyle : public QProxyStyle {

@@ -174,35 +174,18 @@ void AppListItem::accessiblePress()
     }
 }
 
-void AppListItem::mousePressEvent(QMouseEvent *e)
-{
-    if (!m_opt.onTap || e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
-    m_pressed = true;
-    update();
-}
+void AppListItem::mousePressEvent(QMouseEvent *e) { m_press.press(e, bool(m_opt.onTap)); }
 
 void AppListItem::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (!m_pressed) {
-        e->ignore();
-        return;
-    }
-    m_pressed = false;
-    update();
-    if (rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         accessiblePress();
 }
 
 void AppListItem::leaveEvent(QEvent *e)
 {
     KitWidget::leaveEvent(e);
-    if (m_pressed) {
-        m_pressed = false;
-        update();
-    }
+    m_press.cancel();
 }
 
 void AppListItem::keyPressEvent(QKeyEvent *e)
@@ -219,7 +202,7 @@ void AppListItem::paintEvent(QPaintEvent *)
     const AppTheme &t = th();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_pressed)
+    if (m_press.held())
         p.fillRect(rect(), kit().rowPressed);
     if (hasFocus()) {
         paintFocusRing(&p, QRectF(rect()).adjusted(1, 0, -1, 0), 10, focusRingColor(t));

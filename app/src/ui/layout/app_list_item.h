@@ -4,6 +4,7 @@
 #include "ui/kit_widget.h"
 #include "ui/language.h"
 #include "ui/text_box.h"
+#include "ui/press_tracker.h"
 #include "ui/primitives/rows.h"
 #include <QPointer>
 #include <functional>
@@ -37,7 +38,7 @@ public:
     QColor iconColor() const;
     QString titleText() const { return m_title.text(); }
     QString subtitleText() const { return m_subtitle.text(); }
-    bool isPressed() const { return m_pressed; }
+    bool isPressed() const { return m_press.held(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -77,7 +78,7 @@ private:
     TextBox m_subtitle;
     QPointer<QWidget> m_leading;
     QPointer<QWidget> m_trailing;
-    bool m_pressed = false;
+    PressTracker<> m_press{[this] { update(); }};
 };
 
 // A titled card of rows with dividers (indent 68) between them.

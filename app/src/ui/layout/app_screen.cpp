@@ -142,7 +142,7 @@ void AppScreen::insertChild(int index, QWidget *child)
     m_children.insert(index, child);
 }
 
-QList<QWidget *> AppScreen::children() const
+QList<QWidget *> AppScreen::pageChildren() const
 {
     QList<QWidget *> out;
     for (const auto &c : m_children)

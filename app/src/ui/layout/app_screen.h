@@ -35,7 +35,9 @@ public:
 
     void addChild(QWidget *child);
     void insertChild(int index, QWidget *child);
-    QList<QWidget *> children() const;
+    // The widgets added to the column that are still there (QObject::children() is the
+    // frame's own parts).
+    QList<QWidget *> pageChildren() const;
 
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *content() const { return m_column; }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/layout/segmented.h"
+#include "ui/press_tracker.h"
 
 class QVariantAnimation;
 
@@ -47,7 +48,7 @@ private:
     std::vector<qreal> m_from;
     QVariantAnimation *m_anim;
     int m_focus = 0;
-    int m_pressed = -1;
+    PressTracker<int> m_press{{}, -1};
     QList<QAccessible::Id> m_partIds;
 };
 

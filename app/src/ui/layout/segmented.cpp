@@ -1,4 +1,5 @@
 #include "ui/layout/segmented.h"
+#include "core/theme.h"
 #include "ui/focus_ring.h"
 #include "ui/layout/segment_row.h"
 #include "ui/fonts.h"
@@ -25,12 +26,7 @@ constexpr qreal kPadH = 12;
 constexpr qreal kPadV = 8;
 constexpr qreal kLabelLine = 14 * 1.35;
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    auto ch = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
-                            ch(a.alphaF(), b.alphaF()));
-}
+using theme::mix;
 
 QFont labelFont(bool selected) { return fonts::sans(14, selected ? TextWeight::semibold : TextWeight::medium); }
 QFont countFont() { return fonts::sans(11, TextWeight::bold); }
@@ -323,19 +319,13 @@ void SegmentRow::moveTo(int index)
     pressSegment(index);
 }
 
-void SegmentRow::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton)
-        return;
-    m_pressed = indexAt(e->position());
-}
+void SegmentRow::mousePressEvent(QMouseEvent *e) { m_press.press(e, indexAt(e->position())); }
 
 void SegmentRow::mouseReleaseEvent(QMouseEvent *e)
 {
     const int at = indexAt(e->position());
-    if (e->button() == Qt::LeftButton && at >= 0 && at == m_pressed)
+    if (m_press.release(e, at))
         pressSegment(at);
-    m_pressed = -1;
 }
 
 void SegmentRow::keyPressEvent(QKeyEvent *e)

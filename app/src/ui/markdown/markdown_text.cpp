@@ -302,21 +302,15 @@ void MarkdownText::mouseMoveEvent(QMouseEvent *e)
     KitWidget::mouseMoveEvent(e);
 }
 
-void MarkdownText::mousePressEvent(QMouseEvent *e)
-{
-    m_pressedLink = e->button() == Qt::LeftButton ? linkAt(e->position().toPoint()) : QString();
-    if (m_pressedLink.isEmpty())
-        e->ignore();
-}
+void MarkdownText::mousePressEvent(QMouseEvent *e) { m_press.press(e, linkAt(e->position().toPoint())); }
 
 void MarkdownText::mouseReleaseEvent(QMouseEvent *e)
 {
     const QString link = linkAt(e->position().toPoint());
-    if (!m_pressedLink.isEmpty() && link == m_pressedLink)
+    if (m_press.release(e, link))
         open(link);
     else
         e->ignore();
-    m_pressedLink.clear();
 }
 
 void MarkdownText::focusInEvent(QFocusEvent *e)

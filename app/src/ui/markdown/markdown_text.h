@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/kit_widget.h"
 #include "ui/markdown/markdown_parser.h"
+#include "ui/press_tracker.h"
 #include "ui/text_box.h"
 #include <functional>
 #include <vector>
@@ -74,7 +75,7 @@ private:
     qreal m_size;
     QList<markdown::Block> m_blocks;
     std::vector<Laid> m_laid;
-    QString m_pressedLink;
+    PressTracker<QString> m_press;
     int m_focusLink = -1;
     bool m_restyle = false; // colours changed; done at the next paint (only shown texts pay)
 };

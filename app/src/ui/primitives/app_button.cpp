@@ -1,4 +1,5 @@
 #include "ui/primitives/app_button.h"
+#include "core/theme.h"
 #include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
@@ -15,7 +16,7 @@
 namespace qm::ui {
 
 namespace {
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
+using theme::argb;
 }
 
 AppButton::Metrics AppButton::metricsOf(ButtonSize size)
@@ -58,7 +59,7 @@ void AppButton::refreshState()
     setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
     if (!active)
-        setPressed(false);
+        m_press.cancel();
     setSizePolicy(m_expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateSpinner();
     updateGeometry();
@@ -205,14 +206,11 @@ void AppButton::changeEvent(QEvent *e)
         refreshState();
 }
 
-void AppButton::setPressed(bool pressed)
+void AppButton::animatePress()
 {
-    if (pressed == m_pressed)
-        return;
-    m_pressed = pressed;
     m_scaleAnim->stop();
     m_scaleAnim->setStartValue(m_scale);
-    m_scaleAnim->setEndValue(pressed ? metrics::buttonPressedScale : 1.0);
+    m_scaleAnim->setEndValue(m_press.held() ? metrics::buttonPressedScale : 1.0);
     m_scaleAnim->start();
 }
 
@@ -234,29 +232,18 @@ void AppButton::press()
     action();
 }
 
-void AppButton::mousePressEvent(QMouseEvent *e)
-{
-    if (!isActive() || e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
-    setPressed(true);
-}
+void AppButton::mousePressEvent(QMouseEvent *e) { m_press.press(e, isActive()); }
 
 void AppButton::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (!m_pressed) {
-        e->ignore();
-        return;
-    }
-    setPressed(false);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         press();
 }
 
 void AppButton::leaveEvent(QEvent *e)
 {
     KitWidget::leaveEvent(e);
+    m_press.cancel();
 }
 
 void AppButton::keyPressEvent(QKeyEvent *e)

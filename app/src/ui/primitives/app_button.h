@@ -2,6 +2,7 @@
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
 #include "ui/language.h"
+#include "ui/press_tracker.h"
 #include <functional>
 
 class QVariantAnimation;
@@ -71,7 +72,7 @@ protected:
 
 private:
     void press();
-    void setPressed(bool pressed);
+    void animatePress();
     void refreshState();
     void updateSpinner();
     QFont labelFont() const;
@@ -86,7 +87,7 @@ private:
     bool m_busy = false;
     bool m_disabled = false;
     bool m_expand = false;
-    bool m_pressed = false;
+    PressTracker<> m_press{[this] { animatePress(); }};
     qreal m_scale = 1;
     qreal m_spin = 0;
     QVariantAnimation *m_scaleAnim = nullptr;

@@ -77,6 +77,8 @@ AppText *AppText::setWeight(std::optional<TextWeight> weight)
     return this;
 }
 
+AppText *mutedCaption(Text text) { return (new AppText(std::move(text), TextVariant::caption))->setMuted(); }
+
 AppText *AppText::setMuted(bool muted)
 {
     m_muted = muted;

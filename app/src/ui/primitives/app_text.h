@@ -65,4 +65,7 @@ private:
     TextBox m_box;
 };
 
+// A muted caption line.
+AppText *mutedCaption(Text text);
+
 } // namespace qm::ui

@@ -1,4 +1,5 @@
 #include "ui/primitives/glass_card.h"
+#include "core/theme.h"
 #include "ui/focus_ring.h"
 #include "ui/blur.h"
 #include "ui/glow_layer.h"
@@ -12,12 +13,7 @@
 namespace qm::ui {
 
 namespace {
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    auto ch = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
-                            ch(a.alphaF(), b.alphaF()));
-}
+using theme::mix;
 } // namespace
 
 GlassCard::GlassCard(QWidget *child, QWidget *parent) : KitWidget(parent)
@@ -197,26 +193,14 @@ void GlassCard::leaveEvent(QEvent *e)
 {
     KitWidget::leaveEvent(e);
     setHovered(false);
-    m_pressed = false;
+    m_press.cancel();
 }
 
-void GlassCard::mousePressEvent(QMouseEvent *e)
-{
-    if (!m_onTap || e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
-    m_pressed = true;
-}
+void GlassCard::mousePressEvent(QMouseEvent *e) { m_press.press(e, bool(m_onTap)); }
 
 void GlassCard::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (!m_onTap || !m_pressed) {
-        e->ignore();
-        return;
-    }
-    m_pressed = false;
-    if (rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         accessiblePress();
 }
 

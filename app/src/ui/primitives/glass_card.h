@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/kit_widget.h"
+#include "ui/press_tracker.h"
 #include <QMargins>
 #include <functional>
 #include <optional>
@@ -71,7 +72,7 @@ private:
     std::optional<qreal> m_radius;
     std::function<void()> m_onTap;
     bool m_hovered = false;
-    bool m_pressed = false;
+    PressTracker<> m_press;
     qreal m_hover = 0; // animated 0..1
     QVariantAnimation *m_anim;
     GlowLayer *m_shadow = nullptr;

@@ -55,25 +55,11 @@ void IconButton::accessiblePress()
     }
 }
 
-void IconButton::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton || !m_onPressed) {
-        e->ignore();
-        return;
-    }
-    m_pressed = true;
-    update();
-}
+void IconButton::mousePressEvent(QMouseEvent *e) { m_press.press(e, bool(m_onPressed)); }
 
 void IconButton::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (!m_pressed) {
-        e->ignore();
-        return;
-    }
-    m_pressed = false;
-    update();
-    if (rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         accessiblePress();
 }
 
@@ -88,7 +74,7 @@ void IconButton::leaveEvent(QEvent *e)
 {
     KitWidget::leaveEvent(e);
     m_hover = false;
-    m_pressed = false;
+    m_press.cancel();
     update();
 }
 
@@ -106,9 +92,9 @@ void IconButton::paintEvent(QPaintEvent *)
     const AppTheme &t = th();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_hover || m_pressed || hasFocus()) {
+    if (m_hover || m_press.held() || hasFocus()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(ColorAlpha::op(t.text, m_pressed ? 0.12 : 0.06));
+        p.setBrush(ColorAlpha::op(t.text, m_press.held() ? 0.12 : 0.06));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         if (hasFocus())
             paintFocusRing(&p, rect(), std::min(width(), height()) / 2.0, focusRingColor(t));

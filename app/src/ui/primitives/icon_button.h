@@ -3,6 +3,7 @@
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
 #include "ui/language.h"
+#include "ui/press_tracker.h"
 #include <functional>
 
 namespace qm::ui {
@@ -43,7 +44,7 @@ private:
     Text m_tooltip;
     std::function<void()> m_onPressed;
     bool m_hover = false;
-    bool m_pressed = false;
+    PressTracker<> m_press{[this] { update(); }};
 };
 
 } // namespace qm::ui
