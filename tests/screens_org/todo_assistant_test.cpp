@@ -78,6 +78,8 @@ private Q_SLOTS:
         for (auto *b : assistantButtons(screen))
             QVERIFY(!b->isActive());
         QCOMPARE(assistantState().engine, QString("server"));
+        // The request is on its way when the run shows; the service has it a moment later.
+        QVERIFY(spinUntil([&] { return !fx.service.requests("assistant", "POST").isEmpty(); }, 5000));
         const auto sent = fx.service.requests("assistant", "POST");
         QCOMPARE(sent.size(), 1);
         QVERIFY(QString::fromUtf8(sent[0].body).contains("task id tsk_ana_3"));
