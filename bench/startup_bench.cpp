@@ -51,10 +51,11 @@ double timeWithKeyring(const QString &program, const QProcessEnvironment &env, c
         if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning)
             break;
         out += p.readAll();
-        if (!started && out.contains("[bench] keyring ready")) {
+        static const QByteArray ready = "[bench] keyring ready";
+        if (!started && out.contains(ready)) {
             clock.start();
             started = true;
-            out = out.mid(out.indexOf("[bench] keyring ready") + 21);
+            out = out.mid(out.indexOf(ready) + ready.size());
         }
         if (started && out.contains(marker)) {
             ms = clock.nsecsElapsed() / 1e6;
@@ -112,15 +113,13 @@ bool storedSession(const QDir &bin, const QString &bare)
     standin.start(bin.filePath(QStringLiteral("quillmor-standin")), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
     static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
     QString said, origin;
-    for (QElapsedTimer t; !t.isValid() || t.elapsed() < 10000;) {
-        if (!t.isValid())
-            t.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (origin.isEmpty() && waited.elapsed() < 10000) {
         standin.waitForReadyRead(100);
         said += QString::fromUtf8(standin.readAllStandardOutput());
-        if (const auto m = listening.match(said); m.hasMatch()) {
+        if (const auto m = listening.match(said); m.hasMatch())
             origin = m.captured(1);
-            break;
-        }
     }
     if (!home.isValid() || origin.isEmpty()) {
         std::fprintf(stderr, "no stand-in or no private home\n");
