@@ -1,5 +1,6 @@
 // The application module's entry and its start-up.
 #include "app/app.h"
+#include "app/desktop_frame.h"
 #include "core/app_version.h"
 #include "core/async.h"
 #include "core/auth/session.h"
@@ -9,6 +10,7 @@
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
 #include "desktop/desktop_bridge.h"
+#include "desktop/update_card.h"
 #include "main_startup.h"
 #include <engine/engine.h>
 #include <engine/view.h>
@@ -43,6 +45,16 @@ QCoro::Task<> loadDateData()
     co_return;
 }
 
+// The desktop parts the app's frame shows: the bridge around every page and the sidebar's
+// update card. Handed over before the root view is built.
+void installDesktopParts()
+{
+    QuillmorApp::setBridgeFactory([](QWidget *gate, QuillmorApp::OpenCallback open) -> QWidget * {
+        return new DesktopBridge(gate, [open](QString link) { open(link); });
+    });
+    DesktopFrame::setUpdateCardFactory([]() -> QWidget * { return UpdateCard::forSidebar(); });
+}
+
 void runRootView()
 {
     engine::View *view = EngineContext::rootView();
@@ -62,6 +74,7 @@ QCoro::Task<> main()
     try {
         // 1. The binding: the engine's view and channels exist once the entry runs.
         // 2.
+        installDesktopParts();
         co_await desktop_bridge::initDesktopWindow();
         // 3.
         co_await Prefs::init();

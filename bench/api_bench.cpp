@@ -3,6 +3,7 @@
 // its own process. Prints the medians of several interleaved rounds and their ratio: the
 // wall time of a round and the client's CPU time per request (this process's, the stand-in
 // works in its own).
+#include "bench_wait.h"
 #include "core/api/client.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -24,23 +25,16 @@
 #include <engine/messenger.h>
 #include <ctime>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <vector>
+#include <sys/prctl.h>
 
 namespace {
 
 constexpr int kRequests = 1000;
 constexpr int kRounds = 5;
 constexpr int kSites = 200;
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 // CPU time of this process (all its threads), in microseconds.
 qint64 cpuUs()
@@ -84,11 +78,12 @@ Round bareRound(QNetworkAccessManager &nam, const QString &origin, const QString
             reply->deleteLater();
         });
     }
-    spinUntil([&] { return tally.done == kRequests; }, 120000);
+    bench::waitUntil([&] { return tally.done == kRequests; }, 120000, "every bare request to be answered");
     const Round r{clock.elapsed(), cpuUs() - cpu};
-    if (tally.done != kRequests || tally.failed)
-        std::fprintf(stderr, "bare: %d of %d answered, %d without %d sites\n", tally.done, kRequests, tally.failed,
-                     kSites);
+    if (tally.failed) {
+        std::fprintf(stderr, "bare: %d of %d answered without %d sites\n", tally.failed, kRequests, kSites);
+        bench::fail("a round with failed requests");
+    }
     return r;
 }
 
@@ -115,10 +110,12 @@ Round apiRound()
     const qint64 cpu = cpuUs();
     for (int i = 0; i < kRequests; ++i)
         calls.push_back(oneThroughApi(&tally));
-    spinUntil([&] { return tally.done == kRequests; }, 120000);
+    bench::waitUntil([&] { return tally.done == kRequests; }, 120000, "every request through Api to be answered");
     const Round r{clock.elapsed(), cpuUs() - cpu};
-    if (tally.done != kRequests || tally.failed)
-        std::fprintf(stderr, "api: %d of %d answered, %d failed\n", tally.done, kRequests, tally.failed);
+    if (tally.failed) {
+        std::fprintf(stderr, "api: %d of %d failed\n", tally.failed, kRequests);
+        bench::fail("a round with failed requests");
+    }
     return r;
 }
 
@@ -152,20 +149,20 @@ int main(int argc, char **argv)
     standin.setProgram(QStringLiteral(QM_STANDIN_PROGRAM));
     standin.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
     standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It ends with this program, also when a failed wait ends it on the spot.
+    standin.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     standin.start();
     QString origin;
-    spinUntil(
+    bench::waitUntil(
         [&] {
             const auto m = QRegularExpression(QStringLiteral("listening on (\\S+)")).match(QString::fromUtf8(standin.peek(4096)));
             if (m.hasMatch())
                 origin = m.captured(1);
             return !origin.isEmpty() || standin.state() == QProcess::NotRunning;
         },
-        10000);
-    if (origin.isEmpty()) {
-        std::fprintf(stderr, "the stand-in did not start\n");
-        return 1;
-    }
+        10000, "the stand-in to listen");
+    if (origin.isEmpty())
+        bench::fail("the stand-in did not start");
     qputenv("QUILLMOR_SERVICE_URL", origin.toUtf8());
 
     // Secure storage answers from memory: the session is written there on sign-in.
@@ -178,9 +175,9 @@ int main(int argc, char **argv)
 
     bool signedIn = false, finished = false;
     auto login = signIn(&signedIn, &finished);
-    spinUntil([&] { return finished; }, 10000);
+    bench::waitUntil([&] { return finished; }, 10000, "the sign-in");
     if (!signedIn)
-        return 1;
+        bench::fail("the sign-in failed");
     const QString token = *qm::AuthStore::instance().value().token;
 
     QNetworkAccessManager bare;

@@ -5,6 +5,7 @@
 // side filters through a QSortFilterProxyModel), and the resident memory the open page
 // added. Each list, size and side runs in a process of its own, so that memory and caches
 // do not carry over; the parent prints one line per figure with its ratio.
+#include "bench_wait.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -160,22 +161,13 @@ QStringList textsOf(const QString &list, const QJsonValue &doc)
     return out;
 }
 
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
 template <class T>
 T finish(QCoro::Task<T> task)
 {
     std::optional<T> out;
     auto run = [](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<> { o->emplace(co_await std::move(t)); };
     auto keep = run(std::move(task), &out);
-    spinUntil([&] { return out.has_value(); }, 20000);
+    bench::waitUntil([&] { return out.has_value(); }, 20000, "a set-up step");
     return *out;
 }
 
@@ -431,7 +423,7 @@ int runOne(const QString &list, int n, bool plain)
     new qm::ThemeHost(&root, qm::AppThemeMode::dark);
     root.resize(1360, 860);
     root.show();
-    spinUntil([&] { return root.isVisible(); }, 2000);
+    bench::waitUntil([&] { return root.isVisible(); }, 2000, "the window to show");
 
     Plain base;
     base.origin = server.origin();

@@ -3,6 +3,7 @@
 // opening an empty page in the same run. Each is measured cold (the cell fetches from the
 // stand-in, in this process on a loopback port) and warm (the cell still holds its
 // value, as when the user comes back). Prints medians of several rounds and the ratios.
+#include "bench_wait.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -40,22 +41,24 @@ constexpr int kSites = 500;
 constexpr int kIssueGroups = 200;
 const QString kBenchSite = QStringLiteral("site_bench_200");
 
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
+// Runs a set-up step to its end; one that fails or never ends leaves nothing to measure.
 template <class T>
-T finish(QCoro::Task<T> task)
+T finish(QCoro::Task<T> task, const char *what)
 {
     std::optional<T> out;
-    auto run = [](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<> { o->emplace(co_await std::move(t)); };
-    auto keep = run(std::move(task), &out);
-    spinUntil([&] { return out.has_value(); }, 20000);
+    bool failed = false;
+    auto run = [](QCoro::Task<T> t, std::optional<T> *o, bool *f) -> QCoro::Task<> {
+        try {
+            o->emplace(co_await std::move(t));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            *f = true;
+        }
+    };
+    auto keep = run(std::move(task), &out, &failed);
+    bench::waitUntil([&] { return out.has_value() || failed; }, 20000, what);
+    if (failed)
+        bench::fail(what);
     return *out;
 }
 
@@ -133,7 +136,7 @@ struct Bench {
     std::unique_ptr<PageRoot> root;
 
     // Builds the page, shows it and paints frames until one shows the data; the time of that.
-    qint64 open(const std::function<QWidget *()> &make, const std::function<bool(QWidget *)> &shows)
+    qint64 open(const char *what, const std::function<QWidget *()> &make, const std::function<bool(QWidget *)> &shows)
     {
         while (QLayoutItem *item = root->layout()->takeAt(0)) {
             delete item->widget();
@@ -150,9 +153,10 @@ struct Bench {
             shown = shows(page);
             root->repaint(); // the frame; its time is part of the measure
         }
-        lastSettled = -1;
-        if (!shown)
-            return -1;
+        if (!shown) {
+            std::fprintf(stderr, "%s: no frame showed the data within 30 s\n", what);
+            bench::fail("a page never showed its data");
+        }
         const qint64 frame = clock.nsecsElapsed() / 1000;
         settle();
         lastSettled = clock.nsecsElapsed() / 1000;
@@ -167,7 +171,7 @@ struct Bench {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
     }
-    qint64 lastSettled = -1;
+    qint64 lastSettled = 0;
 };
 
 qint64 median(std::vector<qint64> v)
@@ -200,8 +204,8 @@ int main(int argc, char **argv)
     qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
     qm::ui::fonts::load(QStringLiteral(QM_SOURCE_DIR "/app/assets"));
     qm::I18n::setBundleDir(QStringLiteral(QM_SOURCE_DIR "/app/assets/i18n"));
-    finish(qm::I18n::init());
-    finish(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
+    finish(qm::I18n::init(), "the language bundles");
+    finish(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")), "the sign-in");
 
     QJsonArray sites;
     for (int i = 0; i < kSites; ++i)
@@ -238,13 +242,13 @@ int main(int argc, char **argv)
 
     std::vector<qint64> empty, listCold, listWarm, siteCold, siteWarm, keystroke, listSettled, siteSettled;
     for (int round = 0; round < kRounds; ++round) {
-        empty.push_back(b.open(emptyPage, emptyShown));
+        empty.push_back(b.open("empty page", emptyPage, emptyShown));
         // Cold: the previous page is gone and nothing else holds the cells, so they fetch.
-        b.open(emptyPage, emptyShown);
+        b.open("empty page", emptyPage, emptyShown);
         qm::providers::clearQueryCache();
         forget();
-        listCold.push_back(b.open([] { return new qm::SitesScreen; }, listShows));
-        listWarm.push_back(b.open([] { return new qm::SitesScreen; }, listShows));
+        listCold.push_back(b.open("site list, cold", [] { return new qm::SitesScreen; }, listShows));
+        listWarm.push_back(b.open("site list, warm", [] { return new qm::SitesScreen; }, listShows));
         listSettled.push_back(b.lastSettled);
         {
             // One keystroke in the search field filters and lays out the cards again.
@@ -257,16 +261,12 @@ int main(int argc, char **argv)
             keystroke.push_back(clock.nsecsElapsed() / 1000);
             Bench::settle();
         }
-        b.open(emptyPage, emptyShown);
+        b.open("empty page", emptyPage, emptyShown);
         qm::providers::clearQueryCache();
         forget();
-        siteCold.push_back(b.open([] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
-        siteWarm.push_back(b.open([] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
+        siteCold.push_back(b.open("site page, cold", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
+        siteWarm.push_back(b.open("site page, warm", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
         siteSettled.push_back(b.lastSettled);
-    }
-    if (std::min({*std::min_element(listCold.begin(), listCold.end()), *std::min_element(siteCold.begin(), siteCold.end())}) < 0) {
-        std::fprintf(stderr, "a page never showed its data\n");
-        return 1;
     }
 
     const double base = double(median(empty));

@@ -6,6 +6,7 @@
 // on its own bus with its own unlocked keyring over one private home whose keyring holds
 // the session (signed in once by bench_session_seed), against one stand-in; the clock starts
 // when the keyring answers, just before the program starts. Needs a display (Xvfb).
+#include "bench_wait.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,11 +63,14 @@ double timeWithKeyring(const QString &program, const QProcessEnvironment &env, c
             break;
         }
     }
-    if (ms < 0)
-        std::fprintf(stderr, "%s\n", out.right(2000).constData());
     if (const qint64 pid = p.processId(); pid > 0)
         ::kill(-pid_t(pid), SIGKILL);
     p.waitForFinished(3000);
+    if (ms < 0) {
+        std::fprintf(stderr, "%s\n%s did not reach \"%s\" within 30 s\n", out.right(2000).constData(), qPrintable(program),
+                     marker.constData());
+        bench::fail("a stored-session run never reached its end point");
+    }
     return ms;
 }
 
@@ -97,6 +101,10 @@ double timeToFirstFrame(const QString &program)
     if (const qint64 pid = p.processId(); pid > 0)
         ::kill(-pid_t(pid), SIGKILL);
     p.waitForFinished(3000);
+    if (ms < 0) {
+        std::fprintf(stderr, "%s never reached its first frame within 20 s (is there a display?)\n", qPrintable(program));
+        bench::fail("a run never reached its first frame");
+    }
     return ms;
 }
 
@@ -106,7 +114,7 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-bool storedSession(const QDir &bin, const QString &bare)
+void storedSession(const QDir &bin, const QString &bare)
 {
     QTemporaryDir home;
     QProcess standin;
@@ -121,10 +129,8 @@ bool storedSession(const QDir &bin, const QString &bare)
         if (const auto m = listening.match(said); m.hasMatch())
             origin = m.captured(1);
     }
-    if (!home.isValid() || origin.isEmpty()) {
-        std::fprintf(stderr, "no stand-in or no private home\n");
-        return false;
-    }
+    if (!home.isValid() || origin.isEmpty())
+        bench::fail("no stand-in or no private home");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString h = home.path();
     for (const char *dir : {"config", "data", "cache", "runtime"})
@@ -145,10 +151,8 @@ bool storedSession(const QDir &bin, const QString &bare)
         seed.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
                                                         QString::fromLatin1(kKeyringThenRun), QStringLiteral("_"),
                                                         bin.filePath(QStringLiteral("bench_session_seed"))});
-        if (!seed.waitForFinished(60000) || seed.exitCode() != 0) {
-            std::fprintf(stderr, "the session could not be stored\n");
-            return false;
-        }
+        if (!seed.waitForFinished(60000) || seed.exitCode() != 0)
+            bench::fail("the session could not be stored");
     }
     std::vector<double> ours, base;
     for (int i = 0; i < 10; ++i) {
@@ -157,15 +161,10 @@ bool storedSession(const QDir &bin, const QString &bare)
     }
     standin.kill();
     standin.waitForFinished(3000);
-    if (std::min(*std::min_element(ours.begin(), ours.end()), *std::min_element(base.begin(), base.end())) < 0) {
-        std::fprintf(stderr, "a stored-session run never reached its end point\n");
-        return false;
-    }
     const double o = median(ours), b = median(base);
     std::printf("start-up: stored session to the overview's first data frame  quillmor %7.1f ms, bare Qt window %7.1f ms, "
                 "ratio %.2f\n",
                 o, b, o / b);
-    return true;
 }
 } // namespace
 
@@ -180,13 +179,10 @@ int main(int argc, char **argv)
         base.push_back(timeToFirstFrame(bare));
         ours.push_back(timeToFirstFrame(quillmor));
     }
-    if (std::min(*std::min_element(ours.begin(), ours.end()), *std::min_element(base.begin(), base.end())) < 0) {
-        std::fprintf(stderr, "a run never reached its first frame (is there a display?)\n");
-        return 1;
-    }
     const double o = median(ours), b = median(base);
     std::printf("start-up: first frame on screen   quillmor %7.1f ms, bare Qt window %7.1f ms, ratio %.2f (aim <= 1.3)\n", o, b,
                 o / b);
     std::fflush(stdout);
-    return storedSession(bin, bare) ? 0 : 1;
+    storedSession(bin, bare);
+    return 0;
 }

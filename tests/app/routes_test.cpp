@@ -73,16 +73,23 @@ private Q_SLOTS:
         QFETCH(QString, location);
         QFETCH(QString, target);
         QFETCH(QString, parked);
-        QCOMPARE(redirectFor(status, location).value_or(QString()), target);
-        QCOMPARE(pendingLocation.value_or(QString()), parked);
+        const SignInRedirect step = redirectFor(status, location, std::nullopt);
+        QCOMPARE(step.target.value_or(QString()), target);
+        QCOMPARE(step.pending.value_or(QString()), parked);
+        // The decision alone writes nothing.
+        QVERIFY(!pendingLocation);
     }
 
     void signedInRedirectConsumesTheParkedLocation()
     {
-        pendingLocation = QStringLiteral("/sites/abc?tab=2");
-        QCOMPARE(redirectFor(AuthStatus::signedIn, QStringLiteral("/login")), std::optional<QString>("/sites/abc?tab=2"));
-        QVERIFY(!pendingLocation);
-        QCOMPARE(redirectFor(AuthStatus::signedIn, QStringLiteral("/login")), std::optional<QString>("/"));
+        const std::optional<QString> parked = QStringLiteral("/sites/abc?tab=2");
+        const SignInRedirect step = redirectFor(AuthStatus::signedIn, QStringLiteral("/login"), parked);
+        QCOMPARE(step.target, parked);
+        QVERIFY(!step.pending);
+        QCOMPARE(redirectFor(AuthStatus::signedIn, QStringLiteral("/login"), std::nullopt).target, std::optional<QString>("/"));
+        // A protected page keeps it for the next sign-in; signed out, a new one replaces it.
+        QCOMPARE(redirectFor(AuthStatus::signedIn, QStringLiteral("/todo"), parked).pending, parked);
+        QCOMPARE(redirectFor(AuthStatus::signedOut, QStringLiteral("/todo"), parked).pending, std::optional<QString>("/todo"));
     }
 
     void startAndSignInThroughTheRouter()

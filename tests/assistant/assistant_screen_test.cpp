@@ -274,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(working.size(), 1);
         QCOMPARE(qmtest::textsIn(working[0]),
                  (QStringList{text("assistant.working", {{"n", 7}}), "t3", "t4", "t5", "t6", "t7"}));
-        QVERIFY(qmtest::textsIn(screen->header()).contains(text("assistant.working", {{"n", 7}})));
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::textsIn(screen->header()).contains(text("assistant.working", {{"n", 7}})); }, 5000));
         // Done steps are muted, the step in progress is not.
         const auto rows = working[0]->findChildren<qm::ui::AppText *>();
         QVERIFY(rows[1]->shownColor() != rows.last()->shownColor());

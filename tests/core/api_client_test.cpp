@@ -1,5 +1,6 @@
 // The REST client against the stand-in service: the requests it sends, the envelope and
 // error rules, the single shared token refresh and the transport failures.
+#include "core/api/api_client.h"
 #include "core/api/client.h"
 #include "core/auth/session.h"
 #include "core/i18n.h"
@@ -422,6 +423,21 @@ private Q_SLOTS:
         QCOMPARE(e.status, 0);
         QCOMPARE(e.code, code);
         QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.offline")));
+    }
+
+    // A client a test owns keeps its settings to itself: the run's client is untouched.
+    void anOwnedClientKeepsItsTimeoutsToItself()
+    {
+        using namespace std::chrono_literals;
+        signIn();
+        qm::ApiClient own;
+        own.transport().setTimeouts(300ms, 300ms);
+        fx.server->script(Script::delayed(QStringLiteral("overview"), 1000));
+        const ApiError e = apiErrorOf(qmtest::failureOf(own.request("GET", QStringLiteral("overview"), std::nullopt)));
+        QCOMPARE(e.code, QStringLiteral("timeout"));
+        fx.server->script(Script::delayed(QStringLiteral("overview"), 1000));
+        QVERIFY(!qmtest::wait(Api::getJson(QStringLiteral("overview"))).isEmpty());
+        QCOMPARE(fx.requests("overview").size(), 2);
     }
 
     void errorMessageOfOtherFailuresIsGeneric()

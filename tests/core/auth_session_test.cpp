@@ -8,6 +8,7 @@
 #include "core/push/push.h"
 #include "core/prefs.h"
 #include "service_fixture.h"
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -365,6 +366,24 @@ private Q_SLOTS:
         QTRY_COMPARE(fx.requests("me", "GET").size(), 1);
         QCOMPARE(fx.requests("me", "GET").first().header("authorization"),
                  "Bearer " + AuthStore::instance().value().token->toUtf8());
+    }
+
+    // Two switches in a row: the first one's "me" answers last, for the organisation left.
+    void aLateUserReplyDoesNotUndoTheNextSwitch()
+    {
+        qmtest::wait(session::signIn(kEmail, kPassword));
+        fx.server->script(qm::standin::Script::delayed(QStringLiteral("me"), 600));
+        // Each background refresh logs its end.
+        static int refreshes;
+        refreshes = 0;
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            refreshes += m.startsWith(QStringLiteral("[session] user"));
+        });
+        const auto restore = qScopeGuard([before] { qInstallMessageHandler(before); });
+        qmtest::wait(session::switchOrg(QStringLiteral("org_bosphorus")));
+        qmtest::wait(session::switchOrg(QStringLiteral("org_anatolia")));
+        QVERIFY(qmtest::spinUntil([] { return refreshes == 2; }, 5000));
+        QCOMPARE(AuthStore::instance().value().org->value("id").toString(), QStringLiteral("org_anatolia"));
     }
 
     void refreshMeReplacesTheOrganisationOnlyWhenItsIdDiffers()

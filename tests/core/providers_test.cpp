@@ -2,10 +2,14 @@
 // request paths, the session requirement, the retry policy, the keep-alive, the rebuilds
 // on organisation and epoch changes, and the refetch timers.
 #include "core/api/client.h"
+#include "core/api/api_client.h"
+#include "core/api/transport.h"
 #include "core/api/providers.h"
 #include "core/auth/session.h"
 #include "service_fixture.h"
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -166,16 +170,31 @@ private Q_SLOTS:
         } else {
             fx.server->script(Script::answer(QStringLiteral("sites"), status).repeat(3));
         }
+        // When each try ended, on the client's own clock: the stand-in logs a request once it
+        // has read it, which a loaded machine makes later than it was sent.
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> ended;
+        QList<QMetaObject::Connection> watching;
+        watching << connect(&qm::Api::client().transport().manager(), &QNetworkAccessManager::finished, this,
+                            [&](QNetworkReply *reply) {
+                                if (reply->url().path().endsWith(QStringLiteral("/sites")))
+                                    ended << clock.elapsed();
+                            });
         auto sub = app().listen(providers::sitesProvider, [](const auto &) {});
         const ApiError e = apiErrorOf(qmtest::failureOf(app().future(providers::sitesProvider)));
+        for (const auto &c : watching)
+            disconnect(c);
         qm::Api::setTimeoutsForTesting(0ms, 0ms);
         QCOMPARE(e.status, status);
-        const auto sent = fx.requests("sites");
-        QCOMPARE(sent.size(), tries);
-        const qint64 wait = status == 0 ? 150 : 0; // each failed try took this long
+        QCOMPARE(fx.requests("sites").size(), tries);
+        QCOMPARE(ended.size(), tries);
+        // A try starts its delay after the one before it ended, and ends itself this long after
+        // it started.
+        const qint64 wait = status == 0 ? 150 : 0;
         if (tries == 3) {
-            const qint64 first = sent[1].atMs - sent[0].atMs - wait;
-            const qint64 second = sent[2].atMs - sent[1].atMs - wait;
+            const qint64 first = ended[1] - ended[0] - wait;
+            const qint64 second = ended[2] - ended[1] - wait;
             QVERIFY2(first >= 380 && first < 700, qPrintable(QString::number(first)));
             QVERIFY2(second >= 780 && second < 1150, qPrintable(QString::number(second)));
         }

@@ -199,7 +199,7 @@ private Q_SLOTS:
         qmtest::wait(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
         qm::providers::appContainer->invalidate(qm::updater::updateProvider);
         qmtest::settled(*qm::providers::appContainer, qm::updater::updateProvider);
-        UpdateCard::installInSidebar();
+        qm::DesktopFrame::setUpdateCardFactory([]() -> QWidget * { return UpdateCard::forSidebar(); });
         root = std::make_unique<kittest::ThemedRoot>(qm::AppThemeMode(mode), QSize(900, 720));
         auto *column = new QVBoxLayout(root->widget.get());
         column->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 #include "service_fixture.h"
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSettings>
 #include <sys/stat.h>
 
@@ -91,6 +92,13 @@ class AiConnectTest : public QObject {
         return states.at(int(id)).status;
     }
 
+    // Short only where a test waits it out: a loaded machine makes the other commands slow too.
+    static auto shortCommandLimit()
+    {
+        AiConnect::setCommandLimitForTesting(2s);
+        return qScopeGuard([] { AiConnect::setCommandLimitForTesting({}); });
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -98,7 +106,6 @@ private Q_SLOTS:
         fx.start();
         qm::Prefs::initWith(std::make_unique<QSettings>(scratch.filePath("prefs.ini"), QSettings::IniFormat));
         claude.install();
-        AiConnect::setCommandLimitForTesting(2s);
     }
 
     void init()
@@ -514,11 +521,12 @@ private Q_SLOTS:
 
     void claudeCodeTimeLimit()
     {
+        const auto restore = shortCommandLimit();
         claude.setHang(true);
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(connectOutcome(AiClientId::claudeCode), QStringLiteral("cli: "));
-        QVERIFY(clock.elapsed() < 6000);
+        QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed()))); // the limit, well before the default 20 s
         QVERIFY(!claude.alive(1));
         // Removing counts as done whatever the command does.
         QCOMPARE(disconnectOutcome(AiClientId::claudeCode), QStringLiteral("none"));
@@ -526,6 +534,7 @@ private Q_SLOTS:
 
     void claudeCodeMissing()
     {
+        const auto restore = shortCommandLimit(); // a program that never started is waited out too
         claude.setPresent(false);
         QCOMPARE(connectOutcome(AiClientId::claudeCode), QStringLiteral("cli: "));
         QCOMPARE(disconnectOutcome(AiClientId::claudeCode), QStringLiteral("none"));

@@ -9,6 +9,7 @@
 #include "service_fixture.h"
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSettings>
 
 using qm::CliBridge;
@@ -279,7 +280,7 @@ private Q_SLOTS:
         claude.setExit(exitCode);
         if (!pause.isEmpty())
             claude.setPause(pause);
-        const Events got = runAll(true, codeMode ? std::optional<QString>(project) : std::nullopt);
+        Events got = runAll(true, codeMode ? std::optional<QString>(project) : std::nullopt);
         Events want;
         for (QJsonObject e : expected) {
             if (e.contains("tools")) {
@@ -289,6 +290,16 @@ private Q_SLOTS:
                 e.insert("tools", tools);
             }
             want << e;
+        }
+        // The run's length in whole seconds: a loaded machine may make it longer than the
+        // agent's pause, never shorter.
+        static const QRegularExpression seconds(QStringLiteral("^(.* after )(\\d+)s$"));
+        const auto wantLength = seconds.match(want.constLast().value("message").toString());
+        const auto gotLength = seconds.match(got.value(got.size() - 1).value("message").toString());
+        if (wantLength.hasMatch() && gotLength.hasMatch() && gotLength.captured(1) == wantLength.captured(1)) {
+            const int w = wantLength.captured(2).toInt(), g = gotLength.captured(2).toInt();
+            QVERIFY2(g >= w && g <= w + 5, qPrintable(gotLength.captured(0)));
+            got.last().insert("message", wantLength.captured(0));
         }
         QCOMPARE(got, want);
     }

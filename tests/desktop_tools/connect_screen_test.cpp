@@ -11,6 +11,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_button.h"
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QSettings>
 
 using qm::AiClientId;
@@ -89,7 +90,6 @@ private Q_SLOTS:
         fx.start(QStringLiteral("en"));
         qm::Prefs::initWith(std::make_unique<QSettings>(scratch.filePath("prefs.ini"), QSettings::IniFormat));
         claude.install();
-        AiConnect::setCommandLimitForTesting(1500ms);
     }
 
     void init()
@@ -208,6 +208,9 @@ private Q_SLOTS:
 
     void oneToolAtATime()
     {
+        // Short only here: a loaded machine makes the other commands slow too.
+        AiConnect::setCommandLimitForTesting(1500ms);
+        const auto restore = qScopeGuard([] { AiConnect::setCommandLimitForTesting({}); });
         claude.setHang(true);
         auto *screen = open();
         waitForCards(screen);

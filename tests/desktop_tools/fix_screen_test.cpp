@@ -312,9 +312,11 @@ private Q_SLOTS:
         QVERIFY(screen->diff().isEmpty() && screen->diffCards().isEmpty());
         QVERIFY(screen->againButton());
         // The agent's change was committed: the page does not claim it changed nothing.
-        const auto answers = screen->findChildren<qm::ui::MarkdownText *>();
-        QVERIFY(std::any_of(answers.begin(), answers.end(),
-                            [](auto *m) { return m->isVisibleTo(m->window()) && m->plainText() == "Added alt texts."; }));
+        QVERIFY(until([&] {
+            const auto answers = screen->findChildren<qm::ui::MarkdownText *>();
+            return std::any_of(answers.begin(), answers.end(),
+                               [](auto *m) { return m->isVisibleTo(m->window()) && m->plainText() == "Added alt texts."; });
+        }));
         QVERIFY(!qmtest::textsIn(screen).contains("The agent changed no files."));
     }
 

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -81,25 +80,6 @@ private:
 void xdotool(const QStringList &args)
 {
     QProcess::execute(QStringLiteral("xdotool"), args);
-}
-
-// One pixel of the screen as 0xRRGGBB, read from the X server.
-quint32 screenPixel(QPoint at)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    quint32 color = 0xFFFFFFFFu;
-    if (!xcb_connection_has_error(c)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u);
-        if (xcb_get_image_reply_t *reply = xcb_get_image_reply(c, cookie, nullptr)) {
-            const uint8_t *d = xcb_get_image_data(reply);
-            if (xcb_get_image_data_length(reply) >= 3)
-                color = quint32(d[2]) << 16 | quint32(d[1]) << 8 | d[0]; // 24-bit TrueColor: blue, green, red
-            free(reply);
-        }
-    }
-    xcb_disconnect(c);
-    return color;
 }
 
 // Whether the program logged `line` (a whole line) after it logged `marker`.
@@ -198,17 +178,16 @@ private Q_SLOTS:
         ProgramRun run({}, environment());
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
         QVERIFY(run.log().contains(QStringLiteral("[config] gate: page")));
-        // Left of everything: the welcome page's own background, later the sidebar's.
+        // Left of everything: the welcome page's own background, later the sidebar's (the
+        // dark set's page and sidebar fills).
         const QPoint sidebarSpot = windowOrigin() + QPoint(4, 420);
-        QTest::qWait(300);
-        const quint32 before = screenPixel(sidebarSpot);
+        QVERIFY2(qmtest::spinUntil([&] { return m_x.pixel(sidebarSpot) == 0x0B0E14; }, 5000),
+                 qPrintable(QString::number(m_x.pixel(sidebarSpot), 16)));
         signInThroughTheForm(run);
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 10000) || run.log().endsWith(QStringLiteral("[router] /")),
                  qPrintable(run.log()));
-        const quint32 sidebar = 0x080A0F; // the dark set's sidebar fill
-        QVERIFY(qmtest::spinUntil([&] { return screenPixel(sidebarSpot) == sidebar; }, 5000));
-        QCOMPARE(screenPixel(sidebarSpot), sidebar);
-        QVERIFY(before != sidebar);
+        QVERIFY2(qmtest::spinUntil([&] { return m_x.pixel(sidebarSpot) == 0x080A0F; }, 5000),
+                 qPrintable(QString::number(m_x.pixel(sidebarSpot), 16)));
     }
 
     void maintenanceFromTheServiceShowsTheMaintenancePage()
@@ -252,7 +231,8 @@ private Q_SLOTS:
         QVERIFY(qmtest::spinUntil([&] { return m_standin->requests().contains(QStringLiteral("GET /api/mobile/v1/me")); }, 10000));
         QVERIFY2(m_standin->requests().contains(QStringLiteral("GET /api/mobile/v1/me")),
                  qPrintable(m_standin->requests().join(QLatin1Char('\n')) + QLatin1Char('\n') + run.log()));
-        QTest::qWait(1500);
+        // The service took the stored session: past that, nothing sends the program back.
+        QVERIFY2(run.waitForLog(QStringLiteral("[session] user refreshed"), 10000), qPrintable(run.log()));
         QVERIFY2(!run.log().contains(QStringLiteral("[router] /welcome")), qPrintable(run.log()));
         QVERIFY(!m_standin->requests().contains(QStringLiteral("POST /api/mobile/v1/auth/login")));
     }

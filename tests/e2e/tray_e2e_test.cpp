@@ -78,6 +78,9 @@ private Q_SLOTS:
         ProgramRun run({}, environment());
         const auto window = shownWindow(run);
         QVERIFY2(window, qPrintable(run.log()));
+        // Signed out, the start ends on the welcome page; what it does on the way (a loaded
+        // machine makes that late) stays out of the clicks below.
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(run.log()));
 
         // The icon sits in the tray.
         std::optional<QPoint> icon;

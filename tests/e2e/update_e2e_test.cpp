@@ -46,6 +46,16 @@ class UpdateE2ETest : public QObject {
             QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                          QDir(dir).filePath(name + QStringLiteral(".png"))});
     }
+    // Whether that place of the window shows the colour (0xRRGGBB) within a while.
+    bool shows(QPoint at, quint32 color)
+    {
+        const QPoint spot = windowOrigin() + at;
+        if (qmtest::spinUntil([&] { return x.pixel(spot) == color; }, 10000))
+            return true;
+        qWarning("window pixel (%d, %d) is %06x, not %06x", at.x(), at.y(), x.pixel(spot), color);
+        shot(QStringLiteral("update-missed"));
+        return false;
+    }
     QStringList updateFolders() const
     {
         return QDir(QDir::tempPath()).entryList({QStringLiteral("quillmor-update*")}, QDir::Dirs | QDir::NoDotAndDotDot);
@@ -77,16 +87,14 @@ private Q_SLOTS:
         type(QStringLiteral("demo-pass-2026"));
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 10000), qPrintable(run.log()));
-        // The card shows once the check has its answer.
-        QVERIFY(qmtest::spinUntil([&] { return !server->requests(QStringLiteral("/downloads/desktop/latest.json")).isEmpty(); }, 10000));
-        QTest::qWait(800);
+        // The card shows once the check has its answer: its button's accent fill at the
+        // sidebar's foot, then the dialog's surface left of its text.
+        QVERIFY2(shows({40, 775}, 0xC8FF3D), qPrintable(run.log()));
         shot(QStringLiteral("update-1-signed-in"));
-
-        // The card's button at the sidebar's foot, then the dialog's confirm button.
         click({120, 766});
-        QTest::qWait(600);
+        QVERIFY2(shows({410, 430}, 0x10151D), qPrintable(run.log()));
         shot(QStringLiteral("update-2-question"));
-        click({873, 492});
+        click({873, 492}); // the dialog's confirm button
 
         QVERIFY2(run.waitForExit(15000), qPrintable(run.log()));
         QCOMPARE(run.exitCode(), 0);

@@ -163,3 +163,16 @@ std::optional<QRect> X11Probe::popupMenu(const QString &title)
     std::free(tree);
     return found;
 }
+
+quint32 X11Probe::pixel(QPoint at)
+{
+    quint32 color = 0xFFFFFFFFu;
+    auto cookie = xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u);
+    if (xcb_get_image_reply_t *reply = xcb_get_image_reply(m_conn, cookie, nullptr)) {
+        const uint8_t *d = xcb_get_image_data(reply);
+        if (xcb_get_image_data_length(reply) >= 3)
+            color = quint32(d[2]) << 16 | quint32(d[1]) << 8 | d[0]; // blue, green, red
+        std::free(reply);
+    }
+    return color;
+}

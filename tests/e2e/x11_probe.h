@@ -19,6 +19,8 @@ public:
     // Resizes the window from outside, as a window manager would; with none running, the
     // size hints (the program's minimum size) bind nobody but a window manager.
     void resize(xcb_window_t window, QSize size);
+    // One pixel of the screen as 0xRRGGBB (24-bit TrueColor, as Xvfb gives it).
+    quint32 pixel(QPoint at);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(xcb_window_t window);
     // The centre of the tray icon of that name: a mapped window below a top-level (the tray

@@ -55,6 +55,9 @@ class ContentTest : public QObject {
     {
         auto *screen = fx.show(new qm::ContentListScreen(site));
         QM_WAIT_OR_FAIL([&] { return screen->findChild<qm::ui::EmptyState *>() || !badgesIn(screen).isEmpty(); }, 5000);
+        // A list kept from an earlier test shows at once and loads again for this session.
+        QM_WAIT_OR_FAIL([&] { return !qm::providers::appContainer->read(qm::providers::contentListProvider(site)).isLoading(); }, 5000);
+        settle();
         return screen;
     }
 
@@ -108,6 +111,7 @@ private Q_SLOTS:
         for (const auto &s : bar->segments())
             counts << s.count;
         QCOMPARE(counts, (QList<std::optional<int>>{2, 0, 1, std::nullopt}));
+        const auto reads = fx.service.requests("sites/" + kShop + "/content", "GET").size();
         Q_EMIT bar->activated(int(filter));
         QCOMPARE(screen->filter(), filter);
         settle();
@@ -122,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(shownTones, tones);
         QCOMPARE(screen->findChild<qm::ui::EmptyState *>() != nullptr, badges.isEmpty());
         // Choosing a stage fetches nothing.
-        QCOMPARE(fx.service.requests("sites/" + kShop + "/content", "GET").size(), 1);
+        QCOMPARE(fx.service.requests("sites/" + kShop + "/content", "GET").size(), reads);
     }
 
     // Word counts, the E-E-A-T bands of the list card and raw statuses; a tap opens the item.
@@ -179,7 +183,8 @@ private Q_SLOTS:
     void requestForm()
     {
         auto *screen = openList(kShop);
-        QVERIFY(buttonLabelled(screen, "Request content"));
+        // The controls are built again when the list or the role comes; the new ones show a turn later.
+        QVERIFY(spinUntil([&] { return buttonLabelled(screen, "Request content"); }, 5000));
         auto *form = fx.show(new qm::content::RequestSheet(kShop, nullptr));
         form->title()->setText("  kedi  ");
         QVERIFY(!form->sendButton()->isActive());

@@ -169,12 +169,15 @@ private Q_SLOTS:
     {
         const QString site = QStringLiteral("5e1a0000000c");
         auto *screen = open(new qm::MonitorsScreen(site), [](const QWidget *w) { return tilesIn(w).size() == 3; });
+        // Each section loads by itself.
+        QVERIFY(spinUntil([&] {
+            const QStringList shown = textsIn(screen);
+            return shown.contains("No monitor set up") && shown.contains("No page changes recorded.");
+        }, 5000));
         const QStringList texts = textsIn(screen);
-        QVERIFY(texts.contains("No monitor set up"));
         QVERIFY(!texts.contains("Daily uptime"));
         QVERIFY(texts.contains("Search index"));
         QCOMPARE(tilesIn(screen).value(0).value(0), QStringLiteral("INDEXED PAGES: 0")); // the index tiles only
-        QVERIFY(texts.contains("No page changes recorded."));
     }
 
     void uptime_data()

@@ -78,7 +78,7 @@ private Q_SLOTS:
         for (auto *b : assistantButtons(screen))
             QVERIFY(!b->isActive());
         QCOMPARE(assistantState().engine, QString("server"));
-        // The request is on its way when the run shows; the service has it a moment later.
+        // The stand-in logs the request once it has read it.
         QVERIFY(spinUntil([&] { return !fx.service.requests("assistant", "POST").isEmpty(); }, 5000));
         const auto sent = fx.service.requests("assistant", "POST");
         QCOMPARE(sent.size(), 1);

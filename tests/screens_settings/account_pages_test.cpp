@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(sw);
         const bool was = sw->isOn();
         page->quietFrom()->setText("7:30");
-        wait(page->_toggleEvent("lead.new", !was));
+        wait(page->toggleEvent("lead.new", !was));
         QCOMPARE(sw->isOn(), !was);
         const QJsonObject body = lastPut();
         QCOMPARE(body.value("quietFrom").toString(), QStringLiteral("7:30")); // unchecked outside the card's button
@@ -77,11 +77,11 @@ private Q_SLOTS:
         const bool issue = page->eventSwitch("issue.new")->isOn();
         fx.service.server->clearLog();
         fx.service.server->script(Script::delayed("me/push-prefs", 1500).onMethod("PUT"));
-        qm::async::detach(page->_toggleEvent("lead.new", !lead), QStringLiteral("test"));
+        qm::async::detach(page->toggleEvent("lead.new", !lead), QStringLiteral("test"));
         QVERIFY(spinUntil([&] { return fx.service.requests("me/push-prefs", "PUT").size() == 1; }, 3000));
         // Two more changes while the first PUT waits for its slow reply.
-        qm::async::detach(page->_toggleEvent("issue.new", !issue), QStringLiteral("test"));
-        qm::async::detach(page->_toggleEvent("lead.new", lead), QStringLiteral("test"));
+        qm::async::detach(page->toggleEvent("issue.new", !issue), QStringLiteral("test"));
+        qm::async::detach(page->toggleEvent("lead.new", lead), QStringLiteral("test"));
         QVERIFY(spinUntil([&] { return fx.service.requests("me/push-prefs", "PUT").size() == 2; }, 5000));
         const auto puts = fx.service.requests("me/push-prefs", "PUT");
         QVERIFY2(puts[1].atMs - puts[0].atMs >= 1400, qPrintable(QString::number(puts[1].atMs - puts[0].atMs)));
@@ -115,7 +115,7 @@ private Q_SLOTS:
         auto *page = openPush();
         page->quietFrom()->setText(from);
         page->quietTo()->setText(to);
-        wait(page->_save(std::nullopt, true));
+        wait(page->saveQuietHours());
         const QJsonObject body = lastPut();
         QCOMPARE(body.value("quietFrom"), sentFrom);
         QCOMPARE(body.value("quietTo"), sentTo);
@@ -126,12 +126,12 @@ private Q_SLOTS:
     {
         auto *page = openPush();
         QVERIFY(page->deviceOn());
-        wait(page->_toggleDevice(false));
+        wait(page->toggleDevice(false));
         QCOMPARE(qm::Prefs::get("qm.push"), QStringLiteral("0"));
         auto *again = openPush();
         QVERIFY(!again->deviceOn());
         QVERIFY(!again->deviceSwitch()->isOn());
-        wait(again->_toggleDevice(true));
+        wait(again->toggleDevice(true));
         QVERIFY(!qm::Prefs::get("qm.push"));
     }
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         auto *page = openPush();
         fx.service.server->script(Script::answer("me/devices/test", 200, QJsonObject{{"ok", true}, {"data", reply}}));
-        wait(page->_test());
+        wait(page->sendTest());
         QCOMPARE(toastTexts(), QStringList{toast});
         QVERIFY(!page->testButton()->isBusy());
     }
@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         auto *page = fx.show(new qm::SettingsSessionsScreen);
         QVERIFY(spinUntil([&] { return buttonsLabelled(page, "End session").size() >= 1; }, 3000));
-        QVERIFY(badgeTexts(page).contains("This device"));
+        QVERIFY(spinUntil([&] { return badgeTexts(page).contains("This device"); }, 3000));
         const int others = buttonsLabelled(page, "End session").size();
         const auto sessions = fx.service.requests("me/sessions", "GET").size();
         buttonsLabelled(page, "End session").first()->accessiblePress();

@@ -204,9 +204,16 @@ private Q_SLOTS:
         QVERIFY(qmtest::waitForText(page, QStringLiteral("Affected URLs (9)")));
         QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100"), QStringLiteral("GET")).size(), 1);
         QCOMPARE(page->titleText()->shownText(), QStringLiteral("Invalid hreflang codes"));
-        const auto links = page->findChildren<qm::ui::WebLink *>();
-        QCOMPARE(links.size(), 1);
-        QCOMPARE(links[0]->url(), QStringLiteral("https://app.quillmor.example/audit?site=5e1a00000001&code=hreflang/invalid"));
+        // The page is built again when the site comes; the view it replaced goes a turn later.
+        const auto links = [&] {
+            QList<qm::ui::WebLink *> out;
+            for (auto *l : page->findChildren<qm::ui::WebLink *>())
+                if (l->isVisibleTo(page->window()))
+                    out << l;
+            return out;
+        };
+        QVERIFY(qmtest::spinUntil([&] { return links().size() == 1; }, 5000));
+        QCOMPARE(links()[0]->url(), QStringLiteral("https://app.quillmor.example/audit?site=5e1a00000001&code=hreflang/invalid"));
 
         qmtest::wait(page->fix());
         auto fixes = fx.service.requests(QStringLiteral("sites/5e1a00000001/fixes"), QStringLiteral("POST"));

@@ -74,6 +74,10 @@ class KeywordsScreensTest : public QObject {
     {
         auto *screen = fx.show(new KeywordsScreen(site));
         QM_WAIT_OR_FAIL([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
+        // A list kept from an earlier test shows at once and loads again for this session:
+        // the page is built again (its new rows show a turn later) once that reload is in.
+        QM_WAIT_OR_FAIL([&] { return !qm::providers::appContainer->read(qm::providers::keywordsProvider(site)).isLoading(); }, 5000);
+        qmtest::settle();
         return screen;
     }
 

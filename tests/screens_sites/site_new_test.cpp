@@ -1,6 +1,7 @@
 // The new-site form against the stand-in: which names and addresses enable the button, the
 // exact body sent, the site page taking the form's place, and the error box.
 #include "app/router.h"
+#include "core/links.h"
 #include "features/sites/site_new_screen.h"
 #include "sites_test_helpers.h"
 #include "ui/feedback/error_box.h"
@@ -102,6 +103,8 @@ private Q_SLOTS:
     {
         Router router(table());
         Router::setAppRouter(&router);
+        const qm::links::Navigator recording = qm::links::navigator();
+        installLinkNavigator();
         router.go(QStringLiteral("/sites"));
         router.push(QStringLiteral("/sites/new"));
 
@@ -123,6 +126,7 @@ private Q_SLOTS:
         QVERIFY(router.pop());
         QCOMPARE(router.path(), QStringLiteral("/sites"));
         Router::setAppRouter(nullptr);
+        qm::links::setNavigator(recording);
     }
 
     // The service's message above the fields; sending again hides it while the request runs.

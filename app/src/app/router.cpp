@@ -1,5 +1,6 @@
 #include "app/router.h"
 #include "app/router_view.h"
+#include "core/links.h"
 #include <QDebug>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -33,6 +34,8 @@ struct ResultAwaiter {
 } // namespace detail
 
 namespace {
+
+QCoro::Task<QVariant> noResult() { co_return QVariant(); }
 
 // A redirect that keeps sending elsewhere is cut after this many steps.
 constexpr int kRedirectLimit = 5;
@@ -477,6 +480,33 @@ Router *Router::of(const QWidget *widget)
 }
 
 void Router::setAppRouter(Router *router) { appRouterSlot() = router; }
+
+void installLinkNavigator()
+{
+    links::Navigator nav;
+    nav.go = [](const QString &path) {
+        if (Router *r = Router::appRouter())
+            r->go(path);
+    };
+    nav.push = [](QWidget *context, const QString &path) -> QCoro::Task<QVariant> {
+        if (Router *r = Router::of(context))
+            return r->pushForResult(path);
+        return noResult();
+    };
+    nav.replace = [](QWidget *context, const QString &path) {
+        if (Router *r = Router::of(context))
+            r->replace(path);
+    };
+    nav.pop = [](QWidget *context) {
+        Router *r = Router::of(context);
+        return r && r->pop();
+    };
+    nav.location = [](const QWidget *context) {
+        Router *r = Router::of(context);
+        return r ? r->location() : QString();
+    };
+    links::setNavigator(std::move(nav));
+}
 
 Router *Router::appRouter() { return appRouterSlot(); }
 

@@ -137,4 +137,8 @@ private:
     QString m_loggedPath;
 };
 
+// Fills links::navigator() in, through which screens navigate: each step goes to the router
+// of the context's view tree, else to the application's router.
+void installLinkNavigator();
+
 } // namespace qm::router

@@ -87,22 +87,10 @@ RouterView *viewOf(const QWidget *page)
     return nullptr;
 }
 
-QCoro::Task<QVariant> nothing() { co_return QVariant(); }
-
-// OpenRoute and the page frames' back buttons reach the router through these.
-void installNavigation(const std::weak_ptr<Router> &weak)
+// Screens and the page frames' back buttons reach the router through these.
+void installNavigation()
 {
-    links::Navigator nav;
-    nav.go = [weak](const QString &path) {
-        if (auto r = weak.lock())
-            r->go(path);
-    };
-    nav.push = [weak](QWidget *, const QString &path) -> QCoro::Task<QVariant> {
-        if (auto r = weak.lock())
-            return r->pushForResult(path);
-        return nothing();
-    };
-    links::setNavigator(std::move(nav));
+    installLinkNavigator();
 
     ui::PageNavigation pages;
     pages.canPop = [](const QWidget *frame) {
@@ -138,7 +126,7 @@ std::shared_ptr<Router> buildRouter(state::Ref &ref)
             r->refresh();
     });
     Router::setAppRouter(router.get());
-    installNavigation(weak);
+    installNavigation();
     return router;
 }
 
@@ -150,28 +138,28 @@ bool isSignInRoute(const QString &path)
            || path == QLatin1String("/forgot") || path == QLatin1String("/cancel-deletion");
 }
 
-std::optional<QString> redirectFor(AuthStatus status, const QString &location)
+SignInRedirect redirectFor(AuthStatus status, const QString &location, std::optional<QString> pending)
 {
     const QString path = Location::parse(location).path;
     switch (status) {
     case AuthStatus::loading:
-        return std::nullopt;
+        break;
     case AuthStatus::signedOut:
     case AuthStatus::locked:
         if (!isSignInRoute(path)) {
             if (path != QLatin1String("/"))
-                pendingLocation = location;
-            return status == AuthStatus::signedOut ? QStringLiteral("/welcome") : QStringLiteral("/login");
+                pending = location;
+            return {status == AuthStatus::signedOut ? QStringLiteral("/welcome") : QStringLiteral("/login"), pending};
         }
         if (status == AuthStatus::locked && path == QLatin1String("/welcome"))
-            return QStringLiteral("/login");
-        return std::nullopt;
+            return {QStringLiteral("/login"), pending};
+        break;
     case AuthStatus::signedIn:
         if (isSignInRoute(path))
-            return std::exchange(pendingLocation, std::nullopt).value_or(QStringLiteral("/"));
-        return std::nullopt;
+            return {pending.value_or(QStringLiteral("/")), std::nullopt};
+        break;
     }
-    return std::nullopt;
+    return {std::nullopt, pending};
 }
 
 std::optional<QString> linkTarget(const QString &link)
@@ -266,7 +254,12 @@ RouterConfig appRouterConfig(std::function<AuthStatus()> status)
 {
     RouterConfig c;
     c.routes = appRoutes();
-    c.redirect = [status = std::move(status)](const QString &location) { return redirectFor(status(), location); };
+    // The step that carries the decision out: the pending location is written here only.
+    c.redirect = [status = std::move(status)](const QString &location) {
+        SignInRedirect step = redirectFor(status(), location, pendingLocation);
+        pendingLocation = std::move(step.pending);
+        return step.target;
+    };
     c.errorPage = [](const RouteMatch &) -> QWidget * { return new NotFoundScreen; };
     return c;
 }

@@ -11,14 +11,20 @@
 namespace qm::router {
 
 // The location asked for while the user could not see it; opened by the redirect after
-// the next sign-in. Written by the redirect and by the root view's open operation.
+// the next sign-in. Written by the router's redirect step and by the root view's open
+// operation.
 extern std::optional<QString> pendingLocation;
 
 // "/welcome", "/login", "/register", "/forgot", "/cancel-deletion".
 bool isSignInRoute(const QString &path);
 
-// The sign-in redirect for a location under an authentication status.
-std::optional<QString> redirectFor(AuthStatus status, const QString &location);
+// What the sign-in redirect decides for a location: where to go instead (none: stay), and
+// the pending location afterwards (the location parked, or the parked one taken).
+struct SignInRedirect {
+    std::optional<QString> target;
+    std::optional<QString> pending;
+};
+SignInRedirect redirectFor(AuthStatus status, const QString &location, std::optional<QString> pending);
 
 // The in-app location of an outside link: the link table's route; "/" for a link of the
 // app's own kinds without a page; none for anything else (a plain path included).

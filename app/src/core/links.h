@@ -12,12 +12,18 @@ namespace qm {
 
 namespace links {
 
-// What opening an in-app route needs of the router, which fills it in: `go` replaces the
-// location, `push` opens a page over the current one (on the context's stack) and
-// completes with the value the page is closed with.
+// What screens need of the router, which fills it in (screens reach it through
+// `screens::open` and its siblings): `go` replaces the location, `push` opens a page over
+// the current one (on the context's stack) and completes with the value the page is closed
+// with, `replace` closes the context's top page and opens the path in its place, `pop`
+// closes it (false when nothing could close) and `location` is where the context's router
+// stands.
 struct Navigator {
     std::function<void(const QString &path)> go;
     std::function<QCoro::Task<QVariant>(QWidget *context, const QString &path)> push;
+    std::function<void(QWidget *context, const QString &path)> replace;
+    std::function<bool(QWidget *context)> pop;
+    std::function<QString(const QWidget *context)> location;
 };
 void setNavigator(Navigator navigator);
 const Navigator &navigator();

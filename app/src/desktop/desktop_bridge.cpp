@@ -2,7 +2,6 @@
 #include "core/async.h"
 #include "core/engine_context.h"
 #include "core/i18n.h"
-#include "desktop/frame_parts.h"
 #include "desktop/tray_state.h"
 #include "desktop/window_events.h"
 #include <engine/method_channel.h>
@@ -20,8 +19,6 @@ using desktop::WindowEvents;
 
 QCoro::Task<> initDesktopWindow()
 {
-    // Ahead of the root view, which asks for them.
-    desktop::installFrameParts();
     WindowEvents::install();
     engine::MethodChannel window(QStringLiteral("quillmor/window"), EngineContext::messenger());
     co_await window.invoke(QStringLiteral("ensureInitialized"));

@@ -26,6 +26,8 @@ QColor withAlpha(QColor c, qreal alpha)
 }
 } // namespace
 
+UpdateCard *UpdateCard::forSidebar() { return new UpdateCard(QMargins(12, 0, 12, 8)); }
+
 UpdateCard::UpdateCard(QMargins margin, QWidget *parent) : KitWidget(parent), m_margin(margin)
 {
     setObjectName(QStringLiteral("UpdateCard"));

@@ -30,8 +30,8 @@ public:
     ui::AppText *downloading() const { return m_downloading; }
     UpdateProgressBar *progressBar() const { return m_bar; }
 
-    // The sidebar's card, with the sidebar's margin: filled into the desktop frame's slot.
-    static void installInSidebar();
+    // The sidebar's card, with the sidebar's margin (for the desktop frame's slot).
+    static UpdateCard *forSidebar();
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -14,6 +14,8 @@
 
 namespace qm {
 
+class ApiClient;
+
 // A failure of the HTTP layer itself while a streamed reply is read (connection dropped,
 // receive time-out, cancelled). Only the assistant stream lets it through.
 struct HttpClientError : std::runtime_error {
@@ -23,7 +25,7 @@ struct HttpClientError : std::runtime_error {
     QString text;
 };
 
-// The only way to the service's REST API. Paths are relative to the base path
+// The only way to the service's REST API, backed by the run's ApiClient. Paths are relative to the base path
 // ("sites/42", "notifications?limit=100"); leading "/" are dropped. Every non-success
 // reply and every transport failure becomes an ApiError; a 401 with a session runs one
 // shared token refresh and sends the request once more.
@@ -60,6 +62,10 @@ public:
 
     // Tests: shorter transfer time-outs (zero restores 25 s and 720 s).
     static void setTimeoutsForTesting(std::chrono::milliseconds request, std::chrono::milliseconds stream);
+
+    // The client the calls above go through: made at the first call, owned by the
+    // application object.
+    static ApiClient &client();
 };
 
 namespace client {

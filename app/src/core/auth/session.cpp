@@ -9,6 +9,7 @@
 #include "core/i18n.h"
 #include "core/push/push.h"
 #include "core/api/path_segment.h"
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
@@ -34,7 +35,13 @@ QJsonObject _complete(const QJsonObject &reply)
     return models::jmo(reply, QStringLiteral("user"));
 }
 
-QCoro::Task<> _refreshInBackground() { co_await refreshMe(); }
+// Whether the service still took the session: nothing on screen changes when a restored
+// session holds, so the log is the one place that tells (support, the whole-program tests).
+QCoro::Task<> _refreshInBackground()
+{
+    const std::optional<QJsonObject> me = co_await refreshMe();
+    qDebug().noquote() << "[session] user" << (me ? "refreshed" : "not refreshed");
+}
 
 std::optional<QString> &_machineName()
 {
@@ -120,12 +127,20 @@ QCoro::Task<QJsonObject> switchOrg(QString orgId)
 
 QCoro::Task<std::optional<QJsonObject>> refreshMe()
 {
+    const auto orgId = [] {
+        const auto &org = AuthStore::instance().value().org;
+        return org ? OrgSummary(*org).id() : QString();
+    };
+    const QString asked = orgId();
     QJsonObject reply;
     try {
         reply = co_await Api::getJson(QStringLiteral("me"));
     } catch (...) {
         co_return std::nullopt;
     }
+    // Switched (or signed out) while it ran: the reply is about the organisation left.
+    if (orgId() != asked)
+        co_return std::nullopt;
     AuthStore &store = AuthStore::instance();
     store.setUser(models::jmo(reply, QStringLiteral("user")));
     store.setOrgs(models::jl(reply, QStringLiteral("orgs")));

@@ -1,6 +1,6 @@
 #include "features/auth/auth_parts.h"
+#include "features/shared/screen_actions.h"
 #include "ui/focus_ring.h"
-#include "app/router.h"
 #include "ui/feedback/error_box.h"
 #include "ui/layout/app_screen.h"
 #include "ui/fonts.h"
@@ -195,16 +195,7 @@ void ErrorSlot::setError(std::exception_ptr error)
 
 ui::ErrorBox *ErrorSlot::box() const { return m_box; }
 
-void backOrLogin(QWidget *page)
-{
-    router::Router *r = router::Router::of(page);
-    if (!r)
-        return;
-    if (r->canPop())
-        r->pop();
-    else
-        r->go(QStringLiteral("/login"));
-}
+void backOrLogin(QWidget *page) { screens::backOr(page, QStringLiteral("/login")); }
 
 ui::AppScreen *centredPage()
 {

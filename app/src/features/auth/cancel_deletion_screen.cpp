@@ -1,10 +1,10 @@
 #include "features/auth/cancel_deletion_screen.h"
 #include "app/route_match.h"
-#include "app/router.h"
 #include "core/api/client.h"
 #include "core/async.h"
 #include "core/i18n.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/screen_actions.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/app_screen.h"
@@ -93,10 +93,8 @@ void CancelDeletionScreen::fillFromRoute()
         return;
     m_filled = true;
     QString location = property("qm.location").toString();
-    if (location.isEmpty()) {
-        if (auto *r = router::Router::of(this))
-            location = r->location();
-    }
+    if (location.isEmpty())
+        location = screens::location(this);
     QString email;
     for (const auto &[key, value] : router::Location::parse(location).queryItems) {
         if (key == QLatin1String("email"))
@@ -123,10 +121,8 @@ QCoro::Task<> CancelDeletionScreen::_run(QString email, QString password)
         body.insert(QStringLiteral("password"), password);
         co_await Api::post(QStringLiteral("auth/cancel-deletion"), body);
         Toast::success(i18n::tr(QStringLiteral("deleteAccount.cancelled")));
-        if (self) {
-            if (auto *r = router::Router::of(self))
-                r->replace(QStringLiteral("/login"));
-        }
+        if (self)
+            screens::replace(self, QStringLiteral("/login"));
     } catch (...) {
         if (self)
             self->m_error->setError(std::current_exception());

@@ -1,9 +1,9 @@
 #include "features/auth/forgot_screen.h"
-#include "app/router.h"
 #include "core/api/client.h"
 #include "core/async.h"
 #include "core/i18n.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/screen_actions.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/app_screen.h"
@@ -159,10 +159,8 @@ QCoro::Task<> ForgotScreen::_call(Action action, QString email, QString code, QS
             co_await Api::post(QStringLiteral("auth/reset"), body);
             // Shown even when the page was left meanwhile.
             Toast::success(i18n::tr(QStringLiteral("auth.resetDone")));
-            if (self) {
-                if (auto *r = router::Router::of(self))
-                    r->replace(QStringLiteral("/login"));
-            }
+            if (self)
+                screens::replace(self, QStringLiteral("/login"));
         }
     } catch (...) {
         if (self)

@@ -1,6 +1,5 @@
 #include "features/auth/login_screen.h"
 #include <QApplication>
-#include "app/router.h"
 #include "core/api/api_error.h"
 #include "core/api/models_account.h"
 #include "core/async.h"
@@ -11,6 +10,7 @@
 #include "core/links.h"
 #include "core/state/watcher.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/screen_actions.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
@@ -57,12 +57,6 @@ QWidget *titleBlock()
     return box;
 }
 
-void pushFrom(QWidget *w, const QString &location)
-{
-    if (auto *r = router::Router::of(w))
-        r->push(location);
-}
-
 } // namespace
 
 bool LoginForm::canSubmit(const QString &email, const QString &password, Busy busy)
@@ -97,7 +91,7 @@ LoginForm::LoginForm(QWidget *parent)
     passwordField->setObjectName(QStringLiteral("login.password"));
 
     auto *forgot = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.forgot")), &AppTheme::cyan,
-                                      ui::TextWeight::semibold, 14, [this] { pushFrom(this, QStringLiteral("/forgot")); });
+                                      ui::TextWeight::semibold, 14, [this] { screens::open(this, QStringLiteral("/forgot")); });
     auto *forgotRow = new QWidget;
     auto *fr = new QHBoxLayout(forgotRow);
     fr->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +108,7 @@ LoginForm::LoginForm(QWidget *parent)
     auto *noAccount = new ui::AppText(ui::Text::tr(QStringLiteral("auth.noAccount")), ui::TextVariant::body);
     noAccount->setMuted();
     auto *create = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.createAccount")), &AppTheme::accent,
-                                      ui::TextWeight::bold, 14, [this] { pushFrom(this, QStringLiteral("/register")); });
+                                      ui::TextWeight::bold, 14, [this] { screens::open(this, QStringLiteral("/register")); });
     create->setObjectName(QStringLiteral("login.createAccount"));
     auto *accountRow = new QWidget;
     auto *ar = new QHBoxLayout(accountRow);
@@ -126,7 +120,7 @@ LoginForm::LoginForm(QWidget *parent)
     ar->addStretch(1);
 
     auto *whatIs = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.whatIs")), &AppTheme::textFaint,
-                                      ui::TextWeight::regular, 12, [this] { pushFrom(this, QStringLiteral("/welcome")); });
+                                      ui::TextWeight::regular, 12, [this] { screens::open(this, QStringLiteral("/welcome")); });
     auto *whatRow = new QWidget;
     auto *wr = new QHBoxLayout(whatRow);
     wr->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +185,7 @@ QCoro::Task<> LoginForm::_run(Busy kind, QString email, QString password)
         co_return;
     if (deletionPending) {
         // The address as it stands in the field now, typed blanks and "+" included.
-        pushFrom(self, QStringLiteral("/cancel-deletion?email=") + Routes::encodeQueryComponent(self->m_email->text()));
+        screens::open(self, QStringLiteral("/cancel-deletion?email=") + Routes::encodeQueryComponent(self->m_email->text()));
     } else if (failure) {
         self->m_error->setError(failure);
     }

@@ -1,11 +1,11 @@
 #include "features/auth/register_screen.h"
-#include "app/router.h"
 #include "core/async.h"
 #include "core/auth/session.h"
 #include "core/env.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/screen_actions.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/feedback/error_box.h"
 #include "ui/layout/app_input.h"
@@ -141,10 +141,7 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     auto *have = new ui::AppText(ui::Text::tr(QStringLiteral("auth.haveAccount")), ui::TextVariant::body);
     have->setMuted();
     auto *signIn = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.signIn")), &AppTheme::primary,
-                                      ui::TextWeight::medium, 14, [this] {
-                                          if (auto *r = router::Router::of(this))
-                                              r->push(QStringLiteral("/login"));
-                                      });
+                                      ui::TextWeight::medium, 14, [this] { screens::open(this, QStringLiteral("/login")); });
     auto *haveRow = new QWidget;
     auto *hr = new QHBoxLayout(haveRow);
     hr->setContentsMargins(0, 0, 0, 0);
@@ -191,8 +188,6 @@ void RegisterScreen::submit()
 
 QCoro::Task<> RegisterScreen::_submit(std::optional<QString> company, QString email, QString name, QString password)
 {
-    // Taken first: the page may be gone when the reply comes, the navigation still happens.
-    QPointer<router::Router> router = router::Router::of(this);
     QPointer<RegisterScreen> self(this);
     m_error->setError(nullptr);
     m_busy = true;
@@ -203,13 +198,11 @@ QCoro::Task<> RegisterScreen::_submit(std::optional<QString> company, QString em
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure && router) {
-        router->go(QStringLiteral("/"));
+    // Also when the page is gone meanwhile: the navigation does not need it.
+    if (!failure) {
+        screens::go(QStringLiteral("/"));
         // After the next frame: the overview is drawn before the check opens over it.
-        QTimer::singleShot(0, router, [router] {
-            if (router)
-                router->push(QStringLiteral("/verify-email"));
-        });
+        QTimer::singleShot(0, [] { screens::open(nullptr, QStringLiteral("/verify-email")); });
     }
     if (!self)
         co_return;

@@ -1,9 +1,9 @@
 #include "features/auth/welcome_screen.h"
-#include "app/router.h"
 #include "core/env.h"
 #include "core/i18n.h"
 #include "features/auth/auth_parts.h"
 #include "features/auth/intro_pager.h"
+#include "features/shared/screen_actions.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/orb.h"
 #include "ui/brand/pills.h"
@@ -188,17 +188,11 @@ WelcomeScreen::WelcomeScreen(QWidget *parent) : KitWidget(parent)
     });
 
     m_signIn = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.signIn")), ui::ButtonVariant::accent,
-                                 ui::ButtonSize::lg, [this] {
-                                     if (auto *r = router::Router::of(this))
-                                         r->push(QStringLiteral("/login"));
-                                 });
+                                 ui::ButtonSize::lg, [this] { screens::open(this, QStringLiteral("/login")); });
     m_signIn->setTrailingIcon(ui::Icon("arrow_forward"))->setExpand(true);
     m_signIn->setObjectName(QStringLiteral("welcome.signIn"));
     m_register = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.createAccount")), ui::ButtonVariant::aurora,
-                                   ui::ButtonSize::lg, [this] {
-                                       if (auto *r = router::Router::of(this))
-                                           r->push(QStringLiteral("/register"));
-                                   });
+                                   ui::ButtonSize::lg, [this] { screens::open(this, QStringLiteral("/register")); });
     m_register->setExpand(true);
     m_register->setObjectName(QStringLiteral("welcome.register"));
     auto *footer = new ui::AppText(QStringLiteral("Tovrane \u00B7 ") + Env::serviceHost(), ui::TextVariant::mono);

@@ -6,13 +6,13 @@
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "desktop/cli_bridge.h"
-#include "desktop/folder_picker.h"
 #include "features/fix/diff_card.h"
 #include "features/fix/fix_text.h"
 #include "features/fix/push_box.h"
 #include "features/shared/local_folder.h"
 #include "features/shared/slot.h"
 #include "features/shared/spinner.h"
+#include "features/shared/texts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/toast.h"
 #include "ui/icon.h"
@@ -46,8 +46,7 @@ ui::AppScreen::Options frameOptions()
     return o;
 }
 
-// A key of the bundles as the view's text (it follows a language switch).
-Text txt(const char *key, i18n::Params params = {}) { return Text::tr(QString::fromLatin1(key), std::move(params)); }
+using screens::trText;
 
 AppText *muted(Text text, qreal size = 13)
 {
@@ -80,7 +79,8 @@ std::optional<T> valueOf(const state::AsyncValue<T> &v)
 } // namespace
 
 FixScreen::FixScreen(QString id, QString code, QWidget *parent)
-    : ui::AppScreen(frameOptions(), {}, parent), m_id(std::move(id)), m_code(std::move(code))
+    : ui::AppScreen(frameOptions(), {}, parent), m_id(std::move(id)), m_code(std::move(code)),
+      m_linked(new screens::LinkedFolder(m_id, QStringLiteral("fix.folderTitle"), this))
 {
     const providers::IssueArg arg{m_code, m_id};
     m_issueBody = new screens::CellBody<providers::Map>(
@@ -100,7 +100,7 @@ FixScreen::FixScreen(QString id, QString code, QWidget *parent)
     addChild(m_actions);
     addChild(m_againSlot);
 
-    m_folder = ProjectFix::dirFor(m_id);
+    connect(m_linked, &screens::LinkedFolder::changed, this, &FixScreen::render);
     auto *watcher = new state::Watcher(this);
     // The start buttons and the review follow whether the issue has loaded.
     watcher->watch(providers::issueProvider(arg), [this](const state::AsyncValue<providers::Map> &) { render(); });
@@ -136,59 +136,13 @@ std::optional<providers::Map> FixScreen::site() const
     return valueOf(providers::appContainer->read(providers::siteProvider(m_id)));
 }
 
-QString FixScreen::gitLine() const { return m_folder && m_git ? screens::gitStatusText(*m_git) : QString(); }
+QString FixScreen::gitLine() const { return m_linked->statusText(); }
 
 fix::PushBox *FixScreen::pushBox() const { return m_pushBox; }
 
 QList<fix::DiffCard *> FixScreen::diffCards() const
 {
     return m_review->view() ? m_review->view()->findChildren<fix::DiffCard *>() : QList<fix::DiffCard *>();
-}
-
-QCoro::Task<> FixScreen::check()
-{
-    QPointer self(this);
-    const quint64 generation = m_generation;
-    const std::optional<QString> folder = m_folder;
-    std::optional<GitState> state;
-    if (folder)
-        state = co_await ProjectFix::inspect(*folder);
-    if (!self || self->m_generation != generation)
-        co_return;
-    self->m_git = state;
-    self->render();
-}
-
-QCoro::Task<> FixScreen::pick()
-{
-    QPointer self(this);
-    const QString title = i18n::tr(QStringLiteral("fix.folderTitle"));
-    const QString confirm = i18n::tr(QStringLiteral("fix.pickConfirm"));
-    const std::optional<QString> picked = co_await folder_picker::pickFolder(title, confirm);
-    if (!picked || !self)
-        co_return;
-    const QString siteId = m_id;
-    co_await ProjectFix::setDir(siteId, *picked);
-    if (!self)
-        co_return;
-    ++self->m_generation;
-    self->m_folder = *picked;
-    self->m_git.reset();
-    self->render();
-    co_await self->check();
-}
-
-QCoro::Task<> FixScreen::unlink()
-{
-    QPointer self(this);
-    const QString siteId = m_id;
-    co_await ProjectFix::setDir(siteId, std::nullopt);
-    if (!self)
-        co_return;
-    ++self->m_generation;
-    self->m_folder.reset();
-    self->m_git.reset();
-    self->render();
 }
 
 QCoro::Task<> FixScreen::start(bool codeRun)
@@ -200,7 +154,7 @@ QCoro::Task<> FixScreen::start(bool codeRun)
     const std::optional<providers::Map> site = this->site();
     const QString orgId = providers::appContainer->read(store::orgIdProvider).valueOr(QString());
     const bool write = providers::appContainer->read(store::canWriteProvider).valueOr(false);
-    const std::optional<QString> folder = codeRun ? m_folder : std::nullopt;
+    const std::optional<QString> folder = codeRun ? m_linked->folder() : std::nullopt;
     if (codeRun && !folder)
         co_return;
 
@@ -213,8 +167,8 @@ QCoro::Task<> FixScreen::start(bool codeRun)
         if (!self)
             co_return;
         self->m_starting = false;
-        self->m_git = now;
-        if (!screens::gitReady(now) || self->m_folder != folder) {
+        self->m_linked->setGitState(now);
+        if (!screens::gitReady(now) || self->m_linked->folder() != folder) {
             self->render();
             co_return;
         }
@@ -301,11 +255,11 @@ QCoro::Task<> FixScreen::apply()
 {
     QPointer self(this);
     const std::optional<providers::Map> issue = this->issue();
-    if (!issue || !m_folder || m_applying)
+    if (!issue || !folder() || m_applying)
         co_return;
-    const QString folder = *m_folder;
+    const QString folder = *this->folder();
     const QString message = fix::commitMessage(IssueGroup(*issue).title());
-    const bool push = m_push && m_git && m_git->hasRemote;
+    const bool push = m_push && gitState() && gitState()->hasRemote;
     m_applying = true;
     render();
 
@@ -338,9 +292,9 @@ QCoro::Task<> FixScreen::apply()
 QCoro::Task<> FixScreen::discard()
 {
     QPointer self(this);
-    if (!m_folder || m_applying)
+    if (!folder() || m_applying)
         co_return;
-    const QString folder = *m_folder;
+    const QString folder = *this->folder();
     m_applying = true;
     render();
     std::exception_ptr failure;
@@ -387,7 +341,7 @@ void FixScreen::setDiff(QList<FileDiff> diff)
         return;
     }
     // Built once per diff, so a file's folded state stays while the rest of the page changes.
-    QList<QWidget *> parts{new AppText(txt("fix.diffTitle", {{QStringLiteral("n"), qlonglong(m_diff.size())}}), TextVariant::heading)};
+    QList<QWidget *> parts{new AppText(trText("fix.diffTitle", {{QStringLiteral("n"), qlonglong(m_diff.size())}}), TextVariant::heading)};
     for (const FileDiff &file : m_diff)
         parts << new fix::DiffCard(file);
     m_review->set(new ui::VCol(parts, 12));
@@ -398,7 +352,7 @@ QWidget *FixScreen::issueCard(const providers::Map &issue)
     const IssueDetail detail(issue);
     const IssueGroup group(issue);
     auto *badges = new ui::HRow({new ui::SeverityBadge(group.severity()),
-                                 new ui::AppBadge(txt("issues.count", {{QStringLiteral("count"), detail.count()}}), Tone::neutral)},
+                                 new ui::AppBadge(trText("issues.count", {{QStringLiteral("count"), detail.count()}}), Tone::neutral)},
                                 8, ui::CrossAxis::center);
     badges->addChild(new QWidget);
     QList<QWidget *> lines{badges};
@@ -415,50 +369,50 @@ QWidget *FixScreen::setupCard()
     const bool loaded = issue().has_value();
     const bool available = m_available.value_or(false);
     const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kArea); };
-    QList<QWidget *> lines{(new AppText(txt("fix.folderTitle"), TextVariant::heading)), muted(txt("fix.folderLead"))};
-    if (!m_folder) {
-        auto *pickButton = new AppButton(txt("fix.pick"), ButtonVariant::accent, ButtonSize::md, [this, run] { run(pick()); });
+    QList<QWidget *> lines{(new AppText(trText("fix.folderTitle"), TextVariant::heading)), muted(trText("fix.folderLead"))};
+    if (!folder()) {
+        auto *pickButton = new AppButton(trText("fix.pick"), ButtonVariant::accent, ButtonSize::md, [this, run] { run(pick()); });
         pickButton->setIcon(ui::Icon("folder_open"));
         lines << new ui::HRow({pickButton}, 0, ui::CrossAxis::center);
     } else {
         auto *icon = new ui::IconView(ui::Icon("folder"), 18, &AppTheme::primary);
-        auto *path = new screens::MonoLine(*m_folder);
+        auto *path = new screens::MonoLine(*folder());
         auto *row = new ui::HRow({icon, path}, 8, ui::CrossAxis::center);
         row->setFill(path);
-        row->addChild(new AppButton(txt("fix.change"), ButtonVariant::ghost, ButtonSize::sm, [this, run] { run(pick()); }));
-        row->addChild(new AppButton(txt("fix.unlink"), ButtonVariant::ghost, ButtonSize::sm, [this, run] { run(unlink()); }));
+        row->addChild(new AppButton(trText("fix.change"), ButtonVariant::ghost, ButtonSize::sm, [this, run] { run(pick()); }));
+        row->addChild(new AppButton(trText("fix.unlink"), ButtonVariant::ghost, ButtonSize::sm, [this, run] { run(unlink()); }));
         lines << row;
-        if (!m_git) {
+        if (!gitState()) {
             lines << new ui::SkeletonList(1, 18);
         } else {
-            const GitState git = *m_git;
+            const GitState git = *gitState();
             lines << (new AppText(Text::of([git] { return screens::gitStatusText(git); }), TextVariant::body))
                          ->setSize(12.5)
                          ->setColor(screens::gitReady(git) ? &AppTheme::success : &AppTheme::warning);
         }
     }
-    const bool codeReady = loaded && m_folder && m_git && screens::gitReady(*m_git) && available && !m_starting;
-    m_startCode = new AppButton(txt("fix.startCode"), ButtonVariant::accent, ButtonSize::md, [this, run] { run(start(true)); });
+    const bool codeReady = loaded && folder() && gitState() && screens::gitReady(*gitState()) && available && !m_starting;
+    m_startCode = new AppButton(trText("fix.startCode"), ButtonVariant::accent, ButtonSize::md, [this, run] { run(start(true)); });
     m_startCode->setIcon(ui::Icon("auto_fix_high"))->setDisabled(!codeReady)->setBusy(m_starting);
-    m_startTools = new AppButton(txt("fix.startTools"), ButtonVariant::secondary, ButtonSize::md, [this, run] { run(start(false)); });
+    m_startTools = new AppButton(trText("fix.startTools"), ButtonVariant::secondary, ButtonSize::md, [this, run] { run(start(false)); });
     m_startTools->setIcon(ui::Icon("bolt"))->setDisabled(!(loaded && available) || m_starting);
     auto *buttons = new ui::HRow({m_startCode, m_startTools}, 8, ui::CrossAxis::center);
     buttons->addChild(new QWidget);
-    lines << buttons << muted(txt("fix.safety"), 12.5);
+    lines << buttons << muted(trText("fix.safety"), 12.5);
     return ui::GlassCard::column(lines, 10);
 }
 
 QWidget *FixScreen::runCard()
 {
     const bool running = m_phase == Phase::running;
-    auto *status = (new AppText(txt(running ? "fix.running" : "fix.finished"), TextVariant::body))->setWeight(ui::TextWeight::semibold);
+    auto *status = (new AppText(trText(running ? "fix.running" : "fix.finished"), TextVariant::body))->setWeight(ui::TextWeight::semibold);
     auto *head = new ui::HRow({}, 8, ui::CrossAxis::center);
     if (running)
         head->addChild(new screens::Spinner);
     head->addChild(status);
     head->setFill(status);
     if (running) {
-        m_stop = new AppButton(txt("fix.stop"), ButtonVariant::ghost, ButtonSize::sm, [this] { stop(); });
+        m_stop = new AppButton(trText("fix.stop"), ButtonVariant::ghost, ButtonSize::sm, [this] { stop(); });
         head->addChild(m_stop);
     }
     QList<QWidget *> lines{head};
@@ -468,25 +422,25 @@ QWidget *FixScreen::runCard()
         lines << (new AppText(*m_error, TextVariant::body))->setColor(&AppTheme::danger);
     if (!m_answer.isEmpty())
         lines << new ui::MarkdownText(m_answer, 14);
-    if (m_phase == Phase::done && m_diff.isEmpty() && !m_error && m_folder && !m_answer.isEmpty() && !m_reviewed)
-        lines << muted(txt("fix.noChanges"));
+    if (m_phase == Phase::done && m_diff.isEmpty() && !m_error && folder() && !m_answer.isEmpty() && !m_reviewed)
+        lines << muted(trText("fix.noChanges"));
     return ui::GlassCard::column(lines, 8);
 }
 
 QWidget *FixScreen::reviewActions()
 {
-    const bool remote = m_git && m_git->hasRemote;
+    const bool remote = gitState() && gitState()->hasRemote;
     QList<QWidget *> lines;
     if (remote) {
-        m_pushBox = new fix::PushBox(txt("fix.pushToo", {{QStringLiteral("branch"), m_git->branch}}), m_push,
+        m_pushBox = new fix::PushBox(trText("fix.pushToo", {{QStringLiteral("branch"), gitState()->branch}}), m_push,
                                      [this](bool on) { setPush(on); });
         lines << new ui::HRow({m_pushBox}, 0, ui::CrossAxis::center);
     }
     const auto run = [this](QCoro::Task<> task) { async::detach(std::move(task), kArea); };
-    m_apply = new AppButton(txt(m_push && remote ? "fix.applyPush" : "fix.applyCommit"), ButtonVariant::accent, ButtonSize::md,
+    m_apply = new AppButton(trText(m_push && remote ? "fix.applyPush" : "fix.applyCommit"), ButtonVariant::accent, ButtonSize::md,
                             [this, run] { run(apply()); });
     m_apply->setIcon(ui::Icon("check"))->setBusy(m_applying);
-    m_discard = new AppButton(txt("fix.discard"), ButtonVariant::secondary, ButtonSize::md, [this, run] { run(discard()); });
+    m_discard = new AppButton(trText("fix.discard"), ButtonVariant::secondary, ButtonSize::md, [this, run] { run(discard()); });
     m_discard->setIcon(ui::Icon("undo"))->setDisabled(m_applying);
     auto *buttons = new ui::HRow({m_apply, m_discard}, 8, ui::CrossAxis::center);
     buttons->addChild(new QWidget);
@@ -499,8 +453,8 @@ void FixScreen::render()
     m_startCode = m_startTools = m_stop = m_apply = m_discard = m_again = nullptr;
     m_pushBox = nullptr;
     const bool missing = m_available == std::optional<bool>(false);
-    m_missing->set(missing ? ui::GlassCard::column({(new AppText(txt("fix.noClaude"), TextVariant::body))->setWeight(ui::TextWeight::semibold),
-                                                    muted(txt("fix.noClaudeText"))})
+    m_missing->set(missing ? ui::GlassCard::column({(new AppText(trText("fix.noClaude"), TextVariant::body))->setWeight(ui::TextWeight::semibold),
+                                                    muted(trText("fix.noClaudeText"))})
                            : nullptr);
     m_setup->set(m_phase == Phase::setup && !missing ? setupCard() : nullptr);
     m_running->set(m_phase != Phase::setup ? runCard() : nullptr);
@@ -508,7 +462,7 @@ void FixScreen::render()
     m_review->setVisible(review && m_review->view());
     m_actions->set(review ? reviewActions() : nullptr);
     if (m_phase == Phase::done) {
-        m_again = new AppButton(txt("fix.again"), ButtonVariant::secondary, ButtonSize::sm, [this] { again(); });
+        m_again = new AppButton(trText("fix.again"), ButtonVariant::secondary, ButtonSize::sm, [this] { again(); });
         m_againSlot->set(new ui::HRow({m_again, new QWidget}, 0, ui::CrossAxis::center));
     } else {
         m_againSlot->set(nullptr);

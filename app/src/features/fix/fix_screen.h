@@ -3,6 +3,7 @@
 #include "core/api/providers.h"
 #include "desktop/project_fix.h"
 #include "features/shared/cell_body.h"
+#include "features/shared/linked_folder.h"
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -35,8 +36,8 @@ public:
     ~FixScreen() override;
 
     Phase phase() const { return m_phase; }
-    const std::optional<QString> &folder() const { return m_folder; }
-    const std::optional<GitState> &gitState() const { return m_git; }
+    const std::optional<QString> &folder() const { return m_linked->folder(); }
+    const std::optional<GitState> &gitState() const { return m_linked->gitState(); }
     std::optional<bool> agentAvailable() const { return m_available; }
     const QStringList &steps() const { return m_steps; }
     const QString &answer() const { return m_answer; }
@@ -58,9 +59,9 @@ public:
     QList<fix::DiffCard *> diffCards() const;
 
     // Inspects the linked folder again.
-    QCoro::Task<> check();
-    QCoro::Task<> pick();
-    QCoro::Task<> unlink();
+    QCoro::Task<> check() { return m_linked->check(); }
+    QCoro::Task<> pick() { return m_linked->pick(); }
+    QCoro::Task<> unlink() { return m_linked->unlink(); }
     // Starts a run: in the linked folder (code run) or with the service's tools only.
     QCoro::Task<> start(bool codeRun);
     // Ends this page's run; it then reports the agent's end without a result.
@@ -88,8 +89,7 @@ private:
 
     QString m_id;
     QString m_code;
-    std::optional<QString> m_folder;
-    std::optional<GitState> m_git;
+    screens::LinkedFolder *m_linked;
     std::optional<bool> m_available;
     Phase m_phase = Phase::setup;
     QStringList m_steps;
@@ -105,8 +105,6 @@ private:
     bool m_starting = false;
     // The page's own run, ended through it when the page goes.
     std::optional<CancelHandle> m_run;
-    // Bumped by every link change, so an inspection of an older folder is dropped.
-    quint64 m_generation = 0;
 
     screens::CellBody<providers::Map> *m_issueBody;
     screens::Slot *m_missing;

@@ -20,7 +20,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include <QJsonArray>
-#include <QRegularExpression>
 
 namespace qm {
 
@@ -76,8 +75,6 @@ QCoro::Task<> drainSaves(std::shared_ptr<SettingsPushScreen::SaveQueue> queue)
         providers::appContainer->invalidate(providers::pushPrefsProvider);
 }
 
-QJsonValue textOrNull(const QString &text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); }
-
 ui::AppInput *quietInput(ui::TextController *c, const char *label, const char *hint)
 {
     ui::AppInput::Options o;
@@ -97,24 +94,23 @@ SettingsPushScreen::SettingsPushScreen(QWidget *parent)
     m_from = new ui::TextController(QString(), this);
     m_to = new ui::TextController(QString(), this);
     m_deviceRow = new screens::Slot;
-    m_body = new screens::Slot;
+    m_body = new screens::CellBody<providers::Map>(
+        providers::pushPrefsProvider, [this](const providers::Map &reply) { return buildBody(reply); },
+        [] { return new ui::SkeletonList(6, 52); });
+    // Later refetches renew the catalogue only: with the same one the switches and fields
+    // stay (and keep focus).
+    m_body->setKeepView([](const providers::Map &shown, const providers::Map &next) {
+        return catalogueOf(shown) == catalogueOf(next);
+    });
     addChild(m_deviceRow);
     addChild(m_body);
     buildDeviceRow();
-    auto *watcher = new state::Watcher(this);
-    watcher->watch(providers::pushPrefsProvider, [this](const state::AsyncValue<providers::Map> &) { showState(); });
-    async::detach(_registerAtStart(), QStringLiteral("settings"));
+    async::detach(registerAtStart(), QStringLiteral("settings"));
 }
 
 SettingsPushScreen::~SettingsPushScreen() { screens::releaseChildren(this); }
 
-bool SettingsPushScreen::isHhmm(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\d{2}:\\d{2}$"));
-    return re.match(text).hasMatch();
-}
-
-QCoro::Task<> SettingsPushScreen::_registerAtStart()
+QCoro::Task<> SettingsPushScreen::registerAtStart()
 {
     QPointer self(this);
     const PushResult result = co_await Push::registerDevice(false);
@@ -133,55 +129,28 @@ void SettingsPushScreen::buildDeviceRow()
     o.icon = ui::Icon("notifications");
     o.hue = Hue::magenta;
     m_deviceSwitch = new settings::ToggleSwitch(m_device, i18n::tr(QStringLiteral("settings.pushDevice")),
-                                                [this](bool on) { async::detach(_toggleDevice(on), QStringLiteral("settings")); });
+                                                [this](bool on) { async::detach(toggleDevice(on), QStringLiteral("settings")); });
     o.trailing = m_deviceSwitch;
     o.chevron = false;
     m_deviceRow->set(new ui::ListGroup(std::nullopt, {new ui::AppListItem(o)}));
 }
 
-void SettingsPushScreen::showState()
+QWidget *SettingsPushScreen::buildBody(const providers::Map &reply)
 {
-    const auto value = providers::appContainer->read(providers::pushPrefsProvider);
-    if (value.hasValue()) {
-        const providers::Map &reply = value.value();
-        if (!m_hydrated) {
-            // Once per page: later refetches renew the catalogue, not the choices.
-            const PushPrefs prefs = PushPrefsResult(reply).prefs();
-            m_hydrated = true;
-            m_enabled = prefs.enabled();
-            m_events = prefs.events();
-            m_from->setText(prefs.quietFrom().value_or(QString()));
-            m_to->setText(prefs.quietTo().value_or(QString()));
-        }
-        const QStringList catalogue = catalogueOf(reply);
-        if (m_shown != Shown::data || catalogue != m_catalogue)
-            buildBody(catalogue);
-        return;
+    // Once per page: later refetches renew the catalogue, not the choices.
+    if (m_form.fill(PushPrefsResult(reply).prefs())) {
+        m_from->setText(m_form.quietFrom());
+        m_to->setText(m_form.quietTo());
     }
-    if (value.hasError()) {
-        m_shown = Shown::error;
-        m_body->set(new ui::ErrorBox(value.error(), [] { providers::appContainer->invalidate(providers::pushPrefsProvider); }));
-        return;
-    }
-    if (m_shown != Shown::loading) {
-        m_shown = Shown::loading;
-        m_body->set(new ui::SkeletonList(6, 52));
-    }
-}
-
-void SettingsPushScreen::buildBody(const QStringList &catalogue)
-{
-    m_shown = Shown::data;
-    m_catalogue = catalogue;
     m_switches.clear();
     auto *events = new ui::ListGroup(ui::Text::tr(QStringLiteral("settings.pushEvents")), {});
-    for (const QString &code : catalogue) {
+    for (const QString &code : catalogueOf(reply)) {
         ui::AppListItem::Options o;
         o.title = ui::Text::of([code] { return eventTitle(code); });
         o.leading = new QWidget; // no icon tile
         o.leading->setFixedSize(0, 0);
-        auto *sw = new settings::ToggleSwitch(m_events.contains(code), eventTitle(code),
-                                              [this, code](bool on) { async::detach(_toggleEvent(code, on), QStringLiteral("settings")); });
+        auto *sw = new settings::ToggleSwitch(m_form.events().contains(code), eventTitle(code),
+                                              [this, code](bool on) { async::detach(toggleEvent(code, on), QStringLiteral("settings")); });
         m_switches.insert(code, sw);
         o.trailing = sw;
         o.chevron = false;
@@ -193,7 +162,7 @@ void SettingsPushScreen::buildBody(const QStringList &catalogue)
     auto *inputs = new ui::HRow({from, to}, 8, ui::CrossAxis::start);
     inputs->setFill(from)->setFill(to);
     auto *save = new ui::AppButton(ui::Text::tr(QStringLiteral("common.save")), ui::ButtonVariant::secondary, ui::ButtonSize::sm,
-                                   [this] { async::detach(_save(std::nullopt, true), QStringLiteral("settings")); });
+                                   [this] { async::detach(saveQuietHours(), QStringLiteral("settings")); });
     auto *quiet = ui::GlassCard::column(
         {(new ui::AppText(ui::Text::tr(QStringLiteral("settings.quietHours")), ui::TextVariant::label))->setWeight(ui::TextWeight::semibold),
          (new ui::AppText(ui::Text::tr(QStringLiteral("settings.quietHoursText")), ui::TextVariant::caption))->setMuted(), inputs,
@@ -201,12 +170,12 @@ void SettingsPushScreen::buildBody(const QStringList &catalogue)
         8, Hue::violet);
 
     m_test = new ui::AppButton(ui::Text::tr(QStringLiteral("settings.sendTest")), ui::ButtonVariant::secondary, ui::ButtonSize::md,
-                               [this] { async::detach(_test(), QStringLiteral("settings")); });
+                               [this] { async::detach(sendTest(), QStringLiteral("settings")); });
     m_test->setIcon(ui::Icon("send"))->setBusy(m_testing);
-    m_body->set(new ui::VCol({events, quiet, new ui::HRow({m_test}, 0)}, 16));
+    return new ui::VCol({events, quiet, new ui::HRow({m_test}, 0)}, 16);
 }
 
-QCoro::Task<> SettingsPushScreen::_toggleDevice(bool on)
+QCoro::Task<> SettingsPushScreen::toggleDevice(bool on)
 {
     QPointer self(this);
     m_device = on;
@@ -223,47 +192,31 @@ QCoro::Task<> SettingsPushScreen::_toggleDevice(bool on)
     buildDeviceRow();
 }
 
-QCoro::Task<> SettingsPushScreen::_toggleEvent(QString code, bool on)
-{
-    QStringList next = m_events;
-    if (on)
-        next.append(code);
-    else
-        next.removeAll(code);
-    co_await _save(next);
-}
+QCoro::Task<> SettingsPushScreen::toggleEvent(QString code, bool on) { return save(m_form.withEvent(code, on), false); }
 
-QCoro::Task<> SettingsPushScreen::_save(std::optional<QStringList> events, bool checkQuietHours)
+QCoro::Task<> SettingsPushScreen::saveQuietHours() { return save(std::nullopt, true); }
+
+QCoro::Task<> SettingsPushScreen::save(std::optional<QStringList> events, bool checkQuietHours)
 {
     if (events) {
-        m_events = *events;
+        m_form.setEvents(*events);
         for (auto it = m_switches.cbegin(); it != m_switches.cend(); ++it)
             if (it.value())
-                it.value()->setOn(m_events.contains(it.key()));
+                it.value()->setOn(m_form.events().contains(it.key()));
     }
-    QJsonValue from = textOrNull(m_from->text());
-    QJsonValue to = textOrNull(m_to->text());
+    m_saves->next = m_form.body(m_from->text(), m_to->text(), checkQuietHours);
     if (checkQuietHours) {
-        if (!isHhmm(from.toString())) {
-            from = QJsonValue(QJsonValue::Null);
+        // What went as null is cleared in the fields too.
+        if (m_saves->next->value(QStringLiteral("quietFrom")).isNull())
             m_from->clear();
-        }
-        if (!isHhmm(to.toString())) {
-            to = QJsonValue(QJsonValue::Null);
+        if (m_saves->next->value(QStringLiteral("quietTo")).isNull())
             m_to->clear();
-        }
     }
-    QJsonObject body;
-    body.insert(QStringLiteral("enabled"), m_enabled);
-    body.insert(QStringLiteral("events"), QJsonArray::fromStringList(m_events));
-    body.insert(QStringLiteral("quietFrom"), from);
-    body.insert(QStringLiteral("quietTo"), to);
-    m_saves->next = body;
     if (!m_saves->running)
         co_await drainSaves(m_saves);
 }
 
-QCoro::Task<> SettingsPushScreen::_test()
+QCoro::Task<> SettingsPushScreen::sendTest()
 {
     if (m_testing)
         co_return;

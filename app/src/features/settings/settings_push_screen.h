@@ -1,6 +1,9 @@
 #pragma once
+#include "core/api/providers.h"
 #include "core/push/push.h"
+#include "features/settings/push_form.h"
 #include "features/settings/toggle_switch.h"
+#include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -11,9 +14,6 @@
 
 namespace qm {
 
-namespace screens {
-class Slot;
-}
 namespace ui {
 class AppButton;
 class TextController;
@@ -28,48 +28,42 @@ public:
     explicit SettingsPushScreen(QWidget *parent = nullptr);
     ~SettingsPushScreen() override;
 
-    // Two digits, a colon, two digits; the form only (25:99 passes).
-    static bool isHhmm(const QString &text);
-
     bool deviceOn() const { return m_device; }
     std::optional<PushResult> platformResult() const { return m_platform; }
-    bool hydrated() const { return m_hydrated; }
-    const QStringList &chosenEvents() const { return m_events; }
+    bool hydrated() const { return m_form.filled(); }
+    const QStringList &chosenEvents() const { return m_form.events(); }
     ui::TextController *quietFrom() const { return m_from; }
     ui::TextController *quietTo() const { return m_to; }
     settings::ToggleSwitch *eventSwitch(const QString &code) const { return m_switches.value(code); }
     settings::ToggleSwitch *deviceSwitch() const { return m_deviceSwitch; }
     ui::AppButton *testButton() const { return m_test; }
 
-    QCoro::Task<> _toggleDevice(bool on);
-    QCoro::Task<> _toggleEvent(QString code, bool on);
-    QCoro::Task<> _save(std::optional<QStringList> events = std::nullopt, bool checkQuietHours = false);
-    QCoro::Task<> _test();
+    // What the page's controls do.
+    QCoro::Task<> toggleDevice(bool on);
+    QCoro::Task<> toggleEvent(QString code, bool on);
+    QCoro::Task<> saveQuietHours();
+    QCoro::Task<> sendTest();
 
     struct SaveQueue;
 
 private:
-    QCoro::Task<> _registerAtStart();
+    QCoro::Task<> registerAtStart();
+    QCoro::Task<> save(std::optional<QStringList> events, bool checkQuietHours);
     void buildDeviceRow();
-    void showState();
-    void buildBody(const QStringList &catalogue);
+    QWidget *buildBody(const providers::Map &reply);
 
     screens::Slot *m_deviceRow;
-    screens::Slot *m_body;
+    screens::CellBody<providers::Map> *m_body;
     QPointer<settings::ToggleSwitch> m_deviceSwitch;
     QHash<QString, QPointer<settings::ToggleSwitch>> m_switches;
     QPointer<ui::AppButton> m_test;
     ui::TextController *m_from;
     ui::TextController *m_to;
-    QStringList m_catalogue;
-    enum class Shown { none, loading, error, data } m_shown = Shown::none;
     std::shared_ptr<SaveQueue> m_saves;
 
     bool m_device;
     std::optional<PushResult> m_platform;
-    bool m_hydrated = false;
-    bool m_enabled = true;
-    QStringList m_events;
+    settings::PushForm m_form;
     bool m_testing = false;
 };
 

@@ -11,6 +11,7 @@
 #include "features/more/more_screen.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
+#include "features/shared/texts.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_list_item.h"
@@ -25,7 +26,7 @@ namespace {
 
 using ui::Text;
 
-Text trText(const char *key, i18n::Params params = {}) { return Text::tr(QString::fromLatin1(key), std::move(params)); }
+using screens::trText;
 
 ui::AppListItem *row(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
 {

@@ -2,6 +2,7 @@
 #include "core/state/app_container.h"
 #include "features/shared/slot.h"
 #include "core/state/provider.h"
+#include "core/state/watcher.h"
 #include "ui/feedback/async_body.h"
 #include <QPointer>
 #include <QVBoxLayout>
@@ -35,13 +36,16 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         m_body = new ui::AsyncBody<T>([this](const T &data) { return wrap(data); }, std::move(loading));
         layout->addWidget(m_body);
-        if (retry == Retry::invalidate) {
-            m_body->watch(cell);
-        } else {
-            auto *watcher = new state::Watcher(m_body);
-            watcher->watch(cell, [body = m_body](const state::AsyncValue<T> &v) { body->setValue(v); });
-        }
+        if (retry == Retry::invalidate)
+            m_body->setOnRetry([cell] { providers::appContainer->invalidate(cell); });
+        auto *watcher = new state::Watcher(m_body);
+        watcher->watch(cell, [this](const state::AsyncValue<T> &v) { show(v); });
     }
+
+    // While `same(shown, next)` holds, new data keeps the data view as it is (data() still
+    // follows): for a view whose controls must keep focus across refetches.
+    using Same = std::function<bool(const T &shown, const T &next)>;
+    void setKeepView(Same same) { m_same = std::move(same); }
 
     // Builds the data view again from the last data (nothing while there is none).
     void rebuild()
@@ -55,6 +59,16 @@ public:
     ui::AsyncBody<T> *asyncBody() const { return m_body; }
 
 private:
+    void show(const state::AsyncValue<T> &value)
+    {
+        if (m_same && value.hasValue() && m_data && m_body->showing() == ui::AsyncBodyBase::Showing::data
+            && m_same(*m_data, value.value())) {
+            m_data = value.value();
+            return;
+        }
+        m_body->setValue(value);
+    }
+
     QWidget *wrap(const T &data)
     {
         m_data = data;
@@ -64,6 +78,7 @@ private:
     }
 
     Build m_build;
+    Same m_same;
     ui::AsyncBody<T> *m_body;
     std::optional<T> m_data;
     QPointer<Slot> m_slot;

@@ -18,9 +18,21 @@ namespace qm::screens {
 void releaseChildren(ui::AppScreen *screen);
 void showPageFill(ui::AppScreen *screen);
 
+// The one way screens navigate: through the router's links::Navigator. Without a router
+// nothing happens (and it is logged).
+
 // Opens an in-app path from a control: a tab root replaces the location, anything else
 // is pushed. The page's result is not waited for.
 void open(QWidget *context, const QString &path);
+// Replaces the whole location with the path's pages (a branch of the tab shell included).
+void go(const QString &path);
+// Closes the context's top page and opens the path in its place (goes to it when nothing
+// can close).
+void replace(QWidget *context, const QString &path);
+// Closes the context's top page; goes to `fallback` when nothing can close.
+void backOr(QWidget *context, const QString &fallback);
+// The location (path and query) the context's router stands on; "" without a router.
+QString location(const QWidget *context);
 
 // Refetches a cell and completes with its new value (or its failure).
 template <class T>

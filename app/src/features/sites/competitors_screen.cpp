@@ -9,6 +9,7 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/assistant/assistant_controller.h"
+#include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/shared/wide_watch.h"
 #include "features/sites/data_source_banner.h"
@@ -287,7 +288,7 @@ void CompetitorsScreen::write(const QString &keyword)
     auto &assistant = providers::appContainer->notifier(assistant_controller::assistantProvider);
     assistant.send(i18n::tr(QStringLiteral("competitors.writePrompt"),
                             {{QStringLiteral("domain"), m_domain}, {QStringLiteral("keyword"), keyword}}));
-    links::navigator().go(QStringLiteral("/assistant"));
+    screens::go(QStringLiteral("/assistant"));
 }
 
 } // namespace qm

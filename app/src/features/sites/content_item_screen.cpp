@@ -9,6 +9,7 @@
 #include "core/state/app_container.h"
 #include "core/state/watcher.h"
 #include "features/shared/screen_actions.h"
+#include "features/shared/texts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/run_action.h"
@@ -42,7 +43,7 @@ const QString kSchedule = QStringLiteral("schedule");
 const QString kReject = QStringLiteral("reject");
 const QString kPublish = QStringLiteral("publish");
 
-Text trText(const char *key, i18n::Params params = {}) { return Text::tr(QString::fromLatin1(key), std::move(params)); }
+using screens::trText;
 
 ui::AppScreen::Options frameOptions(const QString &id, const QString &itemId)
 {

@@ -5,6 +5,7 @@
 #include "core/links.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/site_visuals.h"
+#include "features/shared/texts.h"
 #include "features/sites/source_folder_card.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/score_ring.h"
@@ -31,7 +32,7 @@ const QString kNeverCrawled = QStringLiteral("sites.neverCrawled");
 
 qint64 countOf(const QMap<QString, qint64> &counts, const char *key) { return counts.value(QString::fromLatin1(key)); }
 
-Text trText(const char *key, i18n::Params params = {}) { return Text::tr(QString::fromLatin1(key), std::move(params)); }
+using screens::trText;
 
 QWidget *healthCard(const QJsonObject &site)
 {

@@ -1,5 +1,4 @@
 #include "features/sites/site_new_screen.h"
-#include "app/router.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
@@ -33,16 +32,6 @@ ui::AppScreen::Options frameOptions()
 }
 
 QCoro::Task<QJsonValue> postSite(QJsonObject body) { return Api::post(QStringLiteral("sites"), std::move(body)); }
-
-// The site's page in place of the form: going back returns to what opened the form.
-void replacePage(QWidget *page, const QString &path)
-{
-    if (router::Router *r = router::Router::of(page)) {
-        r->replace(path);
-        return;
-    }
-    screens::open(page, path);
-}
 
 } // namespace
 
@@ -149,7 +138,8 @@ QCoro::Task<> SiteNewScreen::submit()
         Toast::success(i18n::tr(QStringLiteral("sites.added")));
         if (self) {
             self->m_busy = false;
-            replacePage(self, Routes::site(models::js(models::asJson(reply), QStringLiteral("id"))));
+            // The site's page in place of the form: going back returns to what opened the form.
+            screens::replace(self, Routes::site(models::js(models::asJson(reply), QStringLiteral("id"))));
         }
         co_return;
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "desktop/project_fix.h"
+#include "features/shared/linked_folder.h"
 #include "ui/primitives/glass_card.h"
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -17,17 +17,17 @@ class SourceFolderCard : public ui::GlassCard {
 public:
     explicit SourceFolderCard(QString siteId, QWidget *parent = nullptr);
 
-    const std::optional<QString> &folder() const { return m_folder; }
-    const std::optional<GitState> &gitState() const { return m_git; }
+    const std::optional<QString> &folder() const { return m_linked->folder(); }
+    const std::optional<GitState> &gitState() const { return m_linked->gitState(); }
     // The status line as shown ("" before the first inspection or without a folder).
-    QString statusText() const;
+    QString statusText() const { return m_linked->statusText(); }
 
     // Inspects the linked folder and shows the result.
-    QCoro::Task<> check();
+    QCoro::Task<> check() { return m_linked->check(); }
     // Lets the user choose a folder and links it.
-    QCoro::Task<> pick();
+    QCoro::Task<> pick() { return m_linked->pick(); }
     // Removes the link, without asking.
-    QCoro::Task<> unlink();
+    QCoro::Task<> unlink() { return m_linked->unlink(); }
 
 Q_SIGNALS:
     // After every change of what the card shows.
@@ -36,11 +36,7 @@ Q_SIGNALS:
 private:
     void render();
 
-    QString m_siteId;
-    std::optional<QString> m_folder;
-    std::optional<GitState> m_git;
-    // Bumped by every link change, so an older inspection that ends late is dropped.
-    quint64 m_generation = 0;
+    screens::LinkedFolder *m_linked;
     screens::Slot *m_content;
 };
 

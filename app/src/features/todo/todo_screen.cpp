@@ -255,8 +255,7 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
                     *it,
                     [] {
                         // A tab branch: the location is replaced.
-                        if (const auto &nav = links::navigator(); nav.go)
-                            nav.go(QStringLiteral("/assistant"));
+                        screens::go(QStringLiteral("/assistant"));
                     },
                     [self, id] {
                         if (!self)

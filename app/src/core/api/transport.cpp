@@ -1,0 +1,117 @@
+#include "core/api/transport.h"
+#include "core/api/api_error.h"
+#include "core/api/client.h"
+#include "core/app_version.h"
+#include "core/auth/store.h"
+#include "core/i18n.h"
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QCoro/QCoroNetworkReply>
+
+namespace qm::api {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kRequestTimeout = 25s;
+constexpr std::chrono::milliseconds kStreamTimeout = 720s;
+
+bool transportFailure(QNetworkReply::NetworkError e, int status)
+{
+    // Errors below 200 are the connection's (and the proxy's); the others derive from a
+    // status that did arrive.
+    return status == 0 || (e > QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied);
+}
+
+bool timedOut(QNetworkReply::NetworkError e)
+{
+    // A transfer time-out aborts the reply; nothing else cancels these requests.
+    return e == QNetworkReply::TimeoutError || e == QNetworkReply::OperationCanceledError;
+}
+
+} // namespace
+
+void ReplyDeleter::operator()(QNetworkReply *reply) const
+{
+    // Destroying a running reply cancels its request quietly; abort() would report a
+    // second error for a reply whose error status is still on its way.
+    reply->disconnect();
+    reply->deleteLater();
+}
+
+QString cleanPath(QString path)
+{
+    qsizetype n = 0;
+    while (n < path.size() && path.at(n) == QLatin1Char('/'))
+        ++n;
+    return path.mid(n);
+}
+
+int statusOf(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+Transport::Transport() : m_requestTimeout(kRequestTimeout), m_streamTimeout(kStreamTimeout) {}
+
+Transport::~Transport() = default;
+
+void Transport::setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds stream)
+{
+    m_requestTimeout = request.count() > 0 ? request : kRequestTimeout;
+    m_streamTimeout = stream.count() > 0 ? stream : kStreamTimeout;
+}
+
+QNetworkAccessManager &Transport::manager()
+{
+    // Created at the first request.
+    if (!m_manager) {
+        m_manager = std::make_unique<QNetworkAccessManager>();
+        m_manager->setAutoDeleteReplies(false);
+    }
+    return *m_manager;
+}
+
+QNetworkRequest Transport::request(const QString &cleanPath, bool authorise, std::chrono::milliseconds timeout) const
+{
+    QNetworkRequest request{QUrl(Api::urlFor(cleanPath))};
+    request.setRawHeader("accept", "application/json");
+    request.setRawHeader("accept-language", I18n::current().toUtf8());
+    request.setRawHeader("x-app-version", main::appVersion().toUtf8());
+    if (authorise) {
+        const auto &token = AuthStore::instance().value().token;
+        if (token && !token->isEmpty())
+            request.setRawHeader("authorization", "Bearer " + token->toUtf8());
+    }
+    request.setTransferTimeout(int(timeout.count()));
+    return request;
+}
+
+ReplyPtr Transport::start(const QByteArray &method, const QNetworkRequest &request, const std::optional<QByteArray> &body)
+{
+    QNetworkRequest r = request;
+    if (body)
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkAccessManager &nam = manager();
+    if (method == "GET")
+        return ReplyPtr(nam.get(r));
+    if (method == "DELETE" && !body)
+        return ReplyPtr(nam.deleteResource(r));
+    return ReplyPtr(nam.sendCustomRequest(r, method, body.value_or(QByteArray())));
+}
+
+QCoro::Task<Reply> Transport::transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise)
+{
+    // Members are read before the reply is awaited only: the reply is all that is used after.
+    ReplyPtr reply = start(method, request(cleanPath, authorise, m_requestTimeout), body);
+    co_await reply.get();
+    const int status = statusOf(reply.get());
+    const auto error = reply->error();
+    if (transportFailure(error, status)) {
+        const QString offline = i18n::tr(QStringLiteral("errors.offline"));
+        if (timedOut(error))
+            throw ApiError(0, QStringLiteral("timeout"), offline);
+        throw ApiError(0, QStringLiteral("offline"), offline);
+    }
+    co_return makeReply(status, reply->readAll());
+}
+
+} // namespace qm::api

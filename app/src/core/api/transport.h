@@ -1,0 +1,56 @@
+#pragma once
+#include "core/api/envelope.h"
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QNetworkRequest>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace qm::api {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const;
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// The path without its leading "/".
+QString cleanPath(QString path);
+// The HTTP status of a reply; 0 before (or without) one.
+int statusOf(QNetworkReply *reply);
+
+// The HTTP side of the REST client: one network manager, the common headers and the
+// transfer time-outs. Knows nothing of envelopes or sessions beyond the bearer it sends.
+class Transport {
+public:
+    Transport();
+    ~Transport();
+    Transport(const Transport &) = delete;
+    Transport &operator=(const Transport &) = delete;
+
+    // Zero restores 25 s for requests and 720 s for the stream.
+    void setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds stream);
+    std::chrono::milliseconds streamTimeout() const { return m_streamTimeout; }
+
+    // A request to a cleaned path below the base, with the bearer when `authorise` and a
+    // token is stored.
+    QNetworkRequest request(const QString &cleanPath, bool authorise, std::chrono::milliseconds timeout) const;
+    ReplyPtr start(const QByteArray &method, const QNetworkRequest &request, const std::optional<QByteArray> &body);
+    // Sends one request and waits for the whole reply; no reply at all (time-out, dropped
+    // connection) fails with the offline ApiError.
+    QCoro::Task<Reply> transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise);
+    // Made at the first request; every request of this client goes through it.
+    QNetworkAccessManager &manager();
+
+private:
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::chrono::milliseconds m_requestTimeout;
+    std::chrono::milliseconds m_streamTimeout;
+};
+
+} // namespace qm::api
