@@ -1,12 +1,18 @@
 // Time from process start to the first frame painted into the mapped window: the program
 // against a bare Qt window program, both stopping at that same point, median of 10 runs
 // each, interleaved, in one invocation. Each run has a session bus of its own
-// (dbus-run-session), so no run pays for a D-Bus autolaunch. Needs a display (Xvfb).
+// (dbus-run-session), so no run pays for a D-Bus autolaunch. Then a start with a stored
+// session, to the overview's first data frame on screen, against the bare window: each run
+// on its own bus with its own unlocked keyring over one private home whose keyring holds
+// the session (signed in once by bench_session_seed), against one stand-in; the clock starts
+// when the keyring answers, just before the program starts. Needs a display (Xvfb).
 #include "bench_wait.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <csignal>
 #include <unistd.h>
@@ -15,6 +21,59 @@
 #include <vector>
 
 namespace {
+
+// Starts a session bus's unlocked keyring, says so, then runs the program.
+const char *const kKeyringThenRun = R"(
+echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+for i in $(seq 1 100); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+  sleep 0.05
+done
+echo "[bench] keyring ready"
+exec "$@")";
+
+// The time from "[bench] keyring ready" to `marker`, the program run on a bus and keyring
+// of its own in `env`.
+double timeWithKeyring(const QString &program, const QProcessEnvironment &env, const QByteArray &marker)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
+                                                 QString::fromLatin1(kKeyringThenRun), QStringLiteral("_"), program});
+    QElapsedTimer wait, clock;
+    wait.start();
+    QByteArray out;
+    double ms = -1;
+    bool started = false;
+    while (wait.elapsed() < 30000) {
+        if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning)
+            break;
+        out += p.readAll();
+        static const QByteArray ready = "[bench] keyring ready";
+        if (!started && out.contains(ready)) {
+            clock.start();
+            started = true;
+            out = out.mid(out.indexOf(ready) + ready.size());
+        }
+        if (started && out.contains(marker)) {
+            ms = clock.nsecsElapsed() / 1e6;
+            break;
+        }
+    }
+    if (const qint64 pid = p.processId(); pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    p.waitForFinished(3000);
+    if (ms < 0) {
+        std::fprintf(stderr, "%s\n%s did not reach \"%s\" within 30 s\n", out.right(2000).constData(), qPrintable(program),
+                     marker.constData());
+        bench::fail("a stored-session run never reached its end point");
+    }
+    return ms;
+}
+
 double timeToFirstFrame(const QString &program)
 {
     static const QString busRunner = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
@@ -54,6 +113,59 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+void storedSession(const QDir &bin, const QString &bare)
+{
+    QTemporaryDir home;
+    QProcess standin;
+    standin.start(bin.filePath(QStringLiteral("quillmor-standin")), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
+    static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
+    QString said, origin;
+    QElapsedTimer waited;
+    waited.start();
+    while (origin.isEmpty() && waited.elapsed() < 10000) {
+        standin.waitForReadyRead(100);
+        said += QString::fromUtf8(standin.readAllStandardOutput());
+        if (const auto m = listening.match(said); m.hasMatch())
+            origin = m.captured(1);
+    }
+    if (!home.isValid() || origin.isEmpty())
+        bench::fail("no stand-in or no private home");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString h = home.path();
+    for (const char *dir : {"config", "data", "cache", "runtime"})
+        QDir().mkpath(h + QLatin1Char('/') + QLatin1String(dir));
+    QFile::setPermissions(h + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("HOME"), h);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), h + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), h + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), origin);
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // The seed ends by itself once the session is stored; its exit is the marker.
+    {
+        QProcess seed;
+        seed.setProcessEnvironment(env);
+        seed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        seed.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
+                                                        QString::fromLatin1(kKeyringThenRun), QStringLiteral("_"),
+                                                        bin.filePath(QStringLiteral("bench_session_seed"))});
+        if (!seed.waitForFinished(60000) || seed.exitCode() != 0)
+            bench::fail("the session could not be stored");
+    }
+    std::vector<double> ours, base;
+    for (int i = 0; i < 10; ++i) {
+        base.push_back(timeWithKeyring(bare, env, "[host] first frame on screen"));
+        ours.push_back(timeWithKeyring(bin.filePath(QStringLiteral("quillmor")), env, "[overview] first data frame on screen"));
+    }
+    standin.kill();
+    standin.waitForFinished(3000);
+    const double o = median(ours), b = median(base);
+    std::printf("start-up: stored session to the overview's first data frame  quillmor %7.1f ms, bare Qt window %7.1f ms, "
+                "ratio %.2f\n",
+                o, b, o / b);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,5 +182,7 @@ int main(int argc, char **argv)
     const double o = median(ours), b = median(base);
     std::printf("start-up: first frame on screen   quillmor %7.1f ms, bare Qt window %7.1f ms, ratio %.2f (aim <= 1.3)\n", o, b,
                 o / b);
+    std::fflush(stdout);
+    storedSession(bin, bare);
     return 0;
 }

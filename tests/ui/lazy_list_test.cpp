@@ -1,7 +1,8 @@
 // The lazy list at 10,000 rows of varying height: the rows shown are the data's rows in
-// order, gapless and in view; the widgets alive stay bounded while scrolling through all
-// of them; filtering, the current row, taps, the scroll position across a refresh and
-// the accessibility tree follow the data.
+// order, gapless and in view; the widgets alive stay bounded and the page's length steady
+// while scrolling through all of them; the end of the page is the last row; filtering, the
+// current row, taps, the scroll position across a refresh and the accessibility tree
+// follow the data.
 #include "kit_test_support.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/app_screen.h"
@@ -96,10 +97,18 @@ struct Fixture {
         }
     }
 
-    QRect viewportInList() const
+    // The part of the page in view, in the list's coordinates.
+    QRect view() const
     {
         QWidget *viewport = screen->scrollArea()->viewport();
-        return QRect(list->mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(list->rect());
+        return QRect(list->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    }
+    QRect viewportInList() const { return view().intersected(list->rect()); }
+    // The page below the list (its margin).
+    int pageBelowList() const
+    {
+        QWidget *page = screen->scrollArea()->widget();
+        return page->height() - list->mapTo(page, QPoint(0, list->height())).y();
     }
 
     // Every widget below the list, rows and their parts.
@@ -160,14 +169,25 @@ private Q_SLOTS:
         int steps = 0;
         int seenLast = -1;
         int peak = 0;
+        int length = f.list->height();
+        double movedPerRow = 0;
         while (f.bar()->value() < f.bar()->maximum() && steps < 20000) {
+            const int lastBefore = f.list->indexOf(f.list->shownRows().last());
             f.bar()->setValue(f.bar()->value() + 600);
             Fixture::settle();
             ++steps;
             peak = std::max(peak, f.widgetsAlive());
             QVERIFY2(f.widgetsAlive() <= bound, qPrintable(QString::number(f.widgetsAlive())));
             checkShown(f, f.data);
-            seenLast = std::max(seenLast, f.list->indexOf(f.list->shownRows().last()));
+            const int last = f.list->indexOf(f.list->shownRows().last());
+            seenLast = std::max(seenLast, last);
+            // The page's length (the scroll bar's range) moves by a few pixels for each row
+            // measured in the step, not by one for each of the thousands not seen yet.
+            const double moved = std::abs(f.list->height() - length) / double(std::max(1, last - lastBefore));
+            movedPerRow = std::max(movedPerRow, moved);
+            QVERIFY2(moved <= 6, qPrintable(QStringLiteral("step %1: %2 -> %3 px, rows %4 to %5")
+                                                 .arg(steps).arg(length).arg(f.list->height()).arg(lastBefore).arg(last)));
+            length = f.list->height();
         }
         QVERIFY(steps > 100);
         QCOMPARE(seenLast, kRows - 1);
@@ -175,7 +195,42 @@ private Q_SLOTS:
         QWidget *last = f.list->shownRows().last();
         QCOMPARE(last->geometry().bottom(), f.list->height() - 1);
         QCOMPARE(f.list->heightForWidth(f.list->width()), f.list->height());
-        qInfo() << "steps" << steps << "widgets at most" << peak << "rows built" << f.builds;
+        qInfo() << "steps" << steps << "widgets at most" << peak << "rows built" << f.builds << "length moved by at most" << movedPerRow << "px a row";
+    }
+
+    void endOfThePageIsTheLastRow_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("End key") << false;
+        QTest::newRow("scroll bar dragged to the bottom") << true;
+    }
+
+    // Straight from the top, past thousands of rows not measured yet.
+    void endOfThePageIsTheLastRow()
+    {
+        QFETCH(bool, drag);
+        Fixture f(makeData(kRows));
+        if (drag) {
+            f.bar()->setSliderDown(true);
+            f.bar()->setSliderPosition(f.bar()->maximum());
+            f.bar()->setSliderDown(false);
+        } else {
+            f.list->setCurrentIndex(0);
+            Fixture::settle();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        }
+        Fixture::settle();
+        QCOMPARE(f.list->currentIndex(), drag ? -1 : kRows - 1);
+        QWidget *last = f.list->rowWidget(kRows - 1);
+        QVERIFY(last);
+        checkShown(f, f.data);
+        QCOMPARE(last->geometry().bottom(), f.list->height() - 1);
+        QCOMPARE(f.list->height(), f.list->heightForWidth(f.list->width()));
+        // At the view's bottom edge: below it only the page's margin under the list.
+        const int belowRow = f.view().bottom() - last->geometry().bottom();
+        QVERIFY2(belowRow >= 0 && belowRow <= f.pageBelowList(), qPrintable(QString::number(belowRow)));
+        if (drag)
+            QCOMPARE(f.bar()->value(), f.bar()->maximum());
     }
 
     void reusesRowsWhileScrolling()

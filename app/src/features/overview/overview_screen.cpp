@@ -16,6 +16,8 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include <QEvent>
+#include <QWindow>
 
 namespace qm {
 
@@ -24,6 +26,35 @@ namespace {
 using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
+
+// Logs once per run when the first view built from the overview's data is painted into a
+// window on screen: where the start-up benchmark with a stored session stops its clock.
+class FirstDataFrame : public QObject {
+public:
+    using QObject::QObject;
+    static void watch(QWidget *view)
+    {
+        if (!s_logged)
+            view->installEventFilter(new FirstDataFrame(view));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !s_logged) {
+            const QWindow *window = static_cast<QWidget *>(watched)->window()->windowHandle();
+            if (window && window->isExposed()) {
+                s_logged = true;
+                qDebug("[overview] first data frame on screen");
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    static inline bool s_logged = false;
+};
 
 // Both cells fetch at once; done when both have their new value.
 QCoro::Task<> refreshBoth()
@@ -132,7 +163,9 @@ QWidget *OverviewScreen::buildBody(const providers::Map &doc)
         empty.actionLabel = Text::tr(QStringLiteral("sites.add"));
         empty.onAction = [this] { screens::open(this, QStringLiteral("/sites/new")); };
         empty.tone = ui::EmptyTone::brand;
-        return new ui::EmptyState(empty);
+        auto *view = new ui::EmptyState(empty);
+        FirstDataFrame::watch(view);
+        return view;
     }
     QList<QWidget *> blocks{overview::healthCard(overview), overview::statTiles(overview)};
     const QJsonObject pending = models::jmo(doc, QStringLiteral("pending"));
@@ -153,7 +186,9 @@ QWidget *OverviewScreen::buildBody(const providers::Map &doc)
             rows << overview::siteRow(site);
         blocks << section("overview.sitesEyebrow", "tabs.sites", {new ui::VCol(rows, 12)}, this, QStringLiteral("/sites"));
     }
-    return new ui::VCol(blocks, 16);
+    auto *view = new ui::VCol(blocks, 16);
+    FirstDataFrame::watch(view);
+    return view;
 }
 
 } // namespace qm

@@ -55,7 +55,8 @@ public:
 
 } // namespace
 
-LazyList::LazyList(Options options, Rows rows, QWidget *parent) : KitWidget(parent), m_opt(options)
+LazyList::LazyList(Options options, Rows rows, QWidget *parent)
+    : KitWidget(parent), m_opt(options), m_unknownHeight(std::max(1, options.estimatedRowHeight))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -94,12 +95,10 @@ void LazyList::setRows(Rows rows)
         m_pool.clear();
     }
     if (!sameCount) {
-        // The average of the old heights stays as the estimate, so the page keeps its length.
-        const int average = estimate();
+        // The estimate stays, so the page keeps its length until the new rows are measured.
         m_heights.assign(size_t(m_rows.count), -1);
         m_measuredSum = 0;
         m_measuredCount = 0;
-        m_opt.estimatedRowHeight = average;
     }
     m_topsValid = false;
     if (m_current >= m_rows.count)
@@ -107,7 +106,7 @@ void LazyList::setRows(Rows rows)
     if (m_anchor >= m_rows.count)
         m_anchor = m_rows.count - 1;
     updateGeometry();
-    arrange();
+    arrange(true);
     update();
 }
 
@@ -136,25 +135,22 @@ int LazyList::indexOf(const QWidget *row) const
 
 int LazyList::widgetCount() const { return int(m_shown.size() + size_t(m_pool.size())); }
 
-int LazyList::estimate() const
-{
-    if (m_measuredCount > 0)
-        return int(std::max<qint64>(1, m_measuredSum / m_measuredCount));
-    return std::max(1, m_opt.estimatedRowHeight);
-}
+qreal LazyList::average() const { return m_measuredCount > 0 ? qreal(m_measuredSum) / m_measuredCount : m_unknownHeight; }
 
 int LazyList::heightOf(int index) const
 {
     const int h = m_heights[size_t(index)];
-    return h >= 0 ? h : estimate();
+    return h >= 0 ? h : int(std::lround(m_unknownHeight));
 }
 
-bool LazyList::setMeasured(int index, int height)
+// `fresh`: nothing was measured before this pass, so nobody has seen the page's length yet.
+bool LazyList::setMeasured(int index, int height, bool fresh)
 {
     int &h = m_heights[size_t(index)];
     if (h == height)
         return false;
-    if (h >= 0) {
+    const bool seen = h >= 0;
+    if (seen) {
         m_measuredSum -= h;
         --m_measuredCount;
     }
@@ -162,12 +158,23 @@ bool LazyList::setMeasured(int index, int height)
     m_measuredSum += h;
     ++m_measuredCount;
     m_topsValid = false;
+    const qint64 unknown = qint64(m_heights.size()) - m_measuredCount;
+    if (fresh || unknown == 0) {
+        m_unknownHeight = average();
+    } else if (!seen) {
+        // The rows not seen yet take up the difference, so the page keeps its length as rows
+        // come into view, and move a share of the way to the average of the seen ones, so the
+        // estimate's error is gone by the last row instead of jumping out at the end.
+        qreal u = m_unknownHeight + (m_unknownHeight - height) / qreal(unknown);
+        u += (average() - u) / qreal(unknown);
+        m_unknownHeight = std::clamp(u, average() / 2, average() * 2);
+    }
     return true;
 }
 
 void LazyList::resetHeights()
 {
-    m_opt.estimatedRowHeight = estimate();
+    m_unknownHeight = average();
     std::fill(m_heights.begin(), m_heights.end(), -1);
     m_measuredSum = 0;
     m_measuredCount = 0;
@@ -179,12 +186,17 @@ void LazyList::rebuildOffsets() const
     if (m_topsValid)
         return;
     m_tops.resize(size_t(m_rows.count) + 1);
-    int y = 0;
-    for (int i = 0; i < m_rows.count; ++i) {
-        m_tops[size_t(i)] = y;
-        y += heightOf(i) + gap();
+    qint64 measured = 0;
+    qint64 unknown = 0;
+    for (int i = 0; i <= m_rows.count; ++i) {
+        m_tops[size_t(i)] = int(measured + std::llround(qreal(unknown) * m_unknownHeight)) + i * gap();
+        if (i == m_rows.count)
+            break;
+        if (const int h = m_heights[size_t(i)]; h >= 0)
+            measured += h;
+        else
+            ++unknown;
     }
-    m_tops[size_t(m_rows.count)] = y;
     m_topsValid = true;
 }
 
@@ -209,7 +221,7 @@ int LazyList::heightForWidth(int width) const
         return 0;
     if (width == m_measuredWidth)
         return rowTop(m_rows.count) - gap();
-    return m_rows.count * (estimate() + gap()) - gap();
+    return int(std::llround(m_rows.count * m_unknownHeight)) + (m_rows.count - 1) * gap();
 }
 
 QSize LazyList::sizeHint() const
@@ -235,11 +247,14 @@ void LazyList::findScrollArea()
         connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
             if (m_arranging)
                 return;
-            // The user moved: the row now at the top is the one to keep there.
+            // The user moved: the row now at the top is the one to keep there, or the page's
+            // end when they went there.
+            const QScrollBar *bar = m_area->verticalScrollBar();
+            m_atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
             const int top = mapFrom(m_area->viewport(), QPoint(0, 0)).y();
             m_anchor = top > 0 && m_rows.count > 0 ? indexAtY(top) : -1;
             m_anchorOffset = m_anchor >= 0 ? rowTop(m_anchor) - top : 0;
-            arrange();
+            arrange(true);
         });
     }
 }
@@ -292,7 +307,33 @@ void LazyList::dropAll()
     m_shown.clear();
 }
 
-void LazyList::arrange()
+// Rows above the one at the top were measured or the data changed: it stays in place (or the
+// page at its end).
+void LazyList::holdPosition()
+{
+    if (!m_area)
+        return;
+    QScrollBar *bar = m_area->verticalScrollBar();
+    if (m_atEnd) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    if (m_anchor < 0 || m_anchor >= m_rows.count)
+        return;
+    const int top = mapFrom(m_area->viewport(), QPoint(0, 0)).y();
+    if (const int delta = rowTop(m_anchor) - m_anchorOffset - top; delta != 0)
+        bar->setValue(bar->value() + delta); // clamped until the page grows; tried again then
+}
+
+// The page's layouts follow the list's new length one level per posted request; they run now,
+// so that the scroll bar's range is the page's real length before it is scrolled by.
+void LazyList::settlePage()
+{
+    for (int level = 0; level < 16 && height() != heightForWidth(width()); ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void LazyList::arrange(bool settle)
 {
     // Off screen (built, between two views, on a page not shown) the list's geometry is not
     // the page's: rows are built once it is shown there.
@@ -305,16 +346,12 @@ void LazyList::arrange()
         m_measuredWidth = width();
         updateGeometry();
     }
-    for (int pass = 0; pass < 3; ++pass) {
-        // Rows above the one at the top were measured or the data changed: keep it in place.
-        if (m_area && m_anchor >= 0 && m_anchor < m_rows.count) {
-            const int top = mapFrom(m_area->viewport(), QPoint(0, 0)).y();
-            const int delta = rowTop(m_anchor) - m_anchorOffset - top;
-            if (delta != 0) {
-                QScrollBar *bar = m_area->verticalScrollBar();
-                bar->setValue(bar->value() + delta); // clamped until the page grows; tried again then
-            }
-        }
+    const bool fresh = m_measuredCount == 0;
+    // Inside a layout pass (a resize, a move) the page is laid out by its own posted requests
+    // afterwards and arranges the list again; otherwise it is laid out at once.
+    settle = settle && m_area;
+    for (int pass = 0; pass < 4; ++pass) {
+        holdPosition();
         const QRect r = reach();
         if (m_rows.count == 0 || r.isEmpty()) {
             dropAll();
@@ -333,7 +370,7 @@ void LazyList::arrange()
             if (!row)
                 row = take(i);
             next.push_back({i, row});
-            grew |= setMeasured(i, measure(row, width()));
+            grew |= setMeasured(i, measure(row, width()), fresh);
         }
         // Rows pushed out of reach by a taller row above them.
         for (const Shown &s : m_shown)
@@ -344,6 +381,8 @@ void LazyList::arrange()
         if (!grew)
             break;
         updateGeometry();
+        if (settle)
+            settlePage();
     }
     m_arranging = false;
     update();
@@ -371,7 +410,7 @@ void LazyList::scrollToRow(int index)
     QWidget *content = m_area->widget();
     const QPoint at = mapTo(content, QPoint(0, top + h / 2));
     m_area->ensureVisible(at.x(), at.y(), 0, h / 2 + 8);
-    arrange();
+    arrange(true);
     // Measured now: the row may have grown past the view's edge.
     if (QWidget *row = rowWidget(index)) {
         const QPoint now = row->mapTo(content, QPoint(0, row->height() / 2));
@@ -464,7 +503,7 @@ bool LazyList::event(QEvent *e)
             this,
             [this] {
                 m_arrangeQueued = false;
-                arrange();
+                arrange(true);
             },
             Qt::QueuedConnection);
     }

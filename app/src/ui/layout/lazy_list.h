@@ -13,7 +13,7 @@ namespace qm::ui {
 // sits in the page's scroll area; only the rows in view, plus a margin, exist as widgets.
 // A row that leaves the margin is kept and refilled for a row coming into view (when the
 // rows can be refilled), else dropped. Heights are those of the rows met so far at the
-// current width, and their average for the others. The screen filters and sorts its
+// current width, and an estimate from them for the others. The screen filters and sorts its
 // data and hands the list the count and how to build row i; setRows() keeps the widget,
 // so the page keeps its scroll position across refreshes.
 class LazyList : public KitWidget {
@@ -83,15 +83,18 @@ private:
         QWidget *widget;
     };
     void findScrollArea();
-    void arrange();
+    // `settle`: not called from inside a layout pass, so the page may be laid out at once.
+    void arrange(bool settle = false);
     void place();
     void dropAll();
     QRect reach() const;
     int gap() const { return m_opt.dividerIndent ? 1 : std::max(0, m_opt.spacing); }
     int heightOf(int index) const;
-    int estimate() const;
-    bool setMeasured(int index, int height);
+    qreal average() const;
+    bool setMeasured(int index, int height, bool fresh);
     void resetHeights();
+    void holdPosition();
+    void settlePage();
     int indexAtY(int y) const;
     void rebuildOffsets() const;
     void watchRow(QWidget *row);
@@ -106,6 +109,9 @@ private:
     qint64 m_measuredSum = 0;
     int m_measuredCount = 0;
     int m_measuredWidth = -1;
+    // The height an unmeasured row counts for. Fractional: at 10,000 rows a whole pixel more
+    // or less is 10,000 px of page.
+    qreal m_unknownHeight;
     // Tops of the rows (count + 1 entries), built on demand.
     mutable std::vector<int> m_tops;
     mutable bool m_topsValid = false;
@@ -117,6 +123,8 @@ private:
     // above it change or the data is refreshed.
     int m_anchor = -1;
     int m_anchorOffset = 0;
+    // The user left the page at its end: it stays there while the rows there are measured.
+    bool m_atEnd = false;
     bool m_arranging = false;
     bool m_arrangeQueued = false;
 };
