@@ -61,7 +61,7 @@ QWidget *LocalScreen::buildBody(const providers::Map &map)
     for (const QJsonObject &review : local.reviews())
         parts << buildReview(review);
     const std::optional<QString> synced = local.syncedAt();
-    parts << sites::mutedCaption(Text::of([synced] {
+    parts << ui::mutedCaption(Text::of([synced] {
         return i18n::tr(QStringLiteral("local.synced"), {{QStringLiteral("when"), format::fmtAgo(synced)}});
     }));
     return new ui::VCol(parts, 16);
@@ -78,7 +78,7 @@ QWidget *LocalScreen::buildReview(const QJsonObject &review)
                      ->setMaxLines(1);
     header << name;
     const QJsonValue created = review.value(QStringLiteral("createTime"));
-    header << sites::mutedCaption(Text::of([created] { return format::fmtAgo(created); }));
+    header << ui::mutedCaption(Text::of([created] { return format::fmtAgo(created); }));
     auto *line = new ui::HRow(header, 8, ui::CrossAxis::center);
     line->setFill(name);
 
@@ -88,7 +88,7 @@ QWidget *LocalScreen::buildReview(const QJsonObject &review)
         parts << new AppText(comment, TextVariant::body);
     const QString reply = models::jsn(review, QStringLiteral("replyComment")).value_or(QString());
     if (!reply.isEmpty()) {
-        auto *card = new ui::GlassCard(new ui::VCol({sites::mutedCaption(Text::tr(QStringLiteral("local.yourReply"))),
+        auto *card = new ui::GlassCard(new ui::VCol({ui::mutedCaption(Text::tr(QStringLiteral("local.yourReply"))),
                                                      new AppText(reply, TextVariant::caption)},
                                                     4));
         card->setVariant(ui::CardVariant::tinted)->setHue(Hue::violet);

@@ -69,6 +69,4 @@ QWidget *lazyRowsCard(const ui::Text &title, int count, std::function<QWidget *(
     return card;
 }
 
-QWidget *mutedCaption(ui::Text text) { return (new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted(); }
-
 } // namespace qm::sites

@@ -25,7 +25,4 @@ QWidget *rowsCard(std::optional<ui::Text> title, const QList<QWidget *> &rows, b
 // the rows in view are built.
 QWidget *lazyRowsCard(const ui::Text &title, int count, std::function<QWidget *(int)> build);
 
-// A muted caption.
-QWidget *mutedCaption(ui::Text text);
-
 } // namespace qm::sites

@@ -78,7 +78,7 @@ QWidget *searchConsole(const QJsonObject &gsc)
     const QJsonValue synced = gsc.value(QStringLiteral("lastSyncAt"));
     auto *chart = ui::GlassCard::column(
         {new AppText(Text::tr(QStringLiteral("traffic.dailyClicks")), TextVariant::label), new ui::Bars(barsOf(gsc, "clicks"), {}, 56),
-         sites::mutedCaption(Text::of([synced] {
+         ui::mutedCaption(Text::of([synced] {
              return i18n::tr(QStringLiteral("traffic.synced"), {{QStringLiteral("when"), format::fmtAgo(synced)}});
          }))});
     return new ui::VCol({new AppText(QStringLiteral("Search Console"), TextVariant::heading), grid, chart}, 16);
@@ -87,7 +87,7 @@ QWidget *searchConsole(const QJsonObject &gsc)
 QWidget *landingRow(const QJsonObject &page)
 {
     auto *url = (new AppText(models::js(page, QStringLiteral("landingPage")), TextVariant::caption))->setMaxLines(1);
-    auto *n = sites::mutedCaption(numberText(num(page, "organicSessions")));
+    auto *n = ui::mutedCaption(numberText(num(page, "organicSessions")));
     auto *row = new ui::HRow({url, n}, 8, ui::CrossAxis::center);
     row->setFill(url);
     return row;
@@ -115,14 +115,14 @@ QWidget *queryRow(const QJsonObject &q)
     const auto impressions = num(q, "impressions");
     const auto ctr = num(q, "ctr");
     auto *query = (new AppText(models::js(q, QStringLiteral("query")), TextVariant::label))->setMaxLines(1);
-    auto *detail = sites::mutedCaption(Text::of([impressions, ctr] {
+    auto *detail = ui::mutedCaption(Text::of([impressions, ctr] {
         return format::fmtNumber(impressions) + QLatin1Char(' ') + i18n::tr(QStringLiteral("traffic.impressions")).toLower()
                + QStringLiteral(" · CTR ") + format::fmtNumber(ctr, 1) + QLatin1Char('%');
     }));
     auto *left = new ui::VCol({query, detail}, 2);
     const auto position = num(q, "position");
     auto *clicks = (new AppText(numberText(num(q, "clicks")), TextVariant::label))->setAlign(Qt::AlignRight);
-    auto *rank = static_cast<AppText *>(sites::mutedCaption(Text::of([position] { return QLatin1Char('#') + format::fmtNumber(position, 1); })));
+    auto *rank = ui::mutedCaption(Text::of([position] { return QLatin1Char('#') + format::fmtNumber(position, 1); }));
     rank->setAlign(Qt::AlignRight);
     auto *right = new ui::VCol({clicks, rank}, 2, ui::CrossAxis::end);
     auto *row = new ui::HRow({left, right}, 8, ui::CrossAxis::center);
