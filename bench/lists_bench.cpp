@@ -5,7 +5,7 @@
 // side filters through a QSortFilterProxyModel), and the resident memory the open page
 // added. Each list, size and side runs in a process of its own, so that memory and caches
 // do not carry over; the parent prints one line per figure with its ratio.
-#include "bench_wait.h"
+#include "bench_run.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -161,16 +161,6 @@ QStringList textsOf(const QString &list, const QJsonValue &doc)
     return out;
 }
 
-template <class T>
-T finish(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto run = [](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<> { o->emplace(co_await std::move(t)); };
-    auto keep = run(std::move(task), &out);
-    bench::waitUntil([&] { return out.has_value(); }, 20000, "a set-up step");
-    return *out;
-}
-
 qint64 residentKiB()
 {
     long pages = 0, resident = 0;
@@ -181,15 +171,6 @@ qint64 residentKiB()
     }
     return qint64(resident) * sysconf(_SC_PAGESIZE) / 1024;
 }
-
-class PageRoot : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), qm::ui::KitPalette::of(this).pageBg);
-    }
-};
 
 // Shown and inside the window (not built far below the view).
 bool shownIn(QWidget *root, QWidget *w)
@@ -397,27 +378,13 @@ Side ours(const QString &list, const QJsonValue &doc)
 // One list, size and side in this process; prints "RESULT first keystroke memory widgets".
 int runOne(const QString &list, int n, bool plain)
 {
-    qm::standin::Server server;
-    if (!server.fixturesError().isEmpty() || server.listen(0) == 0) {
-        std::fprintf(stderr, "stand-in failed: %s\n", qPrintable(server.fixturesError()));
-        return 1;
-    }
-    qputenv("QUILLMOR_SERVICE_URL", server.origin().toUtf8());
-    engine::Engine eng{engine::EngineProject{}};
-    qm::EngineContext::set(&eng);
-    qmtest::MemorySecureStorage storage;
-    storage.install(eng.messenger());
-    qm::main::setAppVersion(QStringLiteral("1.3.2"));
-    qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
-    qm::ui::fonts::load(QStringLiteral(QM_SOURCE_DIR "/app/assets"));
-    qm::I18n::setBundleDir(QStringLiteral(QM_SOURCE_DIR "/app/assets/i18n"));
-    finish(qm::I18n::init());
-    finish(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
+    bench::SignedInRun run;
+    qm::standin::Server &server = run.server;
 
     const QJsonValue doc = documentOf(list, rowsOf(list, n));
     server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
 
-    PageRoot root;
+    bench::PageRoot root;
     auto *layout = new QVBoxLayout(&root);
     layout->setContentsMargins(0, 0, 0, 0);
     new qm::ThemeHost(&root, qm::AppThemeMode::dark);

@@ -3,7 +3,7 @@
 // opening an empty page in the same run. Each is measured cold (the cell fetches from the
 // stand-in, in this process on a loopback port) and warm (the cell still holds its
 // value, as when the user comes back). Prints medians of several rounds and the ratios.
-#include "bench_wait.h"
+#include "bench_run.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -40,36 +40,6 @@ constexpr int kRounds = 7;
 constexpr int kSites = 500;
 constexpr int kIssueGroups = 200;
 const QString kBenchSite = QStringLiteral("site_bench_200");
-
-// Runs a set-up step to its end; one that fails or never ends leaves nothing to measure.
-template <class T>
-T finish(QCoro::Task<T> task, const char *what)
-{
-    std::optional<T> out;
-    bool failed = false;
-    auto run = [](QCoro::Task<T> t, std::optional<T> *o, bool *f) -> QCoro::Task<> {
-        try {
-            o->emplace(co_await std::move(t));
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            *f = true;
-        }
-    };
-    auto keep = run(std::move(task), &out, &failed);
-    bench::waitUntil([&] { return out.has_value() || failed; }, 20000, what);
-    if (failed)
-        bench::fail(what);
-    return *out;
-}
-
-class PageRoot : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), qm::ui::KitPalette::of(this).pageBg);
-    }
-};
 
 const char *const kWords[] = {"Anadolu", "Ege", "Boğaziçi", "Kuzey", "Güney", "Yıldız", "Deniz", "Lale", "Çınar", "Şafak",
                               "Mavi", "Bereket", "Atlas", "Göktürk", "Pembe", "Zeytin", "Kervan", "Pınar", "Ören", "Toros"};
@@ -133,7 +103,7 @@ QJsonObject benchDetail()
 }
 
 struct Bench {
-    std::unique_ptr<PageRoot> root;
+    std::unique_ptr<bench::PageRoot> root;
 
     // Builds the page, shows it and paints frames until one shows the data; the time of that.
     qint64 open(const char *what, const std::function<QWidget *()> &make, const std::function<bool(QWidget *)> &shows)
@@ -190,22 +160,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    qm::standin::Server server;
-    if (!server.fixturesError().isEmpty() || server.listen(0) == 0) {
-        std::fprintf(stderr, "stand-in failed: %s\n", qPrintable(server.fixturesError()));
-        return 1;
-    }
-    qputenv("QUILLMOR_SERVICE_URL", server.origin().toUtf8());
-    engine::Engine eng{engine::EngineProject{}};
-    qm::EngineContext::set(&eng);
-    qmtest::MemorySecureStorage storage;
-    storage.install(eng.messenger());
-    qm::main::setAppVersion(QStringLiteral("1.3.2"));
-    qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
-    qm::ui::fonts::load(QStringLiteral(QM_SOURCE_DIR "/app/assets"));
-    qm::I18n::setBundleDir(QStringLiteral(QM_SOURCE_DIR "/app/assets/i18n"));
-    finish(qm::I18n::init(), "the language bundles");
-    finish(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")), "the sign-in");
+    bench::SignedInRun run;
+    qm::standin::Server &server = run.server;
 
     QJsonArray sites;
     for (int i = 0; i < kSites; ++i)
@@ -215,7 +171,7 @@ int main(int argc, char **argv)
         qm::standin::Script::answer("sites/" + kBenchSite, 200, QJsonObject{{"ok", true}, {"data", benchDetail()}}).repeat(0));
 
     Bench b;
-    b.root = std::make_unique<PageRoot>();
+    b.root = std::make_unique<bench::PageRoot>();
     auto *layout = new QVBoxLayout(b.root.get());
     layout->setContentsMargins(0, 0, 0, 0);
     new qm::ThemeHost(b.root.get(), qm::AppThemeMode::dark);

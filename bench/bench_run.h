@@ -1,0 +1,85 @@
+#pragma once
+// What the in-process benchmarks share: a set-up step run to its end, the page's painted
+// root, and the program's own parts signed in to a stand-in of their own.
+#include "bench_wait.h"
+#include "core/api/providers.h"
+#include "core/app_version.h"
+#include "core/auth/session.h"
+#include "core/engine_context.h"
+#include "core/i18n.h"
+#include "core/state/app_container.h"
+#include "core/state/retry_policy.h"
+#include "memory_secure_storage.h"
+#include "standin/server.h"
+#include "ui/fonts.h"
+#include "ui/kit_palette.h"
+#include <QPainter>
+#include <QWidget>
+#include <engine/engine.h>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace bench {
+
+// Runs a set-up step to its end; one that fails or never ends leaves nothing to measure.
+template <class T>
+T finish(QCoro::Task<T> task, const char *what)
+{
+    std::optional<T> out;
+    bool failed = false;
+    auto run = [](QCoro::Task<T> t, std::optional<T> *o, bool *f) -> QCoro::Task<> {
+        try {
+            o->emplace(co_await std::move(t));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            *f = true;
+        }
+    };
+    auto keep = run(std::move(task), &out, &failed);
+    waitUntil([&] { return out.has_value() || failed; }, 20000, what);
+    if (failed)
+        fail(what);
+    return *out;
+}
+
+// A top-level page filled like the program's pages.
+class PageRoot : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), qm::ui::KitPalette::of(this).pageBg);
+    }
+};
+
+// The stand-in, the engine, an in-memory keychain, the cells, fonts and texts, and the demo
+// account signed in; the service address is set before the engine exists.
+class SignedInRun {
+public:
+    SignedInRun()
+    {
+        if (!server.fixturesError().isEmpty() || server.listen(0) == 0) {
+            std::fprintf(stderr, "stand-in failed: %s\n", qPrintable(server.fixturesError()));
+            fail("the stand-in did not start");
+        }
+        qputenv("QUILLMOR_SERVICE_URL", server.origin().toUtf8());
+        m_engine = std::make_unique<engine::Engine>(engine::EngineProject{});
+        qm::EngineContext::set(m_engine.get());
+        m_storage.install(m_engine->messenger());
+        qm::main::setAppVersion(QStringLiteral("1.3.2"));
+        qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
+        qm::ui::fonts::load(QStringLiteral(QM_SOURCE_DIR "/app/assets"));
+        qm::I18n::setBundleDir(QStringLiteral(QM_SOURCE_DIR "/app/assets/i18n"));
+        finish(qm::I18n::init(), "the language bundles");
+        finish(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")), "the sign-in");
+    }
+
+    qm::standin::Server server;
+
+private:
+    std::unique_ptr<engine::Engine> m_engine;
+    qmtest::MemorySecureStorage m_storage;
+};
+
+} // namespace bench
