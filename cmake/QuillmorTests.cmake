@@ -5,48 +5,60 @@ function(qm_test_compile_options target)
   endif()
 endfunction()
 
-# One precompiled header for the app-core tests of a folder: QtTest defines the folder's
-# paths, so a header is only valid within it.
-function(qm_test_pch_target out)
-  string(MD5 key ${CMAKE_CURRENT_SOURCE_DIR})
-  set(name qm_test_pch_${key})
+set(QUILLMOR_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (with QUILLMOR_UNITY)")
+
+# The tests of a folder share one program (tests-bin/<folder>_tests): headers and templates
+# are compiled once a batch instead of once a test, and there is one link a folder. Each test
+# still runs alone, in a process of its own, selected by its source's base name.
+function(qm_test_program out)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(name ${folder}_tests)
   if(NOT TARGET ${name})
-    add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/pch.cpp)
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
-    target_link_libraries(${name} PRIVATE qm_test_support quillmor_app_core)
+    add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+    target_link_libraries(${name} PRIVATE qm_test_support)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
     qm_test_compile_options(${name})
-    target_precompile_headers(${name} PRIVATE
-      <QtTest> <QString> <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue> <QVariant>
-      <QWidget> <QApplication> <QSignalSpy> <QCoro/QCoroTask> <functional> <memory>)
+    if(QUILLMOR_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMOR_TEST_BATCH_SIZE})
+    endif()
   endif()
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# qm_add_test(NAME name SOURCES a.cpp ... [TARGET exe] [ARGS ...] [LIBS ...] [TIMEOUT s] [LABELS ...] [ENV K=V ...] [NO_OFFSCREEN] [WRAPPER cmd ...])
-# Every test gets a private HOME and XDG_RUNTIME_DIR and a fixed TZ; widget tests run offscreen.
+# qm_add_test(NAME name SOURCES a.cpp ... | SAME_AS other-test  [ARGS ...] [LIBS ...] [INCLUDES dir ...]
+#             [DEFINES D=V ...] [DEPENDS target ...] [TIMEOUT s] [LABELS ...] [ENV K=V ...]
+#             [NO_OFFSCREEN] [WRAPPER cmd ...])
+# The first .cpp of SOURCES holds the test class (QM_TEST_MAIN); SAME_AS runs another test's
+# class again, with other ARGS, ENV or WRAPPER. Every test gets a private HOME and
+# XDG_RUNTIME_DIR and a fixed TZ; widget tests run offscreen.
 function(qm_add_test)
-  cmake_parse_arguments(T "NO_OFFSCREEN" "NAME;TIMEOUT;TARGET" "SOURCES;LIBS;LABELS;ENV;WRAPPER;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NO_OFFSCREEN" "NAME;TIMEOUT;SAME_AS" "SOURCES;LIBS;INCLUDES;DEFINES;DEPENDS;LABELS;ENV;WRAPPER;ARGS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # TARGET reuses the executable of another test (run with other ARGS or another WRAPPER).
-  if(NOT T_TARGET)
-    set(T_TARGET ${T_NAME})
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE qm_test_support ${T_LIBS})
-    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
-    qm_test_compile_options(${T_NAME})
-    if(QUILLMOR_PCH AND quillmor_app_core IN_LIST T_LIBS)
-      qm_test_pch_target(pch)
-      target_precompile_headers(${T_NAME} REUSE_FROM ${pch})
-      # The generated moc file is all but empty: loading the header would cost it seconds.
-      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp
-                                  TARGET_DIRECTORY ${T_NAME} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  qm_test_program(program)
+  if(T_SAME_AS)
+    get_property(key GLOBAL PROPERTY QM_TEST_KEY_${T_SAME_AS})
+  else()
+    set(cpps ${T_SOURCES})
+    list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+    list(GET cpps 0 main_source)
+    get_filename_component(key ${main_source} NAME_WE)
+    set_property(GLOBAL PROPERTY QM_TEST_KEY_${T_NAME} ${key})
+    target_sources(${program} PRIVATE ${T_SOURCES})
+    target_link_libraries(${program} PRIVATE ${T_LIBS})
+    target_include_directories(${program} PRIVATE ${T_INCLUDES})
+    target_compile_definitions(${program} PRIVATE ${T_DEFINES})
+    if(T_DEPENDS)
+      add_dependencies(${program} ${T_DEPENDS})
     endif()
+  endif()
+  if(NOT key)
+    message(FATAL_ERROR "test ${T_NAME}: no test source")
   endif()
   set(home ${CMAKE_BINARY_DIR}/test-home/${T_NAME})
   add_test(NAME ${T_NAME}
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-isolated.sh ${home} ${T_WRAPPER} $<TARGET_FILE:${T_TARGET}> ${T_ARGS})
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-isolated.sh ${home} ${T_WRAPPER} $<TARGET_FILE:${program}> ${key} ${T_ARGS})
   set(env "TZ=Europe/Istanbul" "QM_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "QM_BIN_DIR=${QM_BIN_DIR}" ${T_ENV})
   if(NOT T_NO_OFFSCREEN)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

@@ -2,6 +2,7 @@
 // layouts (the desktop frame at 1360 px, the tab bar at 880 px), walked the way a screen
 // reader meets it: no unnamed control, no role without a name, no painted text that the
 // accessibility interface does not give.
+#include "test_main.h"
 #include "a11y_audit.h"
 #include "app_fixture.h"
 #include "app/routes.h"
@@ -123,5 +124,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(A11yWalkTest)
+QM_TEST_MAIN(A11yWalkTest)
 #include "a11y_walk_test.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app_fixture.h"
 #include "app/app_cells.h"
 #include "app/config_gate.h"
@@ -286,5 +287,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppFlowTest)
+QM_TEST_MAIN(AppFlowTest)
 #include "app_flow_test.moc"

@@ -1,3 +1,5 @@
+#include "test_main.h"
+#include "demo_account.h"
 #include "app_fixture.h"
 #include "app/config_gate.h"
 #include "app/routes.h"
@@ -18,8 +20,6 @@ using namespace qm;
 
 namespace {
 
-const QString kDemo = QStringLiteral("demo@quillmor.example");
-const QString kDemoPass = QStringLiteral("demo-pass-2026");
 const QString kPending = QStringLiteral("pending@quillmor.example");
 const QString kPendingPass = QStringLiteral("pending-pass-2026");
 
@@ -87,8 +87,8 @@ private Q_SLOTS:
         auto *login = shownPage<LoginScreen>(s);
         QVERIFY(login && login->form());
         f.server->script(standin::Script::delayed(QStringLiteral("auth/login"), 300));
-        login->form()->email()->setText(QStringLiteral("  ") + kDemo + QStringLiteral(" "));
-        login->form()->password()->setText(QStringLiteral(" ") + kDemoPass);
+        login->form()->email()->setText(QStringLiteral("  ") + qmtest::kEmail + QStringLiteral(" "));
+        login->form()->password()->setText(QStringLiteral(" ") + qmtest::kPassword);
         login->form()->signInButton()->accessiblePress();
         QCOMPARE(login->form()->busy(), LoginForm::Busy::password);
         QVERIFY(login->form()->signInButton()->isBusy());
@@ -98,14 +98,14 @@ private Q_SLOTS:
         QCOMPARE(f.requests(QStringLiteral("auth/login"), QStringLiteral("POST")).size(), 1);
         const QJsonObject body = lastBody(f, "auth/login");
         QCOMPARE(keys(body), (QStringList{"device", "email", "password"}));
-        QCOMPARE(body.value("email").toString(), kDemo);
-        QCOMPARE(body.value("password").toString(), QStringLiteral(" ") + kDemoPass);
+        QCOMPARE(body.value("email").toString(), qmtest::kEmail);
+        QCOMPARE(body.value("password").toString(), QStringLiteral(" ") + qmtest::kPassword);
         QCOMPARE(body.value("device").toObject().value("platform").toString(), QStringLiteral("windows"));
         QVERIFY(login->form()->errorBox());
 
         // A new press clears the box before the request goes out; success leaves by the redirect.
         f.server->script(standin::Script::delayed(QStringLiteral("auth/login"), 200));
-        login->form()->password()->setText(kDemoPass);
+        login->form()->password()->setText(qmtest::kPassword);
         login->form()->signInButton()->accessiblePress();
         QVERIFY(!login->form()->errorBox());
         QTRY_COMPARE(s.router()->location(), QStringLiteral("/sites/anything?tab=2"));
@@ -245,13 +245,13 @@ private Q_SLOTS:
         s.router()->go(QStringLiteral("/register"));
         auto *page = shownPage<RegisterScreen>(s);
         page->name()->setText(QStringLiteral("Derya"));
-        page->email()->setText(kDemo); // taken
+        page->email()->setText(qmtest::kEmail); // taken
         page->password()->setText(QStringLiteral("12345678"));
         page->consent()->setOn(true);
         page->createButton()->accessiblePress();
         QTRY_VERIFY(page->errorBox());
         QVERIFY(!page->isBusy());
-        QCOMPARE(page->email()->text(), kDemo);
+        QCOMPARE(page->email()->text(), qmtest::kEmail);
         QCOMPARE(s.router()->location(), QStringLiteral("/register"));
     }
 
@@ -284,7 +284,7 @@ private Q_SLOTS:
         auto *page = shownPage<ForgotScreen>(s);
         QVERIFY(page);
         QVERIFY(!page->sendButton()->isActive());
-        const QString typed = QStringLiteral(" ") + kDemo;
+        const QString typed = QStringLiteral(" ") + qmtest::kEmail;
         page->email()->setText(typed);
         page->sendButton()->accessiblePress();
         QTRY_VERIFY(page->isSent());
@@ -327,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AuthFormsTest)
+QM_TEST_MAIN(AuthFormsTest)
 #include "auth_forms_test.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app_fixture.h"
 #include "app/config_gate.h"
 #include "ui/primitives/app_button.h"
@@ -197,5 +198,5 @@ private:
     }
 };
 
-QTEST_MAIN(ConfigGateTest)
+QM_TEST_MAIN(ConfigGateTest)
 #include "config_gate_test.moc"

@@ -1,6 +1,7 @@
 // The keyboard focus ring on the welcome page's lime sign-in button and on a carousel
 // page, in both themes: measured against what surrounds it (at least 3:1) and written to
 // QM_SCREEN_SHOTS_DIR for looking at.
+#include "test_main.h"
 #include "../ui/kit_test_support.h"
 #include "core/i18n.h"
 #include "features/auth/intro_pager.h"
@@ -101,5 +102,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FocusRingsTest)
+QM_TEST_MAIN(FocusRingsTest)
 #include "focus_rings_test.moc"

@@ -1,6 +1,7 @@
 // The program driven with the keyboard alone: Tab and Shift+Tab to move, Enter and Space
 // to act, Escape to close, and typing only into the fields. Each step finds its control
 // by what a screen reader would announce for the focused widget.
+#include "test_main.h"
 #include "app_fixture.h"
 #include "app/routes.h"
 #include "core/i18n.h"
@@ -129,5 +130,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(KeyboardOnlyTest)
+QM_TEST_MAIN(KeyboardOnlyTest)
 #include "keyboard_only_test.moc"

@@ -1,6 +1,7 @@
 // Every page of the route table, opened in the whole app with the stand-in's fixture data,
 // at the largest common window (1360×860) and at the minimum (980×640), dark and light:
 // after layout no text is cut by its widget and no two visible siblings cover each other.
+#include "test_main.h"
 #include "app_fixture.h"
 #include "app/app_cells.h"
 #include "app/desktop_frame.h"
@@ -243,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LayoutCheckTest)
+QM_TEST_MAIN(LayoutCheckTest)
 #include "layout_check_test.moc"

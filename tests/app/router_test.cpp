@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app/router.h"
 #include "app/router_view.h"
 #include "task_wait.h"
@@ -277,5 +278,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(RouterTest)
+QM_TEST_MAIN(RouterTest)
 #include "router_test.moc"

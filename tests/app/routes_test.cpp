@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app/routes.h"
 #include "core/env.h"
 #include "core/links.h"
@@ -249,5 +250,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RoutesTest)
+QM_TEST_GUILESS_MAIN(RoutesTest)
 #include "routes_test.moc"

@@ -1,3 +1,5 @@
+#include "test_main.h"
+#include "demo_account.h"
 #include "app_fixture.h"
 #include "app/config_gate.h"
 #include "app/desktop_frame.h"
@@ -28,8 +30,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
-const QString kDemo = QStringLiteral("demo@quillmor.example");
-const QString kDemoPass = QStringLiteral("demo-pass-2026");
 
 int siteEntries(DesktopFrame *frame)
 {
@@ -85,11 +85,11 @@ private Q_SLOTS:
     // once each, with the restored token, long before "me" answers.
     void restartShowsTheOverviewAndTheSitesWithoutRetry()
     {
-        const auto tokens = f.server->signInDirectly(kDemo);
+        const auto tokens = f.server->signInDirectly(qmtest::kEmail);
         f.storage.entries.insert("qm.auth", QString::fromUtf8(QJsonDocument(QJsonObject{
             {"token", tokens.accessToken},
             {"refreshToken", tokens.refreshToken},
-            {"user", QJsonObject{{"email", kDemo}}},
+            {"user", QJsonObject{{"email", qmtest::kEmail}}},
             {"org", QJsonObject{{"id", tokens.orgId}}},
             {"orgs", QJsonArray{QJsonObject{{"id", tokens.orgId}}}}}).toJson()));
         f.storage.delayMs = 100; // the keychain answers a little later than the first frame
@@ -188,8 +188,8 @@ private Q_SLOTS:
         QVERIFY(login && login->form());
         f.server->script(rawAnswer(QStringLiteral("auth/login"), QStringLiteral("POST"), body));
         f.storage.log.clear();
-        login->form()->email()->setText(kDemo);
-        login->form()->password()->setText(kDemoPass);
+        login->form()->email()->setText(qmtest::kEmail);
+        login->form()->password()->setText(qmtest::kPassword);
         login->form()->signInButton()->accessiblePress();
         QVERIFY(waitFor([&] { return login->form()->errorBox() != nullptr; }, 5000));
         QCOMPARE(login->form()->errorBox()->messageText()->shownText(), generic);
@@ -208,8 +208,8 @@ private Q_SLOTS:
         auto *login = qobject_cast<LoginScreen *>(s.page());
         QVERIFY(login && login->form());
         f.storage.failWith = QStringLiteral("unavailable");
-        login->form()->email()->setText(kDemo);
-        login->form()->password()->setText(kDemoPass);
+        login->form()->email()->setText(qmtest::kEmail);
+        login->form()->password()->setText(qmtest::kPassword);
         login->form()->signInButton()->accessiblePress();
         QVERIFY(waitFor([&] { return s.router()->location() == QLatin1String("/"); }, 5000));
         const QString notice = i18n::tr(QStringLiteral("errors.sessionNotStored"));
@@ -224,5 +224,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SessionRepliesTest)
+QM_TEST_MAIN(SessionRepliesTest)
 #include "session_replies_test.moc"

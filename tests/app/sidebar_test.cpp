@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app/sidebar_model.h"
 #include "core/i18n.h"
 #include "core/prefs.h"
@@ -224,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SidebarTest)
+QM_TEST_GUILESS_MAIN(SidebarTest)
 #include "sidebar_test.moc"

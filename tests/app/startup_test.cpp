@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/app_version.h"
 #include "core/auth/store.h"
 #include "core/engine_context.h"
@@ -128,5 +129,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(StartupTest)
+QM_TEST_MAIN(StartupTest)
 #include "startup_test.moc"

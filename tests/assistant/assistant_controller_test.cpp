@@ -1,6 +1,7 @@
 // The assistant controller against the stand-in: turns on the service's stream (steps, the
 // answer, every way a stream ends badly, a renewed session, a stop), the chat kept per
 // organisation, ready-made commands, and the local engine through a fake Claude Code.
+#include "test_main.h"
 #include "assistant_fixture.h"
 #include "core/state/subscription.h"
 #include "features/assistant/local_prompt.h"
@@ -725,5 +726,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AssistantControllerTest)
+QM_TEST_MAIN(AssistantControllerTest)
 #include "assistant_controller_test.moc"

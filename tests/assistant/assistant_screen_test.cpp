@@ -1,6 +1,7 @@
 // The assistant's chat page offscreen against the stand-in: the welcome and its commands,
 // the keyboard of the composer at both sides of the wide breakpoint, the page during a
 // turn, the pickers, and pictures of a conversation in both themes.
+#include "test_main.h"
 #include "assistant_fixture.h"
 #include "features/assistant/as_orb.h"
 #include "features/assistant/assistant_composer.h"
@@ -450,5 +451,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AssistantScreenTest)
+QM_TEST_MAIN(AssistantScreenTest)
 #include "assistant_screen_test.moc"

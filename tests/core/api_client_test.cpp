@@ -1,5 +1,7 @@
 // The REST client against the stand-in service: the requests it sends, the envelope and
 // error rules, the single shared token refresh and the transport failures.
+#include "test_main.h"
+#include "demo_account.h"
 #include "core/api/api_client.h"
 #include "core/api/client.h"
 #include "core/auth/session.h"
@@ -16,9 +18,6 @@ using qm::AuthStore;
 using qm::standin::Script;
 
 namespace {
-
-const QString kEmail = QStringLiteral("demo@quillmor.example");
-const QString kPassword = QStringLiteral("demo-pass-2026");
 
 ApiError apiErrorOf(std::exception_ptr failure)
 {
@@ -56,7 +55,7 @@ class ApiClientTest : public QObject {
 
     void signIn()
     {
-        qmtest::wait(qm::session::signIn(kEmail, kPassword));
+        qmtest::wait(qm::session::signIn(qmtest::kEmail, qmtest::kPassword));
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
         fx.server->clearLog();
     }
@@ -67,8 +66,8 @@ private Q_SLOTS:
 
     void signInSendsTheDocumentedRequestAndLaterRequestsCarryTheBearer()
     {
-        const QJsonObject user = qmtest::wait(qm::session::signIn(QStringLiteral("  ") + kEmail + QStringLiteral("\t "), kPassword));
-        QCOMPARE(user.value("email").toString(), kEmail);
+        const QJsonObject user = qmtest::wait(qm::session::signIn(QStringLiteral("  ") + qmtest::kEmail + QStringLiteral("\t "), qmtest::kPassword));
+        QCOMPARE(user.value("email").toString(), qmtest::kEmail);
 
         const auto logins = fx.requests("auth/login", "POST");
         QCOMPARE(logins.size(), 1);
@@ -77,7 +76,7 @@ private Q_SLOTS:
         const QJsonObject device{{"platform", "windows"},
                                  {"name", QSysInfo::machineHostName()},
                                  {"appVersion", "1.3.2"}};
-        QCOMPARE(login.json(), (QJsonObject{{"email", kEmail}, {"password", kPassword}, {"device", device}}));
+        QCOMPARE(login.json(), (QJsonObject{{"email", qmtest::kEmail}, {"password", qmtest::kPassword}, {"device", device}}));
         QCOMPARE(login.header("accept"), QByteArray("application/json"));
         QCOMPARE(login.header("accept-language"), qm::I18n::current().toUtf8());
         QCOMPARE(login.header("x-app-version"), QByteArray("1.3.2"));
@@ -96,8 +95,8 @@ private Q_SLOTS:
     {
         signIn();
         const QString token = *AuthStore::instance().value().token;
-        const QString typed = QStringLiteral(" ") + kPassword + QStringLiteral(" ");
-        const ApiError e = apiErrorOf(qmtest::failureOf(qm::session::signIn(kEmail, typed)));
+        const QString typed = QStringLiteral(" ") + qmtest::kPassword + QStringLiteral(" ");
+        const ApiError e = apiErrorOf(qmtest::failureOf(qm::session::signIn(qmtest::kEmail, typed)));
         QCOMPARE(e.status, 401);
         QCOMPARE(e.code, QStringLiteral("invalid_credentials"));
         QCOMPARE(fx.requests("auth/login").first().json().value("password").toString(), typed);
@@ -228,7 +227,7 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i)
             calls.push_back(Api::getJson(QStringLiteral("me")));
         for (auto &c : calls)
-            QCOMPARE(qmtest::wait(std::move(c)).value("user").toObject().value("email").toString(), kEmail);
+            QCOMPARE(qmtest::wait(std::move(c)).value("user").toObject().value("email").toString(), qmtest::kEmail);
 
         const auto refreshes = fx.requests("auth/refresh", "POST");
         QCOMPARE(refreshes.size(), 1);
@@ -348,7 +347,7 @@ private Q_SLOTS:
         QFETCH(bool, refreshed);
         QFETCH(QString, refreshToken);
         AuthStore::instance().setSession(QJsonObject{{"accessToken", "A1"}, {"refreshToken", "R1"},
-                                                     {"user", QJsonObject{{"email", kEmail}}},
+                                                     {"user", QJsonObject{{"email", qmtest::kEmail}}},
                                                      {"org", QJsonObject{{"id", "org_anatolia"}}}});
         fx.server->script(scripted(QStringLiteral("auth/refresh"), 200, body));
         QCOMPARE(qmtest::wait(Api::refreshSession()), refreshed);
@@ -449,5 +448,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ApiClientTest)
+QM_TEST_MAIN(ApiClientTest)
 #include "api_client_test.moc"

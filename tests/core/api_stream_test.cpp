@@ -1,5 +1,6 @@
 // The assistant's newline-delimited stream: the line reader on awkward chunk boundaries,
 // and POST "assistant" against the stand-in (events, refresh, failures, cancellation).
+#include "test_main.h"
 #include "core/api/client.h"
 #include "core/api/ndjson_reader.h"
 #include "core/auth/session.h"
@@ -348,5 +349,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ApiStreamTest)
+QM_TEST_MAIN(ApiStreamTest)
 #include "api_stream_test.moc"

@@ -1,5 +1,7 @@
 // The authentication store over an in-memory secure-storage channel, its cells, the
 // start-up restore and the session operations against the stand-in service.
+#include "test_main.h"
+#include "demo_account.h"
 #include "core/api/client.h"
 #include "core/api/providers.h"
 #include "core/auth/biometric.h"
@@ -21,14 +23,11 @@ namespace session = qm::session;
 
 namespace {
 
-const QString kEmail = QStringLiteral("demo@quillmor.example");
-const QString kPassword = QStringLiteral("demo-pass-2026");
-
 QJsonObject sessionReply()
 {
     return QJsonObject{{"accessToken", "A1"},
                        {"refreshToken", "R1"},
-                       {"user", QJsonObject{{"email", kEmail}, {"name", "Deniz"}}},
+                       {"user", QJsonObject{{"email", qmtest::kEmail}, {"name", "Deniz"}}},
                        {"org", QJsonObject{{"id", "org_anatolia"}, {"role", "owner"}}},
                        {"orgs", QJsonArray{QJsonObject{{"id", "org_anatolia"}}, "stray", QJsonObject{{"id", "org_bosphorus"}}}}};
 }
@@ -115,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(!s.value().user);
         s.setSession(sessionReply());
         s.patchUser(QJsonObject{{"name", "Ece"}, {"emailVerified", true}});
-        QCOMPARE(*s.value().user, (QJsonObject{{"email", kEmail}, {"name", "Ece"}, {"emailVerified", true}}));
+        QCOMPARE(*s.value().user, (QJsonObject{{"email", qmtest::kEmail}, {"name", "Ece"}, {"emailVerified", true}}));
     }
 
     void cellsMirrorTheStoreAndTellOnlyChanges()
@@ -173,11 +172,11 @@ private Q_SLOTS:
     void restoreAStoredSession()
     {
         AuthStore &s = AuthStore::instance();
-        const auto tokens = fx.server->signInDirectly(kEmail);
+        const auto tokens = fx.server->signInDirectly(qmtest::kEmail);
         fx.storage.entries.insert("qm.auth", QString::fromUtf8(QJsonDocument(QJsonObject{
             {"token", tokens.accessToken},
             {"refreshToken", tokens.refreshToken},
-            {"user", QJsonObject{{"email", kEmail}}},
+            {"user", QJsonObject{{"email", qmtest::kEmail}}},
             {"org", QJsonObject{{"id", tokens.orgId}}},
             {"orgs", QJsonArray{QJsonObject{{"id", tokens.orgId}}, 7}}}).toJson()));
         fx.storage.delayMs = 50;
@@ -258,15 +257,15 @@ private Q_SLOTS:
         QCOMPARE(fx.storage.entries.value("qm.auth"), stored);
 
         qmtest::EventRecorder recorder;
-        qmtest::wait(session::signIn(kEmail, kPassword));
-        s.setUser(QJsonObject{{"email", kEmail}});
+        qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
+        s.setUser(QJsonObject{{"email", qmtest::kEmail}});
         qmtest::wait(s.settled());
         QCOMPARE(s.value().status, AuthStatus::signedIn);
         QTest::qWait(20); // the bus tells in a later turn
         QCOMPARE(recorder.events, QList<qm::AppEvent>{qm::AppEvent::sessionNotStored});
         // Storing works again: nothing more to tell.
         fx.storage.failWith.clear();
-        qmtest::wait(session::signIn(kEmail, kPassword));
+        qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         qmtest::wait(s.settled());
         QTest::qWait(20);
         QCOMPARE(recorder.events.size(), 1);
@@ -296,7 +295,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         AuthStore &s = AuthStore::instance();
         if (operation == "switch")
-            qmtest::wait(session::signIn(kEmail, kPassword));
+            qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         qmtest::wait(s.settled());
         const QString before = fx.storage.entries.value("qm.auth");
         const QStringList writes = fx.storage.log;
@@ -308,9 +307,9 @@ private Q_SLOTS:
         fx.server->script(replyOf(path, body));
         std::exception_ptr failure;
         if (operation == "signIn")
-            failure = qmtest::failureOf(session::signIn(kEmail, kPassword));
+            failure = qmtest::failureOf(session::signIn(qmtest::kEmail, qmtest::kPassword));
         else if (operation == "signUp")
-            failure = qmtest::failureOf(session::signUp(std::nullopt, kEmail, QStringLiteral("Deniz"), kPassword));
+            failure = qmtest::failureOf(session::signUp(std::nullopt, qmtest::kEmail, QStringLiteral("Deniz"), qmtest::kPassword));
         else
             failure = qmtest::failureOf(session::switchOrg(QStringLiteral("org_bosphorus")));
         QVERIFY(failure);
@@ -348,13 +347,13 @@ private Q_SLOTS:
     void signInBumpsTheCacheEpoch()
     {
         const int before = app().read(qm::providers::cacheEpochProvider).value();
-        qmtest::wait(session::signIn(kEmail, kPassword));
+        qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         QCOMPARE(app().read(qm::providers::cacheEpochProvider).value(), before + 1);
     }
 
     void switchingOrganisationStoresTheReplyThenRefreshesTheUser()
     {
-        qmtest::wait(session::signIn(kEmail, kPassword));
+        qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         fx.server->clearLog();
         const int epoch = app().read(qm::providers::cacheEpochProvider).value();
         const QJsonObject org = qmtest::wait(session::switchOrg(QStringLiteral("org_bosphorus")));
@@ -371,7 +370,7 @@ private Q_SLOTS:
     // Two switches in a row: the first one's "me" answers last, for the organisation left.
     void aLateUserReplyDoesNotUndoTheNextSwitch()
     {
-        qmtest::wait(session::signIn(kEmail, kPassword));
+        qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         fx.server->script(qm::standin::Script::delayed(QStringLiteral("me"), 600));
         // Each background refresh logs its end.
         static int refreshes;
@@ -388,7 +387,7 @@ private Q_SLOTS:
 
     void refreshMeReplacesTheOrganisationOnlyWhenItsIdDiffers()
     {
-        qmtest::wait(session::signIn(kEmail, kPassword));
+        qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         AuthStore &s = AuthStore::instance();
         s.setOrg(QJsonObject{{"id", "org_anatolia"}, {"marker", true}});
         QVERIFY(qmtest::wait(session::refreshMe()));
@@ -411,7 +410,7 @@ private Q_SLOTS:
 
     void signOutTellsTheServiceWhenItCanAndAlwaysClears()
     {
-        qmtest::wait(session::signIn(kEmail, kPassword));
+        qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         fx.server->clearLog();
         qmtest::wait(qm::Prefs::set("qm.pushToken", QStringLiteral("tok/1 2")));
         qmtest::wait(session::signOut());
@@ -424,7 +423,7 @@ private Q_SLOTS:
         fx.server->clearLog();
         qmtest::wait(session::signOut());
         QVERIFY(fx.server->log().isEmpty());
-        qmtest::wait(session::signIn(kEmail, kPassword));
+        qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         fx.server->script(qm::standin::Script::answer(QStringLiteral("auth/logout"), 500));
         qmtest::wait(session::signOut());
         QCOMPARE(AuthStore::instance().value().status, AuthStatus::signedOut);
@@ -444,5 +443,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AuthSessionTest)
+QM_TEST_MAIN(AuthSessionTest)
 #include "auth_session_test.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/theme.h"
@@ -338,5 +339,5 @@ void FormatTest::toneColours()
     QCOMPARE(toneColor(AppTheme::light(), tone).name(QColor::HexArgb), light);
 }
 
-QTEST_GUILESS_MAIN(FormatTest)
+QM_TEST_GUILESS_MAIN(FormatTest)
 #include "format_test.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/i18n.h"
 #include "core/prefs.h"
 #include "task_wait.h"
@@ -176,5 +177,5 @@ void I18nBundlesTest::realBundlesThroughTheStore()
     I18n::resetForTesting();
 }
 
-QTEST_GUILESS_MAIN(I18nBundlesTest)
+QM_TEST_GUILESS_MAIN(I18nBundlesTest)
 #include "i18n_bundles_test.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/i18n.h"
 #include "core/prefs.h"
 #include "task_wait.h"
@@ -256,5 +257,5 @@ void I18nTest::localeController()
     QCOMPARE(LocaleController().state(), "en");
 }
 
-QTEST_GUILESS_MAIN(I18nTest)
+QM_TEST_GUILESS_MAIN(I18nTest)
 #include "i18n_test.moc"

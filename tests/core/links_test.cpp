@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/engine_context.h"
 #include "core/env.h"
 #include "core/links.h"
@@ -354,5 +355,5 @@ void LinksTest::openExternalWithoutEngine()
     QVERIFY(!qmtest::failureOf(links::openWeb("https://quillmor.example/")));
 }
 
-QTEST_MAIN(LinksTest)
+QM_TEST_MAIN(LinksTest)
 #include "links_test.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/api/models.h"
 #include <QJsonDocument>
 #include <QtTest>
@@ -593,5 +594,5 @@ void ModelsTest::gettersAcrossDocuments()
     QCOMPARE(Overview(siteDoc).affectedPages(), 12);
 }
 
-QTEST_GUILESS_MAIN(ModelsTest)
+QM_TEST_GUILESS_MAIN(ModelsTest)
 #include "models_test.moc"

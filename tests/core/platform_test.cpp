@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/platform.h"
 #include <QFile>
 #include <QSet>
@@ -377,5 +378,5 @@ void PlatformTest::processEnvironmentOrder()
     QCOMPARE(qgetenv("QM_TEST_ORDER_B"), QByteArray("b"));
 }
 
-QTEST_GUILESS_MAIN(PlatformTest)
+QM_TEST_GUILESS_MAIN(PlatformTest)
 #include "platform_test.moc"

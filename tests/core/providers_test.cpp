@@ -1,6 +1,8 @@
 // The data cells in the application's container against the stand-in service: their
 // request paths, the session requirement, the retry policy, the keep-alive, the rebuilds
 // on organisation and epoch changes, and the refetch timers.
+#include "test_main.h"
+#include "demo_account.h"
 #include "core/api/client.h"
 #include "core/api/api_client.h"
 #include "core/api/transport.h"
@@ -21,8 +23,6 @@ namespace state = qm::state;
 
 namespace {
 
-const QString kEmail = QStringLiteral("demo@quillmor.example");
-const QString kPassword = QStringLiteral("demo-pass-2026");
 const QString kCrawling = QStringLiteral("5e1a00000008");
 
 state::Container &app() { return *providers::appContainer; }
@@ -104,7 +104,7 @@ class ProvidersTest : public QObject {
 
     void signIn()
     {
-        qmtest::wait(qm::session::signIn(kEmail, kPassword));
+        qmtest::wait(qm::session::signIn(qmtest::kEmail, qmtest::kPassword));
         QTest::qWait(20);
         fx.server->clearLog();
     }
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(fx.requests("sites").size(), 1);
 
         // Signing in again fetches for the new session.
-        qmtest::wait(qm::session::signIn(kEmail, kPassword));
+        qmtest::wait(qm::session::signIn(qmtest::kEmail, qmtest::kPassword));
         QTRY_COMPARE(fx.requests("sites").size(), 2);
         QTRY_VERIFY(app().read(providers::sitesProvider).hasValue() && !app().read(providers::sitesProvider).hasError());
     }
@@ -327,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ProvidersTest)
+QM_TEST_MAIN(ProvidersTest)
 #include "providers_test.moc"

@@ -1,5 +1,6 @@
 // Ids in request paths: each goes in as one percent-encoded segment, and a path with an
 // empty or dot segment is never sent (checked against the stand-in's request log).
+#include "test_main.h"
 #include "core/api/client.h"
 #include "core/api/path_segment.h"
 #include "service_fixture.h"
@@ -68,5 +69,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(RequestPathsTest)
+QM_TEST_MAIN(RequestPathsTest)
 #include "request_paths_test.moc"

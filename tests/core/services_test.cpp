@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/env.h"
 #include "core/events.h"
 #include "core/prefs.h"
@@ -116,5 +117,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ServicesTest)
+QM_TEST_GUILESS_MAIN(ServicesTest)
 #include "services_test.moc"

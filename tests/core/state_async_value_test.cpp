@@ -1,4 +1,5 @@
 // AsyncValue: which flags and which data each transition leaves.
+#include "test_main.h"
 #include "core/state/async_value.h"
 #include <QTest>
 #include <stdexcept>
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StateAsyncValueTest)
+QM_TEST_GUILESS_MAIN(StateAsyncValueTest)
 #include "state_async_value_test.moc"

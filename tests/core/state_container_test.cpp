@@ -1,5 +1,6 @@
 // The state container: dependencies, in-flight builds, refresh, families, notifiers,
 // keep-alive and disposal, periodic refresh.
+#include "test_main.h"
 #include "core/api/api_error.h"
 #include "core/state/state.h"
 #include "state_replies.h"
@@ -468,5 +469,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StateContainerTest)
+QM_TEST_GUILESS_MAIN(StateContainerTest)
 #include "state_container_test.moc"

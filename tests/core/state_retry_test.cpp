@@ -1,5 +1,6 @@
 // The application's retry policy for failed loads, how the container applies a policy, and
 // the one application container.
+#include "test_main.h"
 #include "core/api/api_error.h"
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StateRetryTest)
+QM_TEST_GUILESS_MAIN(StateRetryTest)
 #include "state_retry_test.moc"

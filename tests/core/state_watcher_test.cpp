@@ -1,4 +1,5 @@
 // A widget's Watcher: told now and on every change, and silent once the widget is gone.
+#include "test_main.h"
 #include "core/state/state.h"
 #include <QPointer>
 #include <QTest>
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StateWatcherTest)
+QM_TEST_MAIN(StateWatcherTest)
 #include "state_watcher_test.moc"

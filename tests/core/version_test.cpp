@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/version.h"
 #include <QtTest>
 
@@ -46,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(VersionTest)
+QM_TEST_GUILESS_MAIN(VersionTest)
 #include "version_test.moc"

@@ -1,6 +1,7 @@
 // The desktop bridge with the tray and window channels in memory, the stand-in service and
 // a notification daemon of the test's own on a private session bus: the tray menu, its
 // actions, the close request, and the notification poll with the toasts it shows.
+#include "test_main.h"
 #include "core/api/providers.h"
 #include "core/auth/session.h"
 #include "core/i18n.h"
@@ -388,5 +389,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DesktopBridgeTest)
+QM_TEST_MAIN(DesktopBridgeTest)
 #include "desktop_bridge_test.moc"

@@ -1,5 +1,6 @@
 // Toasts through the freedesktop notification service, read back from a daemon of the
 // test's own on a private session bus.
+#include "test_main.h"
 #include "desktop/desktop_notifications.h"
 #include "fake_notification_daemon.h"
 #include "task_wait.h"
@@ -84,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DesktopNotificationsTest)
+QM_TEST_GUILESS_MAIN(DesktopNotificationsTest)
 #include "desktop_notifications_test.moc"

@@ -1,5 +1,6 @@
 // The update card against the stand-in's download folder: shown only with an offer, the
 // question with the notes, the progress while it downloads and the toast when it fails.
+#include "test_main.h"
 #include "app/desktop_frame.h"
 #include "core/auth/session.h"
 #include "core/i18n.h"
@@ -213,5 +214,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(UpdateCardTest)
+QM_TEST_MAIN(UpdateCardTest)
 #include "update_card_test.moc"

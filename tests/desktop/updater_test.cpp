@@ -1,5 +1,6 @@
 // The self-update against the stand-in service: the manifest rules, the release list, the
 // version comparison, the installer's file name, and installs that fail or succeed.
+#include "test_main.h"
 #include "core/app_version.h"
 #include "core/env.h"
 #include "core/state/container.h"
@@ -449,5 +450,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(UpdaterTest)
+QM_TEST_GUILESS_MAIN(UpdaterTest)
 #include "updater_test.moc"

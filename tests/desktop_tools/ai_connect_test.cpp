@@ -2,6 +2,7 @@
 // on PATH and the stand-in service: the tools' paths, the probes, the configuration
 // writers with their backups, refused files, the Claude Code commands and the skill, and
 // Claude Desktop's keys.
+#include "test_main.h"
 #include "core/api/api_error.h"
 #include "core/auth/session.h"
 #include "core/prefs.h"
@@ -559,5 +560,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AiConnectTest)
+QM_TEST_MAIN(AiConnectTest)
 #include "ai_connect_test.moc"

@@ -1,6 +1,7 @@
 // The Claude Code bridge against a fake agent on PATH and the stand-in service: the exact
 // command line, the prompt on standard input, the agent's configuration, the events made
 // of its output, the service keys, stopping, and the run's temporary folder.
+#include "test_main.h"
 #include "core/api/api_error.h"
 #include "core/auth/session.h"
 #include "core/prefs.h"
@@ -45,8 +46,6 @@ QCoro::Task<> firstOnly(QCoro::AsyncGenerator<QJsonObject> events, Events *out)
         *out << *it;
 }
 
-QByteArray line(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
 QJsonObject toolUse(const QString &name, const QJsonObject &input = {})
 {
     QJsonObject o{{"type", "tool_use"}, {"id", "tu_" + name}, {"name", name}};
@@ -57,13 +56,13 @@ QJsonObject toolUse(const QString &name, const QJsonObject &input = {})
 
 QByteArray assistantLine(const QJsonArray &content)
 {
-    return line({{"type", "assistant"}, {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}});
+    return qmtest::jsonLine({{"type", "assistant"}, {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}});
 }
 
 QByteArray resultLine(QJsonObject fields)
 {
     fields.insert("type", "result");
-    return line(fields);
+    return qmtest::jsonLine(fields);
 }
 
 QStringList bridgeFolders()
@@ -208,7 +207,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("codeMode");
         QTest::addColumn<Events>("expected");
 
-        const QByteArray init = line({{"type", "system"}, {"subtype", "init"}, {"tools", QJsonArray{"mcp__quillmor__list_sites"}}});
+        const QByteArray init = qmtest::jsonLine({{"type", "system"}, {"subtype", "init"}, {"tools", QJsonArray{"mcp__quillmor__list_sites"}}});
         const QByteArray textOnly = assistantLine({QJsonObject{{"type", "text"}, {"text", "Let me look."}}});
         const QByteArray twoTools = assistantLine(
             {QJsonObject{{"type", "text"}, {"text", "Checking."}}, toolUse("mcp__quillmor__list_sites"),
@@ -493,5 +492,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CliBridgeTest)
+QM_TEST_MAIN(CliBridgeTest)
 #include "cli_bridge_test.moc"

@@ -2,6 +2,7 @@
 // the stand-in: first and later visits, the cards of missing tools, the Node.js hint, the
 // toasts of each outcome, one tool at a time, a page closed mid-change, and pictures of
 // the page in both themes (QM_CONNECT_SHOTS_DIR).
+#include "test_main.h"
 #include "core/prefs.h"
 #include "desktop/ai_connect.h"
 #include "fake_claude.h"
@@ -284,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ConnectScreenTest)
+QM_TEST_MAIN(ConnectScreenTest)
 #include "connect_screen_test.moc"

@@ -5,12 +5,17 @@
 // folder and answers with the output the test set.
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <signal.h>
 
 namespace qmtest {
+
+// One line of the agent's JSON output stream.
+inline QByteArray jsonLine(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 class FakeClaude {
 public:

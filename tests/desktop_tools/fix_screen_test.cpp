@@ -3,6 +3,7 @@
 // run to its review, commit with and without push, a refused commit, discard, the git
 // lines, a tools run, the long diff, the dirty-tree refusal, which run a stop ends, and
 // pictures of the page (QM_FIX_SHOTS_DIR).
+#include "test_main.h"
 #include "git_run.h"
 #include "core/prefs.h"
 #include "desktop/cli_bridge.h"
@@ -54,17 +55,15 @@ QStringList stepLines(const QWidget *screen)
     return out;
 }
 
-QByteArray line(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
 QByteArray toolLine(const QString &name, const QString &file)
 {
     const QJsonObject use{{"type", "tool_use"}, {"id", "tu_" + name}, {"name", name}, {"input", QJsonObject{{"file_path", file}}}};
-    return line({{"type", "assistant"}, {"message", QJsonObject{{"role", "assistant"}, {"content", QJsonArray{use}}}}});
+    return qmtest::jsonLine({{"type", "assistant"}, {"message", QJsonObject{{"role", "assistant"}, {"content", QJsonArray{use}}}}});
 }
 
 QByteArray resultLine(const QString &text)
 {
-    return line({{"type", "result"}, {"subtype", "success"}, {"is_error", false}, {"result", text}, {"num_turns", 2}});
+    return qmtest::jsonLine({{"type", "result"}, {"subtype", "success"}, {"is_error", false}, {"result", text}, {"num_turns", 2}});
 }
 
 // The issue as the service gives it, with more affected URLs than the prompt takes.
@@ -635,5 +634,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FixScreenTest)
+QM_TEST_MAIN(FixScreenTest)
 #include "fix_screen_test.moc"

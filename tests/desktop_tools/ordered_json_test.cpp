@@ -1,5 +1,6 @@
 // The order-keeping JSON of the tools' configuration files: what it accepts, what it keeps
 // exactly (member order, number text, characters) and how it writes.
+#include "test_main.h"
 #include "core/ordered_json.h"
 #include <QtTest>
 
@@ -114,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(OrderedJsonTest)
+QM_TEST_GUILESS_MAIN(OrderedJsonTest)
 #include "ordered_json_test.moc"

@@ -5,6 +5,7 @@
 // "unknown", a label or image with no text, and on a painted text widget whose text the
 // bus does not give. The narrow layout comes from resizing the window from outside: with
 // no window manager, the program's minimum size binds nobody.
+#include "test_main.h"
 #include "app/routes.h"
 #include "atspi_client.h"
 #include "program_run.h"
@@ -63,7 +64,6 @@ bool loading(const QList<atspi::Node> &nodes)
     return std::any_of(nodes.begin(), nodes.end(), [](const atspi::Node &n) { return n.role == QLatin1String("animation"); });
 }
 
-void xdotool(const QStringList &args) { QProcess::execute(QStringLiteral("xdotool"), args); }
 void typeText(const QString &text) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text}); }
 void key(const QString &name) { xdotool({QStringLiteral("key"), name}); }
 
@@ -389,5 +389,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(A11yBusE2ETest)
+QM_TEST_GUILESS_MAIN(A11yBusE2ETest)
 #include "a11y_bus_e2e_test.moc"

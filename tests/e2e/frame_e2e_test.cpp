@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "program_run.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -76,11 +77,6 @@ private:
     QProcess m_process;
     QNetworkAccessManager m_net;
 };
-
-void xdotool(const QStringList &args)
-{
-    QProcess::execute(QStringLiteral("xdotool"), args);
-}
 
 // Whether the program logged `line` (a whole line) after it logged `marker`.
 bool reachedAfter(ProgramRun &run, const QString &marker, const QString &line, int timeoutMs = 10000)
@@ -301,5 +297,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FrameE2ETest)
+QM_TEST_GUILESS_MAIN(FrameE2ETest)
 #include "frame_e2e_test.moc"

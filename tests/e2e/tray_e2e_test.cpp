@@ -1,6 +1,7 @@
 // The real program under Xvfb with and without a tray host (Debian's trayer, an XEmbed
 // tray): the icon, hiding on close, the icon's clicks, quitting from its menu, and a close
 // that ends the program when the desktop offers no tray.
+#include "test_main.h"
 #include "program_run.h"
 #include "standin/server.h"
 #include "task_wait.h"
@@ -8,15 +9,6 @@
 #include <QProcess>
 #include <QTest>
 #include <memory>
-
-namespace {
-
-bool xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-} // namespace
 
 class TrayE2ETest : public QObject {
     Q_OBJECT
@@ -126,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TrayE2ETest)
+QM_TEST_GUILESS_MAIN(TrayE2ETest)
 #include "tray_e2e_test.moc"

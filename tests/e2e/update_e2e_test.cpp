@@ -1,5 +1,6 @@
 // The real program updating itself from the stand-in: signed in, the sidebar's card asks,
 // downloads and checks the installer, starts it with the four arguments and ends with 0.
+#include "test_main.h"
 #include "program_run.h"
 #include "standin/server.h"
 #include "task_wait.h"
@@ -26,7 +27,6 @@ class UpdateE2ETest : public QObject {
         }, 15000);
         return w ? x.geometry(*w).topLeft() : QPoint();
     }
-    void xdotool(const QStringList &args) { QProcess::execute(QStringLiteral("xdotool"), args); }
     // The pointer and the keys reach the program in the order they were sent: no pause after them.
     void click(QPoint at)
     {
@@ -108,5 +108,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(UpdateE2ETest)
+QM_TEST_GUILESS_MAIN(UpdateE2ETest)
 #include "update_e2e_test.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "program_run.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -78,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(WindowE2ETest)
+QM_TEST_GUILESS_MAIN(WindowE2ETest)
 #include "window_e2e_test.moc"

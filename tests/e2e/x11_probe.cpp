@@ -1,7 +1,10 @@
 #include "x11_probe.h"
+#include <QProcess>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+
+bool xdotool(const QStringList &args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
 
 X11Probe::X11Probe()
 {

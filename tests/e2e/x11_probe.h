@@ -3,8 +3,12 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <xcb/xcb.h>
+
+// Input as a user gives it (xdotool); whether the command ran and succeeded.
+bool xdotool(const QStringList &args);
 
 class X11Probe {
 public:

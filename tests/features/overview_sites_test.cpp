@@ -1,5 +1,6 @@
 // The overview and the site list against the stand-in: the greeting by the hour, the
 // e-mail banner, the empty states, the sections and where their controls lead.
+#include "test_main.h"
 #include "core/auth/store.h"
 #include "features/overview/greeting.h"
 #include "features/overview/overview_screen.h"
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OverviewSitesTest)
+QM_TEST_MAIN(OverviewSitesTest)
 #include "overview_sites_test.moc"

@@ -1,4 +1,5 @@
 // The git tooling against real repositories made in a temporary folder.
+#include "test_main.h"
 #include "git_run.h"
 #include "core/prefs.h"
 #include "desktop/project_fix.h"
@@ -315,5 +316,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ProjectFixTest)
+QM_TEST_GUILESS_MAIN(ProjectFixTest)
 #include "project_fix_test.moc"

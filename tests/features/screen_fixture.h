@@ -27,6 +27,9 @@
 
 namespace qmtest {
 
+// A reply in the service's envelope.
+inline QJsonObject envelope(const QJsonValue &data) { return QJsonObject{{"ok", true}, {"data", data}}; }
+
 // The page background the app's frame draws behind its pages.
 class PageRoot : public QWidget {
 protected:

@@ -1,4 +1,5 @@
 // The shared pieces of the screens: the lazy card grid and the wide-layout watch.
+#include "test_main.h"
 #include "features/shared/lazy_grid.h"
 #include "features/shared/wide_watch.h"
 #include "task_wait.h"
@@ -151,5 +152,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ScreenPiecesTest)
+QM_TEST_MAIN(ScreenPiecesTest)
 #include "screen_pieces_test.moc"

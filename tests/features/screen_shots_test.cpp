@@ -2,6 +2,7 @@
 // page is looked at, rendered offscreen. They are for looking at; the test checks that
 // each page rendered with its data. Organisation and inbox pages go to
 // QM_ORG_SHOTS_DIR, the others to QM_SCREEN_SHOTS_DIR.
+#include "test_main.h"
 #include "core/format.h"
 #include "core/prefs.h"
 #include "desktop/project_fix.h"
@@ -246,5 +247,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ScreenShotsTest)
+QM_TEST_MAIN(ScreenShotsTest)
 #include "screen_shots_test.moc"

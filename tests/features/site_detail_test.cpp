@@ -1,5 +1,6 @@
 // The site page against the stand-in: the crawl action and the refetch loop that follows a
 // running crawl, the share text, the monitor line, and the source-folder card on real git.
+#include "test_main.h"
 #include "core/prefs.h"
 #include "features/sites/site_body.h"
 #include "features/sites/site_detail_screen.h"
@@ -311,5 +312,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SiteDetailTest)
+QM_TEST_MAIN(SiteDetailTest)
 #include "site_detail_test.moc"

@@ -1,4 +1,5 @@
 // The site list's search and its four orders.
+#include "test_main.h"
 #include "features/sites/site_rows.h"
 #include <QJsonArray>
 #include <QtTest>
@@ -99,5 +100,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SiteRowsTest)
+QM_TEST_GUILESS_MAIN(SiteRowsTest)
 #include "site_rows_test.moc"

@@ -1,5 +1,6 @@
 // Every stored fuzzing input (the seed corpora and each input that once broke a rule)
 // through the same entry points as the fuzzers, so a fixed fault stays fixed.
+#include "test_main.h"
 #include "fuzz_targets.h"
 #include <QDir>
 #include <QFile>
@@ -40,5 +41,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FuzzReplayTest)
+QM_TEST_GUILESS_MAIN(FuzzReplayTest)
 #include "fuzz_replay_test.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "task_wait.h"
 #include <deep_links_plugin.h>
 #include <engine/engine.h>
@@ -136,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DeepLinksTest)
+QM_TEST_MAIN(DeepLinksTest)
 #include "deep_links_test.moc"

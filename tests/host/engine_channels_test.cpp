@@ -1,3 +1,5 @@
+#include "test_main.h"
+#include "channel_error_code.h"
 #include "register_plugins.h"
 #include "task_wait.h"
 #include <engine/channel_error.h>
@@ -20,16 +22,6 @@ QCoro::Task<QVariant> echo(QString method, QVariant args)
     co_return args;
 }
 
-QString codeOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ChannelError &e) {
-        return e.code;
-    } catch (...) {
-        return QStringLiteral("not a ChannelError");
-    }
-}
 } // namespace
 
 class EngineChannelsTest : public QObject {
@@ -63,12 +55,12 @@ private Q_SLOTS:
         callee.setMethodCallHandler(&echo);
         const QVariantMap args{{"n", 3}, {"list", QVariantList{1, "x"}}};
         QCOMPARE(qmtest::wait(caller.invoke("echo", args)), QVariant(args));
-        QCOMPARE(codeOf(qmtest::failureOf(caller.invoke("nope"))), QStringLiteral("unknown_method"));
-        QCOMPARE(codeOf(qmtest::failureOf(caller.invoke("fail"))), QStringLiteral("handler_failed"));
+        QCOMPARE(qmtest::channelErrorCode(qmtest::failureOf(caller.invoke("nope"))), QStringLiteral("unknown_method"));
+        QCOMPARE(qmtest::channelErrorCode(qmtest::failureOf(caller.invoke("fail"))), QStringLiteral("handler_failed"));
         // The caller's own side never answers its calls.
         MethodChannel sameSide(QStringLiteral("quillmor/test"), &messenger, fromApp ? Side::Platform : Side::App);
         MethodChannel other(QStringLiteral("quillmor/other"), &messenger, Side::App);
-        QCOMPARE(codeOf(qmtest::failureOf(other.invoke("echo"))), QStringLiteral("unknown_channel"));
+        QCOMPARE(qmtest::channelErrorCode(qmtest::failureOf(other.invoke("echo"))), QStringLiteral("unknown_channel"));
     }
 
     void pluginsAnswerAsDocumented()
@@ -77,7 +69,7 @@ private Q_SLOTS:
         RegisterAllPlugins(&eng);
         MethodChannel biometric(QStringLiteral("quillmor/biometric"), eng.messenger());
         QCOMPARE(qmtest::wait(biometric.invoke("isAvailable")), QVariant(false));
-        QCOMPARE(codeOf(qmtest::failureOf(biometric.invoke("authenticate"))), QStringLiteral("not_available"));
+        QCOMPARE(qmtest::channelErrorCode(qmtest::failureOf(biometric.invoke("authenticate"))), QStringLiteral("not_available"));
         MethodChannel firebase(QStringLiteral("quillmor/firebase_core"), eng.messenger());
         QCOMPARE(qmtest::wait(firebase.invoke("initializeCore")).toMap(), QVariantMap{});
         MethodChannel screens(QStringLiteral("quillmor/screen_info"), eng.messenger());
@@ -86,12 +78,12 @@ private Q_SLOTS:
         QVERIFY(list.constFirst().toMap().value("width").toInt() > 0);
         // No desktop tray on the offscreen platform: a clear failure, not a silent icon.
         MethodChannel tray(QStringLiteral("quillmor/tray"), eng.messenger());
-        QCOMPARE(codeOf(qmtest::failureOf(tray.invoke("setIcon", QVariantMap{{"path", "/nonexistent.ico"}, {"size", 18}}))),
+        QCOMPARE(qmtest::channelErrorCode(qmtest::failureOf(tray.invoke("setIcon", QVariantMap{{"path", "/nonexistent.ico"}, {"size", 18}}))),
                  QStringLiteral("unavailable"));
         MethodChannel links(QStringLiteral("quillmor/deep_links"), eng.messenger());
         QCOMPARE(qmtest::wait(links.invoke("getInitialLink")), QVariant());
     }
 };
 
-QTEST_MAIN(EngineChannelsTest)
+QM_TEST_MAIN(EngineChannelsTest)
 #include "engine_channels_test.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "platform.h"
 #include <QTest>
 
@@ -82,5 +83,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(HostPlatformTest)
+QM_TEST_GUILESS_MAIN(HostPlatformTest)
 #include "host_platform_test.moc"

@@ -1,3 +1,5 @@
+#include "test_main.h"
+#include "channel_error_code.h"
 #include "task_wait.h"
 #include <engine/channel_error.h>
 #include <engine/engine.h>
@@ -6,21 +8,6 @@
 #include <QTest>
 
 using engine::MethodChannel;
-
-namespace {
-QString codeOf(std::exception_ptr failure)
-{
-    if (!failure)
-        return QStringLiteral("no failure");
-    try {
-        std::rethrow_exception(failure);
-    } catch (const engine::ChannelError &e) {
-        return e.code;
-    } catch (...) {
-        return QStringLiteral("not a ChannelError");
-    }
-}
-} // namespace
 
 // Runs against the real Secret Service (see with-keyring.sh) or, for "unavailable",
 // with no session bus at all.
@@ -50,18 +37,18 @@ private Q_SLOTS:
         qmtest::wait(m_storage.invoke("delete", key));
         QCOMPARE(qmtest::wait(m_storage.invoke("read", key)), QVariant());
         // Deleting what is not there is no failure.
-        QCOMPARE(codeOf(qmtest::failureOf(m_storage.invoke("delete", key))), QStringLiteral("no failure"));
+        QCOMPARE(qmtest::channelErrorCode(qmtest::failureOf(m_storage.invoke("delete", key))), QStringLiteral("no failure"));
     }
 
     void unavailable()
     {
         QVERIFY(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
         const QVariantMap key{{"key", "qm.auth"}};
-        QCOMPARE(codeOf(qmtest::failureOf(m_storage.invoke("read", key))), QStringLiteral("unavailable"));
-        QCOMPARE(codeOf(qmtest::failureOf(m_storage.invoke("write", QVariantMap{{"key", "qm.auth"}, {"value", "x"}}))),
+        QCOMPARE(qmtest::channelErrorCode(qmtest::failureOf(m_storage.invoke("read", key))), QStringLiteral("unavailable"));
+        QCOMPARE(qmtest::channelErrorCode(qmtest::failureOf(m_storage.invoke("write", QVariantMap{{"key", "qm.auth"}, {"value", "x"}}))),
                  QStringLiteral("unavailable"));
     }
 };
 
-QTEST_MAIN(SecureStorageTest)
+QM_TEST_MAIN(SecureStorageTest)
 #include "secure_storage_test.moc"

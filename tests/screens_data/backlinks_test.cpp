@@ -1,5 +1,6 @@
 // The backlinks page against the stand-in: the figure tiles, the two lists, and the outreach
 // statuses that writers change through the menu.
+#include "test_main.h"
 #include "data_fixture.h"
 #include "features/shared/tappable.h"
 #include "features/sites/backlinks_screen.h"
@@ -131,5 +132,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BacklinksTest)
+QM_TEST_MAIN(BacklinksTest)
 #include "backlinks_test.moc"

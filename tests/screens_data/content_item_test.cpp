@@ -1,5 +1,6 @@
 // The content item against the stand-in: the review actions with their exact requests, the
 // sheets they open, and what the page shows by status and role.
+#include "test_main.h"
 #include "core/format.h"
 #include "data_fixture.h"
 #include "press.h"
@@ -242,5 +243,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ContentItemTest)
+QM_TEST_MAIN(ContentItemTest)
 #include "content_item_test.moc"

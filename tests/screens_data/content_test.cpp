@@ -1,5 +1,6 @@
 // The content list against the stand-in: the stage filter and its counts, the card rules
 // and the request form.
+#include "test_main.h"
 #include "core/format.h"
 #include "data_fixture.h"
 #include "press.h"
@@ -189,5 +190,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_MAIN(ContentTest)
+QM_TEST_MAIN(ContentTest)
 #include "content_test.moc"

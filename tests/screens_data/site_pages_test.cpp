@@ -1,5 +1,6 @@
 // The read-only site data pages against the stand-in: AI visibility, local business,
 // monitors and traffic, with the reply shapes their rules turn on.
+#include "test_main.h"
 #include "core/format.h"
 #include "data_fixture.h"
 #include "features/sites/geo_screen.h"
@@ -335,5 +336,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SitePagesTest)
+QM_TEST_MAIN(SitePagesTest)
 #include "site_pages_test.moc"

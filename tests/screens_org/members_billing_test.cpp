@@ -1,5 +1,6 @@
 // Members and billing against the stand-in: the member cards with their names, initials
 // and role badges, and the plan card, usage bars and feature badges of the billing page.
+#include "test_main.h"
 #include "features/more/billing_screen.h"
 #include "features/more/members_screen.h"
 #include "features/more/people_pieces.h"
@@ -154,5 +155,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_MAIN(MembersBillingTest)
+QM_TEST_MAIN(MembersBillingTest)
 #include "members_billing_test.moc"

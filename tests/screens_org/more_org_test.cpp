@@ -1,6 +1,7 @@
 // The More tab, the organisation switcher and e-mail verification against the stand-in:
 // the organisation row by the number of organisations, the initials, sign-out; picking
 // and switching organisations with the data fetched again; the code flow.
+#include "test_main.h"
 #include "core/auth/store.h"
 #include "core/api/models.h"
 #include "features/more/more_screen.h"
@@ -251,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MoreOrgTest)
+QM_TEST_MAIN(MoreOrgTest)
 #include "more_org_test.moc"

@@ -1,6 +1,7 @@
 // The notifications list against the stand-in: the unread count and its read-all icon,
 // opening read and unread cards with and without links, read-all (also when refused),
 // and the texts of the cards.
+#include "test_main.h"
 #include "features/notifications/notifications_screen.h"
 #include "features/shared/tappable.h"
 #include "org_fixture.h"
@@ -12,8 +13,6 @@ using qm::NotificationsScreen;
 using namespace qmtest;
 
 namespace {
-
-qm::ui::GlassCard *card(const QWidget *w, const QString &id) { return named<qm::ui::GlassCard>(w, id); }
 
 QJsonObject notif(const QString &id, const QJsonValue &readAt, const QJsonValue &href = QJsonValue::Undefined)
 {
@@ -212,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(NotificationsTest)
+QM_TEST_MAIN(NotificationsTest)
 #include "notifications_test.moc"

@@ -7,12 +7,11 @@
 #include "ui/layout/page_navigation.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/glass_card.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace qmtest {
-
-inline QJsonObject envelope(const QJsonValue &data) { return QJsonObject{{"ok", true}, {"data", data}}; }
 
 // The next GET of `path` answers with `data`, every time until the scripts are cleared.
 inline void serve(ScreenFixture &fx, const QString &path, const QJsonValue &data)
@@ -29,6 +28,8 @@ T *named(const QWidget *w, const QString &name)
             return c;
     return nullptr;
 }
+
+inline qm::ui::GlassCard *card(const QWidget *w, const QString &id) { return named<qm::ui::GlassCard>(w, id); }
 
 inline QStringList buttonLabels(const QWidget *w)
 {

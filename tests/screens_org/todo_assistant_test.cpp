@@ -1,6 +1,7 @@
 // A plan task handed to the assistant from the to-do list, against the stand-in's stream
 // and a fake Claude Code: the instruction, the engine choice, the running line, the answer
 // box, the busy guard and the reload when the turn ends.
+#include "test_main.h"
 #include "assistant_fixture.h"
 #include "features/todo/todo_assistant.h"
 #include "features/todo/todo_screen.h"
@@ -14,8 +15,6 @@ using qm::standin::Script;
 using namespace qmtest;
 
 namespace {
-
-qm::ui::GlassCard *card(const QWidget *w, const QString &id) { return named<qm::ui::GlassCard>(w, id); }
 
 QList<qm::ui::AppButton *> assistantButtons(const QWidget *w)
 {
@@ -173,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TodoAssistantTest)
+QM_TEST_MAIN(TodoAssistantTest)
 #include "todo_assistant_test.moc"

@@ -1,5 +1,6 @@
 // The to-do list against the stand-in: the empty states, the bulk bar and the selection,
 // the single and bulk requests with their bodies, the read-only view and the card texts.
+#include "test_main.h"
 #include "features/todo/todo_cards.h"
 #include "features/todo/todo_screen.h"
 #include "org_fixture.h"
@@ -22,14 +23,6 @@ QJsonObject task(const QString &id, const QString &status = QStringLiteral("prop
 QJsonObject lists(const QJsonArray &tasks, const QJsonArray &content = {}, const QJsonArray &social = {})
 {
     return QJsonObject{{"tasks", tasks}, {"content", content}, {"social", social}};
-}
-
-qm::ui::GlassCard *card(const QWidget *w, const QString &id)
-{
-    for (auto *c : shown<qm::ui::GlassCard>(w))
-        if (c->objectName() == id)
-            return c;
-    return nullptr;
 }
 
 // The card once the list shows it (a cell kept from an earlier session shows its old
@@ -271,5 +264,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TodoTest)
+QM_TEST_MAIN(TodoTest)
 #include "todo_test.moc"

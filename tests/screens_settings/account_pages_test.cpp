@@ -1,5 +1,6 @@
 // The push preferences, sessions, release notes and account deletion pages against the
 // stand-in: the bodies they send and what they show.
+#include "test_main.h"
 #include "core/api/client.h"
 #include "core/async.h"
 #include "core/auth/store.h"
@@ -293,5 +294,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AccountPagesTest)
+QM_TEST_MAIN(AccountPagesTest)
 #include "account_pages_test.moc"

@@ -1,4 +1,5 @@
 // The leads, social posts and reports screens against the stand-in.
+#include "test_main.h"
 #include "features/more/lead_sheet.h"
 #include "features/more/leads_screen.h"
 #include "features/more/reports_screen.h"
@@ -163,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MoreListsTest)
+QM_TEST_MAIN(MoreListsTest)
 #include "more_lists_test.moc"

@@ -1,5 +1,6 @@
 // The push page's form value: filled once from the service's choices, the events as the
 // switches set them, and the body it sends.
+#include "test_main.h"
 #include "features/settings/push_form.h"
 #include <QJsonArray>
 #include <QTest>
@@ -83,5 +84,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PushFormTest)
+QM_TEST_GUILESS_MAIN(PushFormTest)
 #include "push_form_test.moc"

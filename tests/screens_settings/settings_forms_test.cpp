@@ -1,6 +1,7 @@
 // The settings hub and the profile, e-mail and password forms against the stand-in: what
 // the rows show and open, the theme cycle, the update state, the forms' validation and
 // the exact bodies they send.
+#include "test_main.h"
 #include "app/app_cells.h"
 #include "core/auth/store.h"
 #include "core/prefs.h"
@@ -398,5 +399,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SettingsFormsTest)
+QM_TEST_MAIN(SettingsFormsTest)
 #include "settings_forms_test.moc"

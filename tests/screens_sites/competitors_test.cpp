@@ -1,6 +1,7 @@
 // The competitors screen against the stand-in: adding a competitor and a content idea with
 // their exact requests, the gap rows' figures and colours in both layouts, the banner
 // above them, the write right, and the hand-over to the assistant.
+#include "test_main.h"
 #include "features/assistant/assistant_controller.h"
 #include "features/sites/competitors_screen.h"
 #include "features/sites/data_source_banner.h"
@@ -15,20 +16,6 @@ using qm::CompetitorsScreen;
 using qm::standin::Script;
 
 namespace {
-
-const QString kSite = QStringLiteral("5e1a00000001");
-
-QJsonObject ok(const QJsonValue &data) { return {{"ok", true}, {"data", data}}; }
-
-QStringList rowTitles(const QWidget *w)
-{
-    qmtest::settle();
-    QStringList out;
-    for (auto *row : w->findChildren<qm::ui::AppListItem *>())
-        if (row->isVisibleTo(w->window()))
-            out << row->titleText();
-    return out;
-}
 
 // The strip on show: an empty one hides itself, a replaced one is hidden by its slot.
 const qm::DataSourceBanner *bannerOf(const QWidget *w)
@@ -47,7 +34,7 @@ class CompetitorsTest : public QObject {
 
     qmtest::ScreenFixture fx;
 
-    CompetitorsScreen *open(const QString &site = kSite, QSize size = {1360, 860})
+    CompetitorsScreen *open(const QString &site = qmtest::kSite, QSize size = {1360, 860})
     {
         auto *screen = fx.show(new CompetitorsScreen(site, QStringLiteral("cagriodeme.com.tr")), size);
         QM_WAIT_OR_FAIL([&] {
@@ -109,8 +96,8 @@ private Q_SLOTS:
         QCOMPARE(posts[0].json(), (QJsonObject{{"domain", "https://Rakip.example/yol"}}));
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("https://Rakip.example/yol added as a competitor")});
         QCOMPARE(screen->domainInput()->text(), QString());
-        QVERIFY(qmtest::spinUntil([&] { return rowTitles(screen).contains(QStringLiteral("https://Rakip.example/yol")); }, 5000));
-        QVERIFY(rowTitles(screen).contains(QStringLiteral("https://Rakip.example/yol")));
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::rowTitles(screen).contains(QStringLiteral("https://Rakip.example/yol")); }, 5000));
+        QVERIFY(qmtest::rowTitles(screen).contains(QStringLiteral("https://Rakip.example/yol")));
         QVERIFY(fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors"), QStringLiteral("GET")).size() > reads);
         QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/competitors/gap?limit=100")).size(), gapReads);
     }
@@ -164,14 +151,14 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QStringList, texts);
         fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/competitors/gap?limit=100"), 200,
-                                                 ok(QJsonArray{QJsonObject{{"keyword", "kelime"}, {"volume", 3600}, {"kd", 41.2}}})));
+                                                 qmtest::envelope(QJsonArray{QJsonObject{{"keyword", "kelime"}, {"volume", 3600}, {"kd", 41.2}}})));
         fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/competitors"), 200,
-                                                 ok(QJsonArray{QJsonObject{{"domain", "a.example"}, {"intersections", 62},
+                                                 qmtest::envelope(QJsonArray{QJsonObject{{"domain", "a.example"}, {"intersections", 62},
                                                                            {"stats", QJsonObject{{"gap", 1}, {"theyWin", 2}, {"weWin", 3}, {"total", 9}}}},
                                                                QJsonObject{{"domain", "b.example"}, {"stats", QJsonObject{{"total", 5}}}},
                                                                QJsonObject{{"domain", "c.example"}, {"stats", "none"}}}))
                                       .onMethod(QStringLiteral("GET")));
-        auto *screen = open(kSite, {width, 860});
+        auto *screen = open(qmtest::kSite, {width, 860});
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("kelime")));
         const QStringList shown = qmtest::textsIn(screen);
         for (const QString &t : texts)
@@ -189,7 +176,7 @@ private Q_SLOTS:
         fx.reset();
         fx.signIn(qmtest::kViewer, qmtest::kViewerPassword);
         fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a0000000d/competitors/gap?limit=100"), 200,
-                                                 ok(QJsonArray{QJsonObject{{"keyword", "haber"}, {"volume", 10}}})));
+                                                 qmtest::envelope(QJsonArray{QJsonObject{{"keyword", "haber"}, {"volume", 10}}})));
         auto *screen = fx.show(new CompetitorsScreen(QStringLiteral("5e1a0000000d"), QStringLiteral("bogazicihaber.com")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("haber")));
         QVERIFY(qmtest::showsText(screen, QStringLiteral("No competitors are followed yet.")));
@@ -216,10 +203,10 @@ private Q_SLOTS:
                                                  QJsonObject{{"error", "plan_required"}, {"message", "The gap needs the Pro plan."}}));
         fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/keywords"), 403,
                                                  QJsonObject{{"error", "plan_required"}, {"message", "No keywords on this plan."}}));
-        auto *screen = fx.show(new CompetitorsScreen(kSite, QStringLiteral("cagriodeme.com.tr")));
+        auto *screen = fx.show(new CompetitorsScreen(qmtest::kSite, QStringLiteral("cagriodeme.com.tr")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("The gap needs the Pro plan.")));
-        QVERIFY(qmtest::spinUntil([&] { return rowTitles(screen).contains(QStringLiteral("iyzico.example")); }, 5000));
-        QVERIFY(rowTitles(screen).contains(QStringLiteral("iyzico.example")));
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::rowTitles(screen).contains(QStringLiteral("iyzico.example")); }, 5000));
+        QVERIFY(qmtest::rowTitles(screen).contains(QStringLiteral("iyzico.example")));
         QVERIFY(!bannerOf(screen));
     }
 
@@ -238,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CompetitorsTest)
+QM_TEST_MAIN(CompetitorsTest)
 #include "competitors_test.moc"

@@ -1,4 +1,5 @@
 // The data-source strip's rules: when it shows, what it says and where its link goes.
+#include "test_main.h"
 #include "core/i18n.h"
 #include "features/sites/data_source_banner.h"
 #include "screen_fixture.h"
@@ -74,5 +75,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DataSourceBannerTest)
+QM_TEST_MAIN(DataSourceBannerTest)
 #include "data_source_banner_test.moc"

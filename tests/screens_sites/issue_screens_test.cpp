@@ -1,6 +1,7 @@
 // The issue list and the issue detail against the stand-in: the code decoding, the severity
 // filter with its counts, a code holding a slash through every request, fix and ignore
 // with their exact requests, the reason dialog and the write right.
+#include "test_main.h"
 #include "features/sites/ignore_reason_dialog.h"
 #include "features/sites/issue_detail.h"
 #include "features/sites/issue_list.h"
@@ -22,18 +23,7 @@ using qm::standin::Script;
 
 namespace {
 
-const QString kSite = QStringLiteral("5e1a00000001");
 const QString kSlash = QStringLiteral("hreflang/invalid");
-
-QStringList rowTitles(const QWidget *w)
-{
-    qmtest::settle();
-    QStringList out;
-    for (auto *row : w->findChildren<qm::ui::AppListItem *>())
-        if (row->isVisibleTo(w->window()))
-            out << row->titleText();
-    return out;
-}
 
 QList<qm::ui::SegmentedBase::Segment> segmentsOf(const QWidget *w)
 {
@@ -46,7 +36,7 @@ QList<qm::ui::SegmentedBase::Segment> segmentsOf(const QWidget *w)
 
 QJsonObject siteWith(QJsonArray issues, QJsonObject totals)
 {
-    return {{"id", kSite}, {"name", "Çağrı"}, {"domain", "cagriodeme.com.tr"}, {"issues", issues}, {"issueTotals", totals}};
+    return {{"id", qmtest::kSite}, {"name", "Çağrı"}, {"domain", "cagriodeme.com.tr"}, {"issues", issues}, {"issueTotals", totals}};
 }
 
 } // namespace
@@ -56,15 +46,15 @@ class IssueScreensTest : public QObject {
 
     qmtest::ScreenFixture fx;
 
-    IssueList *openList(const QString &site = kSite)
+    IssueList *openList(const QString &site = qmtest::kSite)
     {
         auto *screen = fx.show(new IssueScreen(site, QStringLiteral("_all")));
         auto *list = qobject_cast<IssueList *>(screen->page());
-        QM_WAIT_OR_FAIL([&] { return !rowTitles(list).isEmpty() || qmtest::showsText(list, QStringLiteral("No open issues")); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !qmtest::rowTitles(list).isEmpty() || qmtest::showsText(list, QStringLiteral("No open issues")); }, 5000);
         return list;
     }
 
-    IssueDetailPage *openDetail(const QString &code, const QString &site = kSite)
+    IssueDetailPage *openDetail(const QString &code, const QString &site = qmtest::kSite)
     {
         auto *screen = fx.show(new IssueScreen(site, code));
         auto *page = qobject_cast<IssueDetailPage *>(screen->page());
@@ -74,11 +64,11 @@ class IssueScreensTest : public QObject {
 
     void answerSite(const QJsonObject &site)
     {
-        fx.service.server->script(Script::answer(QStringLiteral("sites/") + kSite, 200, QJsonObject{{"ok", true}, {"data", site}})
+        fx.service.server->script(Script::answer(QStringLiteral("sites/") + qmtest::kSite, 200, QJsonObject{{"ok", true}, {"data", site}})
                                       .onMethod(QStringLiteral("GET"))
                                       .repeat(0));
         // The fresh value first, so that the page does not show the cached one.
-        qmtest::wait(qm::screens::refreshCell(qm::providers::siteProvider(kSite)));
+        qmtest::wait(qm::screens::refreshCell(qm::providers::siteProvider(qmtest::kSite)));
     }
 
 private Q_SLOTS:
@@ -95,7 +85,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("code");
-        const auto issue = [](const char *code) { return qm::Routes::issue(kSite, QString::fromUtf8(code)); };
+        const auto issue = [](const char *code) { return qm::Routes::issue(qmtest::kSite, QString::fromUtf8(code)); };
         QTest::newRow("plain") << issue("missing_h1") << "missing_h1";
         QTest::newRow("slash") << issue("hreflang/invalid") << "hreflang/invalid";
         QTest::newRow("space and Turkish") << issue("başlık eksik") << "başlık eksik";
@@ -148,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(segments[3].count, std::optional<int>(21));
         QCOMPARE(segments[4].count, std::optional<int>(20));
         list->setFilter(filter);
-        QCOMPARE(rowTitles(list), titles);
+        QCOMPARE(qmtest::rowTitles(list), titles);
         QCOMPARE(qmtest::showsText(list, QStringLiteral("No open issues")), titles.isEmpty());
     }
 
@@ -169,17 +159,17 @@ private Q_SLOTS:
                                        QJsonObject{{"code", "w"}, {"title", "Warned"}, {"severity", "warning"}, {"count", 3}}},
                             QJsonObject{{"critical", 5}}));
         auto *list = openList();
-        QCOMPARE(rowTitles(list), (QStringList{"Odd one", "Warned"}));
+        QCOMPARE(qmtest::rowTitles(list), (QStringList{"Odd one", "Warned"}));
         QCOMPARE(qmtest::badgeTexts(list), (QStringList{"0", "3"}));
         QCOMPARE(list->findChildren<qm::ui::SeverityDot *>().first()->tone(), qm::Tone::neutral);
         // A severity whose total is above 0 but that has no groups still says "none".
         QCOMPARE(segmentsOf(list)[1].count, std::optional<int>(5));
         list->setFilter(QStringLiteral("critical"));
-        QCOMPARE(rowTitles(list), QStringList{});
+        QCOMPARE(qmtest::rowTitles(list), QStringList{});
         QVERIFY(qmtest::showsText(list, QStringLiteral("No open issues")));
         fx.service.server->clearScripts();
 
-        answerSite(QJsonObject{{"id", kSite}, {"name", "Çağrı"}});
+        answerSite(QJsonObject{{"id", qmtest::kSite}, {"name", "Çağrı"}});
         QVERIFY(qmtest::spinUntil([&] { return segmentsOf(list).value(0).count == std::optional<int>(0); }, 5000));
         QCOMPARE(segmentsOf(list)[0].count, std::optional<int>(0));
         QVERIFY(qmtest::showsText(list, QStringLiteral("No open issues")));
@@ -378,5 +368,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(IssueScreensTest)
+QM_TEST_MAIN(IssueScreensTest)
 #include "issue_screens_test.moc"

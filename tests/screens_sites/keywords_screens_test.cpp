@@ -1,6 +1,7 @@
 // The tracked keywords and the keyword history against the stand-in: the add text's split
 // and the exact requests, removal after the question, the order and search of the rows,
 // the movement captions and tiles, the write right, and the history's figures.
+#include "test_main.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/keyword_screen.h"
 #include "features/sites/keywords_screen.h"
@@ -23,10 +24,6 @@ using qm::KeywordsScreen;
 using qm::standin::Script;
 
 namespace {
-
-const QString kSite = QStringLiteral("5e1a00000001");
-
-QJsonObject ok(const QJsonValue &data) { return {{"ok", true}, {"data", data}}; }
 
 QList<qm::ui::AppText *> textWidgets(const QWidget *w)
 {
@@ -70,7 +67,7 @@ class KeywordsScreensTest : public QObject {
 
     qmtest::ScreenFixture fx;
 
-    KeywordsScreen *openKeywords(const QString &site = kSite)
+    KeywordsScreen *openKeywords(const QString &site = qmtest::kSite)
     {
         auto *screen = fx.show(new KeywordsScreen(site));
         QM_WAIT_OR_FAIL([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
@@ -83,10 +80,10 @@ class KeywordsScreensTest : public QObject {
 
     void answerKeywords(const QJsonObject &doc)
     {
-        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/keywords"), 200, ok(doc))
+        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/keywords"), 200, qmtest::envelope(doc))
                                       .onMethod(QStringLiteral("GET"))
                                       .repeat(0));
-        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(kSite)));
+        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(qmtest::kSite)));
     }
 
     qm::ui::AppSheet *sheet() const
@@ -338,7 +335,7 @@ private Q_SLOTS:
 
     void historyScreen()
     {
-        auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_cagri_1")));
+        auto *screen = fx.show(new KeywordScreen(qmtest::kSite, QStringLiteral("kw_cagri_1")));
         QVERIFY(qmtest::spinUntil([&] { return screen->titleText()->shownText() == QLatin1String("sanal pos"); }, 5000));
         QCOMPARE(screen->titleText()->shownText(), QStringLiteral("sanal pos"));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("Top results")));
@@ -358,8 +355,8 @@ private Q_SLOTS:
         for (int i = 1; i <= 15; ++i)
             top.append(QJsonObject{{"rank", i}, {"domain", QStringLiteral("d%1.example").arg(i)}, {"url", "https://d.example/"}});
         fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/keywords/kw_x/history"), 200,
-                                                 ok(QJsonObject{{"keyword", QJsonObject{{"keyword", ""}}}, {"history", QJsonArray{}}, {"top", top}})));
-        auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_x")));
+                                                 qmtest::envelope(QJsonObject{{"keyword", QJsonObject{{"keyword", ""}}}, {"history", QJsonArray{}}, {"top", top}})));
+        auto *screen = fx.show(new KeywordScreen(qmtest::kSite, QStringLiteral("kw_x")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("Not enough data for a line yet.")));
         QCOMPARE(screen->titleText()->shownText(), QStringLiteral("Keyword history"));
         QVERIFY(qmtest::showsText(screen, QStringLiteral("d10.example")));
@@ -371,11 +368,11 @@ private Q_SLOTS:
 
     void historyLoadFailureHasNoRetry()
     {
-        auto *screen = fx.show(new KeywordScreen(kSite, QStringLiteral("kw_missing")));
+        auto *screen = fx.show(new KeywordScreen(qmtest::kSite, QStringLiteral("kw_missing")));
         QVERIFY(qmtest::spinUntil([&] { return !screen->findChildren<qm::ui::ErrorBox *>().isEmpty(); }, 5000));
         QVERIFY(!qmtest::buttonLabelled(screen, QStringLiteral("Try again")));
     }
 };
 
-QTEST_MAIN(KeywordsScreensTest)
+QM_TEST_MAIN(KeywordsScreensTest)
 #include "keywords_screens_test.moc"

@@ -2,6 +2,7 @@
 // screen are the data's rows in the screen's order, filtering and the search narrow the
 // data, a tap opens the row's own item, and scrolling through all rows keeps the widgets
 // alive bounded by the rows in view.
+#include "test_main.h"
 #include "app/routes.h"
 #include "core/api/models.h"
 #include "features/sites/issue_list.h"
@@ -22,10 +23,7 @@ using qm::standin::Script;
 namespace {
 
 constexpr int kRows = 10000;
-const QString kSite = QStringLiteral("5e1a00000001");
 const char *const kSeverities[] = {"critical", "serious", "warning", "info"};
-
-QJsonObject ok(const QJsonValue &data) { return {{"ok", true}, {"data", data}}; }
 
 QJsonArray issueGroups()
 {
@@ -122,12 +120,12 @@ private Q_SLOTS:
     void issues()
     {
         const QJsonArray groups = issueGroups();
-        const QJsonObject site{{"id", kSite}, {"name", "Çağrı"}, {"domain", "cagriodeme.com.tr"}, {"issues", groups},
+        const QJsonObject site{{"id", qmtest::kSite}, {"name", "Çağrı"}, {"domain", "cagriodeme.com.tr"}, {"issues", groups},
                                {"issueTotals", QJsonObject{{"critical", 2500}}}};
         fx.service.server->script(
-            Script::answer(QStringLiteral("sites/") + kSite, 200, ok(site)).onMethod(QStringLiteral("GET")).repeat(0));
-        qmtest::wait(qm::screens::refreshCell(qm::providers::siteProvider(kSite)));
-        auto *screen = fx.show(new qm::IssueScreen(kSite, QStringLiteral("_all")));
+            Script::answer(QStringLiteral("sites/") + qmtest::kSite, 200, qmtest::envelope(site)).onMethod(QStringLiteral("GET")).repeat(0));
+        qmtest::wait(qm::screens::refreshCell(qm::providers::siteProvider(qmtest::kSite)));
+        auto *screen = fx.show(new qm::IssueScreen(qmtest::kSite, QStringLiteral("_all")));
         auto *page = qobject_cast<qm::sites::IssueList *>(screen->page());
         QVERIFY(page);
         QVERIFY(qmtest::spinUntil([&] { return page->list() && !rowsInView(page, page->list()).isEmpty(); }, 10000));
@@ -171,17 +169,17 @@ private Q_SLOTS:
         auto *row = static_cast<qm::ui::AppListItem *>(list->rowWidget(2000));
         QVERIFY(row && rowsInView(page, list).contains(row));
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, row->height() / 2));
-        QCOMPARE(fx.opened, QStringList{QStringLiteral("push ") + qm::Routes::issue(kSite, critical[2000].value("code").toString())});
+        QCOMPARE(fx.opened, QStringList{QStringLiteral("push ") + qm::Routes::issue(qmtest::kSite, critical[2000].value("code").toString())});
     }
 
     void keywords()
     {
         const QJsonObject doc{{"avgPosition", 40}, {"keywords", ::keywords()}};
-        fx.service.server->script(Script::answer(QStringLiteral("sites/") + kSite + QStringLiteral("/keywords"), 200, ok(doc))
+        fx.service.server->script(Script::answer(QStringLiteral("sites/") + qmtest::kSite + QStringLiteral("/keywords"), 200, qmtest::envelope(doc))
                                       .onMethod(QStringLiteral("GET"))
                                       .repeat(0));
-        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(kSite)));
-        auto *screen = fx.show(new qm::KeywordsScreen(kSite));
+        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(qmtest::kSite)));
+        auto *screen = fx.show(new qm::KeywordsScreen(qmtest::kSite));
         QVERIFY(qmtest::spinUntil([&] { return screen->list() && !rowsInView(screen, screen->list()).isEmpty(); }, 10000));
         qm::ui::LazyList *list = screen->list();
         const QList<qm::KeywordRow> all = qm::KeywordsResult(doc).keywords();
@@ -224,5 +222,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LongListsTest)
+QM_TEST_MAIN(LongListsTest)
 #include "long_lists_test.moc"

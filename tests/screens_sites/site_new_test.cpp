@@ -1,5 +1,6 @@
 // The new-site form against the stand-in: which names and addresses enable the button, the
 // exact body sent, the site page taking the form's place, and the error box.
+#include "test_main.h"
 #include "app/router.h"
 #include "core/links.h"
 #include "features/sites/site_new_screen.h"
@@ -155,5 +156,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SiteNewTest)
+QM_TEST_MAIN(SiteNewTest)
 #include "site_new_test.moc"

@@ -1,5 +1,6 @@
 // The stand-in service over real loopback HTTP: sign-in, bearer checks, refresh after expiry,
 // scripted answers, the streamed assistant reply and the request log.
+#include "test_main.h"
 #include "standin/server.h"
 
 #include <QElapsedTimer>
@@ -266,5 +267,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StandinTest)
+QM_TEST_GUILESS_MAIN(StandinTest)
 #include "standin_test.moc"

@@ -2,6 +2,7 @@
 // What the screen tests read off a shown page: the shown widgets of a kind, texts,
 // buttons by label, badges, list rows by title. Header-only: only tests that link the
 // app's code include it.
+#include "demo_account.h"
 #include "task_wait.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/primitives/app_badge.h"
@@ -13,10 +14,6 @@
 #include <QWidget>
 
 namespace qmtest {
-
-// The stand-in's demo account (a writer of both organisations).
-inline const QString kEmail = QStringLiteral("demo@quillmor.example");
-inline const QString kPassword = QStringLiteral("demo-pass-2026");
 
 // Views put into a shown page appear at the next turn of the event loop.
 inline void settle() { QCoreApplication::processEvents(); }

@@ -1,4 +1,5 @@
 // What assistive technology reads, through Qt's accessibility interfaces.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "core/i18n.h"
 #include "task_wait.h"
@@ -210,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccessibilityTest)
+QM_TEST_MAIN(AccessibilityTest)
 #include "accessibility_test.moc"

@@ -1,5 +1,6 @@
 // AsyncBody over a real container cell: loading, data, error, and the earlier data kept
 // while reloading and after a failed reload.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "core/api/api_error.h"
 #include "core/i18n.h"
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AsyncBodyTest)
+QM_TEST_MAIN(AsyncBodyTest)
 #include "async_body_test.moc"

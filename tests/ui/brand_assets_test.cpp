@@ -1,4 +1,5 @@
 // The committed brand files: the app mark and the tray icon with its four sizes.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "ui/assets.h"
 #include "ui/brand/brand_mark.h"
@@ -45,5 +46,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BrandAssetsTest)
+QM_TEST_MAIN(BrandAssetsTest)
 #include "brand_assets_test.moc"

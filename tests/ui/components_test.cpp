@@ -1,4 +1,5 @@
 // Geometry and colour rules of the primitives, layout pieces and charts.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "core/i18n.h"
 #include "task_wait.h"
@@ -346,5 +347,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ComponentsTest)
+QM_TEST_MAIN(ComponentsTest)
 #include "components_test.moc"

@@ -1,4 +1,5 @@
 // Toasts, runAction, the confirmation dialog and the sheet.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "core/api/api_error.h"
 #include "core/i18n.h"
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FeedbackTest)
+QM_TEST_MAIN(FeedbackTest)
 #include "feedback_test.moc"

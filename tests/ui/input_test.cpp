@@ -1,4 +1,5 @@
 // Keyboard use of the segmented selector and the text field.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "core/i18n.h"
 #include "task_wait.h"
@@ -164,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InputTest)
+QM_TEST_MAIN(InputTest)
 #include "input_test.moc"

@@ -1,6 +1,7 @@
 // Renders every component of the kit in both themes into PNG files in the build tree
 // (kit-sheet/), for people to look at: primitives, layout, charts, brand pieces and
 // Markdown, feedback, and the sheet. Animated pieces stand at fixed times.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "core/api/api_error.h"
 #include "core/auth/store.h"
@@ -508,5 +509,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(KitSheetTest)
+QM_TEST_MAIN(KitSheetTest)
 #include "kit_sheet_test.moc"

@@ -3,6 +3,7 @@
 // while scrolling through all of them; the end of the page is the last row; filtering, the
 // current row, taps, the scroll position across a refresh and the accessibility tree
 // follow the data.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/app_screen.h"
@@ -355,5 +356,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LazyListTest)
+QM_TEST_MAIN(LazyListTest)
 #include "lazy_list_test.moc"

@@ -1,4 +1,5 @@
 // A page of 1,000 list rows must scroll without stutter: each frame well inside 16 ms.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/app_screen.h"
@@ -67,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ListScrollTest)
+QM_TEST_MAIN(ListScrollTest)
 #include "list_scroll_test.moc"

@@ -1,4 +1,5 @@
 // The Markdown subset: lines to blocks, inline tokens to spans, and where links may go.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "core/env.h"
 #include "ui/markdown/markdown_text.h"
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MarkdownTest)
+QM_TEST_MAIN(MarkdownTest)
 #include "markdown_test.moc"

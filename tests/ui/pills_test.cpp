@@ -1,5 +1,6 @@
 // The language pill and its sheet, the organisation pill and the dashboard link, against the
 // stand-in service on loopback.
+#include "test_main.h"
 #include "../core/service_fixture.h"
 #include "kit_test_support.h"
 #include "core/auth/session.h"
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PillsTest)
+QM_TEST_MAIN(PillsTest)
 #include "pills_test.moc"

@@ -1,5 +1,6 @@
 // The language rules of shown text: upper case by the current language for words and
 // without it for addresses, and initials by whole user-perceived characters.
+#include "test_main.h"
 #include "core/i18n.h"
 #include "task_wait.h"
 #include "ui/language.h"
@@ -95,5 +96,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TextRulesTest)
+QM_TEST_GUILESS_MAIN(TextRulesTest)
 #include "text_rules_test.moc"

@@ -1,5 +1,6 @@
 // The two colour sets, the theme host with its blend, the mode preference, and components
 // painting from the set of their tree.
+#include "test_main.h"
 #include "kit_test_support.h"
 #include "core/prefs.h"
 #include "task_wait.h"
@@ -163,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ThemeTest)
+QM_TEST_MAIN(ThemeTest)
 #include "theme_test.moc"

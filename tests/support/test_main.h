@@ -1,0 +1,35 @@
+#pragma once
+#include <QApplication>
+#include <QCoreApplication>
+#include <QtTest>
+
+// The tests of a folder share one program, so their sources compile together; each test
+// still runs alone in a process of its own: the first argument names its source file.
+namespace qmtest {
+
+using TestRun = int (*)(int argc, char **argv);
+// Registers the test of the source file `file` (its base name without suffix is the key).
+bool registerTest(const char *file, TestRun run);
+
+template <class TestObject, class App>
+int runTest(const char *file, int argc, char **argv)
+{
+    QTest::Internal::callInitMain<TestObject>();
+    App app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestObject test;
+    QTest::setMainSourcePath(file);
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace qmtest
+
+#define QM_TEST_REGISTER_(TestObject, App)                                                               \
+    namespace {                                                                                          \
+    const bool qmRegistered##TestObject = qmtest::registerTest(                                          \
+        __FILE__, [](int argc, char **argv) { return qmtest::runTest<TestObject, App>(__FILE__, argc, argv); }); \
+    }
+
+// In place of QTEST_MAIN and QTEST_GUILESS_MAIN.
+#define QM_TEST_MAIN(TestObject) QM_TEST_REGISTER_(TestObject, QApplication)
+#define QM_TEST_GUILESS_MAIN(TestObject) QM_TEST_REGISTER_(TestObject, QCoreApplication)
