@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/i18n.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/error_slot.h"
 #include "features/shared/screen_actions.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
@@ -27,7 +28,7 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
     title->setObjectName(QStringLiteral("cancelDeletion.title"));
     auto *text = new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingText")), ui::TextVariant::body);
     text->setMuted();
-    m_error = new auth::ErrorSlot(QStringLiteral("cancelDeletion.error"));
+    m_error = new screens::ErrorSlot(QStringLiteral("cancelDeletion.error"));
     auto *hint = new ui::GlassCard(new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingHint")),
                                                    ui::TextVariant::body));
     hint->setVariant(ui::CardVariant::outline)->setHue(Hue::warning);

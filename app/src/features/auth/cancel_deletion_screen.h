@@ -9,7 +9,7 @@ class AppButton;
 class ErrorBox;
 class TextController;
 } // namespace ui
-namespace auth {
+namespace screens {
 class ErrorSlot;
 }
 
@@ -36,7 +36,7 @@ private:
     ui::TextController *m_email;
     ui::TextController *m_password;
     ui::AppButton *m_cancel;
-    auth::ErrorSlot *m_error;
+    screens::ErrorSlot *m_error;
     bool m_filled = false;
     bool m_busy = false;
 };

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/i18n.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/error_slot.h"
 #include "features/shared/screen_actions.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
@@ -33,7 +34,7 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     title->setObjectName(QStringLiteral("forgot.title"));
     auto *subtitle = new ui::AppText(ui::Text::tr(QStringLiteral("auth.forgotSubtitle")), ui::TextVariant::body);
     subtitle->setMuted();
-    m_error = new auth::ErrorSlot(QStringLiteral("forgot.error"));
+    m_error = new screens::ErrorSlot(QStringLiteral("forgot.error"));
 
     ui::AppInput::Options emailOpt;
     emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));

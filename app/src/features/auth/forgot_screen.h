@@ -11,7 +11,7 @@ class ErrorBox;
 class GlassCard;
 class TextController;
 } // namespace ui
-namespace auth {
+namespace screens {
 class ErrorSlot;
 }
 
@@ -50,7 +50,7 @@ private:
     ui::AppInput *m_passwordField;
     ui::AppButton *m_reset;
     ui::AppButton *m_resend;
-    auth::ErrorSlot *m_error;
+    screens::ErrorSlot *m_error;
     bool m_sent = false;
     bool m_busy = false;
 };

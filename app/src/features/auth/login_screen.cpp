@@ -10,6 +10,7 @@
 #include "core/links.h"
 #include "core/state/watcher.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/error_slot.h"
 #include "features/shared/screen_actions.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/brand/brand_parts.h"
@@ -126,7 +127,7 @@ LoginForm::LoginForm(QWidget *parent)
     wr->addWidget(whatIs);
     wr->addStretch(1);
 
-    m_error = new auth::ErrorSlot(QStringLiteral("login.error"));
+    m_error = new screens::ErrorSlot(QStringLiteral("login.error"));
 
     auto *header = auth::edgeRow(new ui::BrandRow(34), new ui::LanguagePill);
     auto *outer = new QVBoxLayout(this);

@@ -15,7 +15,7 @@ class AppInput;
 class ErrorBox;
 class TextController;
 } // namespace ui
-namespace auth {
+namespace screens {
 class ErrorSlot;
 }
 
@@ -51,7 +51,7 @@ private:
     ui::TextController *m_password;
     ui::AppButton *m_signIn;
     ui::AppInput *m_emailField;
-    auth::ErrorSlot *m_error;
+    screens::ErrorSlot *m_error;
     Busy m_busy = Busy::none;
 };
 
