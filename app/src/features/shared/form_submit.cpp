@@ -37,19 +37,22 @@ QCoro::Task<> FormSubmit::_run(Request request, Success success)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && toastFailure)
+    // What needs no form first: the form may have closed while the request ran.
+    if (!failure) {
+        if (success.toast)
+            Toast::success(*success.toast);
+        if (success.keep)
+            success.keep(reply);
+    } else if (toastFailure) {
         Toast::error(client::errorMessage(failure));
-    if (!failure && success.toast)
-        Toast::success(*success.toast);
-    if (!failure && success.keep)
-        success.keep(reply);
+    }
     if (!self)
         co_return;
     m_busy = false;
-    if (failure && m_errors)
-        m_errors->setError(failure);
     if (!failure && success.then)
         success.then(reply);
+    else if (failure && m_errors)
+        m_errors->setError(failure);
     // The next step may have closed the form.
     if (self)
         m_redraw();

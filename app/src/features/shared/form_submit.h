@@ -45,7 +45,7 @@ public:
     FormSubmit(QWidget *form, std::function<void()> redraw, ErrorSlot *errors = nullptr);
 
     bool isBusy() const { return m_busy; }
-    // The failure of the last request as `errors` shows it; null when it went through.
+    // The box in `errors` that shows the last failure; null while none shows.
     ui::ErrorBox *errorBox() const;
 
     // Sends unless a request is running: the error box empties and the form is redrawn busy
