@@ -1,11 +1,13 @@
 // The settings hub and the profile, e-mail and password forms against the stand-in: what
-// the rows show and open, the theme cycle, the update state, the forms' validation and
-// the exact bodies they send.
+// the rows show and open, the theme cycle, the update state, the forms' validation, the
+// exact bodies they send, and what a form's request still does once its page has closed.
 #include "test_main.h"
 #include "app/app_cells.h"
 #include "core/auth/store.h"
 #include "core/prefs.h"
 #include "desktop/update_card.h"
+#include "features/auth/cancel_deletion_screen.h"
+#include "features/auth/login_screen.h"
 #include "features/settings/delete_account_screen.h"
 #include "features/settings/settings_email_screen.h"
 #include "features/settings/settings_password_screen.h"
@@ -61,6 +63,11 @@ bool tabToField(QWidget *window, const QString &name)
 
 using FormFactory = std::function<QWidget *()>;
 using KeySteps = QList<std::pair<QString, QString>>; // field name and what is typed in it; no name: Enter
+// A form shown and filled in so that its button sends: the page and that button.
+using Filled = std::pair<QWidget *, qm::ui::AppButton *>;
+using FilledForm = std::function<Filled(ScreenFixture &)>;
+
+const QJsonObject kDown{{"error", "boom"}, {"message", "Server down."}};
 
 } // namespace
 
@@ -396,6 +403,82 @@ private Q_SLOTS:
         QCOMPARE(fx.service.requests("me/password", "POST").last().json(),
                  (QJsonObject{{"current", kPassword}, {"password", "new-pass-2027"}}));
         QCOMPARE(popped, QList<QWidget *>{page});
+    }
+
+    // The page closes while its request runs: the toast and the stored user's patch still
+    // come, a failure meant for the page's error box shows nowhere, and nothing touches the page.
+    void closingWhileTheRequestRuns_data()
+    {
+        QTest::addColumn<FilledForm>("form");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status"); // 0: the stand-in's own answer
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::addColumn<QString>("storedKey"); // empty: the stored user is not looked at
+        QTest::addColumn<QJsonValue>("stored");
+
+        const FilledForm profile = [](ScreenFixture &f) {
+            auto *page = f.show(new qm::SettingsProfileScreen);
+            page->name()->setText(QStringLiteral("Deniz Y."));
+            return Filled(page, page->saveButton());
+        };
+        QTest::newRow("profile saved") << profile << "me" << 0 << QJsonObject() << QStringList{"Saved"} << "name"
+                                       << QJsonValue("Deniz Y.");
+        QTest::newRow("profile refused") << profile << "me" << 500 << kDown << QStringList{"Server down."} << "name"
+                                         << QJsonValue("Derya Aksoy");
+        QTest::newRow("first password set")
+            << FilledForm([](ScreenFixture &f) {
+                   qm::AuthStore::instance().patchUser({{"hasPassword", false}});
+                   auto *page = f.show(new qm::SettingsPasswordScreen);
+                   page->password()->setText(QStringLiteral("fresh-pass-1"));
+                   page->repeat()->setText(QStringLiteral("fresh-pass-1"));
+                   return Filled(page, page->saveButton());
+               })
+            << "me/password" << 200 << QJsonObject{{"ok", true}, {"data", QJsonValue::Null}}
+            << QStringList{"Your password has been saved"} << "hasPassword" << QJsonValue(true);
+        QTest::newRow("deletion cancelled")
+            << FilledForm([](ScreenFixture &f) {
+                   auto *page = f.show(new qm::CancelDeletionScreen);
+                   page->email()->setText(QStringLiteral("pending@quillmor.example"));
+                   page->password()->setText(QStringLiteral("pending-pass-2026"));
+                   return Filled(page, page->cancelButton());
+               })
+            << "auth/cancel-deletion" << 0 << QJsonObject() << QStringList{qm::i18n::tr(QStringLiteral("deleteAccount.cancelled"))}
+            << QString() << QJsonValue();
+        QTest::newRow("sign-in refused") << FilledForm([](ScreenFixture &f) {
+            auto *form = f.show(new qm::LoginForm);
+            form->email()->setText(kEmail);
+            form->password()->setText(kPassword);
+            return Filled(form, form->signInButton());
+        }) << "auth/login" << 500 << kDown << QStringList() << QString() << QJsonValue();
+    }
+
+    void closingWhileTheRequestRuns()
+    {
+        QFETCH(FilledForm, form);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QJsonObject, body);
+        QFETCH(QStringList, toasts);
+        QFETCH(QString, storedKey);
+        QFETCH(QJsonValue, stored);
+        // The answer comes late enough for the page to close before it.
+        Script script = status ? Script::answer(path, status, body) : Script::delayed(path, 0);
+        script.delayMs = 300;
+        fx.service.server->script(script);
+        auto [page, button] = form(fx);
+        const int before = fx.service.requests(path).size();
+        button->accessiblePress();
+        QVERIFY(button->isBusy());
+        QVERIFY(spinUntil([&] { return fx.service.requests(path).size() == before + 1; }, 3000));
+        delete page;
+        if (toasts.isEmpty())
+            QTest::qWait(600);
+        else
+            QVERIFY(spinUntil([&] { return toastTexts() == toasts; }, 3000));
+        QCOMPARE(toastTexts(), toasts);
+        if (!storedKey.isEmpty())
+            QCOMPARE(storedUser().value(storedKey), stored);
     }
 };
 

@@ -1,7 +1,6 @@
 #include "features/auth/auth_parts.h"
 #include "features/shared/screen_actions.h"
 #include "ui/focus_ring.h"
-#include "ui/feedback/error_box.h"
 #include "ui/layout/app_screen.h"
 #include "ui/fonts.h"
 #include <QEnterEvent>
@@ -169,31 +168,6 @@ void ToggleSwitch::keyPressEvent(QKeyEvent *e)
     else
         KitWidget::keyPressEvent(e);
 }
-
-ErrorSlot::ErrorSlot(QString name, QWidget *parent) : QWidget(parent), m_name(std::move(name))
-{
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    hide();
-}
-
-void ErrorSlot::setError(std::exception_ptr error)
-{
-    if (m_box) {
-        layout()->removeWidget(m_box);
-        m_box->hide();
-        m_box->deleteLater();
-        m_box = nullptr;
-    }
-    if (error) {
-        m_box = new ui::ErrorBox(error);
-        m_box->setObjectName(m_name);
-        layout()->addWidget(m_box);
-    }
-    setVisible(bool(error));
-}
-
-ui::ErrorBox *ErrorSlot::box() const { return m_box; }
 
 void backOrLogin(QWidget *page) { screens::backOr(page, QStringLiteral("/login")); }
 

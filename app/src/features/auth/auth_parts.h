@@ -4,15 +4,12 @@
 #include "ui/language.h"
 #include "ui/metrics.h"
 #include <QList>
-#include <QPointer>
-#include <exception>
 #include <functional>
 
 class QVariantAnimation;
 
 namespace qm::ui {
 class AppScreen;
-class ErrorBox;
 }
 
 namespace qm::auth {
@@ -80,19 +77,6 @@ private:
     bool m_on = false;
     qreal m_pos = 0;
     QVariantAnimation *m_anim;
-};
-
-// Where a page shows the failure of its last request: an error box, or nothing.
-class ErrorSlot : public QWidget {
-    Q_OBJECT
-public:
-    explicit ErrorSlot(QString name, QWidget *parent = nullptr);
-    void setError(std::exception_ptr error);
-    ui::ErrorBox *box() const;
-
-private:
-    QString m_name;
-    QPointer<ui::ErrorBox> m_box;
 };
 
 // "common.back" of the recovery pages: close the page when one lies below it, else

@@ -1,11 +1,11 @@
 #include "features/auth/cancel_deletion_screen.h"
 #include "app/route_match.h"
 #include "core/api/client.h"
-#include "core/async.h"
 #include "core/i18n.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/error_slot.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/app_screen.h"
 #include "ui/primitives/app_button.h"
@@ -13,7 +13,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
 #include <QJsonObject>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -27,16 +26,14 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
     title->setObjectName(QStringLiteral("cancelDeletion.title"));
     auto *text = new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingText")), ui::TextVariant::body);
     text->setMuted();
-    m_error = new auth::ErrorSlot(QStringLiteral("cancelDeletion.error"));
+    auto *error = new screens::ErrorSlot(QStringLiteral("cancelDeletion.error"));
+    m_submit = new screens::FormSubmit(this, [this] { changed(); }, error);
     auto *hint = new ui::GlassCard(new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingHint")),
                                                    ui::TextVariant::body));
     hint->setVariant(ui::CardVariant::outline)->setHue(Hue::warning);
 
     m_cancel = new ui::AppButton(ui::Text::tr(QStringLiteral("deleteAccount.cancelAction")), ui::ButtonVariant::accent,
-                                 ui::ButtonSize::md, [this] {
-                                     if (!m_busy && !m_email->text().isEmpty() && !m_password->text().isEmpty())
-                                         async::detach(_run(m_email->text(), m_password->text()), QStringLiteral("auth"));
-                                 });
+                                 ui::ButtonSize::md, [this] { cancelDeletion(); });
     m_cancel->setExpand(true);
     m_cancel->setObjectName(QStringLiteral("cancelDeletion.cancel"));
     ui::AppInput::Options emailOpt;
@@ -44,7 +41,7 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
     emailOpt.icon = ui::Icon("mail", true);
     emailOpt.keyboardType = ui::KeyboardKind::email;
     emailOpt.autocorrect = false;
-    emailOpt.onSubmitted = ui::submitsWith(m_cancel);
+    emailOpt.onSubmitted = screens::FormSubmit::enterPresses(m_cancel);
     auto *emailField = new ui::AppInput(m_email, emailOpt);
     emailField->setObjectName(QStringLiteral("cancelDeletion.email"));
     ui::AppInput::Options passOpt;
@@ -68,7 +65,7 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
 
     auto *screen = auth::centredPage();
     screen->addChild(
-        auth::centredColumn({titles, m_error, hint, emailField, passwordField, m_cancel, back}, 16));
+        auth::centredColumn({titles, error, hint, emailField, passwordField, m_cancel, back}, 16));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(screen);
@@ -78,7 +75,9 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
     changed();
 }
 
-ui::ErrorBox *CancelDeletionScreen::errorBox() const { return m_error->box(); }
+ui::ErrorBox *CancelDeletionScreen::errorBox() const { return m_submit->errorBox(); }
+
+bool CancelDeletionScreen::isBusy() const { return m_submit->isBusy(); }
 
 void CancelDeletionScreen::showEvent(QShowEvent *e)
 {
@@ -105,32 +104,18 @@ void CancelDeletionScreen::fillFromRoute()
 
 void CancelDeletionScreen::changed()
 {
-    m_cancel->setBusy(m_busy);
+    m_cancel->setBusy(isBusy());
     m_cancel->setDisabled(m_email->text().isEmpty() || m_password->text().isEmpty());
 }
 
-QCoro::Task<> CancelDeletionScreen::_run(QString email, QString password)
+void CancelDeletionScreen::cancelDeletion()
 {
-    QPointer<CancelDeletionScreen> self(this);
-    m_busy = true;
-    m_error->setError(nullptr);
-    changed();
-    try {
-        QJsonObject body;
-        body.insert(QStringLiteral("email"), email);
-        body.insert(QStringLiteral("password"), password);
-        co_await Api::post(QStringLiteral("auth/cancel-deletion"), body);
-        Toast::success(i18n::tr(QStringLiteral("deleteAccount.cancelled")));
-        if (self)
-            screens::replace(self, QStringLiteral("/login"));
-    } catch (...) {
-        if (self)
-            self->m_error->setError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    self->m_busy = false;
-    self->changed();
+    if (m_email->text().isEmpty() || m_password->text().isEmpty())
+        return;
+    const QJsonObject body{{QStringLiteral("email"), m_email->text()}, {QStringLiteral("password"), m_password->text()}};
+    m_submit->run([body] { return Api::post(QStringLiteral("auth/cancel-deletion"), body); },
+                  {.toast = i18n::tr(QStringLiteral("deleteAccount.cancelled")),
+                   .then = [this](const QJsonValue &) { screens::replace(this, QStringLiteral("/login")); }});
 }
 
 } // namespace qm

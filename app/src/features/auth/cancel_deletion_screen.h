@@ -1,6 +1,5 @@
 #pragma once
 #include "ui/kit_widget.h"
-#include <QCoro/QCoroTask>
 
 namespace qm {
 
@@ -9,8 +8,8 @@ class AppButton;
 class ErrorBox;
 class TextController;
 } // namespace ui
-namespace auth {
-class ErrorSlot;
+namespace screens {
+class FormSubmit;
 }
 
 // The page of "/cancel-deletion": withdraws a pending deletion of the account.
@@ -23,7 +22,7 @@ public:
     ui::TextController *password() const { return m_password; }
     ui::AppButton *cancelButton() const { return m_cancel; }
     ui::ErrorBox *errorBox() const;
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
 
 protected:
     void showEvent(QShowEvent *) override;
@@ -31,14 +30,13 @@ protected:
 private:
     void changed();
     void fillFromRoute();
-    QCoro::Task<> _run(QString email, QString password);
+    void cancelDeletion();
 
     ui::TextController *m_email;
     ui::TextController *m_password;
     ui::AppButton *m_cancel;
-    auth::ErrorSlot *m_error;
+    screens::FormSubmit *m_submit;
     bool m_filled = false;
-    bool m_busy = false;
 };
 
 } // namespace qm

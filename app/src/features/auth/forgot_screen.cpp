@@ -1,10 +1,10 @@
 #include "features/auth/forgot_screen.h"
 #include "core/api/client.h"
-#include "core/async.h"
 #include "core/i18n.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/error_slot.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/app_screen.h"
 #include "ui/primitives/app_button.h"
@@ -33,25 +33,22 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     title->setObjectName(QStringLiteral("forgot.title"));
     auto *subtitle = new ui::AppText(ui::Text::tr(QStringLiteral("auth.forgotSubtitle")), ui::TextVariant::body);
     subtitle->setMuted();
-    m_error = new auth::ErrorSlot(QStringLiteral("forgot.error"));
+    auto *error = new screens::ErrorSlot(QStringLiteral("forgot.error"));
+    m_submit = new screens::FormSubmit(this, [this] { changed(); }, error);
 
+    m_send = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.sendCode")), ui::ButtonVariant::accent,
+                               ui::ButtonSize::md, [this] { sendCode(); });
+    m_send->setExpand(true);
+    m_send->setObjectName(QStringLiteral("forgot.send"));
     ui::AppInput::Options emailOpt;
     emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
     emailOpt.icon = ui::Icon("mail", true);
     emailOpt.keyboardType = ui::KeyboardKind::email;
     emailOpt.autofillHints = {QStringLiteral("email")};
     emailOpt.autocorrect = false;
-    emailOpt.onSubmitted = [this] {
-        if (canSend(m_email->text()) && !m_busy)
-            async::detach(_call(Action::send, m_email->text(), {}, {}), QStringLiteral("auth"));
-    };
+    emailOpt.onSubmitted = screens::FormSubmit::enterPresses(m_send);
     m_emailField = new ui::AppInput(m_email, emailOpt);
     m_emailField->setObjectName(QStringLiteral("forgot.email"));
-    m_send = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.sendCode")), ui::ButtonVariant::accent,
-                               ui::ButtonSize::md,
-                               [this] { async::detach(_call(Action::send, m_email->text(), {}, {}), QStringLiteral("auth")); });
-    m_send->setExpand(true);
-    m_send->setObjectName(QStringLiteral("forgot.send"));
 
     const auto codeSent = [c = QPointer<ui::TextController>(m_email)] {
         return ui::Text::of([c] {
@@ -84,17 +81,11 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     m_passwordField->setObjectName(QStringLiteral("forgot.newPassword"));
 
     m_reset = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resetPassword")), ui::ButtonVariant::accent,
-                                ui::ButtonSize::md, [this] {
-                                    if (canReset(m_code->text(), m_password->text()))
-                                        async::detach(_call(Action::reset, m_email->text(), m_code->text(),
-                                                            m_password->text()),
-                                                      QStringLiteral("auth"));
-                                });
+                                ui::ButtonSize::md, [this] { reset(); });
     m_reset->setExpand(true);
     m_reset->setObjectName(QStringLiteral("forgot.reset"));
     m_resend = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resendCode")), ui::ButtonVariant::ghost,
-                                 ui::ButtonSize::md,
-                                 [this] { async::detach(_call(Action::send, m_email->text(), {}, {}), QStringLiteral("auth")); });
+                                 ui::ButtonSize::md, [this] { sendCode(); });
     m_resend->setExpand(true);
     m_resend->setObjectName(QStringLiteral("forgot.resend"));
 
@@ -111,7 +102,7 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     tl->addWidget(subtitle);
 
     auto *screen = auth::centredPage();
-    screen->addChild(auth::centredColumn({titles, m_error, m_emailField, m_send, m_sentCard, m_codeField,
+    screen->addChild(auth::centredColumn({titles, error, m_emailField, m_send, m_sentCard, m_codeField,
                                           m_passwordField, m_reset, m_resend, back},
                                          16));
     auto *outer = new QVBoxLayout(this);
@@ -123,7 +114,9 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     changed();
 }
 
-ui::ErrorBox *ForgotScreen::errorBox() const { return m_error->box(); }
+ui::ErrorBox *ForgotScreen::errorBox() const { return m_submit->errorBox(); }
+
+bool ForgotScreen::isBusy() const { return m_submit->isBusy(); }
 
 void ForgotScreen::changed()
 {
@@ -134,42 +127,29 @@ void ForgotScreen::changed()
                        static_cast<QWidget *>(m_passwordField), static_cast<QWidget *>(m_reset),
                        static_cast<QWidget *>(m_resend)})
         w->setVisible(m_sent);
-    m_send->setBusy(m_busy);
+    m_send->setBusy(isBusy());
     m_send->setDisabled(!canSend(m_email->text()));
-    m_reset->setBusy(m_busy);
+    m_reset->setBusy(isBusy());
     m_reset->setDisabled(!canReset(m_code->text(), m_password->text()));
 }
 
-QCoro::Task<> ForgotScreen::_call(Action action, QString email, QString code, QString password)
+void ForgotScreen::sendCode()
 {
-    QPointer<ForgotScreen> self(this);
-    m_busy = true;
-    m_error->setError(nullptr);
-    changed();
-    try {
-        QJsonObject body;
-        body.insert(QStringLiteral("email"), email);
-        if (action == Action::send) {
-            co_await Api::post(QStringLiteral("auth/forgot"), body);
-            if (self)
-                self->m_sent = true;
-        } else {
-            body.insert(QStringLiteral("code"), code);
-            body.insert(QStringLiteral("password"), password);
-            co_await Api::post(QStringLiteral("auth/reset"), body);
-            // Shown even when the page was left meanwhile.
-            Toast::success(i18n::tr(QStringLiteral("auth.resetDone")));
-            if (self)
-                screens::replace(self, QStringLiteral("/login"));
-        }
-    } catch (...) {
-        if (self)
-            self->m_error->setError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    self->m_busy = false;
-    self->changed();
+    const QJsonObject body{{QStringLiteral("email"), m_email->text()}};
+    m_submit->run([body] { return Api::post(QStringLiteral("auth/forgot"), body); },
+                  {.then = [this](const QJsonValue &) { m_sent = true; }});
+}
+
+void ForgotScreen::reset()
+{
+    if (!canReset(m_code->text(), m_password->text()))
+        return;
+    const QJsonObject body{{QStringLiteral("email"), m_email->text()},
+                           {QStringLiteral("code"), m_code->text()},
+                           {QStringLiteral("password"), m_password->text()}};
+    m_submit->run([body] { return Api::post(QStringLiteral("auth/reset"), body); },
+                  {.toast = i18n::tr(QStringLiteral("auth.resetDone")),
+                   .then = [this](const QJsonValue &) { screens::replace(this, QStringLiteral("/login")); }});
 }
 
 } // namespace qm

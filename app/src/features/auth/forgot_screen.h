@@ -1,6 +1,5 @@
 #pragma once
 #include "ui/kit_widget.h"
-#include <QCoro/QCoroTask>
 
 namespace qm {
 
@@ -11,8 +10,8 @@ class ErrorBox;
 class GlassCard;
 class TextController;
 } // namespace ui
-namespace auth {
-class ErrorSlot;
+namespace screens {
+class FormSubmit;
 }
 
 // The page of "/forgot": asks for a code by e-mail, then sets a new password with it.
@@ -29,16 +28,16 @@ public:
     ui::AppButton *resendButton() const { return m_resend; }
     ui::ErrorBox *errorBox() const;
     bool isSent() const { return m_sent; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
 
     static bool canSend(const QString &email);
     // A code of exactly 6 characters and a password of at least 8.
     static bool canReset(const QString &code, const QString &password);
 
 private:
-    enum class Action { send, reset };
     void changed();
-    QCoro::Task<> _call(Action action, QString email, QString code, QString password);
+    void sendCode();
+    void reset();
 
     ui::TextController *m_email;
     ui::TextController *m_code;
@@ -50,9 +49,8 @@ private:
     ui::AppInput *m_passwordField;
     ui::AppButton *m_reset;
     ui::AppButton *m_resend;
-    auth::ErrorSlot *m_error;
+    screens::FormSubmit *m_submit;
     bool m_sent = false;
-    bool m_busy = false;
 };
 
 } // namespace qm

@@ -10,6 +10,8 @@
 #include "core/links.h"
 #include "core/state/watcher.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/error_slot.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/brand/brand_parts.h"
@@ -55,6 +57,22 @@ QWidget *titleBlock()
     return box;
 }
 
+// True when the service holds the account for deletion: that refusal is no failure of the
+// form but leads to the page that withdraws the deletion. Pointers, not values: a by-value
+// parameter of a coroutine that throws is destroyed twice by this compiler.
+QCoro::Task<QJsonValue> signInUnlessPending(const QString *email, const QString *password)
+{
+    bool pending = false;
+    try {
+        co_await session::signIn(*email, *password);
+    } catch (const ApiError &e) {
+        if (e.code != QLatin1String("deletion_pending"))
+            throw;
+        pending = true;
+    }
+    co_return QJsonValue(pending);
+}
+
 } // namespace
 
 bool LoginForm::canSubmit(const QString &email, const QString &password, Busy busy)
@@ -67,6 +85,13 @@ LoginForm::LoginForm(QWidget *parent)
       m_password(new ui::TextController(QString(), this))
 {
     setObjectName(QStringLiteral("LoginForm"));
+    auto *error = new screens::ErrorSlot(QStringLiteral("login.error"));
+    m_submit = new screens::FormSubmit(this, [this] { changed(); }, error);
+    m_signIn = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.signIn")), ui::ButtonVariant::accent,
+                                 ui::ButtonSize::lg, [this] { submit(); });
+    m_signIn->setTrailingIcon(ui::Icon("arrow_forward"))->setExpand(true);
+    m_signIn->setObjectName(QStringLiteral("login.signIn"));
+
     ui::AppInput::Options emailOpt;
     emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
     emailOpt.icon = ui::Icon("mail", true);
@@ -74,7 +99,7 @@ LoginForm::LoginForm(QWidget *parent)
     emailOpt.autofillHints = {QStringLiteral("username"), QStringLiteral("email")};
     emailOpt.autocorrect = false;
     emailOpt.hint = ui::Text::tr(QStringLiteral("auth.emailHint"));
-    emailOpt.onSubmitted = [this] { submit(); };
+    emailOpt.onSubmitted = screens::FormSubmit::enterPresses(m_signIn);
     auto *emailField = new ui::AppInput(m_email, emailOpt);
     m_emailField = emailField;
     emailField->setObjectName(QStringLiteral("login.email"));
@@ -84,7 +109,7 @@ LoginForm::LoginForm(QWidget *parent)
     passOpt.icon = ui::Icon("lock", true);
     passOpt.obscure = true;
     passOpt.autofillHints = {QStringLiteral("password")};
-    passOpt.onSubmitted = [this] { submit(); };
+    passOpt.onSubmitted = emailOpt.onSubmitted;
     auto *passwordField = new ui::AppInput(m_password, passOpt);
     passwordField->setObjectName(QStringLiteral("login.password"));
 
@@ -95,11 +120,6 @@ LoginForm::LoginForm(QWidget *parent)
     fr->setContentsMargins(0, 0, 0, 0);
     fr->addStretch(1);
     fr->addWidget(forgot);
-
-    m_signIn = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.signIn")), ui::ButtonVariant::accent,
-                                 ui::ButtonSize::lg, [this] { submit(); });
-    m_signIn->setTrailingIcon(ui::Icon("arrow_forward"))->setExpand(true);
-    m_signIn->setObjectName(QStringLiteral("login.signIn"));
 
     auto *card = ui::GlassCard::column({emailField, passwordField, forgotRow, m_signIn}, 14);
 
@@ -126,19 +146,19 @@ LoginForm::LoginForm(QWidget *parent)
     wr->addWidget(whatIs);
     wr->addStretch(1);
 
-    m_error = new auth::ErrorSlot(QStringLiteral("login.error"));
-
     auto *header = auth::edgeRow(new ui::BrandRow(34), new ui::LanguagePill);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(auth::centredColumn({header, titleBlock(), m_error, card, accountRow, whatRow}, 18));
+    outer->addWidget(auth::centredColumn({header, titleBlock(), error, card, accountRow, whatRow}, 18));
 
     connect(m_email, &ui::TextController::textChanged, this, &LoginForm::changed);
     connect(m_password, &ui::TextController::textChanged, this, &LoginForm::changed);
     changed();
 }
 
-ui::ErrorBox *LoginForm::errorBox() const { return m_error->box(); }
+ui::ErrorBox *LoginForm::errorBox() const { return m_submit->errorBox(); }
+
+LoginForm::Busy LoginForm::busy() const { return m_submit->isBusy() ? Busy::password : Busy::none; }
 
 void LoginForm::showEvent(QShowEvent *e)
 {
@@ -150,45 +170,20 @@ void LoginForm::showEvent(QShowEvent *e)
 
 void LoginForm::changed()
 {
-    m_signIn->setBusy(m_busy == Busy::password);
-    m_signIn->setDisabled(!canSubmit(m_email->text(), m_password->text(), m_busy));
+    m_signIn->setBusy(busy() == Busy::password);
+    m_signIn->setDisabled(!canSubmit(m_email->text(), m_password->text(), busy()));
 }
 
 void LoginForm::submit()
 {
-    if (!canSubmit(m_email->text(), m_password->text(), m_busy))
+    if (!canSubmit(m_email->text(), m_password->text(), busy()))
         return;
-    async::detach(_run(Busy::password, m_email->text(), m_password->text()), QStringLiteral("auth"));
-}
-
-
-QCoro::Task<> LoginForm::_run(Busy kind, QString email, QString password)
-{
-    QPointer<LoginForm> self(this);
-    m_error->setError(nullptr);
-    m_busy = kind;
-    changed();
-    std::exception_ptr failure;
-    bool deletionPending = false;
-    try {
-        co_await session::signIn(email, password);
-    } catch (const ApiError &e) {
-        deletionPending = e.code == QLatin1String("deletion_pending");
-        if (!deletionPending)
-            failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (deletionPending) {
-        // The address as it stands in the field now, typed blanks and "+" included.
-        screens::open(self, QStringLiteral("/cancel-deletion?email=") + Routes::encodeQueryComponent(self->m_email->text()));
-    } else if (failure) {
-        self->m_error->setError(failure);
-    }
-    self->m_busy = Busy::none;
-    self->changed();
+    m_submit->run([email = m_email->text(), password = m_password->text()] { return signInUnlessPending(&email, &password); },
+                  {.then = [this](const QJsonValue &pending) {
+                      // The address as it stands in the field now, typed blanks and "+" included.
+                      if (pending.toBool())
+                          screens::open(this, QStringLiteral("/cancel-deletion?email=") + Routes::encodeQueryComponent(m_email->text()));
+                  }});
 }
 
 LockedView::LockedView(QString displayName, QWidget *parent) : KitWidget(parent)

@@ -2,7 +2,6 @@
 #include "ui/kit_widget.h"
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <exception>
 
 class QStackedLayout;
 class QVBoxLayout;
@@ -15,8 +14,8 @@ class AppInput;
 class ErrorBox;
 class TextController;
 } // namespace ui
-namespace auth {
-class ErrorSlot;
+namespace screens {
+class FormSubmit;
 }
 
 // The e-mail and password form. A successful sign-in navigates nowhere itself: the
@@ -33,7 +32,7 @@ public:
     ui::TextController *password() const { return m_password; }
     ui::AppButton *signInButton() const { return m_signIn; }
     ui::ErrorBox *errorBox() const;
-    Busy busy() const { return m_busy; }
+    Busy busy() const;
 
     // Both texts non-empty as typed (blanks count) and nothing running.
     static bool canSubmit(const QString &email, const QString &password, Busy busy);
@@ -45,14 +44,12 @@ protected:
 private:
     void changed();
     void submit();
-    QCoro::Task<> _run(Busy kind, QString email, QString password);
 
     ui::TextController *m_email;
     ui::TextController *m_password;
     ui::AppButton *m_signIn;
     ui::AppInput *m_emailField;
-    auth::ErrorSlot *m_error;
-    Busy m_busy = Busy::none;
+    screens::FormSubmit *m_submit;
 };
 
 // Shown instead of the form while the session is locked and its user is known.

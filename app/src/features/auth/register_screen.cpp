@@ -5,6 +5,7 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/auth/auth_parts.h"
+#include "features/shared/error_slot.h"
 #include "features/shared/screen_actions.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/feedback/error_box.h"
@@ -83,7 +84,7 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     tl->addWidget(title);
     tl->addWidget(subtitle);
 
-    m_error = new auth::ErrorSlot(QStringLiteral("register.error"));
+    m_error = new screens::ErrorSlot(QStringLiteral("register.error"));
 
     ui::AppInput::Options nameOpt;
     nameOpt.label = ui::Text::tr(QStringLiteral("auth.name"));

@@ -15,8 +15,10 @@ class ErrorBox;
 class TextController;
 } // namespace ui
 namespace auth {
-class ErrorSlot;
 class ToggleSwitch;
+}
+namespace screens {
+class ErrorSlot;
 }
 
 // The page of "/register": name, company, e-mail and password, and the consent switch.
@@ -52,7 +54,7 @@ private:
     ui::TextController *m_password;
     auth::ToggleSwitch *m_consent;
     ui::AppButton *m_create;
-    auth::ErrorSlot *m_error;
+    screens::ErrorSlot *m_error;
     bool m_busy = false;
 };
 

@@ -5,6 +5,7 @@
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "ui/feedback/error_box.h"
@@ -85,7 +86,7 @@ void VerifyEmailScreen::rebuild()
     o.autocorrect = false;
     m_verify = new ui::AppButton(Text::tr(QStringLiteral("verify.verify")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                  [this] { async::detach(verify(), QStringLiteral("verify-email")); });
-    o.onSubmitted = ui::submitsWith(m_verify);
+    o.onSubmitted = screens::FormSubmit::enterPresses(m_verify);
     auto *input = new ui::AppInput(m_code, o);
     m_send = new ui::AppButton(Text(), ui::ButtonVariant::secondary, ui::ButtonSize::md,
                                [this] { async::detach(send(), QStringLiteral("verify-email")); });

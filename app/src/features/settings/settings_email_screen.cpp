@@ -1,18 +1,16 @@
 #include "features/settings/settings_email_screen.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
-#include "core/async.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
 #include "features/settings/settings_form.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "ui/feedback/run_action.h"
 #include "ui/layout/app_input.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace qm {
@@ -33,14 +31,12 @@ QCoro::Task<QJsonValue> requestCode(const QString &email)
     return Api::post(QStringLiteral("me/email/request"), body);
 }
 
-// Pointers, not values: a by-value parameter of a coroutine that throws is destroyed twice
-// by this compiler.
-QCoro::Task<> confirmCode(const QString *email, const QString *code, QJsonValue *reply)
+QCoro::Task<QJsonValue> confirmCode(const QString &email, const QString &code)
 {
     QJsonObject body;
-    body.insert(QStringLiteral("email"), *email);
-    body.insert(QStringLiteral("code"), *code);
-    *reply = co_await Api::post(QStringLiteral("me/email/confirm"), body);
+    body.insert(QStringLiteral("email"), email);
+    body.insert(QStringLiteral("code"), code);
+    return Api::post(QStringLiteral("me/email/confirm"), body);
 }
 
 } // namespace
@@ -50,6 +46,7 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
 {
     m_address = new ui::TextController(QString(), this);
     m_code = new ui::TextController(QString(), this);
+    m_submit = new screens::FormSubmit(this, [this] { changed(); });
 
     auto *current = settings::violetNote(ui::Text::of(currentEmailText));
     addChild(current);
@@ -66,8 +63,8 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
     addressOpt.keyboardType = ui::KeyboardKind::email;
     addressOpt.autocorrect = false;
     m_send = settings::submitButton(ui::Text::tr(QStringLiteral("auth.sendCode")),
-                                    [this] { async::detach(_send(), QStringLiteral("settings")); });
-    addressOpt.onSubmitted = ui::submitsWith(m_send);
+                                    [this] { sendCode(); });
+    addressOpt.onSubmitted = screens::FormSubmit::enterPresses(m_send);
     m_addressField = new ui::AppInput(m_address, addressOpt);
     addChild(m_addressField);
     addChild(m_send);
@@ -80,13 +77,13 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
     codeOpt.maxLength = 6;
     codeOpt.letterSpacing = 6;
     m_confirm = settings::submitButton(ui::Text::tr(QStringLiteral("common.confirm")),
-                                       [this] { async::detach(_confirm(), QStringLiteral("settings")); });
-    codeOpt.onSubmitted = ui::submitsWith(m_confirm);
+                                       [this] { confirm(); });
+    codeOpt.onSubmitted = screens::FormSubmit::enterPresses(m_confirm);
     m_codeField = new ui::AppInput(m_code, codeOpt);
     addChild(m_codeField);
     addChild(m_confirm);
     m_resend = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resendCode")), ui::ButtonVariant::ghost, ui::ButtonSize::md,
-                                 [this] { async::detach(_send(), QStringLiteral("settings")); });
+                                 [this] { sendCode(); });
     m_resend->setExpand(true);
     addChild(m_resend);
 
@@ -105,49 +102,28 @@ void SettingsEmailScreen::changed()
 {
     m_addressField->setEnabledField(!m_codeSent);
     m_send->setVisible(!m_codeSent);
-    m_send->setBusy(m_busy);
+    m_send->setBusy(m_submit->isBusy());
     m_send->setDisabled(!isValidEmail(m_address->text()));
     for (QWidget *w : QList<QWidget *>{m_codeField, m_confirm, m_resend})
         w->setVisible(m_codeSent);
-    m_confirm->setBusy(m_busy);
+    m_confirm->setBusy(m_submit->isBusy());
     m_confirm->setDisabled(m_code->text().size() != 6);
 }
 
-QCoro::Task<> SettingsEmailScreen::_send()
+void SettingsEmailScreen::sendCode()
 {
-    QPointer self(this);
-    const QString email = m_address->text();
-    m_busy = true;
-    changed();
-    const bool ok = co_await feedback::runAction([&email] { return requestCode(email); }, i18n::tr(QStringLiteral("verify.sent")));
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (ok)
-        m_codeSent = true;
-    changed();
+    m_submit->run([email = m_address->text()] { return requestCode(email); },
+                  {.toast = i18n::tr(QStringLiteral("verify.sent")), .then = [this](const QJsonValue &) { m_codeSent = true; }});
 }
 
-QCoro::Task<> SettingsEmailScreen::_confirm()
+void SettingsEmailScreen::confirm()
 {
-    if (m_busy || m_code->text().size() != 6)
-        co_return;
-    QPointer self(this);
-    const QString email = m_address->text();
-    const QString code = m_code->text();
-    m_busy = true;
-    changed();
-    QJsonValue reply;
-    const bool ok = co_await feedback::runAction([&email, &code, &reply] { return confirmCode(&email, &code, &reply); },
-                                                 i18n::tr(QStringLiteral("settings.emailChanged")));
-    if (ok)
-        settings::patchUserWith(reply);
-    if (!self)
-        co_return;
-    m_busy = false;
-    changed();
-    if (ok)
-        settings::closePage(this);
+    if (m_code->text().size() != 6)
+        return;
+    m_submit->run([email = m_address->text(), code = m_code->text()] { return confirmCode(email, code); },
+                  {.toast = i18n::tr(QStringLiteral("settings.emailChanged")),
+                   .keep = settings::patchUserWith,
+                   .then = [this](const QJsonValue &) { settings::closePage(this); }});
 }
 
 } // namespace qm

@@ -1,9 +1,11 @@
 #pragma once
 #include "ui/layout/app_screen.h"
-#include <QCoro/QCoroTask>
 
 namespace qm {
 
+namespace screens {
+class FormSubmit;
+}
 namespace ui {
 class AppButton;
 class AppInput;
@@ -30,8 +32,8 @@ public:
     bool codeSent() const { return m_codeSent; }
 
 private:
-    QCoro::Task<> _send();
-    QCoro::Task<> _confirm();
+    void sendCode();
+    void confirm();
     void changed();
 
     ui::TextController *m_address;
@@ -41,8 +43,8 @@ private:
     ui::AppButton *m_send;
     ui::AppButton *m_confirm;
     ui::AppButton *m_resend;
+    screens::FormSubmit *m_submit;
     bool m_codeSent = false;
-    bool m_busy = false;
 };
 
 } // namespace qm

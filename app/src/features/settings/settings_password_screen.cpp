@@ -1,14 +1,13 @@
 #include "features/settings/settings_password_screen.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
-#include "core/async.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
 #include "features/settings/settings_form.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
-#include "ui/feedback/run_action.h"
 #include "ui/layout/app_input.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -21,7 +20,7 @@ namespace {
 ui::AppInput::Options passwordOptions(const char *label, const char *autofill, ui::AppButton *submit)
 {
     ui::AppInput::Options o;
-    o.onSubmitted = ui::submitsWith(submit);
+    o.onSubmitted = screens::FormSubmit::enterPresses(submit);
     o.label = ui::Text::tr(QString::fromLatin1(label));
     o.icon = ui::Icon("lock", true);
     o.obscure = true;
@@ -38,6 +37,14 @@ QCoro::Task<QJsonValue> sendPassword(const QJsonValue &current, const QString &p
     return Api::post(QStringLiteral("me/password"), body);
 }
 
+// The stored user has a password from now on.
+void markPasswordSet(const QJsonValue &)
+{
+    QJsonObject patch;
+    patch.insert(QStringLiteral("hasPassword"), true);
+    AuthStore::instance().patchUser(patch);
+}
+
 bool storedHasPassword()
 {
     const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
@@ -52,9 +59,9 @@ SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent)
     m_current = new ui::TextController(QString(), this);
     m_password = new ui::TextController(QString(), this);
     m_repeat = new ui::TextController(QString(), this);
+    m_submit = new screens::FormSubmit(this, [this] { changed(); });
 
-    m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")),
-                                    [this] { async::detach(_save(m_hasPassword), QStringLiteral("settings")); });
+    m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")), [this] { save(); });
     m_head = new screens::Slot;
     addChild(m_head);
     auto newOpt = passwordOptions("auth.newPassword", "newPassword", m_save);
@@ -95,32 +102,19 @@ void SettingsPasswordScreen::changed()
 {
     const bool mismatch = !m_repeat->text().isEmpty() && m_repeat->text() != m_password->text();
     m_repeatField->setError(mismatch ? std::optional(ui::Text::tr(QStringLiteral("settings.passwordMismatch"))) : std::nullopt);
-    m_save->setBusy(m_busy);
+    m_save->setBusy(m_submit->isBusy());
     m_save->setDisabled(!isValid(m_hasPassword, m_current->text(), m_password->text(), m_repeat->text()));
 }
 
-QCoro::Task<> SettingsPasswordScreen::_save(bool hasPassword)
+void SettingsPasswordScreen::save()
 {
-    if (m_busy || !isValid(hasPassword, m_current->text(), m_password->text(), m_repeat->text()))
-        co_return;
-    QPointer self(this);
-    const QJsonValue current = hasPassword ? QJsonValue(m_current->text()) : QJsonValue(QJsonValue::Null);
-    const QString password = m_password->text();
-    m_busy = true;
-    changed();
-    const bool ok = co_await feedback::runAction([&current, &password] { return sendPassword(current, password); },
-                                                 i18n::tr(QStringLiteral("settings.passwordChanged")));
-    if (ok) {
-        QJsonObject patch;
-        patch.insert(QStringLiteral("hasPassword"), true);
-        AuthStore::instance().patchUser(patch);
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    changed();
-    if (ok)
-        settings::closePage(this);
+    if (!isValid(m_hasPassword, m_current->text(), m_password->text(), m_repeat->text()))
+        return;
+    const QJsonValue current = m_hasPassword ? QJsonValue(m_current->text()) : QJsonValue(QJsonValue::Null);
+    m_submit->run([current, password = m_password->text()] { return sendPassword(current, password); },
+                  {.toast = i18n::tr(QStringLiteral("settings.passwordChanged")),
+                   .keep = markPasswordSet,
+                   .then = [this](const QJsonValue &) { settings::closePage(this); }});
 }
 
 } // namespace qm

@@ -1,12 +1,12 @@
 #pragma once
 #include "ui/layout/app_screen.h"
-#include <QCoro/QCoroTask>
 #include "ui/layout/app_input.h"
 #include <QPointer>
 
 namespace qm {
 
 namespace screens {
+class FormSubmit;
 class Slot;
 }
 namespace ui {
@@ -33,7 +33,7 @@ public:
     bool hasPassword() const { return m_hasPassword; }
 
 private:
-    QCoro::Task<> _save(bool hasPassword);
+    void save();
     void build();
     void changed();
 
@@ -44,8 +44,8 @@ private:
     QPointer<ui::AppInput> m_currentField;
     ui::AppInput *m_repeatField;
     ui::AppButton *m_save;
+    screens::FormSubmit *m_submit;
     bool m_hasPassword = false;
-    bool m_busy = false;
 };
 
 } // namespace qm

@@ -1,27 +1,23 @@
 #include "features/settings/settings_profile_screen.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
-#include "core/async.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "features/settings/settings_form.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "ui/feedback/run_action.h"
 #include "ui/layout/app_input.h"
 #include "ui/primitives/app_button.h"
-#include <QPointer>
 
 namespace qm {
 
 namespace {
 
-// Pointers, not values: a by-value parameter of a coroutine that throws is destroyed twice
-// by this compiler.
-QCoro::Task<> patchName(const QString *name, QJsonValue *reply)
+QCoro::Task<QJsonValue> patchName(const QString &name)
 {
     QJsonObject body;
-    body.insert(QStringLiteral("name"), *name);
-    *reply = co_await Api::patch(QStringLiteral("me"), body);
+    body.insert(QStringLiteral("name"), name);
+    return Api::patch(QStringLiteral("me"), body);
 }
 
 } // namespace
@@ -32,14 +28,14 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     const MeUser user(AuthStore::instance().value().user.value_or(QJsonObject()));
     m_name = new ui::TextController(user.name().value_or(QString()), this);
     m_email = new ui::TextController(user.email(), this);
+    m_submit = new screens::FormSubmit(this, [this] { changed(); });
 
-    m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")),
-                                    [this] { async::detach(_save(), QStringLiteral("settings")); });
+    m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")), [this] { save(); });
     ui::AppInput::Options nameOpt;
     nameOpt.label = ui::Text::tr(QStringLiteral("auth.name"));
     nameOpt.icon = ui::Icon("person", true);
     nameOpt.autofillHints = {QStringLiteral("name")};
-    nameOpt.onSubmitted = ui::submitsWith(m_save);
+    nameOpt.onSubmitted = screens::FormSubmit::enterPresses(m_save);
     addChild(new ui::AppInput(m_name, nameOpt));
 
     ui::AppInput::Options emailOpt;
@@ -59,30 +55,19 @@ bool SettingsProfileScreen::isValidName(const QString &name) { return name.trimm
 
 void SettingsProfileScreen::changed()
 {
-    m_save->setBusy(m_busy);
+    m_save->setBusy(m_submit->isBusy());
     m_save->setDisabled(!isValidName(m_name->text()));
 }
 
-QCoro::Task<> SettingsProfileScreen::_save()
+void SettingsProfileScreen::save()
 {
-    if (m_busy || !isValidName(m_name->text()))
-        co_return;
-    QPointer self(this);
-    const QString name = m_name->text(); // sent as typed
-    m_busy = true;
-    changed();
-    QJsonValue reply;
-    // By reference: a lambda that copies inside co_await is destroyed twice by g++ 12.
-    const bool ok = co_await feedback::runAction([&name, &reply] { return patchName(&name, &reply); },
-                                                 i18n::tr(QStringLiteral("common.saved")));
-    if (ok)
-        settings::patchUserWith(reply);
-    if (!self)
-        co_return;
-    m_busy = false;
-    changed();
-    if (ok)
-        settings::closePage(this);
+    if (!isValidName(m_name->text()))
+        return;
+    // Sent as typed.
+    m_submit->run([name = m_name->text()] { return patchName(name); },
+                  {.toast = i18n::tr(QStringLiteral("common.saved")),
+                   .keep = settings::patchUserWith,
+                   .then = [this](const QJsonValue &) { settings::closePage(this); }});
 }
 
 } // namespace qm

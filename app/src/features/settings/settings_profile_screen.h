@@ -1,9 +1,11 @@
 #pragma once
 #include "ui/layout/app_screen.h"
-#include <QCoro/QCoroTask>
 
 namespace qm {
 
+namespace screens {
+class FormSubmit;
+}
 namespace ui {
 class AppButton;
 class AppInput;
@@ -23,14 +25,14 @@ public:
     ui::AppInput *emailField() const { return m_emailField; }
     ui::AppButton *saveButton() const { return m_save; }
 private:
-    QCoro::Task<> _save();
+    void save();
     void changed();
 
     ui::TextController *m_name;
     ui::TextController *m_email;
     ui::AppInput *m_emailField;
     ui::AppButton *m_save;
-    bool m_busy = false;
+    screens::FormSubmit *m_submit;
 };
 
 } // namespace qm

@@ -5,6 +5,7 @@
 #include "core/async.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "ui/feedback/error_box.h"
@@ -57,7 +58,7 @@ SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen({.title = Text::tr
     name.label = Text::tr(QStringLiteral("sites.name"));
     name.hint = Text::tr(QStringLiteral("sites.nameHint"));
     name.icon = ui::Icon("sell");
-    name.onSubmitted = ui::submitsWith(m_button);
+    name.onSubmitted = screens::FormSubmit::enterPresses(m_button);
     auto *nameField = new ui::AppInput(m_name, name);
 
     ui::AppInput::Options address;
@@ -66,7 +67,7 @@ SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen({.title = Text::tr
     address.icon = ui::Icon("public");
     address.keyboardType = ui::KeyboardKind::url;
     address.autocorrect = false;
-    address.onSubmitted = ui::submitsWith(m_button);
+    address.onSubmitted = screens::FormSubmit::enterPresses(m_button);
     m_addressField = new ui::AppInput(m_address, address);
 
     auto *hint = (new ui::AppText(Text::tr(QStringLiteral("sites.addHint")), ui::TextVariant::caption))->setMuted();

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -212,14 +211,6 @@ void AppButton::animatePress()
     m_scaleAnim->setStartValue(m_scale);
     m_scaleAnim->setEndValue(m_press.held() ? metrics::buttonPressedScale : 1.0);
     m_scaleAnim->start();
-}
-
-std::function<void()> submitsWith(AppButton *button)
-{
-    return [b = QPointer(button)] {
-        if (b)
-            b->accessiblePress();
-    };
 }
 
 void AppButton::press()

@@ -94,7 +94,4 @@ private:
     QVariantAnimation *m_spinAnim = nullptr;
 };
 
-// Enter in a form's field: presses the form's button while it exists and is active.
-std::function<void()> submitsWith(AppButton *button);
-
 } // namespace qm::ui
