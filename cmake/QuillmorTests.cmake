@@ -5,12 +5,6 @@ function(qm_test_compile_options target)
   endif()
 endfunction()
 
-# The tests' moc (cmake/test_moc.sh.in says why).
-get_target_property(QM_MOC Qt6::moc IMPORTED_LOCATION)
-set(QM_TEST_MOC ${CMAKE_BINARY_DIR}/test_moc.sh)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/test_moc.sh.in ${QM_TEST_MOC} @ONLY
-               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 set(QUILLMOR_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (with QUILLMOR_UNITY)")
 
 # The tests of a folder share one program (tests-bin/<folder>_tests): headers and templates
@@ -22,11 +16,13 @@ function(qm_test_program out)
   if(NOT TARGET ${name})
     add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
     target_link_libraries(${name} PRIVATE qm_test_support)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
-                                             AUTOMOC_EXECUTABLE ${QM_TEST_MOC})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
     qm_test_compile_options(${name})
     if(QUILLMOR_UNITY)
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMOR_TEST_BATCH_SIZE})
+    elseif(QUILLMOR_PCH)
+      target_precompile_headers(${name} PRIVATE <QtTest> <QString> <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue>
+                                <QVariant> <QWidget> <QApplication> <QSignalSpy> <QCoro/QCoroTask> <functional> <memory>)
     endif()
   endif()
   set(${out} ${name} PARENT_SCOPE)
