@@ -26,7 +26,7 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-QCoro::Task<QJsonValue> requestCode()
+QCoro::Task<QJsonValue> requestVerificationCode()
 {
     const QString path = QStringLiteral("me/verify-email/request");
     co_return co_await Api::post(path);
@@ -115,7 +115,7 @@ QCoro::Task<std::optional<QJsonValue>> VerifyEmailScreen::call(bool verifying, Q
         if (verifying)
             reply = co_await sendCode(code);
         else
-            reply = co_await requestCode();
+            reply = co_await requestVerificationCode();
     } catch (...) {
         reply.reset();
         if (self) {

@@ -24,7 +24,7 @@ QString currentEmailText()
     return i18n::tr(QStringLiteral("settings.emailCurrent"), {{QStringLiteral("email"), user.email()}});
 }
 
-QCoro::Task<QJsonValue> requestCode(const QString &email)
+QCoro::Task<QJsonValue> requestEmailChangeCode(const QString &email)
 {
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
@@ -112,7 +112,7 @@ void SettingsEmailScreen::changed()
 
 void SettingsEmailScreen::sendCode()
 {
-    m_submit->run([email = m_address->text()] { return requestCode(email); },
+    m_submit->run([email = m_address->text()] { return requestEmailChangeCode(email); },
                   {.toast = i18n::tr(QStringLiteral("verify.sent")), .then = [this](const QJsonValue &) { m_codeSent = true; }});
 }
 

@@ -19,10 +19,10 @@ void FormSubmit::run(Request request, Success success)
 {
     if (m_busy)
         return;
-    async::detach(_run(std::move(request), std::move(success)), QStringLiteral("form"));
+    async::detach(send(std::move(request), std::move(success)), QStringLiteral("form"));
 }
 
-QCoro::Task<> FormSubmit::_run(Request request, Success success)
+QCoro::Task<> FormSubmit::send(Request request, Success success)
 {
     QPointer self(this);
     const bool toastFailure = !m_errors;

@@ -57,7 +57,7 @@ public:
     static std::function<void()> enterPresses(ui::AppButton *button);
 
 private:
-    QCoro::Task<> _run(Request request, Success success);
+    QCoro::Task<> send(Request request, Success success);
 
     std::function<void()> m_redraw;
     QPointer<ErrorSlot> m_errors;
