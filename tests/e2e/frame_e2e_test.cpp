@@ -1,6 +1,7 @@
 #include "test_main.h"
 #include "program_run.h"
 #include "task_wait.h"
+#include "shown_window.h"
 #include "x11_probe.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,6 +117,7 @@ class FrameE2ETest : public QObject {
     Q_OBJECT
     std::unique_ptr<StandIn> m_standin;
     X11Probe m_x;
+    ShownWindow m_window{m_x};
 
     QProcessEnvironment environment() const
     {
@@ -125,39 +127,17 @@ class FrameE2ETest : public QObject {
         return env;
     }
 
-    // Where the window is, once it is shown at the size the fixed places below are for.
-    QPoint windowOrigin()
-    {
-        std::optional<xcb_window_t> w;
-        QM_WAIT_OR_FAIL([&] {
-            return (w = m_x.findWindow(QStringLiteral("Quillmor"))) && m_x.isMapped(*w) && m_x.geometry(*w).size() == QSize(1360, 860);
-        }, 15000);
-        return w ? m_x.geometry(*w).topLeft() : QPoint();
-    }
-
-    // X hands the pointer and the keys to the program in the order they were sent, so a step
-    // after a click or typing needs no pause; what the program does with them shows in its log.
-    void click(QPoint at)
-    {
-        const QPoint p = windowOrigin() + at;
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
-    }
-    void type(const QString &text)
-    {
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
-    }
 
     // From the welcome page through the sign-in form with the demo account.
     void signInThroughTheForm(ProgramRun &run)
     {
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
-        click({680, 730}); // "Giriş yap" on the welcome page
+        m_window.click({680, 730}); // "Giriş yap" on the welcome page
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
-        click({680, 395}); // the e-mail field
-        type(QStringLiteral("demo@quillmor.example"));
-        click({680, 487}); // the password field
-        type(QStringLiteral("demo-pass-2026"));
+        m_window.click({680, 395}); // the e-mail field
+        m_window.type(QStringLiteral("demo@quillmor.example"));
+        m_window.click({680, 487}); // the password field
+        m_window.type(QStringLiteral("demo-pass-2026"));
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     }
 
@@ -176,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(run.log().contains(QStringLiteral("[config] gate: page")));
         // Left of everything: the welcome page's own background, later the sidebar's (the
         // dark set's page and sidebar fills).
-        const QPoint sidebarSpot = windowOrigin() + QPoint(4, 420);
+        const QPoint sidebarSpot = m_window.origin() + QPoint(4, 420);
         QVERIFY2(qmtest::spinUntil([&] { return m_x.pixel(sidebarSpot) == 0x0B0E14; }, 5000),
                  qPrintable(QString::number(m_x.pixel(sidebarSpot), 16)));
         signInThroughTheForm(run);

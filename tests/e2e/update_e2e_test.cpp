@@ -4,6 +4,7 @@
 #include "program_run.h"
 #include "standin/server.h"
 #include "task_wait.h"
+#include "shown_window.h"
 #include "x11_probe.h"
 #include <QDir>
 #include <QFile>
@@ -16,28 +17,9 @@ class UpdateE2ETest : public QObject {
     Q_OBJECT
     std::unique_ptr<qm::standin::Server> server;
     X11Probe x;
+    ShownWindow window{x};
     QTemporaryDir scratch;
 
-    // Where the window is, once it is shown at the size the fixed places below are for.
-    QPoint windowOrigin()
-    {
-        std::optional<xcb_window_t> w;
-        QM_WAIT_OR_FAIL([&] {
-            return (w = x.findWindow(QStringLiteral("Quillmor"))) && x.isMapped(*w) && x.geometry(*w).size() == QSize(1360, 860);
-        }, 15000);
-        return w ? x.geometry(*w).topLeft() : QPoint();
-    }
-    // The pointer and the keys reach the program in the order they were sent: no pause after them.
-    void click(QPoint at)
-    {
-        const QPoint p = windowOrigin() + at;
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
-    }
-    void type(const QString &text)
-    {
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
-    }
     // A picture of the screen beside the test's output, for when a step misses.
     void shot(const QString &name)
     {
@@ -49,7 +31,7 @@ class UpdateE2ETest : public QObject {
     // Whether that place of the window shows the colour (0xRRGGBB) within a while.
     bool shows(QPoint at, quint32 color)
     {
-        const QPoint spot = windowOrigin() + at;
+        const QPoint spot = window.origin() + at;
         if (qmtest::spinUntil([&] { return x.pixel(spot) == color; }, 10000))
             return true;
         qWarning("window pixel (%d, %d) is %06x, not %06x", at.x(), at.y(), x.pixel(spot), color);
@@ -79,22 +61,22 @@ private Q_SLOTS:
 
         // From the welcome page through the sign-in form with the demo account.
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
-        click({680, 730}); // "Giriş yap"
+        window.click({680, 730}); // "Giriş yap"
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
-        click({680, 395});
-        type(QStringLiteral("demo@quillmor.example"));
-        click({680, 487});
-        type(QStringLiteral("demo-pass-2026"));
+        window.click({680, 395});
+        window.type(QStringLiteral("demo@quillmor.example"));
+        window.click({680, 487});
+        window.type(QStringLiteral("demo-pass-2026"));
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 10000), qPrintable(run.log()));
         // The card shows once the check has its answer: its button's accent fill at the
         // sidebar's foot, then the dialog's surface left of its text.
         QVERIFY2(shows({40, 775}, 0xC8FF3D), qPrintable(run.log()));
         shot(QStringLiteral("update-1-signed-in"));
-        click({120, 766});
+        window.click({120, 766});
         QVERIFY2(shows({410, 430}, 0x10151D), qPrintable(run.log()));
         shot(QStringLiteral("update-2-question"));
-        click({873, 492}); // the dialog's confirm button
+        window.click({873, 492}); // the dialog's confirm button
 
         QVERIFY2(run.waitForExit(15000), qPrintable(run.log()));
         QCOMPARE(run.exitCode(), 0);
