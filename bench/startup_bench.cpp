@@ -33,6 +33,14 @@ done
 echo "[bench] keyring ready"
 exec "$@")";
 
+// Ends a run's process group (the bus runner, its bus, a keyring and the program) at once.
+void endGroup(QProcess &p)
+{
+    if (const qint64 pid = p.processId(); pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    p.waitForFinished(3000);
+}
+
 // The time from "[bench] keyring ready" to `marker`, the program run on a bus and keyring
 // of its own in `env`.
 double timeWithKeyring(const QString &program, const QProcessEnvironment &env, const QByteArray &marker)
@@ -63,9 +71,7 @@ double timeWithKeyring(const QString &program, const QProcessEnvironment &env, c
             break;
         }
     }
-    if (const qint64 pid = p.processId(); pid > 0)
-        ::kill(-pid_t(pid), SIGKILL);
-    p.waitForFinished(3000);
+    endGroup(p);
     if (ms < 0) {
         std::fprintf(stderr, "%s\n%s did not reach \"%s\" within 30 s\n", out.right(2000).constData(), qPrintable(program),
                      marker.constData());
@@ -98,9 +104,7 @@ double timeToFirstFrame(const QString &program)
             break;
         }
     }
-    if (const qint64 pid = p.processId(); pid > 0)
-        ::kill(-pid_t(pid), SIGKILL);
-    p.waitForFinished(3000);
+    endGroup(p);
     if (ms < 0) {
         std::fprintf(stderr, "%s never reached its first frame within 20 s (is there a display?)\n", qPrintable(program));
         bench::fail("a run never reached its first frame");

@@ -5,8 +5,6 @@ function(qm_test_compile_options target)
   endif()
 endfunction()
 
-set(QUILLMOR_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (with QUILLMOR_UNITY)")
-
 # The tests of a folder share one program (tests-bin/<folder>_tests): headers and templates
 # are compiled once a batch instead of once a test, and there is one link a folder. Each test
 # still runs alone, in a process of its own, selected by its source's base name.
@@ -14,12 +12,12 @@ function(qm_test_program out)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(name ${folder}_tests)
   if(NOT TARGET ${name})
-    add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
-    target_link_libraries(${name} PRIVATE qm_test_support)
+    add_executable(${name})
+    target_link_libraries(${name} PRIVATE qm_test_main qm_test_support)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
     qm_test_compile_options(${name})
     if(QUILLMOR_UNITY)
-      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMOR_TEST_BATCH_SIZE})
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH_SIZE})
     elseif(QUILLMOR_PCH)
       target_precompile_headers(${name} PRIVATE <QtTest> <QString> <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue>
                                 <QVariant> <QWidget> <QApplication> <QSignalSpy> <QCoro/QCoroTask> <functional> <memory>)

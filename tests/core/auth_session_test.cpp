@@ -32,8 +32,6 @@ QJsonObject sessionReply()
                        {"orgs", QJsonArray{QJsonObject{{"id", "org_anatolia"}}, "stray", QJsonObject{{"id", "org_bosphorus"}}}}};
 }
 
-qm::state::Container &app() { return *qm::providers::appContainer; }
-
 qm::standin::Script replyOf(const QString &path, QByteArray body)
 {
     qm::standin::Script s;
@@ -121,16 +119,16 @@ private Q_SLOTS:
     {
         AuthStore &s = AuthStore::instance();
         int orgChanges = 0, writeChanges = 0;
-        auto orgSub = app().listen(store::orgIdProvider, [&](const auto &) { ++orgChanges; });
-        auto writeSub = app().listen(store::canWriteProvider, [&](const auto &) { ++writeChanges; });
-        QCOMPARE(app().read(store::orgIdProvider).value(), QStringLiteral("-"));
-        QCOMPARE(app().read(store::signedInProvider).value(), false);
+        auto orgSub = qmtest::app().listen(store::orgIdProvider, [&](const auto &) { ++orgChanges; });
+        auto writeSub = qmtest::app().listen(store::canWriteProvider, [&](const auto &) { ++writeChanges; });
+        QCOMPARE(qmtest::app().read(store::orgIdProvider).value(), QStringLiteral("-"));
+        QCOMPARE(qmtest::app().read(store::signedInProvider).value(), false);
 
         s.setSession(sessionReply());
-        QCOMPARE(app().read(store::orgIdProvider).value(), QStringLiteral("org_anatolia"));
-        QCOMPARE(app().read(store::signedInProvider).value(), true);
-        QCOMPARE(app().read(store::canWriteProvider).value(), true);
-        QCOMPARE(app().read(store::authProvider).value().token, std::optional<QString>("A1"));
+        QCOMPARE(qmtest::app().read(store::orgIdProvider).value(), QStringLiteral("org_anatolia"));
+        QCOMPARE(qmtest::app().read(store::signedInProvider).value(), true);
+        QCOMPARE(qmtest::app().read(store::canWriteProvider).value(), true);
+        QCOMPARE(qmtest::app().read(store::authProvider).value().token, std::optional<QString>("A1"));
         QCOMPARE(orgChanges, 1);
         QCOMPARE(writeChanges, 1);
 
@@ -139,8 +137,8 @@ private Q_SLOTS:
         QCOMPARE(writeChanges, 1);
 
         s.setOrg(QJsonObject{{"name", "No id"}, {"role", "Owner"}});
-        QCOMPARE(app().read(store::orgIdProvider).value(), QString());
-        QCOMPARE(app().read(store::canWriteProvider).value(), false);
+        QCOMPARE(qmtest::app().read(store::orgIdProvider).value(), QString());
+        QCOMPARE(qmtest::app().read(store::canWriteProvider).value(), false);
         QCOMPARE(orgChanges, 2);
         QCOMPARE(writeChanges, 2);
     }
@@ -300,7 +298,7 @@ private Q_SLOTS:
         const QString before = fx.storage.entries.value("qm.auth");
         const QStringList writes = fx.storage.log;
         const std::optional<QString> token = s.value().token;
-        const int epoch = app().read(qm::providers::cacheEpochProvider).value();
+        const int epoch = qmtest::app().read(qm::providers::cacheEpochProvider).value();
         const QString path = operation == "signIn"   ? QStringLiteral("auth/login")
                              : operation == "signUp" ? QStringLiteral("auth/register")
                                                      : QStringLiteral("orgs/org_bosphorus/switch");
@@ -319,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(s.value().token, token);
         QCOMPARE(fx.storage.log, writes);
         QCOMPARE(fx.storage.entries.value("qm.auth"), before);
-        QCOMPARE(app().read(qm::providers::cacheEpochProvider).value(), epoch);
+        QCOMPARE(qmtest::app().read(qm::providers::cacheEpochProvider).value(), epoch);
     }
 
     void signUpSendsCompanyOnlyWhenGiven_data()
@@ -346,22 +344,22 @@ private Q_SLOTS:
 
     void signInBumpsTheCacheEpoch()
     {
-        const int before = app().read(qm::providers::cacheEpochProvider).value();
+        const int before = qmtest::app().read(qm::providers::cacheEpochProvider).value();
         qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
-        QCOMPARE(app().read(qm::providers::cacheEpochProvider).value(), before + 1);
+        QCOMPARE(qmtest::app().read(qm::providers::cacheEpochProvider).value(), before + 1);
     }
 
     void switchingOrganisationStoresTheReplyThenRefreshesTheUser()
     {
         qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         fx.server->clearLog();
-        const int epoch = app().read(qm::providers::cacheEpochProvider).value();
+        const int epoch = qmtest::app().read(qm::providers::cacheEpochProvider).value();
         const QJsonObject org = qmtest::wait(session::switchOrg(QStringLiteral("org_bosphorus")));
         QCOMPARE(org.value("id").toString(), QStringLiteral("org_bosphorus"));
         QCOMPARE(fx.server->log().first().path, QStringLiteral("/api/mobile/v1/orgs/org_bosphorus/switch"));
         QCOMPARE(AuthStore::instance().value().org->value("id").toString(), QStringLiteral("org_bosphorus"));
-        QCOMPARE(app().read(store::canWriteProvider).value(), false); // a viewer there
-        QCOMPARE(app().read(qm::providers::cacheEpochProvider).value(), epoch + 1);
+        QCOMPARE(qmtest::app().read(store::canWriteProvider).value(), false); // a viewer there
+        QCOMPARE(qmtest::app().read(qm::providers::cacheEpochProvider).value(), epoch + 1);
         QTRY_COMPARE(fx.requests("me", "GET").size(), 1);
         QCOMPARE(fx.requests("me", "GET").first().header("authorization"),
                  "Bearer " + AuthStore::instance().value().token->toUtf8());

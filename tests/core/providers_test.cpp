@@ -25,8 +25,6 @@ namespace {
 
 const QString kCrawling = QStringLiteral("5e1a00000008");
 
-state::Container &app() { return *providers::appContainer; }
-
 struct CellRow {
     const char *name;
     QString target; // below the REST base, as sent
@@ -36,7 +34,7 @@ struct CellRow {
 template <class T>
 std::function<std::exception_ptr()> reader(state::Provider<T> p)
 {
-    return [p] { return qmtest::failureOf(app().future(p)); };
+    return [p] { return qmtest::failureOf(qmtest::app().future(p)); };
 }
 
 const QList<CellRow> &cells()
@@ -115,7 +113,7 @@ private Q_SLOTS:
     {
         fx.reset();
         providers::clearQueryCache(); // nothing cached from the test before
-        app().setKeepAlive(state::kDefaultKeepAlive);
+        qmtest::app().setKeepAlive(state::kDefaultKeepAlive);
         providers::setPollPeriodsForTesting(0ms, 0ms);
     }
 
@@ -181,8 +179,8 @@ private Q_SLOTS:
                                 if (reply->url().path().endsWith(QStringLiteral("/sites")))
                                     ended << clock.elapsed();
                             });
-        auto sub = app().listen(providers::sitesProvider, [](const auto &) {});
-        const ApiError e = apiErrorOf(qmtest::failureOf(app().future(providers::sitesProvider)));
+        auto sub = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
+        const ApiError e = apiErrorOf(qmtest::failureOf(qmtest::app().future(providers::sitesProvider)));
         for (const auto &c : watching)
             disconnect(c);
         qm::Api::setTimeoutsForTesting(0ms, 0ms);
@@ -203,28 +201,28 @@ private Q_SLOTS:
     void otherFailuresAreRetriedToo()
     {
         attempts = 0;
-        auto sub = app().listen(failingCell, [](const auto &) {});
-        QVERIFY(qmtest::failureOf(app().future(failingCell)));
+        auto sub = qmtest::app().listen(failingCell, [](const auto &) {});
+        QVERIFY(qmtest::failureOf(qmtest::app().future(failingCell)));
         QCOMPARE(attempts, 3);
     }
 
     void aCellOutlivesItsLastReaderByTheKeepAlive()
     {
         QCOMPARE(state::Container().keepAlive(), std::chrono::milliseconds(300s));
-        app().setKeepAlive(400ms);
+        qmtest::app().setKeepAlive(400ms);
         signIn();
         {
-            auto sub = app().listen(providers::sitesProvider, [](const auto &) {});
-            QVERIFY(!qmtest::failureOf(app().future(providers::sitesProvider)));
+            auto sub = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
+            QVERIFY(!qmtest::failureOf(qmtest::app().future(providers::sitesProvider)));
         }
         QTest::qWait(200);
         {
-            auto back = app().listen(providers::sitesProvider, [](const auto &) {});
-            QVERIFY(app().read(providers::sitesProvider).hasValue()); // cached, no request
+            auto back = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
+            QVERIFY(qmtest::app().read(providers::sitesProvider).hasValue()); // cached, no request
         }
         QCOMPARE(fx.requests("sites").size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!app().contains(providers::sitesProvider), 1500);
-        QVERIFY(!qmtest::failureOf(app().future(providers::sitesProvider)));
+        QTRY_VERIFY_WITH_TIMEOUT(!qmtest::app().contains(providers::sitesProvider), 1500);
+        QVERIFY(!qmtest::failureOf(qmtest::app().future(providers::sitesProvider)));
         QCOMPARE(fx.requests("sites").size(), 2);
     }
 
@@ -232,28 +230,28 @@ private Q_SLOTS:
     {
         signIn();
         int changes = 0;
-        auto sites = app().listen(providers::sitesProvider, [&](const auto &) { ++changes; });
-        auto overview = app().listen(providers::overviewProvider, [](const auto &) {});
-        qmtest::wait(app().future(providers::sitesProvider));
-        qmtest::wait(app().future(providers::overviewProvider));
-        const auto anatolia = app().read(providers::sitesProvider).value();
+        auto sites = qmtest::app().listen(providers::sitesProvider, [&](const auto &) { ++changes; });
+        auto overview = qmtest::app().listen(providers::overviewProvider, [](const auto &) {});
+        qmtest::wait(qmtest::app().future(providers::sitesProvider));
+        qmtest::wait(qmtest::app().future(providers::overviewProvider));
+        const auto anatolia = qmtest::app().read(providers::sitesProvider).value();
 
         qmtest::wait(qm::session::switchOrg(QStringLiteral("org_bosphorus")));
-        QTRY_VERIFY(!app().read(providers::sitesProvider).isLoading());
+        QTRY_VERIFY(!qmtest::app().read(providers::sitesProvider).isLoading());
         QTRY_COMPARE(fx.requests("overview").size(), 2);
         QCOMPARE(fx.requests("sites").size(), 2);
         const QByteArray bearer = "Bearer " + AuthStore::instance().value().token->toUtf8();
         QCOMPARE(fx.requests("sites").last().header("authorization"), bearer);
-        QVERIFY(app().read(providers::sitesProvider).value() != anatolia);
+        QVERIFY(qmtest::app().read(providers::sitesProvider).value() != anatolia);
     }
 
     void signingOutTurnsLiveCellsIntoTheSessionFailure()
     {
         signIn();
-        auto sites = app().listen(providers::sitesProvider, [](const auto &) {});
-        qmtest::wait(app().future(providers::sitesProvider));
+        auto sites = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
+        qmtest::wait(qmtest::app().future(providers::sitesProvider));
         qmtest::wait(qm::session::signOut());
-        const auto value = app().read(providers::sitesProvider);
+        const auto value = qmtest::app().read(providers::sitesProvider);
         QVERIFY(!value.isLoading());
         QCOMPARE(apiErrorOf(value.error()).code, QStringLiteral("unauthorized"));
         QCOMPARE(fx.requests("sites").size(), 1);
@@ -261,7 +259,7 @@ private Q_SLOTS:
         // Signing in again fetches for the new session.
         qmtest::wait(qm::session::signIn(qmtest::kEmail, qmtest::kPassword));
         QTRY_COMPARE(fx.requests("sites").size(), 2);
-        QTRY_VERIFY(app().read(providers::sitesProvider).hasValue() && !app().read(providers::sitesProvider).hasError());
+        QTRY_VERIFY(qmtest::app().read(providers::sitesProvider).hasValue() && !qmtest::app().read(providers::sitesProvider).hasError());
     }
 
     void aSiteIsFetchedAgainOnlyWhileItsCrawlRuns()
@@ -269,14 +267,14 @@ private Q_SLOTS:
         providers::setPollPeriodsForTesting(150ms, 0ms);
         signIn();
         const QString path = QStringLiteral("sites/") + kCrawling;
-        auto site = app().listen(providers::siteProvider(kCrawling), [](const auto &) {});
-        auto calm = app().listen(providers::siteProvider(QStringLiteral("5e1a00000001")), [](const auto &) {});
+        auto site = qmtest::app().listen(providers::siteProvider(kCrawling), [](const auto &) {});
+        auto calm = qmtest::app().listen(providers::siteProvider(QStringLiteral("5e1a00000001")), [](const auto &) {});
         QTRY_VERIFY_WITH_TIMEOUT(fx.requests(path).size() >= 3, 2000);
 
         fx.server->script(Script::answer(path, 200, QJsonObject{{"ok", true}, {"data", QJsonObject{{"id", kCrawling}}}})
                               .repeat(0));
         const auto crawling = [&] {
-            const auto v = app().read(providers::siteProvider(kCrawling));
+            const auto v = qmtest::app().read(providers::siteProvider(kCrawling));
             return !v.hasValue() || v.value().contains("runningCrawl");
         };
         QTRY_VERIFY_WITH_TIMEOUT(!crawling(), 1000);
@@ -290,9 +288,9 @@ private Q_SLOTS:
     {
         providers::setPollPeriodsForTesting(0ms, 200ms);
         signIn();
-        auto me = app().listen(providers::meProvider, [](const auto &) {});
-        auto notes = app().listen(providers::notificationsProvider, [](const auto &) {});
-        auto sites = app().listen(providers::sitesProvider, [](const auto &) {});
+        auto me = qmtest::app().listen(providers::meProvider, [](const auto &) {});
+        auto notes = qmtest::app().listen(providers::notificationsProvider, [](const auto &) {});
+        auto sites = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
         QTRY_VERIFY_WITH_TIMEOUT(fx.requests("me").size() >= 3, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(fx.requests("notifications?limit=100").size() >= 3, 2000);
         QCOMPARE(fx.requests("sites").size(), 1);
@@ -301,10 +299,10 @@ private Q_SLOTS:
     void invalidationsRefetchTheirGroups()
     {
         signIn();
-        auto site = app().listen(providers::siteProvider("5e1a00000001"), [](const auto &) {});
-        auto sites = app().listen(providers::sitesProvider, [](const auto &) {});
-        auto overview = app().listen(providers::overviewProvider, [](const auto &) {});
-        auto me = app().listen(providers::meProvider, [](const auto &) {});
+        auto site = qmtest::app().listen(providers::siteProvider("5e1a00000001"), [](const auto &) {});
+        auto sites = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
+        auto overview = qmtest::app().listen(providers::overviewProvider, [](const auto &) {});
+        auto me = qmtest::app().listen(providers::meProvider, [](const auto &) {});
         QTRY_COMPARE(fx.server->log().size(), 4);
 
         qm::Invalidations::invalidateSite(QStringLiteral("5e1a00000001"));
@@ -323,7 +321,7 @@ private Q_SLOTS:
         signIn();
         fx.server->script(Script::answer(QStringLiteral("sites/st_1/uptime"), 200,
                                          QJsonObject{{"ok", true}, {"data", QJsonValue::Null}}));
-        QCOMPARE(qmtest::wait(app().future(providers::uptimeProvider("st_1"))), std::nullopt);
+        QCOMPARE(qmtest::wait(qmtest::app().future(providers::uptimeProvider("st_1"))), std::nullopt);
     }
 };
 

@@ -20,6 +20,9 @@
 
 namespace qmtest {
 
+// The run's container, which ServiceFixture::start makes.
+inline qm::state::Container &app() { return *qm::providers::appContainer; }
+
 class EventRecorder : public QObject {
 public:
     EventRecorder()

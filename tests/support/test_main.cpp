@@ -17,7 +17,7 @@ std::map<std::string, TestRun> &registry()
 
 bool registerTest(const char *file, TestRun run)
 {
-    const std::string key = QFileInfo(QString::fromUtf8(file)).completeBaseName().toStdString();
+    const std::string key = QFileInfo(QString::fromUtf8(file)).baseName().toStdString();
     if (!registry().emplace(key, run).second) {
         std::fprintf(stderr, "two tests share the key %s\n", key.c_str());
         std::abort();

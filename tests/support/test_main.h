@@ -8,7 +8,7 @@
 namespace qmtest {
 
 using TestRun = int (*)(int argc, char **argv);
-// Registers the test of the source file `file` (its base name without suffix is the key).
+// Registers the test of the source file `file`; its name up to the first dot is the key.
 bool registerTest(const char *file, TestRun run);
 
 template <class TestObject, class App>

@@ -55,29 +55,11 @@ QSize LazyGrid::sizeHint() const
     return {w, heightForWidth(w)};
 }
 
-void LazyGrid::findScrollArea()
-{
-    QScrollArea *area = nullptr;
-    for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
-        area = qobject_cast<QScrollArea *>(p);
-    if (area == m_area)
-        return;
-    if (m_area) {
-        m_area->viewport()->removeEventFilter(this);
-        disconnect(m_area->verticalScrollBar(), nullptr, this, nullptr);
-    }
-    m_area = area;
-    if (m_area) {
-        m_area->viewport()->installEventFilter(this);
-        connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
-    }
-}
-
 QRect LazyGrid::reach() const
 {
-    if (!m_area)
+    if (!m_scroll.area())
         return rect();
-    QWidget *viewport = m_area->viewport();
+    QWidget *viewport = m_scroll.area()->viewport();
     const QRect seen(mapFrom(viewport, QPoint(0, 0)), viewport->size());
     // One screen above and below is built ahead, so scrolling never shows a gap.
     return seen.adjusted(0, -seen.height(), 0, seen.height()).intersected(rect());
@@ -88,7 +70,7 @@ void LazyGrid::arrange()
     if (m_arranging || width() <= 0 || m_count == 0)
         return;
     // The grid may be laid out before it is shown, when its page is already on screen.
-    findScrollArea();
+    m_scroll.find();
     m_arranging = true;
     const int cols = columnCount();
     const qreal tw = tileWidth(width());
@@ -148,7 +130,7 @@ void LazyGrid::resizeEvent(QResizeEvent *e)
 void LazyGrid::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    findScrollArea();
+    m_scroll.find();
     arrange();
 }
 
@@ -156,13 +138,6 @@ void LazyGrid::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
     arrange();
-}
-
-bool LazyGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
-        arrange();
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace qm::screens

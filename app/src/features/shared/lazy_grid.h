@@ -1,10 +1,8 @@
 #pragma once
+#include "ui/layout/scroll_follower.h"
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
-
-class QScrollArea;
 
 namespace qm::screens {
 
@@ -33,10 +31,8 @@ protected:
     void resizeEvent(QResizeEvent *) override;
     void showEvent(QShowEvent *) override;
     void moveEvent(QMoveEvent *) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void findScrollArea();
     // Builds what is in reach, drops what is far, and places the tiles.
     void arrange();
     qreal tileWidth(int width) const;
@@ -49,7 +45,7 @@ private:
     qreal m_gap;
     int m_rowHeight = 0;
     QHash<int, QWidget *> m_tiles;
-    QPointer<QScrollArea> m_area;
+    ui::ScrollFollower m_scroll{this, [this] { arrange(); }, [this] { arrange(); }};
     bool m_arranging = false;
 };
 

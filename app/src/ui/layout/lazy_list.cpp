@@ -230,43 +230,28 @@ QSize LazyList::sizeHint() const
     return {w, heightForWidth(w)};
 }
 
-void LazyList::findScrollArea()
+void LazyList::scrolled()
 {
-    QScrollArea *area = nullptr;
-    for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
-        area = qobject_cast<QScrollArea *>(p);
-    if (area == m_area)
+    if (m_arranging)
         return;
-    if (m_area) {
-        m_area->viewport()->removeEventFilter(this);
-        disconnect(m_area->verticalScrollBar(), nullptr, this, nullptr);
-    }
-    m_area = area;
-    if (m_area) {
-        m_area->viewport()->installEventFilter(this);
-        connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-            if (m_arranging)
-                return;
-            // The user moved: the row now at the top is the one to keep there, or the page's
-            // end when they went there.
-            const QScrollBar *bar = m_area->verticalScrollBar();
-            m_atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
-            const int top = mapFrom(m_area->viewport(), QPoint(0, 0)).y();
-            m_anchor = top > 0 && m_rows.count > 0 ? indexAtY(top) : -1;
-            m_anchorOffset = m_anchor >= 0 ? rowTop(m_anchor) - top : 0;
-            arrange(true);
-        });
-    }
+    // The user moved: the row now at the top is the one to keep there, or the page's end when
+    // they went there.
+    const QScrollBar *bar = m_scroll.area()->verticalScrollBar();
+    m_atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+    const int top = mapFrom(m_scroll.area()->viewport(), QPoint(0, 0)).y();
+    m_anchor = top > 0 && m_rows.count > 0 ? indexAtY(top) : -1;
+    m_anchorOffset = m_anchor >= 0 ? rowTop(m_anchor) - top : 0;
+    arrange(true);
 }
 
 QRect LazyList::reach() const
 {
-    if (!m_area) {
+    if (!m_scroll.area()) {
         // Not in a scroll area: what the window can show of the list.
         const int top = -mapTo(window(), QPoint(0, 0)).y();
         return QRect(0, top, width(), window()->height()).intersected(QRect(0, 0, width(), heightForWidth(width())));
     }
-    QWidget *viewport = m_area->viewport();
+    QWidget *viewport = m_scroll.area()->viewport();
     const QRect seen(mapFrom(viewport, QPoint(0, 0)), viewport->size());
     const int margin = marginFor(viewport->height());
     return seen.adjusted(0, -margin, 0, margin).intersected(QRect(0, 0, width(), heightForWidth(width())));
@@ -311,16 +296,16 @@ void LazyList::dropAll()
 // page at its end).
 void LazyList::holdPosition()
 {
-    if (!m_area)
+    if (!m_scroll.area())
         return;
-    QScrollBar *bar = m_area->verticalScrollBar();
+    QScrollBar *bar = m_scroll.area()->verticalScrollBar();
     if (m_atEnd) {
         bar->setValue(bar->maximum());
         return;
     }
     if (m_anchor < 0 || m_anchor >= m_rows.count)
         return;
-    const int top = mapFrom(m_area->viewport(), QPoint(0, 0)).y();
+    const int top = mapFrom(m_scroll.area()->viewport(), QPoint(0, 0)).y();
     if (const int delta = rowTop(m_anchor) - m_anchorOffset - top; delta != 0)
         bar->setValue(bar->value() + delta); // clamped until the page grows; tried again then
 }
@@ -339,7 +324,7 @@ void LazyList::arrange(bool settle)
     // the page's: rows are built once it is shown there.
     if (m_arranging || width() <= 0 || !isVisible())
         return;
-    findScrollArea();
+    m_scroll.find();
     m_arranging = true;
     if (width() != m_measuredWidth) {
         resetHeights();
@@ -349,7 +334,7 @@ void LazyList::arrange(bool settle)
     const bool fresh = m_measuredCount == 0;
     // Inside a layout pass (a resize, a move) the page is laid out by its own posted requests
     // afterwards and arranges the list again; otherwise it is laid out at once.
-    settle = settle && m_area;
+    settle = settle && m_scroll.area();
     for (int pass = 0; pass < 4; ++pass) {
         holdPosition();
         const QRect r = reach();
@@ -400,21 +385,21 @@ void LazyList::scrollToRow(int index)
 {
     if (index < 0 || index >= m_rows.count)
         return;
-    findScrollArea();
-    if (!m_area) {
+    m_scroll.find();
+    if (!m_scroll.area()) {
         arrange();
         return;
     }
     const int top = rowTop(index);
     const int h = heightOf(index);
-    QWidget *content = m_area->widget();
+    QWidget *content = m_scroll.area()->widget();
     const QPoint at = mapTo(content, QPoint(0, top + h / 2));
-    m_area->ensureVisible(at.x(), at.y(), 0, h / 2 + 8);
+    m_scroll.area()->ensureVisible(at.x(), at.y(), 0, h / 2 + 8);
     arrange(true);
     // Measured now: the row may have grown past the view's edge.
     if (QWidget *row = rowWidget(index)) {
         const QPoint now = row->mapTo(content, QPoint(0, row->height() / 2));
-        m_area->ensureVisible(now.x(), now.y(), 0, row->height() / 2 + 8);
+        m_scroll.area()->ensureVisible(now.x(), now.y(), 0, row->height() / 2 + 8);
     }
 }
 
@@ -434,7 +419,7 @@ bool LazyList::handleKey(QWidget *row, int key)
     const int i = indexOf(row);
     if (i < 0)
         return false;
-    const int page = m_area ? std::max(1, m_area->viewport()->height() / std::max(1, heightOf(i))) : 10;
+    const int page = m_scroll.area() ? std::max(1, m_scroll.area()->viewport()->height() / std::max(1, heightOf(i))) : 10;
     int to = i;
     switch (key) {
     case Qt::Key_Down: to = i + 1; break;
@@ -469,7 +454,7 @@ void LazyList::resizeEvent(QResizeEvent *e)
 void LazyList::showEvent(QShowEvent *e)
 {
     KitWidget::showEvent(e);
-    findScrollArea();
+    m_scroll.find();
     arrange();
 }
 
@@ -481,10 +466,7 @@ void LazyList::moveEvent(QMoveEvent *e)
 
 bool LazyList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport()) {
-        if (event->type() == QEvent::Resize)
-            arrange();
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         // Key presses that the row's own controls leave unused reach the row.
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::NoModifier && handleKey(static_cast<QWidget *>(watched), key->key()))

@@ -1,11 +1,10 @@
 #pragma once
 #include "ui/kit_widget.h"
+#include "ui/layout/scroll_follower.h"
 #include <QPointer>
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QScrollArea;
 
 namespace qm::ui {
 
@@ -82,7 +81,8 @@ private:
         int index;
         QWidget *widget;
     };
-    void findScrollArea();
+    // The user scrolled.
+    void scrolled();
     // `settle`: not called from inside a layout pass, so the page may be laid out at once.
     void arrange(bool settle = false);
     void place();
@@ -117,7 +117,7 @@ private:
     mutable bool m_topsValid = false;
     std::vector<Shown> m_shown; // by index
     QList<QWidget *> m_pool;    // hidden, waiting to be refilled
-    QPointer<QScrollArea> m_area;
+    ScrollFollower m_scroll{this, [this] { arrange(); }, [this] { scrolled(); }};
     int m_current = -1;
     // The first row in view and its distance from the viewport's top: kept when heights
     // above it change or the data is refreshed.
