@@ -218,10 +218,26 @@ private Q_SLOTS:
         QCOMPARE(userName(a), QString());
         QCOMPARE(avatarLetter(userName(a)), QStringLiteral("?"));
         QCOMPARE(avatarLetter(QStringLiteral("  ılgaz ")), QStringLiteral("I"));
+    }
 
-        QCOMPARE(userCaption(QString(), QStringLiteral("1.3.2")), QStringLiteral("v1.3.2"));
-        QCOMPARE(userCaption(QStringLiteral("enterprise"), QStringLiteral("1.3.2")), QStringLiteral("enterprise · v1.3.2"));
-        QCOMPARE(userCaption(QStringLiteral("pro"), QStringLiteral("1.3.2")), i18n::tr(QStringLiteral("desktop.plans.pro")) + QStringLiteral(" · v1.3.2"));
+    // Every plan the service sells reads as a word; only a code the bundles do not know shows as sent.
+    void userCaption_data()
+    {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("none") << QString() << "v1.3.2";
+        QTest::newRow("free") << "free" << "Free · v1.3.2";
+        QTest::newRow("starter") << "starter" << "Starter · v1.3.2";
+        QTest::newRow("pro") << "pro" << "Pro · v1.3.2";
+        QTest::newRow("agency") << "agency" << "Agency · v1.3.2";
+        QTest::newRow("enterprise") << "enterprise" << "Enterprise · v1.3.2";
+        QTest::newRow("unknown") << "team-2027" << "team-2027 · v1.3.2";
+    }
+    void userCaption()
+    {
+        QFETCH(QString, plan);
+        QFETCH(QString, caption);
+        QCOMPARE(qm::userCaption(plan, QStringLiteral("1.3.2")), caption);
     }
 };
 

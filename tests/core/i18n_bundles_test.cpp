@@ -144,7 +144,7 @@ void I18nBundlesTest::families_data()
     QTest::newRow("theme modes") << "settings.theme." << QStringList{"dark", "system", "light"};
     QTest::newRow("monitor states") << "monitors.status." << QStringList{"up", "down", "unknown"};
     QTest::newRow("update errors") << "desktop.update.errors." << QStringList{"download", "launch", "checksum"};
-    QTest::newRow("plans") << "desktop.plans." << QStringList{"starter", "pro", "agency"};
+    QTest::newRow("plans") << "desktop.plans." << QStringList{"free", "starter", "pro", "agency", "enterprise"};
     QTest::newRow("biometric kinds") << "auth." << QStringList{"biometric"};
     QTest::newRow("welcome pages") << "welcome."
                                    << QStringList{"monitor.title", "monitor.text", "approve.title", "approve.text",

@@ -26,6 +26,8 @@ private slots:
     void keysAreExactPaths_data();
     void keysAreExactPaths();
     void placeholders();
+    void countOfOne_data();
+    void countOfOne();
     void trOr();
     void beforeInit();
     void failedBundles_data();
@@ -69,7 +71,8 @@ void I18nTest::init()
         "p": "{{count}} ve {{count}} {{other}}",
         "chain": "{{a}}-{{b}}"
     })");
-    writeBundle(QStringLiteral("en"), R"({"a": {"b": "EN b"}, "onlyEn": "only", "p": "{{count}} and {{count}} {{other}}"})");
+    writeBundle(QStringLiteral("en"), R"({"a": {"b": "EN b"}, "onlyEn": "only", "p": "{{count}} and {{count}} {{other}}",
+        "m": "{{count}} mismatches", "m_one": "{{count}} mismatch"})");
     I18n::resetForTesting();
     I18n::setBundleDir(m_dir->filePath(QStringLiteral("i18n")));
     useStore(std::nullopt);
@@ -181,6 +184,32 @@ void I18nTest::placeholders()
     QCOMPARE(i18n::tr("chain", {{"a", "{{b}}"}, {"b", "B"}}), "B-B");
     QCOMPARE(i18n::tr("chain", {{"b", "B"}, {"a", "{{b}}"}}), "{{b}}-B");
     QCOMPARE(i18n::tr("nowhere {{n}}", {{"n", 1}}), "nowhere 1");
+}
+
+void I18nTest::countOfOne_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << "en" << "m" << QVariant(1) << "1 mismatch";
+    QTest::newRow("one as a real") << "en" << "m" << QVariant(1.0) << "1 mismatch";
+    QTest::newRow("none") << "en" << "m" << QVariant(0) << "0 mismatches";
+    QTest::newRow("two") << "en" << "m" << QVariant(2) << "2 mismatches";
+    QTest::newRow("a fraction above one") << "en" << "m" << QVariant(1.5) << "1.5 mismatches";
+    QTest::newRow("no count") << "en" << "m" << QVariant() << " mismatches";
+    QTest::newRow("key without a one form") << "tr" << "p" << QVariant(1) << "1 ve 1 {{other}}";
+}
+
+void I18nTest::countOfOne()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, key);
+    QFETCH(QVariant, count);
+    QFETCH(QString, text);
+    qmtest::wait(I18n::init());
+    qmtest::wait(I18n::use(lang));
+    QCOMPARE(i18n::tr(key, {{"count", count}}), text);
 }
 
 void I18nTest::trOr()

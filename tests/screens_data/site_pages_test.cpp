@@ -76,6 +76,12 @@ private Q_SLOTS:
         QJsonArray many;
         for (int i = 0; i < 14; ++i)
             many.append(QJsonObject{{"domain", QStringLiteral("d%1.example").arg(i)}, {"n", 20 - i}});
+        // Shown by count, not in the reply's order; the same counts keep that order.
+        QTest::newRow("unordered domains")
+            << QJsonObject{{"byProvider", obj("{\"e\":{\"runs\":4,\"mentions\":1}}")},
+                           {"topDomains", QJsonArray{QJsonObject{{"domain", "c.example"}, {"n", 15}}, QJsonObject{{"domain", "b.example"}},
+                                                     QJsonObject{{"domain", "a.example"}, {"n", 32}}, QJsonObject{{"domain", "d.example"}, {"n", "15"}}}}}
+            << QStringList{"4", "25%", "0%"} << QStringList{"a.example", "c.example", "d.example", "b.example"} << 4;
         QTest::newRow("many domains") << QJsonObject{{"byProvider", obj("{\"e\":{\"runs\":4,\"mentions\":1}}")}, {"topDomains", many}}
                                       << QStringList{"4", "25%", "0%"} << QStringList{"d9.example", "Most cited domains"} << 10;
     }
@@ -100,6 +106,13 @@ private Q_SLOTS:
             shown += t.endsWith(".example");
         QCOMPARE(shown, domains);
         QVERIFY(!texts.contains("d10.example"));
+        if (QTest::currentDataTag() == QByteArrayLiteral("unordered domains")) {
+            QStringList order;
+            for (const QString &t : texts)
+                if (t.endsWith(".example"))
+                    order << t;
+            QCOMPARE(order, lines);
+        }
     }
 
     // The engines as the service lists them, not sorted by name (the reply's own text,

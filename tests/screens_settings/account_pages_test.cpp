@@ -8,6 +8,7 @@
 #include "features/settings/delete_account_screen.h"
 #include "features/settings/releases_screen.h"
 #include "features/settings/settings_push_screen.h"
+#include <QAccessible>
 #include "features/settings/settings_sessions_screen.h"
 #include "features/settings/toggle_switch.h"
 #include "press.h"
@@ -130,6 +131,24 @@ private Q_SLOTS:
         QCOMPARE(body.value("quietFrom"), sentFrom);
         QCOMPARE(body.value("quietTo"), sentTo);
         QCOMPARE(page->quietFrom()->text(), sentFrom.isNull() ? QString() : from);
+    }
+
+    // Where nothing can notify, the switch reads off and cannot be moved, whatever was stored;
+    // the stored choice stays.
+    void deviceSwitchOffWhereNothingCanNotify()
+    {
+        wait(qm::Prefs::set("qm.push", std::nullopt));
+        auto *page = openPush();
+        QVERIFY(page->platformResult() == qm::PushResult::unavailable);
+        QAccessibleInterface *sw = QAccessible::queryAccessibleInterface(page->deviceSwitch());
+        QVERIFY(sw);
+        QCOMPARE(sw->text(QAccessible::Name), QStringLiteral("Notifications on this device"));
+        QVERIFY(sw->state().checkable);
+        QVERIFY(!sw->state().checked);
+        QVERIFY(sw->state().disabled);
+        QVERIFY(!page->deviceSwitch()->isEnabled());
+        QVERIFY(page->deviceOn());
+        QVERIFY(!qm::Prefs::get("qm.push"));
     }
 
     void deviceSwitchIsAPreference()

@@ -155,11 +155,21 @@ std::optional<QString> I18n::_lookup(const QString &code, const QString &key)
 QString I18n::t(const QString &key, const i18n::Params &params)
 {
     const QString &code = bundles().current;
-    std::optional<QString> text = _lookup(code, key);
-    if (!text && code != QLatin1String("tr"))
-        text = _lookup(QStringLiteral("en"), key);
+    const auto find = [&code](const QString &k) {
+        std::optional<QString> found = _lookup(code, k);
+        if (!found && code != QLatin1String("tr"))
+            found = _lookup(QStringLiteral("en"), k);
+        if (!found)
+            found = _lookup(QStringLiteral("tr"), k);
+        return found;
+    };
+    // A count of exactly one reads the key's "_one" form where a bundle has one.
+    std::optional<QString> text;
+    for (const auto &[name, value] : params)
+        if (name == QLatin1String("count") && value.canConvert<double>() && value.toDouble() == 1)
+            text = find(key + QStringLiteral("_one"));
     if (!text)
-        text = _lookup(QStringLiteral("tr"), key);
+        text = find(key);
     QString out = text.value_or(key);
     for (const auto &[name, value] : params)
         out.replace(QStringLiteral("{{") + name + QStringLiteral("}}"), valueText(value));

@@ -141,7 +141,7 @@ Reply switchOrg(State &state, Call &c)
     const QString role = state.roleOf(c.who.accountId, orgId);
     if (role.isEmpty())
         return Reply::error(404, QStringLiteral("org_not_found"),
-                            c.request.text("Organizasyon bulunamadı.", "The organisation was not found."));
+                            c.request.text("Kuruluş bulunamadı.", "The organisation was not found."));
     if (auto *session = state.tokens.session(c.who.sessionId))
         session->orgId = orgId;
     state.account(c.who.accountId)->insert("lastOrgId", orgId);

@@ -82,7 +82,7 @@ Reply Reply::badRequest(const Request &request, const QString &code)
 Reply Reply::forbidden(const Request &request)
 {
     return error(403, QStringLiteral("forbidden"),
-                 request.text("Bu organizasyonda yalnızca okuma yetkiniz var.",
+                 request.text("Bu kuruluşta yalnızca okuma yetkiniz var.",
                               "You can only read in this organisation."));
 }
 

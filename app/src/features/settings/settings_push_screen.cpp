@@ -118,8 +118,12 @@ void SettingsPushScreen::buildDeviceRow()
                                                                      : QStringLiteral("settings.pushDeviceText"));
     o.icon = ui::Icon("notifications");
     o.hue = Hue::magenta;
-    m_deviceSwitch = new settings::ToggleSwitch(m_device, i18n::tr(QStringLiteral("settings.pushDevice")),
+    // Where the platform cannot notify, the switch shows what happens (nothing), not the
+    // stored choice, which stays for a platform that can.
+    const bool unavailable = m_platform == PushResult::unavailable;
+    m_deviceSwitch = new settings::ToggleSwitch(m_device && !unavailable, i18n::tr(QStringLiteral("settings.pushDevice")),
                                                 [this](bool on) { async::detach(toggleDevice(on), QStringLiteral("settings")); });
+    m_deviceSwitch->setEnabled(!unavailable);
     o.trailing = m_deviceSwitch;
     o.chevron = false;
     m_deviceRow->set(new ui::ListGroup(std::nullopt, {new ui::AppListItem(o)}));
@@ -170,7 +174,7 @@ QCoro::Task<> SettingsPushScreen::toggleDevice(bool on)
     QPointer self(this);
     m_device = on;
     if (m_deviceSwitch)
-        m_deviceSwitch->setOn(on);
+        m_deviceSwitch->setOn(on && m_platform != PushResult::unavailable);
     const std::optional<QString> stored = on ? std::nullopt : std::optional<QString>(QStringLiteral("0"));
     co_await Prefs::set(kPushPref, stored);
     if (!on)

@@ -48,6 +48,8 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme &t = th();
+    if (!isEnabled())
+        p.setOpacity(0.45);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(m_on ? Qt::NoPen : QPen(t.border, 1));
     p.setBrush(m_on ? t.primary : t.surface2);
@@ -60,6 +62,13 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         ui::paintFocusRing(&p, QRectF(rect()).adjusted(-2, -2, 2, 2), height() / 2.0 + 2, ui::focusRingColor(t));
     }
+}
+
+void ToggleSwitch::changeEvent(QEvent *e)
+{
+    ui::KitWidget::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void ToggleSwitch::mousePressEvent(QMouseEvent *e) { e->accept(); }

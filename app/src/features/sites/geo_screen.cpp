@@ -14,6 +14,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include <algorithm>
 
 namespace qm {
 
@@ -119,7 +120,11 @@ QWidget *GeoScreen::buildBody(const OrderedJson &reply)
     for (const GeoEngine &e : engines)
         lines << engineLine(e);
     parts << card(QStringLiteral("geo.byEngine"), lines);
-    const QList<QJsonObject> domains = geo.topDomains();
+    // Most cited first, whatever order the reply lists them in; a domain without a count last.
+    QList<QJsonObject> domains = geo.topDomains();
+    std::stable_sort(domains.begin(), domains.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return models::jn(a, QStringLiteral("n")).value_or(-1) > models::jn(b, QStringLiteral("n")).value_or(-1);
+    });
     if (!domains.isEmpty()) {
         QList<QWidget *> rows;
         for (const QJsonObject &d : domains.mid(0, 10))
