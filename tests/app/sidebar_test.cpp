@@ -237,7 +237,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, plan);
         QFETCH(QString, caption);
-        QCOMPARE(qm::userCaption(plan, QStringLiteral("1.3.2")), caption);
+        QCOMPARE(qm::desktop_frame::userCaption(plan, QStringLiteral("1.3.2")), caption);
     }
 };
 
