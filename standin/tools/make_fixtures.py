@@ -229,13 +229,18 @@ CONTENT_TITLES = [
 STATUSES_BY_SITE = {
     "site_cagri": ["published", "review", "scheduled", "draft", "published"],
     "site_lale": ["review", "published"],
-    "site_kuzeyege": ["generating", "review", "failed", "published"],
+    "site_kuzeyege": ["draft", "review", "failed", "published"],
     "site_mavidis": ["approved", "published"],
-    "site_atlas": ["idea", "planned"],
+    "site_atlas": ["draft", "review"],
     "site_pembepati": ["draft", "published"],
     "site_safak": ["scheduled", "published", "published"],
     "site_gokturk": ["published"],
 }
+# Every item in the review stage is a draft or in review, so that the site's "content" counts
+# (which the site page sums as awaiting review) match what the content list files under
+# "To review". These items once had no text; they draw theirs from their own generator, so
+# that the rest of the data keeps its values.
+OWN_TEXT_RNG = {"site_kuzeyege": (0,), "site_atlas": (0, 1)}
 
 
 def make_site(row, org_index):
@@ -299,7 +304,7 @@ def make_pages(site):
     for g in site["issues"]:
         _, _, _, detail = ISSUES[g["code"]]
         urls = []
-        for i in range(min(g["count"], 15)):
+        for i in range(g["count"]):
             slug = SLUGS[(i * 7 + len(g["code"])) % len(SLUGS)]
             u = f"https://{domain}/{slug}" + (f"?sayfa={i}" if i >= len(SLUGS) // 2 else "")
             urls.append({"url": u, "detail": None if detail is None else
@@ -318,6 +323,9 @@ def make_pages(site):
                      "kd": rng.randint(8, 78), "aiOverview": rng.random() < 0.35, "aiCited": rng.random() < 0.15,
                      "intent": rng.choice(["informational", "commercial", "transactional", "navigational"]),
                      "url": f"https://{domain}/{SLUGS[i % len(SLUGS)]}" if pos else None})
+        # A fall of n places means the week before ranked n better: the best is at least that.
+        if pos and rows[-1]["change"] < 0:
+            rows[-1]["best"] = min(best, pos + rows[-1]["change"])
     pages["keywords"] = {"keywords": rows,
                          "dataSource": {"ok": True, "connected": True} if sid != "site_atlas" else
                          {"ok": False, "connected": True, "code": 40104,
@@ -326,10 +334,11 @@ def make_pages(site):
     content = []
     for i, status in enumerate(STATUSES_BY_SITE.get(sid, [])):
         ctype, title = CONTENT_TITLES[(i + len(sid)) % len(CONTENT_TITLES)]
-        words = None if status in ("idea", "planned", "generating", "failed") else rng.randint(650, 2400)
+        draw = random.Random(f"{sid}:{i}") if i in OWN_TEXT_RNG.get(sid, ()) else rng
+        words = None if status in ("idea", "planned", "generating", "failed") else draw.randint(650, 2400)
         item = {"id": f"cnt_{sid[5:]}_{i + 1}", "title": title, "type": ctype, "status": status,
                 "wordCount": words, "targetKeywords": KEYWORDS.get(sid, ["seo"])[:2],
-                "eeat": {"score": rng.randint(55, 92)} if words else None,
+                "eeat": {"score": draw.randint(55, 92)} if words else None,
                 "excerpt": None if words is None else
                 "Bu yazıda, sitenizin arama sonuçlarında daha görünür olması için uygulanabilir adımları "
                 "topladık. Her adımın yanında beklenen etkiyi ve gereken süreyi bulacaksınız.",

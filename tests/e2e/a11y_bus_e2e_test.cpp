@@ -126,7 +126,7 @@ QList<Step> siteSteps(bool sidebar)
         if (at.endsWith(QLatin1String("/keywords")))
             s << andBack(QStringLiteral("lojistik firması"), at + QStringLiteral("/kw_atlas_1"), at);
         if (at.endsWith(QLatin1String("/content")))
-            s << andBack(QStringLiteral("Idea Hakkımızda sayfasının yeniden yazımı"), at + QStringLiteral("/c0de00050001"), at);
+            s << andBack(QStringLiteral("Draft Hakkımızda sayfasının yeniden yazımı"), at + QStringLiteral("/c0de00050001"), at);
         // In the narrow layout the sections are rows of the site's page.
         if (!sidebar)
             s << Step{t("common.back"), kSite};

@@ -65,11 +65,11 @@ private Q_SLOTS:
         QTest::addColumn<Filter>("filter");
         QTest::addColumn<QStringList>("badges"); // status badges shown, with their tones below
         QTest::addColumn<QList<int>>("tones");
-        QTest::newRow("review") << Filter::review << QStringList{"Writing", "In review"} << QList<int>{int(qm::Tone::info), int(qm::Tone::accent)};
+        QTest::newRow("review") << Filter::review << QStringList{"Draft", "In review"} << QList<int>{int(qm::Tone::accent), int(qm::Tone::accent)};
         QTest::newRow("scheduled") << Filter::scheduled << QStringList() << QList<int>();
         QTest::newRow("published") << Filter::published << QStringList{"Published"} << QList<int>{int(qm::Tone::success)};
-        QTest::newRow("all") << Filter::all << QStringList{"Writing", "In review", "Failed", "Published"}
-                             << QList<int>{int(qm::Tone::info), int(qm::Tone::accent), int(qm::Tone::danger), int(qm::Tone::success)};
+        QTest::newRow("all") << Filter::all << QStringList{"Draft", "In review", "Failed", "Published"}
+                             << QList<int>{int(qm::Tone::accent), int(qm::Tone::accent), int(qm::Tone::danger), int(qm::Tone::success)};
     }
 
     void filters()

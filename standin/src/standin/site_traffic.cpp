@@ -147,9 +147,22 @@ QJsonObject keywordHistory(const State &state, const QString &siteId, const QJso
 {
     const QString id = siteId + row.value("id").toString();
     const double position = row.value("position").toDouble(0);
+    const double change = row.value("change").toDouble(0);
+    const double best = qMax(1.0, row.value("best").toDouble(1));
+    // The keyword list's own figures: the last week ranks at the row's position, the week
+    // before at position + change (a rise of `change` places), and earlier weeks go on the
+    // same way, never better than the row's best.
+    const auto weekPosition = [&](int week) {
+        if (week == 0)
+            return position;
+        const double step = change > 0 ? 1 : change < 0 ? -1 : 0;
+        const double drift = week == 1 ? 0 : step * std::round((week - 1) * (0.6 + 0.4 * wobble(id, week, 7)));
+        const double flat = change == 0 && week < 11 ? std::round(wobble(id, week, 7)) : 0;
+        return qMax(best, position + change + drift + flat);
+    };
     QJsonArray history;
     for (int week = 11; week >= 0; --week) {
-        const double p = position > 0 ? qMax(1.0, std::round(position + week * 0.6 + 2 * wobble(id, week, 7))) : 0;
+        const double p = position > 0 ? weekPosition(week) : 0;
         history.append(QJsonObject{{"date", dayText(state, week * 7)},
                                    {"position", p > 0 ? QJsonValue(p) : QJsonValue(QJsonValue::Null)},
                                    {"url", p > 0 ? rankedUrl(row) : QJsonValue(QJsonValue::Null)},
