@@ -4,6 +4,8 @@
 #include "test_main.h"
 #include "app/app_cells.h"
 #include "core/auth/store.h"
+#include "core/env.h"
+#include "core/links.h"
 #include "core/prefs.h"
 #include "desktop/update_card.h"
 #include "features/auth/cancel_deletion_screen.h"
@@ -118,6 +120,38 @@ private Q_SLOTS:
         rowTitled(hub, "Delete account")->accessiblePress();
         rowTitled(hub, "Release notes")->accessiblePress();
         QCOMPARE(fx.opened, (QStringList{"push /settings/email", "push /settings/delete-account", "push /settings/releases"}));
+    }
+
+    // The desktop layout has no More tab: the hub leads to the web dashboard, help, support
+    // and the legal pages as that tab does, through the platform's URL launcher.
+    void hubReachesTheWebPages_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("launched");
+        const QString host = qm::Env::serviceHost();
+        QTest::newRow("dashboard") << "Open the web dashboard" << "inApp " + qm::links::webUrl("/");
+        QTest::newRow("help") << "Help" << "inApp https://docs." + host + "/";
+        QTest::newRow("support") << "Support" << "external mailto:support@" + host;
+        QTest::newRow("privacy") << "Privacy policy" << "inApp https://" + host + "/privacy";
+        QTest::newRow("terms") << "Terms of use" << "inApp https://" + host + "/terms";
+    }
+    void hubReachesTheWebPages()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, launched);
+        QStringList calls;
+        fx.handle("quillmor/url_launcher", [&calls](const QString &, const QVariant &args) {
+            calls << args.toMap().value("mode").toString() + " " + args.toMap().value("url").toString();
+            return QVariant(true);
+        });
+        auto *hub = openHub();
+        auto *item = rowTitled(hub, row);
+        QVERIFY2(item, qPrintable(row));
+        QVERIFY(item->isVisible());
+        item->accessiblePress();
+        QVERIFY(spinUntil([&] { return !calls.isEmpty(); }, 3000));
+        QCOMPARE(calls, QStringList{launched});
+        QVERIFY(rowTitled(hub, "Sign out")); // still the hub's last row
     }
 
     // No name, no verification flag, no password flag: the rows say so and still lead on.

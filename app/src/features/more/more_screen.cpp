@@ -133,6 +133,30 @@ void openWeb(const QString &url) { async::detach(links::openWeb(url), QStringLit
 
 } // namespace
 
+namespace more {
+
+ui::ListGroup *webGroup()
+{
+    const QString dashboard = QUrl(links::webUrl(QStringLiteral("/"))).host();
+    return new ui::ListGroup(
+        trKey("more.web"),
+        {item(trKey("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openWeb(links::webUrl(QStringLiteral("/"))); }),
+         item(trKey("more.help"), trKey("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openWeb(docsUrl()); }),
+         item(trKey("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
+             async::detach(links::openExternal(QStringLiteral("mailto:") + supportAddress()), QStringLiteral("more"));
+         })});
+}
+
+ui::ListGroup *legalGroup()
+{
+    return new ui::ListGroup(
+        trKey("more.legal"),
+        {item(trKey("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openWeb(servicePage(QStringLiteral("/privacy"))); }),
+         item(trKey("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openWeb(servicePage(QStringLiteral("/terms"))); })});
+}
+
+} // namespace more
+
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
 {
     addChild(new ui::Header(trKey("more.eyebrow"), trKey("tabs.more"), std::nullopt, new ui::OrgPill));
@@ -151,18 +175,8 @@ MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}
                                 item(trKey("leads.title"), trKey("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
                                 item(trKey("reports.title"), trKey("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
                                 item(trKey("social.title"), trKey("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
-    const QString dashboard = QUrl(links::webUrl(QStringLiteral("/"))).host();
-    addChild(new ui::ListGroup(
-        trKey("more.web"),
-        {item(trKey("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openWeb(links::webUrl(QStringLiteral("/"))); }),
-         item(trKey("more.help"), trKey("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openWeb(more::docsUrl()); }),
-         item(trKey("more.support"), Text(more::supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
-             async::detach(links::openExternal(QStringLiteral("mailto:") + more::supportAddress()), QStringLiteral("more"));
-         })}));
-    addChild(new ui::ListGroup(
-        trKey("more.legal"),
-        {item(trKey("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openWeb(more::servicePage(QStringLiteral("/privacy"))); }),
-         item(trKey("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openWeb(more::servicePage(QStringLiteral("/terms"))); })}));
+    addChild(more::webGroup());
+    addChild(more::legalGroup());
     addChild(new ui::ListGroup(std::nullopt, {more::signOutRow(this)}));
     auto *version = new AppText(Text::of([] {
                                     return i18n::tr(QStringLiteral("settings.version"), {{QStringLiteral("version"), main::appVersion()}}) +

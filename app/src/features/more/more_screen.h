@@ -10,6 +10,7 @@ class Slot;
 }
 namespace ui {
 class AppListItem;
+class ListGroup;
 }
 
 // The hub of everything that is not a site: the profile, the organisation with billing and
@@ -36,6 +37,10 @@ QString servicePage(const QString &path);
 QCoro::Task<> confirmSignOut(QWidget *context);
 // The sign-out row (danger styling, no chevron) that runs confirmSignOut from its page.
 ui::AppListItem *signOutRow(QWidget *page);
+// The web dashboard, help and support, and the legal pages: on the More tab, and in the
+// settings hub for the desktop layout, which has no More tab.
+ui::ListGroup *webGroup();
+ui::ListGroup *legalGroup();
 } // namespace more
 
 } // namespace qm

@@ -186,6 +186,9 @@ void SettingsScreen::rebuild()
     if (release)
         parts << new UpdateCard(QMargins());
 
+    // The More tab is not there on the desktop: its web and legal pages stand here too.
+    parts << more::webGroup() << more::legalGroup();
+
     auto *danger = new ui::ListGroup(trText("settings.danger"), {});
     {
         ui::AppListItem::Options o;
@@ -198,7 +201,7 @@ void SettingsScreen::rebuild()
         danger->addRow(new ui::AppListItem(o));
     }
     parts << danger;
-    // The More tab is not there on the desktop; sign-out closes the hub here instead.
+    // Sign-out, as on the More tab.
     parts << new ui::ListGroup(std::nullopt, {more::signOutRow(this)});
     parts << (new ui::AppText(trText("settings.version", {{QStringLiteral("version"), version}}), ui::TextVariant::caption))
                  ->setMuted()
