@@ -5,6 +5,7 @@
 #include "data_fixture.h"
 #include "press.h"
 #include "features/sites/content_item_screen.h"
+#include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/page_navigation.h"
@@ -112,8 +113,28 @@ private Q_SLOTS:
     {
         const QDateTime local(QDate(2026, 12, 16), QTime(1, 30), QTimeZone(3 * 3600));
         QCOMPARE(qm::ContentItemScreen::tomorrowUtc(local), QStringLiteral("2026-12-16"));
-        QCOMPARE(qm::ContentItemScreen::previewHeight(300), 420);
-        QCOMPARE(qm::ContentItemScreen::previewHeight(1000), 1200);
+    }
+
+    // An item whose text lives on the web: the card says so in a line, and the link to the
+    // web editor stands within the first screen at the largest and the smallest window.
+    void webLinkStaysInView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1360") << QSize(1360, 860);
+        QTest::newRow("980") << QSize(980, 640);
+    }
+    void webLinkStaysInView()
+    {
+        QFETCH(QSize, size);
+        auto *screen = fx.show(new qm::ContentItemScreen(kGithub, "c0de00010004"), size);
+        QVERIFY(spinUntil([&] { return screen->findChild<qm::ui::WebLink *>() != nullptr; }, 5000));
+        settle();
+        auto *preview = screen->findChild<QWidget *>("content.preview");
+        QVERIFY(preview);
+        QVERIFY2(preview->height() < 160, qPrintable(QString::number(preview->height())));
+        auto *link = screen->findChild<qm::ui::WebLink *>();
+        const QRect inScreen(link->mapTo(screen, QPoint(0, 0)), link->size());
+        QVERIFY2(screen->rect().contains(inScreen), qPrintable(QStringLiteral("%1,%2").arg(inScreen.bottom()).arg(screen->height())));
     }
 
     void reject_data()

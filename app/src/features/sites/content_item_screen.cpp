@@ -24,7 +24,6 @@
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
 #include "core/api/path_segment.h"
-#include <QEvent>
 #include <QRegularExpression>
 
 namespace qm {
@@ -79,7 +78,7 @@ QWidget *pair(QWidget *a, QWidget *b)
     return row;
 }
 
-QWidget *mutedBody(Text text) { return (new AppText(std::move(text), TextVariant::body))->setMuted(); }
+AppText *mutedBody(Text text) { return (new AppText(std::move(text), TextVariant::body))->setMuted(); }
 
 } // namespace
 
@@ -116,38 +115,9 @@ ContentItemScreen::ContentItemScreen(QString id, QString itemId, QWidget *parent
     });
 }
 
-ContentItemScreen::~ContentItemScreen()
-{
-    // The window outlives the page and keeps sending it its resizes otherwise.
-    if (m_window)
-        m_window->removeEventFilter(this);
-}
-
 QString ContentItemScreen::base() const { return QStringLiteral("sites/") + api::pathSegment(m_id) + QStringLiteral("/content/") + api::pathSegment(m_itemId); }
 
 QString ContentItemScreen::tomorrowUtc(const QDateTime &now) { return now.toUTC().addSecs(24 * 3600).toString(Qt::ISODate).left(10); }
-
-int ContentItemScreen::previewHeight(int windowWidth) { return std::max(420, int(1.2 * windowWidth)); }
-
-void ContentItemScreen::showEvent(QShowEvent *e)
-{
-    ui::AppScreen::showEvent(e);
-    if (window() != m_window) {
-        if (m_window)
-            m_window->removeEventFilter(this);
-        m_window = window();
-        m_window->installEventFilter(this);
-    }
-    if (m_preview)
-        m_preview->setMinimumHeight(previewHeight(window()->width()));
-}
-
-bool ContentItemScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window && event->type() == QEvent::Resize && m_preview)
-        m_preview->setMinimumHeight(previewHeight(m_window->width()));
-    return ui::AppScreen::eventFilter(watched, event);
-}
 
 QWidget *ContentItemScreen::buildBody(const providers::Map &map)
 {
@@ -220,10 +190,12 @@ QWidget *ContentItemScreen::buildBody(const providers::Map &map)
         }
     }
 
-    auto *preview = new ui::GlassCard(
-        mutedBody(trText(status == QLatin1String("generating") ? "content.generating" : "content.noText")));
-    preview->setMinimumHeight(previewHeight(window() ? window()->width() : 0));
-    m_preview = preview;
+    // The text itself is read and edited on the web: the card is as tall as what it says, so
+    // the link below it stays in view.
+    auto *placeholder = mutedBody(trText(status == QLatin1String("generating") ? "content.generating" : "content.noText"));
+    placeholder->setAlign(Qt::AlignHCenter);
+    auto *preview = new ui::GlassCard(placeholder);
+    preview->setObjectName(QStringLiteral("content.preview"));
     parts << preview;
     parts << new ui::HRow({new ui::WebLink(QStringLiteral("/content/") + m_itemId, trText("content.editWeb"))}, 0);
     return new ui::VCol(parts, 16);

@@ -19,7 +19,6 @@ class ContentItemScreen : public ui::AppScreen {
     Q_OBJECT
 public:
     ContentItemScreen(QString id, QString itemId, QWidget *parent = nullptr);
-    ~ContentItemScreen() override;
 
     const QString &id() const { return m_id; }
     const QString &itemId() const { return m_itemId; }
@@ -43,12 +42,6 @@ public:
 
     // The date 24 hours after `now`, in UTC, as yyyy-mm-dd.
     static QString tomorrowUtc(const QDateTime &now);
-    // The preview area's height for a window width.
-    static int previewHeight(int windowWidth);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *) override;
 
 private:
     using Action = std::function<QCoro::Task<QJsonValue>()>;
@@ -66,8 +59,6 @@ private:
     ui::TextController *m_note;
     ui::TextController *m_date;
     screens::CellBody<providers::Map> *m_body;
-    QPointer<QWidget> m_preview;
-    QPointer<QWidget> m_window;
 };
 
 } // namespace qm
