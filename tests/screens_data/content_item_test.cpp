@@ -129,10 +129,16 @@ private Q_SLOTS:
         auto *screen = fx.show(new qm::ContentItemScreen(kGithub, "c0de00010004"), size);
         QVERIFY(spinUntil([&] { return screen->findChild<qm::ui::WebLink *>() != nullptr; }, 5000));
         settle();
-        auto *preview = screen->findChild<QWidget *>("content.preview");
+        // The page rebuilds as the site and the rights arrive: the shown parts count.
+        QWidget *preview = nullptr;
+        for (auto *card : shown<qm::ui::GlassCard>(screen))
+            if (card->objectName() == QLatin1String("content.preview"))
+                preview = card;
         QVERIFY(preview);
         QVERIFY2(preview->height() < 160, qPrintable(QString::number(preview->height())));
-        auto *link = screen->findChild<qm::ui::WebLink *>();
+        const auto links = shown<qm::ui::WebLink>(screen);
+        QCOMPARE(links.size(), 1);
+        auto *link = links.first();
         const QRect inScreen(link->mapTo(screen, QPoint(0, 0)), link->size());
         QVERIFY2(screen->rect().contains(inScreen), qPrintable(QStringLiteral("%1,%2").arg(inScreen.bottom()).arg(screen->height())));
     }

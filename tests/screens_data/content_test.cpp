@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(eeat, (QList<qm::Tone>{qm::Tone::success, qm::Tone::warning, qm::Tone::danger}));
         QVERIFY(badgeTexts(screen).contains("Page update"));
         const QStringList captions = textsIn(screen);
-        QVERIFY2(captions.contains("1 words · k1, k2, k3 · scheduled for 2027-01-02 · —"), qPrintable(captions.join('|')));
+        QVERIFY2(captions.contains("1 word · k1, k2, k3 · scheduled for 2027-01-02 · —"), qPrintable(captions.join('|')));
         QVERIFY(captions.contains("No text yet ·  · —"));
         Q_EMIT filterBar(screen)->activated(3);
         QVERIFY(badgeTexts(screen).contains("on_hold"));
