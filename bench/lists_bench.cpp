@@ -1,9 +1,10 @@
 // The three lists that grow with the service's data (sites, issues, keywords) at 100,
 // 1,000 and 10,000 rows, each against a plain QListView over a QStringListModel of the same
-// row texts, doing the same work: fetch the rows from the stand-in, decode them, show them
-// and paint the first frame that holds them (cold), then one search keystroke (the plain
-// side filters through a QSortFilterProxyModel), and the resident memory the open page
-// added. Each list, size and side runs in a process of its own, so that memory and caches
+// row texts (uniform item sizes, the fast plain form), doing the same work: fetch the rows
+// from the stand-in, decode them, show them and paint the first frame that holds them
+// (cold), then one search keystroke and clearing it again (the plain side filters through a
+// QSortFilterProxyModel), 100 wheel steps down the list (the CPU time of this thread, and
+// the steps that took over 50 ms), and the resident memory the open page added. Each list, size and side runs in a process of its own, so that memory and caches
 // do not carry over; the parent prints one line per figure with its ratio.
 #include "bench_run.h"
 #include "core/api/providers.h"
@@ -39,11 +40,13 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
 #include <QVBoxLayout>
 #include <engine/engine.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -185,11 +188,15 @@ struct Side {
     std::function<bool(QWidget *)> shows;
     std::function<void(QWidget *)> keystroke;
     std::function<bool(QWidget *)> filtered;
+    std::function<void(QWidget *)> clearFilter;
+    std::function<bool(QWidget *)> unfiltered;
     std::function<void()> forget = [] {};
 };
 
 struct Figures {
-    std::vector<qint64> first, key;
+    std::vector<qint64> first, key, clear;
+    qint64 scrollCpuUs = 0;
+    int slowSteps = 0;
     qint64 memKiB = 0;
     int widgets = 0;
 };
@@ -227,6 +234,35 @@ qint64 frameUntil(QWidget *root, QElapsedTimer &clock, const std::function<bool(
     return -1;
 }
 
+qint64 threadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// 100 steps of 120 px down the page's scroll bar, each painted, as wheel steps are.
+void scrollDown(QWidget *root, QWidget *page, Figures &f)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(page);
+    if (!area)
+        area = page->findChild<QAbstractScrollArea *>();
+    if (!area)
+        return;
+    QScrollBar *bar = area->verticalScrollBar();
+    const qint64 start = threadCpuUs();
+    for (int step = 0; step < 100; ++step) {
+        QElapsedTimer wall;
+        wall.start();
+        bar->setValue(bar->value() + 120);
+        QCoreApplication::processEvents();
+        root->repaint();
+        if (wall.elapsed() > 50)
+            ++f.slowSteps;
+    }
+    f.scrollCpuUs = threadCpuUs() - start;
+}
+
 Figures measure(QWidget *root, const Side &side, int rounds)
 {
     Figures f;
@@ -255,6 +291,16 @@ Figures measure(QWidget *root, const Side &side, int rounds)
             return {};
         f.key.push_back(k);
         settle();
+        QElapsedTimer back;
+        back.start();
+        side.clearFilter(page);
+        const qint64 c = frameUntil(root, back, [&] { return side.unfiltered(page); });
+        if (c < 0)
+            return {};
+        f.clear.push_back(c);
+        settle();
+        if (r == 0)
+            scrollDown(root, page, f);
     }
     return f;
 }
@@ -277,7 +323,7 @@ struct Plain {
         Side s;
         s.open = [this, list] {
             auto *view = new QListView;
-            view->setUniformItemSizes(false);
+            view->setUniformItemSizes(true);
             QNetworkRequest request(QUrl(origin + QStringLiteral("/api/mobile/v1/") + pathOf(list)));
             request.setRawHeader("accept", "application/json");
             request.setRawHeader("authorization", "Bearer " + token.toUtf8());
@@ -303,6 +349,13 @@ struct Plain {
         s.filtered = [query](QWidget *page) {
             auto *m = static_cast<QListView *>(page)->model();
             return m->rowCount() == 0 || m->index(0, 0).data().toString().contains(query, Qt::CaseInsensitive);
+        };
+        s.clearFilter = [](QWidget *page) {
+            static_cast<QSortFilterProxyModel *>(static_cast<QListView *>(page)->model())->setFilterFixedString(QString());
+        };
+        s.unfiltered = [](QWidget *page) {
+            auto *m = static_cast<QListView *>(page)->model();
+            return m->rowCount() == static_cast<QSortFilterProxyModel *>(m)->sourceModel()->rowCount();
         };
         return s;
     }
@@ -332,6 +385,8 @@ Side ours(const QString &list, const QJsonValue &doc)
         s.shows = [showsGrid, n = all.size()](QWidget *page) { return showsGrid(page, n); };
         s.keystroke = [](QWidget *page) { static_cast<qm::SitesScreen *>(page)->search()->setText(kSiteQuery); };
         s.filtered = [showsGrid, kept](QWidget *page) { return showsGrid(page, kept); };
+        s.clearFilter = [](QWidget *page) { static_cast<qm::SitesScreen *>(page)->search()->setText(QString()); };
+        s.unfiltered = s.shows;
         s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::sitesProvider); };
     } else if (list == QLatin1String("issues")) {
         const QJsonArray groups = doc.toObject().value("issues").toArray();
@@ -355,6 +410,8 @@ Side ours(const QString &list, const QJsonValue &doc)
             page->findChild<qm::sites::IssueList *>()->setFilter(QStringLiteral("critical"));
         };
         s.filtered = [showsTitle, firstCritical](QWidget *page) { return showsTitle(page, firstCritical); };
+        s.clearFilter = [](QWidget *page) { page->findChild<qm::sites::IssueList *>()->setFilter(QStringLiteral("_all")); };
+        s.unfiltered = s.shows;
         s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::siteProvider(kSite)); };
     } else {
         const QList<qm::KeywordRow> rows = qm::KeywordsResult(doc.toObject()).keywords();
@@ -370,12 +427,15 @@ Side ours(const QString &list, const QJsonValue &doc)
         s.shows = [showsKeyword, first](QWidget *page) { return showsKeyword(page, first); };
         s.keystroke = [](QWidget *page) { static_cast<qm::KeywordsScreen *>(page)->search()->setText(kKeywordQuery); };
         s.filtered = [showsKeyword, firstKept](QWidget *page) { return showsKeyword(page, firstKept); };
+        s.clearFilter = [](QWidget *page) { static_cast<qm::KeywordsScreen *>(page)->search()->setText(QString()); };
+        s.unfiltered = s.shows;
         s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::keywordsProvider(kSite)); };
     }
     return s;
 }
 
-// One list, size and side in this process; prints "RESULT first keystroke memory widgets".
+// One list, size and side in this process; prints "RESULT first keystroke memory widgets clear
+// scroll-cpu slow-steps".
 int runOne(const QString &list, int n, bool plain)
 {
     bench::SignedInRun run;
@@ -403,14 +463,16 @@ int runOne(const QString &list, int n, bool plain)
         std::fprintf(stderr, "%s %d: the page never showed its data\n", qPrintable(list), n);
         return 1;
     }
-    std::printf("RESULT %lld %lld %lld %d\n", static_cast<long long>(median(f.first)), static_cast<long long>(median(f.key)),
-                static_cast<long long>(f.memKiB), f.widgets);
+    std::printf("RESULT %lld %lld %lld %d %lld %lld %d\n", static_cast<long long>(median(f.first)),
+                static_cast<long long>(median(f.key)), static_cast<long long>(f.memKiB), f.widgets,
+                static_cast<long long>(median(f.clear)), static_cast<long long>(f.scrollCpuUs), f.slowSteps);
     return 0;
 }
 
 struct Result {
-    double firstMs = -1, keyMs = -1, memMiB = 0;
+    double firstMs = -1, keyMs = -1, memMiB = 0, clearMs = -1, scrollMs = 0;
     int widgets = 0;
+    int slowSteps = 0;
 };
 
 Result spawn(const QString &list, int n, bool plain)
@@ -424,7 +486,8 @@ Result spawn(const QString &list, int n, bool plain)
         if (!line.startsWith("RESULT "))
             continue;
         const QList<QByteArray> v = line.split(' ');
-        return {v[1].toDouble() / 1000, v[2].toDouble() / 1000, v[3].toDouble() / 1024, v[4].toInt()};
+        return {v[1].toDouble() / 1000, v[2].toDouble() / 1000, v[3].toDouble() / 1024, v[5].toDouble() / 1000,
+                v[6].toDouble() / 1000, v[4].toInt(), v[7].toInt()};
     }
     return {};
 }
@@ -463,6 +526,11 @@ int main(int argc, char **argv)
                         b.firstMs, o.firstMs / b.firstMs);
             std::printf("lists: %-8s %5d rows: one keystroke    %9.1f ms, proxy model %5.1f ms, ratio %.2f\n", name, n, o.keyMs,
                         b.keyMs, o.keyMs / std::max(0.001, b.keyMs));
+            std::printf("lists: %-8s %5d rows: clear the filter %9.1f ms, proxy model %5.1f ms, ratio %.2f\n", name, n, o.clearMs,
+                        b.clearMs, o.clearMs / std::max(0.001, b.clearMs));
+            std::printf("lists: %-8s %5d rows: 100 wheel steps  %9.1f ms CPU, QListView %5.1f ms, ratio %.2f; steps over 50 ms "
+                        "%d, QListView %d\n",
+                        name, n, o.scrollMs, b.scrollMs, o.scrollMs / std::max(0.001, b.scrollMs), o.slowSteps, b.slowSteps);
             std::printf("lists: %-8s %5d rows: memory added     %+9.1f MiB, QListView %+5.1f MiB, ratio %.2f\n", name, n,
                         o.memMiB, b.memMiB, o.memMiB / std::max(0.1, b.memMiB));
             std::printf("lists: %-8s %5d rows: widgets alive    %9d, QListView %d, ratio %.2f\n", name, n, o.widgets, b.widgets,

@@ -5,14 +5,18 @@
 // session, to the overview's first data frame on screen, against the bare window: each run
 // on its own bus with its own unlocked keyring over one private home whose keyring holds
 // the session (signed in once by bench_session_seed), against one stand-in; the clock starts
-// when the keyring answers, just before the program starts. Needs a display (Xvfb).
+// when the keyring answers, just before the program starts. Last, the program idle on the
+// welcome page (signed out): the share of a core it uses while nothing happens, against
+// the bare window doing the same. Needs a display (Xvfb).
 #include "bench_wait.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QStandardPaths>
 #include <csignal>
 #include <unistd.h>
@@ -118,6 +122,83 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The share of one core (percent) the program used over `seconds`, from three seconds after
+// its first frame: user and system time of the process, read from /proc.
+double idleShare(const QString &program, QProcessEnvironment env, double seconds)
+{
+    const char *const kSayPidThenRun = R"(echo "[bench] pid $$"; exec "$@")";
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
+                                                 QString::fromLatin1(kSayPidThenRun), QStringLiteral("_"), program});
+    static const QRegularExpression pidLine(QStringLiteral("\\[bench\\] pid (\\d+)"));
+    QByteArray out;
+    QElapsedTimer wait;
+    wait.start();
+    long pid = 0;
+    bool shown = false;
+    while (wait.elapsed() < 20000 && !(pid && shown)) {
+        if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning)
+            break;
+        out += p.readAll();
+        if (const auto m = pidLine.match(QString::fromLatin1(out)); m.hasMatch())
+            pid = m.captured(1).toLong();
+        shown = out.contains("[host] first frame on screen");
+    }
+    const auto cpuTicks = [pid] {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1.0;
+        const QByteArray stat = f.readAll();
+        // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : -1.0;
+    };
+    double share = -1;
+    if (pid && shown) {
+        QThread::msleep(3000);
+        const double before = cpuTicks();
+        QElapsedTimer clock;
+        clock.start();
+        QThread::msleep(qint64(seconds * 1000));
+        const double after = cpuTicks();
+        if (before >= 0 && after >= 0)
+            share = (after - before) / double(sysconf(_SC_CLK_TCK)) / (clock.nsecsElapsed() / 1e9) * 100;
+    }
+    endGroup(p);
+    if (share < 0) {
+        std::fprintf(stderr, "%s\n%s: no idle figure\n", out.right(2000).constData(), qPrintable(program));
+        bench::fail("an idle run did not reach its first frame");
+    }
+    return share;
+}
+
+void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironment &stored)
+{
+    // A home of its own with nothing stored: the program opens on the welcome page.
+    QTemporaryDir home;
+    QProcessEnvironment env = stored;
+    const QString h = home.path();
+    for (const char *dir : {"config", "data", "cache", "runtime"})
+        QDir().mkpath(h + QLatin1Char('/') + QLatin1String(dir));
+    QFile::setPermissions(h + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("HOME"), h);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), h + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), h + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/runtime"));
+    std::vector<double> ours, base;
+    for (int i = 0; i < 3; ++i) {
+        base.push_back(idleShare(bare, env, 5));
+        ours.push_back(idleShare(bin.filePath(QStringLiteral("quillmor")), env, 5));
+    }
+    std::printf("idle: welcome page, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% (aim <= 5 %%)\n",
+                median(ours), median(base));
+    std::fflush(stdout);
+}
+
 void storedSession(const QDir &bin, const QString &bare)
 {
     QTemporaryDir home;
@@ -163,12 +244,14 @@ void storedSession(const QDir &bin, const QString &bare)
         base.push_back(timeWithKeyring(bare, env, "[host] first frame on screen"));
         ours.push_back(timeWithKeyring(bin.filePath(QStringLiteral("quillmor")), env, "[overview] first data frame on screen"));
     }
-    standin.kill();
-    standin.waitForFinished(3000);
     const double o = median(ours), b = median(base);
     std::printf("start-up: stored session to the overview's first data frame  quillmor %7.1f ms, bare Qt window %7.1f ms, "
                 "ratio %.2f\n",
                 o, b, o / b);
+    std::fflush(stdout);
+    idleOnWelcome(bin, bare, env);
+    standin.kill();
+    standin.waitForFinished(3000);
 }
 } // namespace
 

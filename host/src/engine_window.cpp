@@ -40,6 +40,7 @@ bool EngineWindow::eventFilter(QObject *watched, QEvent *event)
         if (handle && handle->isExposed()) {
             watched->removeEventFilter(this);
             qDebug("[host] first frame on screen");
+            Q_EMIT firstFrameOnScreen();
         }
     }
     return HostWindow::eventFilter(watched, event);

@@ -16,6 +16,10 @@ public:
     engine::ViewController *controller() const { return m_controller.get(); }
     QString errorString() const { return m_error; }
 
+Q_SIGNALS:
+    // The first frame was painted into the mapped window.
+    void firstFrameOnScreen();
+
 protected:
     bool afterCreate() override;
     void beforeDestroy() override;

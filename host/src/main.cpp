@@ -39,7 +39,6 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOR_VERSION));
     app.setProperty("buildNumber", QStringLiteral(QUILLMOR_BUILD_NUMBER));
     QGuiApplication::setDesktopFileName(QStringLiteral("Tovrane.Quillmor"));
-    QApplication::setWindowIcon(applicationIcon());
     // The window hides to the tray; only its own close ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -52,6 +51,10 @@ int main(int argc, char **argv)
     project.setEntryArguments(arguments);
 
     EngineWindow window(project);
+    // Eight sizes up to 512 px are decoded to set the icon: after the first frame, so the
+    // window maps without waiting for them.
+    QObject::connect(&window, &EngineWindow::firstFrameOnScreen, &app, [] { QApplication::setWindowIcon(applicationIcon()); },
+                     Qt::QueuedConnection);
     if (!window.openWindow(QStringLiteral("Quillmor"), QPoint(10, 10), QSize(1360, 860))) {
         std::cerr << "[host] cannot start: " << window.errorString().toStdString() << std::endl;
         return 1;

@@ -97,6 +97,23 @@ private Q_SLOTS:
         QCOMPARE(siteNames(sixth), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
     }
 
+    // The order is kept between frames for the same list only: a reload that renames or
+    // reorders sites (same count) shows the new order, and the first list again its own.
+    void orderFollowsTheLoadedList()
+    {
+        const QList<QJsonObject> first = eight();
+        QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, first, true)), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
+        QList<QJsonObject> renamed = first;
+        renamed[1] = site("s1", "zulu"); // "Alpha" goes last
+        renamed[6] = site("s4", "Able");  // "delta" comes first
+        QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, renamed, true)), (QStringList{"s4", "s2", "s3", "s5", "s6", "s7"}));
+        QCOMPARE(siteNames(entries(QStringLiteral("/sites/s1"), {}, renamed, true)), (QStringList{"s1", "s4", "s2", "s3", "s5", "s6"}));
+        QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, first, true)), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
+        // Names equal once lower-cased keep the list's order.
+        const QList<QJsonObject> ties{site("b", "Same"), site("a", "same"), site("c", "SAME")};
+        QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, ties, true)), (QStringList{"b", "a", "c"}));
+    }
+
     void siteWithoutNameShowsItsDomainFirst()
     {
         QList<QJsonObject> sites{site("n1", "Beta"), site("n2", "", {}, "zeta.example"), site("n3", "alpha")};

@@ -8,6 +8,7 @@
 #include "features/sites/sites_screen.h"
 #include "screen_fixture.h"
 #include <QJsonArray>
+#include "features/shared/lazy_grid.h"
 #include "features/shared/tappable.h"
 #include "ui/charts/stat_tile.h"
 #include "ui/layout/empty_state.h"
@@ -150,10 +151,14 @@ private Q_SLOTS:
         QVERIFY(qmtest::textsIn(screen).contains(QStringLiteral("Sites in this organisation: 12")));
 
         const auto reads = fx.service.requests("sites", "GET").size();
+        auto *grid = shown<qm::screens::LazyGrid>(screen).value(0);
+        QVERIFY(grid);
         screen->search()->setText(QStringLiteral("  KLINIĞI "));
         QCOMPARE(cardNames(screen), QStringList{QStringLiteral("Mavi Diş Kliniği")});
         screen->setSort(qm::sites::SiteSort::name);
         QCOMPARE(cardNames(screen), QStringList{QStringLiteral("Mavi Diş Kliniği")});
+        // The grid in view takes the kept rows: a keystroke builds no new grid.
+        QCOMPARE(shown<qm::screens::LazyGrid>(screen).value(0), grid);
         // The count stays the whole list's.
         QVERIFY(qmtest::textsIn(screen).contains(QStringLiteral("Sites in this organisation: 12")));
 

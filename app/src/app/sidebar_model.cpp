@@ -5,8 +5,10 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "ui/language.h"
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <numeric>
 
 namespace qm::desktop_frame {
 
@@ -68,22 +70,67 @@ Selection selectionOf(const QString &path)
     return s;
 }
 
+namespace {
+
+// The first six sites by lower-cased name (ties in list order) and where each id stands.
+// A frame is built anew on each navigation and asks once per cell it watches, so the order
+// is worked out once per site list and kept while the cell holds the same list.
+struct SiteOrder {
+    QList<QJsonObject> sites;
+    QList<qsizetype> firstSix;
+    QHash<QString, qsizetype> byId;
+};
+
+const SiteOrder &siteOrderOf(const QList<QJsonObject> &sites)
+{
+    static std::optional<SiteOrder> memo;
+    if (memo && memo->sites == sites) // the same shared list compares at once
+        return *memo;
+    SiteOrder next;
+    next.sites = sites;
+    QList<QString> keys;
+    keys.reserve(sites.size());
+    next.byId.reserve(sites.size());
+    for (qsizetype i = 0; i < sites.size(); ++i) {
+        const SiteListItem s(sites[i]);
+        keys << s.name().toLower();
+        const QString id = s.id();
+        if (!next.byId.contains(id))
+            next.byId.insert(id, i);
+    }
+    QList<qsizetype> order(sites.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const auto top = order.begin() + std::min<qsizetype>(6, order.size());
+    std::partial_sort(order.begin(), top, order.end(), [&keys](qsizetype a, qsizetype b) {
+        const int c = keys[a].compare(keys[b]);
+        return c < 0 || (c == 0 && a < b);
+    });
+    next.firstSix = QList<qsizetype>(order.begin(), top);
+    memo = std::move(next);
+    return *memo;
+}
+
+} // namespace
+
 QList<QJsonObject> shownSites(const QList<QJsonObject> &sites, const std::optional<QString> &selectedId)
 {
-    QList<QJsonObject> sorted = sites;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return SiteListItem(a).name().toLower() < SiteListItem(b).name().toLower();
-    });
+    const SiteOrder &order = siteOrderOf(sites);
+    QList<qsizetype> shown = order.firstSix;
     if (selectedId) {
-        const auto it = std::find_if(sorted.begin(), sorted.end(),
-                                     [&](const QJsonObject &s) { return SiteListItem(s).id() == *selectedId; });
-        if (it != sorted.end() && it - sorted.begin() > 5) {
-            const QJsonObject open = *it;
-            sorted.erase(it);
-            sorted.prepend(open);
+        const auto at = order.byId.constFind(*selectedId);
+        const bool amongShown = std::any_of(shown.cbegin(), shown.cend(), [&](qsizetype i) {
+            return SiteListItem(order.sites[i]).id() == *selectedId;
+        });
+        if (at != order.byId.cend() && !amongShown) {
+            shown.prepend(*at);
+            shown.resize(std::min<qsizetype>(6, shown.size()));
         }
     }
-    return sorted.mid(0, 6);
+    QList<QJsonObject> out;
+    out.reserve(shown.size());
+    for (qsizetype i : std::as_const(shown))
+        out << order.sites[i];
+    return out;
 }
 
 QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList<QJsonObject> &sites, bool canWrite)

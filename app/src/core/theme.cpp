@@ -10,7 +10,13 @@ namespace qm {
 
 namespace {
 
-constexpr const char *kHostProperty = "_qm_themeHost";
+// The hosts alive, newest last. Every paint asks for its tree's host, so the walk up the
+// parents compares pointers instead of reading a property at each level.
+QList<ThemeHost *> &liveThemeHosts()
+{
+    static QList<ThemeHost *> hosts;
+    return hosts;
+}
 
 using theme::argb;
 
@@ -246,22 +252,24 @@ ThemeHost::ThemeHost(QWidget *root, AppThemeMode mode)
     : QObject(root), m_root(root), m_mode(mode)
 {
     if (root)
-        root->setProperty(kHostProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+        liveThemeHosts().append(this);
     apply(targetDark() ? 1 : 0);
 }
 
 ThemeHost::~ThemeHost()
 {
-    if (m_root)
-        m_root->setProperty(kHostProperty, QVariant());
+    liveThemeHosts().removeOne(this);
 }
 
 ThemeHost *ThemeHost::of(const QWidget *widget)
 {
+    const QList<ThemeHost *> &hosts = liveThemeHosts();
+    if (hosts.isEmpty())
+        return nullptr;
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const QVariant v = w->property(kHostProperty);
-        if (v.isValid())
-            return qobject_cast<ThemeHost *>(v.value<QObject *>());
+        for (auto it = hosts.crbegin(); it != hosts.crend(); ++it) // a newer host on the same root wins
+            if ((*it)->m_root == w)
+                return *it;
     }
     return nullptr;
 }

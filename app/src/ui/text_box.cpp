@@ -14,6 +14,13 @@ void TextBox::invalidate()
 
 void TextBox::setText(const QString &text, const TextStyle &style)
 {
+    // The colour is read when painting: a row refilled with the same text in another colour
+    // keeps its lines.
+    if (m_spans.isEmpty() && text == m_text && style.font == m_style.font && style.size == m_style.size
+        && style.lineHeight == m_style.lineHeight) {
+        m_style.color = style.color;
+        return;
+    }
     m_text = text;
     m_spans.clear();
     m_style = style;

@@ -21,6 +21,21 @@ LazyGrid::LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, q
     setSizePolicy(policy);
 }
 
+void LazyGrid::setTiles(int count, Build build)
+{
+    for (QWidget *tile : std::as_const(m_tiles)) {
+        tile->hide();
+        tile->deleteLater(); // the tap that led here may still be on the stack
+    }
+    m_tiles.clear();
+    m_count = std::max(0, count);
+    m_build = std::move(build);
+    m_rowHeight = 0; // measured again from the new tiles, as a new grid would
+    m_measuredTileWidth = -1;
+    updateGeometry();
+    arrange();
+}
+
 int LazyGrid::columnCount() const { return ui::CardGridLayout::columnsFor(width(), m_min, m_max, m_gap); }
 
 QList<QWidget *> LazyGrid::builtTiles() const
@@ -94,8 +109,12 @@ void LazyGrid::arrange()
             }
         }
         int tallest = m_rowHeight;
+        // A scroll step measures only the tiles it brings; the others are in the row height.
+        const bool sameWidth = int(tw) == m_measuredTileWidth;
         for (int i = first; i <= last; ++i) {
             QWidget *tile = m_tiles.value(i);
+            if (tile && sameWidth)
+                continue;
             if (!tile) {
                 tile = m_build(i);
                 tile->setParent(this);
@@ -104,6 +123,7 @@ void LazyGrid::arrange()
             const int h = tile->hasHeightForWidth() ? tile->heightForWidth(int(tw)) : tile->sizeHint().height();
             tallest = std::max({tallest, h, tile->minimumHeight()});
         }
+        m_measuredTileWidth = int(tw);
         const bool grew = tallest != m_rowHeight;
         m_rowHeight = tallest;
         for (int i = first; i <= last; ++i) {

@@ -17,6 +17,9 @@ public:
 
     LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, QWidget *parent = nullptr);
 
+    // New tiles in place of the old ones: the grid stays, with the page's scroll position,
+    // and only the tiles in reach are built.
+    void setTiles(int count, Build build);
     int count() const { return m_count; }
     int columnCount() const;
     // The tiles that exist now, by index.
@@ -44,6 +47,7 @@ private:
     int m_max;
     qreal m_gap;
     int m_rowHeight = 0;
+    int m_measuredTileWidth = -1; // the tile width m_rowHeight was measured at
     QHash<int, QWidget *> m_tiles;
     ui::ScrollFollower m_scroll{this, [this] { arrange(); }, [this] { arrange(); }};
     bool m_arranging = false;

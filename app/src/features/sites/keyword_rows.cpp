@@ -1,23 +1,39 @@
 #include "features/sites/keyword_rows.h"
 #include "core/api/models.h"
 #include "core/format.h"
+#include "features/shared/row_order.h"
 #include <QRegularExpression>
-#include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace qm::keyword_rows {
 
-QList<KeywordRow> visibleRows(const QList<KeywordRow> &rows, const QString &search)
+KeywordIndex::KeywordIndex(QList<KeywordRow> rows) : m_rows(std::move(rows))
+{
+    QList<double> positions;
+    positions.reserve(m_rows.size());
+    m_folded.reserve(m_rows.size());
+    for (const KeywordRow &r : std::as_const(m_rows)) {
+        m_folded << r.keyword().toLower();
+        positions << r.position().value_or(999);
+    }
+    m_order = screens::stableOrder(positions, std::less<>());
+}
+
+QList<KeywordRow> KeywordIndex::visibleRows(const QString &search) const
 {
     const QString query = search.toLower();
+    // Kept in the order's sequence: a stable sort of the kept rows gives the same.
     QList<KeywordRow> out;
-    for (const KeywordRow &r : rows)
-        if (query.isEmpty() || r.keyword().toLower().contains(query))
-            out << r;
-    std::stable_sort(out.begin(), out.end(), [](const KeywordRow &a, const KeywordRow &b) {
-        return a.position().value_or(999) < b.position().value_or(999);
-    });
+    for (int i : m_order)
+        if (query.isEmpty() || m_folded[i].contains(query))
+            out << m_rows[i];
     return out;
+}
+
+QList<KeywordRow> visibleRows(const QList<KeywordRow> &rows, const QString &search)
+{
+    return KeywordIndex(rows).visibleRows(search);
 }
 
 QStringList splitKeywords(const QString &text)

@@ -12,6 +12,19 @@ namespace qm::keyword_rows {
 // The rows whose keyword holds the search text (lower case, not trimmed), by position;
 // a row without a position counts as 999.
 QList<KeywordRow> visibleRows(const QList<KeywordRow> &rows, const QString &search);
+
+// The same for one reply's rows, worked out once: the folded keywords and the order by
+// position, so that a keystroke reads no JSON and folds only the query.
+class KeywordIndex {
+public:
+    explicit KeywordIndex(QList<KeywordRow> rows);
+    QList<KeywordRow> visibleRows(const QString &search) const;
+
+private:
+    QList<KeywordRow> m_rows;
+    QList<QString> m_folded;
+    QList<int> m_order;
+};
 // The add field's text split at line breaks and commas, each piece trimmed, empty ones dropped.
 QStringList splitKeywords(const QString &text);
 // A number's own text, without grouping or locale (3, 2.5); "—" for none.

@@ -111,7 +111,7 @@ KeywordsScreen::KeywordsScreen(QString id, QWidget *parent)
 
 QWidget *KeywordsScreen::buildBody(const providers::Map &result)
 {
-    m_data = result;
+    m_index.emplace(KeywordsResult(result).keywords());
     if (!m_searchRow)
         m_searchRow = buildSearchRow();
     auto *rows = new screens::Slot(buildRows());
@@ -138,7 +138,7 @@ QWidget *KeywordsScreen::buildSearchRow()
 
 QWidget *KeywordsScreen::buildRows()
 {
-    const QList<KeywordRow> rows = keyword_rows::visibleRows(KeywordsResult(m_data.value_or(providers::Map())).keywords(), m_search->text());
+    const QList<KeywordRow> rows = m_index ? m_index->visibleRows(m_search->text()) : QList<KeywordRow>();
     if (rows.isEmpty()) {
         ui::EmptyState::Options empty;
         empty.icon = ui::Icon("vpn_key");

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/api/providers.h"
 #include "features/shared/cell_body.h"
+#include "features/sites/keyword_rows.h"
 #include "ui/layout/app_screen.h"
 #include "ui/layout/lazy_list.h"
 #include <QCoro/QCoroTask>
@@ -47,7 +48,8 @@ private:
     ui::TextController *m_addText;
     bool m_busy = false;
     bool m_canWrite = false;
-    std::optional<providers::Map> m_data;
+    // The rows of the reply shown, searched without reading them again.
+    std::optional<keyword_rows::KeywordIndex> m_index;
     QPointer<screens::Slot> m_rows;
     QPointer<ui::LazyList> m_list;
     QPointer<QWidget> m_searchRow;

@@ -1,6 +1,7 @@
 #include "features/sites/site_rows.h"
 #include "core/api/models.h"
-#include <algorithm>
+#include "features/shared/row_order.h"
+#include <functional>
 
 namespace qm::sites {
 
@@ -20,38 +21,72 @@ qint64 urgentIssues(const QJsonObject &site)
     return totals.value(QStringLiteral("critical")) + totals.value(QStringLiteral("serious"));
 }
 
-QList<QJsonObject> filterAndSort(const QList<QJsonObject> &sites, const QString &searchText, SiteSort sort)
+SiteIndex::SiteIndex(QList<QJsonObject> sites) : m_sites(std::move(sites))
+{
+    m_names.reserve(m_sites.size());
+    m_domains.reserve(m_sites.size());
+    for (const QJsonObject &site : std::as_const(m_sites)) {
+        const SiteListItem item(site);
+        m_names << item.name().toLower();
+        m_domains << item.domain();
+    }
+}
+
+const QList<int> &SiteIndex::orderOf(SiteSort sort) const
+{
+    std::optional<QList<int>> &order = m_orders[size_t(sort)];
+    if (order)
+        return *order;
+    switch (sort) {
+    case SiteSort::score: {
+        QList<double> keys;
+        keys.reserve(m_sites.size());
+        for (const QJsonObject &site : m_sites)
+            keys << scoreOrLow(site);
+        order = screens::stableOrder(keys, std::less<>());
+        break;
+    }
+    case SiteSort::issues: {
+        QList<qint64> keys;
+        keys.reserve(m_sites.size());
+        for (const QJsonObject &site : m_sites)
+            keys << urgentIssues(site);
+        order = screens::stableOrder(keys, std::greater<>());
+        break;
+    }
+    case SiteSort::crawl: {
+        // ISO-8601 texts compare as plain text, newest first; never crawled ("") last.
+        QList<QString> keys;
+        keys.reserve(m_sites.size());
+        for (const QJsonObject &site : m_sites)
+            keys << crawlText(site);
+        order = screens::stableOrder(keys, std::greater<>());
+        break;
+    }
+    case SiteSort::name:
+        order = screens::stableOrder(m_names, std::less<>());
+        break;
+    }
+    return *order;
+}
+
+QList<QJsonObject> SiteIndex::filterAndSort(const QString &searchText, SiteSort sort) const
 {
     const QString query = searchText.trimmed().toLower();
+    // Kept in the order's sequence: a stable sort of the kept rows gives the same.
     QList<QJsonObject> rows;
-    rows.reserve(sites.size());
-    for (const QJsonObject &site : sites) {
-        const SiteListItem item(site);
+    rows.reserve(query.isEmpty() ? m_sites.size() : m_sites.size() / 8);
+    for (int i : orderOf(sort)) {
         // The domain is matched as the service sends it, not lower-cased.
-        if (query.isEmpty() || item.name().toLower().contains(query) || item.domain().contains(query))
-            rows.append(site);
-    }
-    switch (sort) {
-    case SiteSort::score:
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const QJsonObject &a, const QJsonObject &b) { return scoreOrLow(a) < scoreOrLow(b); });
-        break;
-    case SiteSort::issues:
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const QJsonObject &a, const QJsonObject &b) { return urgentIssues(a) > urgentIssues(b); });
-        break;
-    case SiteSort::crawl:
-        // ISO-8601 texts compare as plain text, newest first; never crawled ("") last.
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const QJsonObject &a, const QJsonObject &b) { return crawlText(a) > crawlText(b); });
-        break;
-    case SiteSort::name:
-        std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject &a, const QJsonObject &b) {
-            return SiteListItem(a).name().toLower() < SiteListItem(b).name().toLower();
-        });
-        break;
+        if (query.isEmpty() || m_names[i].contains(query) || m_domains[i].contains(query))
+            rows.append(m_sites[i]);
     }
     return rows;
+}
+
+QList<QJsonObject> filterAndSort(const QList<QJsonObject> &sites, const QString &searchText, SiteSort sort)
+{
+    return SiteIndex(sites).filterAndSort(searchText, sort);
 }
 
 } // namespace qm::sites

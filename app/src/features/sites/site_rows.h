@@ -2,6 +2,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <array>
+#include <optional>
 
 namespace qm::sites {
 
@@ -10,6 +12,24 @@ enum class SiteSort { score, issues, crawl, name };
 
 // A search is under way when the text holds more than blanks.
 bool isSearching(const QString &searchText);
+
+// The site list's search and orders, worked out once per list: a keystroke then reads no
+// JSON and folds only the query.
+class SiteIndex {
+public:
+    explicit SiteIndex(QList<QJsonObject> sites);
+    const QList<QJsonObject> &sites() const { return m_sites; }
+    // As filterAndSort below.
+    QList<QJsonObject> filterAndSort(const QString &searchText, SiteSort sort) const;
+
+private:
+    const QList<int> &orderOf(SiteSort sort) const;
+
+    QList<QJsonObject> m_sites;
+    QList<QString> m_names; // lower-cased
+    QList<QString> m_domains;
+    mutable std::array<std::optional<QList<int>>, 4> m_orders;
+};
 
 // The sites kept by the search (lower-cased name or domain as sent holds the trimmed,
 // lower-cased text), in the chosen order. The list itself is not changed.

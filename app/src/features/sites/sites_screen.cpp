@@ -34,6 +34,11 @@ QList<ui::SegmentOption<SiteSort>> sortOptions()
             {SiteSort::name, Text::tr(QStringLiteral("sites.sortName")), std::nullopt}};
 }
 
+screens::LazyGrid::Build siteCardsOf(const QList<QJsonObject> &rows)
+{
+    return [rows](int i) { return new sites::SiteCard(rows[i]); };
+}
+
 } // namespace
 
 SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::sitesProvider); }}, {}, parent)
@@ -58,7 +63,7 @@ SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { scr
     addChild(m_body);
 
     // Every keystroke filters again; nothing is debounced.
-    connect(m_search, &ui::TextController::textChanged, this, [this] { m_body->rebuild(); });
+    connect(m_search, &ui::TextController::textChanged, this, [this] { refilter(); });
 
     auto *watcher = new state::Watcher(this);
     watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
@@ -82,6 +87,26 @@ void SitesScreen::setSort(SiteSort sort)
 {
     m_sort = sort;
     m_sorts->setValue(sort);
+    refilter();
+}
+
+QList<QJsonObject> SitesScreen::shownRows(const providers::Maps &sites)
+{
+    if (!m_index || m_index->sites() != sites) // the same shared list compares at once
+        m_index.emplace(sites);
+    return m_index->filterAndSort(m_search->text(), m_sort);
+}
+
+void SitesScreen::refilter()
+{
+    // A grid the body has let go waits hidden for its deletion.
+    if (m_grid && m_grid->isVisibleTo(this) && m_body->data()) {
+        const QList<QJsonObject> rows = shownRows(*m_body->data());
+        if (!rows.isEmpty()) {
+            m_grid->setTiles(int(rows.size()), siteCardsOf(rows));
+            return;
+        }
+    }
     m_body->rebuild();
 }
 
@@ -102,11 +127,13 @@ void SitesScreen::rebuildHeader()
 
 QWidget *SitesScreen::buildBody(const providers::Maps &sites)
 {
-    const QList<QJsonObject> rows = sites::filterAndSort(sites, m_search->text(), m_sort);
+    const QList<QJsonObject> rows = shownRows(sites);
     if (!rows.isEmpty()) {
         // Only the cards near the visible part exist, so hundreds of sites stay quick.
-        return new screens::LazyGrid(int(rows.size()), [rows](int i) { return new sites::SiteCard(rows[i]); }, 360, 3, 12);
+        m_grid = new screens::LazyGrid(int(rows.size()), siteCardsOf(rows), 360, 3, 12);
+        return m_grid;
     }
+    m_grid = nullptr;
     const bool searching = sites::isSearching(m_search->text());
     ui::EmptyState::Options empty;
     empty.icon = ui::Icon("public");

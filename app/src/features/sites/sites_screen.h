@@ -3,6 +3,7 @@
 #include "features/shared/cell_body.h"
 #include "features/sites/site_rows.h"
 #include "ui/layout/app_screen.h"
+#include <QPointer>
 
 namespace qm::ui {
 class TextController;
@@ -13,8 +14,9 @@ class Segmented;
 namespace qm {
 
 namespace screens {
+class LazyGrid;
 class Slot;
-}
+} // namespace screens
 
 // The sites tab: every site of the organisation as a card, narrowed by a search text and
 // ordered one of four ways; writers can add a site. Search text and order stay while the
@@ -31,6 +33,9 @@ public:
 private:
     void rebuildHeader();
     QWidget *buildBody(const providers::Maps &sites);
+    // The search or the order changed: the grid in view takes the new rows.
+    void refilter();
+    QList<QJsonObject> shownRows(const providers::Maps &sites);
 
     ui::TextController *m_search;
     sites::SiteSort m_sort = sites::SiteSort::score;
@@ -39,6 +44,8 @@ private:
     screens::Slot *m_header;
     ui::Segmented<sites::SiteSort> *m_sorts;
     screens::CellBody<providers::Maps> *m_body;
+    std::optional<sites::SiteIndex> m_index;
+    QPointer<screens::LazyGrid> m_grid;
 };
 
 } // namespace qm

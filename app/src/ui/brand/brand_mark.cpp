@@ -116,16 +116,24 @@ void BrandMark::paintEvent(QPaintEvent *)
     const qreal dpr = devicePixelRatioF();
     const int px = int(std::ceil(m_size * dpr));
     if (m_scaled.width() != px) {
-        m_scaled = brand::markImage().scaled(px, px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Cut to its rounded square once: a mark over an animation is painted on every frame,
+        // and an antialiased clip path is the costly part of it.
+        const QImage scaled = brand::markImage().scaled(px, px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
+        m_scaled.fill(Qt::transparent);
         m_scaled.setDevicePixelRatio(dpr);
+        QPainter cut(&m_scaled);
+        cut.setRenderHint(QPainter::Antialiasing);
+        cut.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal side = px / dpr; // the cut image is drawn into the mark's square, scaled with it
+        QPainterPath clip;
+        const qreal r = 0.24 * side;
+        clip.addRoundedRect(QRectF(0, 0, side, side), r, r);
+        cut.setClipPath(clip);
+        cut.drawImage(QRectF(0, 0, side, side), scaled);
     }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    const qreal r = 0.24 * m_size;
-    clip.addRoundedRect(QRectF(0, 0, m_size, m_size), r, r);
-    p.setClipPath(clip);
     p.drawImage(QRectF(0, 0, m_size, m_size), m_scaled);
 }
 

@@ -9,6 +9,10 @@
 
 namespace qm::ui {
 
+namespace {
+constexpr qint64 kFrameMs = 33;
+} // namespace
+
 Orb::Orb(qreal size, QWidget *parent) : KitWidget(parent), m_size(size)
 {
     setFixedSize(sizeHint());
@@ -53,7 +57,12 @@ void Orb::start()
         m_animA->setLoopCount(-1);
         connect(m_animA, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             m_a = v.toReal();
-            update();
+            // The animation ticks at the screen's rate; 30 frames a second turn the arc as
+            // smoothly to the eye at half the work.
+            if (!m_sinceFrame.isValid() || m_sinceFrame.elapsed() >= kFrameMs) {
+                m_sinceFrame.start();
+                update();
+            }
         });
         m_animB = new QVariantAnimation;
         m_animB->setDuration(60000);

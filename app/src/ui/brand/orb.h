@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/kit_widget.h"
+#include <QElapsedTimer>
 #include <QImage>
 
 class QVariantAnimation;
@@ -47,6 +48,7 @@ private:
     bool m_frozen = false;
     QVariantAnimation *m_animA = nullptr;
     QVariantAnimation *m_animB = nullptr;
+    QElapsedTimer m_sinceFrame;
     QImage m_base;
     QImage m_ring;
     QImage m_arc;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -50,6 +51,27 @@ public:
         // Transparent, not "no background": Qt counts a widget without a system background
         // as opaque and skips painting the page below it, leaving the previous page's pixels.
     }
+
+    // As a scroll area's content it paints the page's colour itself and is opaque, so that a
+    // scroll step moves the pixels already painted and repaints only the strip that comes
+    // into view, not the page and every row below it.
+    void paintPage()
+    {
+        m_paintsPage = true;
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        if (!m_paintsPage)
+            return;
+        QPainter p(this);
+        p.fillRect(e->rect(), KitPalette::of(this).pageBg);
+    }
+
+private:
+    bool m_paintsPage = false;
 };
 
 } // namespace
@@ -124,7 +146,8 @@ void AppScreen::build()
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setWidget(cap);
-        cap->setAutoFillBackground(false); // set by setWidget; the frame paints the page
+        cap->setAutoFillBackground(false); // set by setWidget; the box paints the page
+        cap->paintPage();
         outer->addWidget(m_scroll, 1);
     } else {
         outer->addWidget(cap, 1);

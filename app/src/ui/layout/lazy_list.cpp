@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
@@ -241,7 +242,7 @@ void LazyList::scrolled()
     const int top = mapFrom(m_scroll.area()->viewport(), QPoint(0, 0)).y();
     m_anchor = top > 0 && m_rows.count > 0 ? indexAtY(top) : -1;
     m_anchorOffset = m_anchor >= 0 ? rowTop(m_anchor) - top : 0;
-    arrange(true);
+    arrange(true, false);
 }
 
 QRect LazyList::reach() const
@@ -318,7 +319,7 @@ void LazyList::settlePage()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-void LazyList::arrange(bool settle)
+void LazyList::arrange(bool settle, bool measureShown)
 {
     // Off screen (built, between two views, on a page not shown) the list's geometry is not
     // the page's: rows are built once it is shown there.
@@ -326,7 +327,12 @@ void LazyList::arrange(bool settle)
         return;
     m_scroll.find();
     m_arranging = true;
+    // Only a change of heights repaints all the dividers; rows brought by a scroll step
+    // repaint their own, and the rest are moved with the page.
+    bool changed = false;
+    QRegion brought;
     if (width() != m_measuredWidth) {
+        changed = true;
         resetHeights();
         m_measuredWidth = width();
         updateGeometry();
@@ -339,6 +345,7 @@ void LazyList::arrange(bool settle)
         holdPosition();
         const QRect r = reach();
         if (m_rows.count == 0 || r.isEmpty()) {
+            changed |= !m_shown.empty();
             dropAll();
             break;
         }
@@ -352,10 +359,14 @@ void LazyList::arrange(bool settle)
         bool grew = false;
         for (int i = first; i < m_rows.count && rowTop(i) <= r.bottom(); ++i) {
             QWidget *row = rowWidget(i);
-            if (!row)
+            const bool isNew = !row;
+            if (isNew)
                 row = take(i);
             next.push_back({i, row});
-            grew |= setMeasured(i, measure(row, width()), fresh);
+            if (isNew || measureShown || m_heights[size_t(i)] < 0)
+                grew |= setMeasured(i, measure(row, width()), fresh);
+            if (isNew)
+                brought += QRect(0, rowTop(i) - 1, width(), heightOf(i) + 1);
         }
         // Rows pushed out of reach by a taller row above them.
         for (const Shown &s : m_shown)
@@ -363,6 +374,7 @@ void LazyList::arrange(bool settle)
                 release(s.widget);
         m_shown = std::move(next);
         place();
+        changed |= grew;
         if (!grew)
             break;
         updateGeometry();
@@ -370,7 +382,10 @@ void LazyList::arrange(bool settle)
             settlePage();
     }
     m_arranging = false;
-    update();
+    if (changed)
+        update();
+    else if (!brought.isEmpty())
+        update(brought);
 }
 
 void LazyList::place()

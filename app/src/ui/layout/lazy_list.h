@@ -84,7 +84,9 @@ private:
     // The user scrolled.
     void scrolled();
     // `settle`: not called from inside a layout pass, so the page may be laid out at once.
-    void arrange(bool settle = false);
+    // `measureShown`: the rows already shown are measured again (a row may have asked for
+    // another size); a scroll step measures only the rows it brings.
+    void arrange(bool settle = false, bool measureShown = true);
     void place();
     void dropAll();
     QRect reach() const;

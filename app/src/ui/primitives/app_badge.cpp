@@ -3,6 +3,7 @@
 #include "ui/fonts.h"
 #include "ui/glow_layer.h"
 #include "ui/metrics.h"
+#include "ui/shape_cache.h"
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -62,10 +63,14 @@ void AppBadge::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal r = box.height() / 2;
-    p.setPen(QPen(ColorAlpha::op(c, 0.32), 1));
-    p.setBrush(ColorAlpha::op(c, kit().badgeFillAlpha));
-    p.drawRoundedRect(box, r, r);
+    const QColor line = ColorAlpha::op(c, 0.32);
+    const QColor fill = ColorAlpha::op(c, kit().badgeFillAlpha);
+    paintCachedShape(p, QStringLiteral("badge %1 %2").arg(line.rgba(), 0, 16).arg(fill.rgba(), 0, 16), size(), [&](QPainter &q) {
+        const qreal r = box.height() / 2;
+        q.setPen(QPen(line, 1));
+        q.setBrush(fill);
+        q.drawRoundedRect(box, r, r);
+    });
     const QFont f = font();
     const QFontMetricsF fm(f);
     p.setFont(f);

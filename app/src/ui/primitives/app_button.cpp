@@ -3,6 +3,7 @@
 #include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
+#include "ui/shape_cache.h"
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -274,34 +275,46 @@ void AppButton::paintEvent(QPaintEvent *)
     }
 
     const qreal r = metrics::buttonRadius;
-    if (m_variant == ButtonVariant::aurora) {
-        QLinearGradient ring(box.topLeft(), box.topRight());
-        ring.setColorAt(0, t.cyan);
-        ring.setColorAt(0.5, t.violet);
-        ring.setColorAt(1, t.magenta);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ring);
-        p.drawRoundedRect(box, r, r);
-        p.setBrush(fill);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), metrics::buttonAuroraInnerRadius,
-                          metrics::buttonAuroraInnerRadius);
-    } else {
-        const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(inner, r - 0.5, r - 0.5);
-        if (m_variant == ButtonVariant::accent) {
-            // Gloss: white at 35 % over the accent at the top edge, fading out by half height.
-            QLinearGradient gloss(box.topLeft(), QPointF(box.left(), box.center().y()));
-            gloss.setColorAt(0, ColorAlpha::op(Qt::white, 0.35));
-            gloss.setColorAt(1, ColorAlpha::op(Qt::white, 0));
-            QPainterPath clip;
-            clip.addRoundedRect(inner, r - 0.5, r - 0.5);
-            p.save();
-            p.setClipPath(clip);
-            p.fillRect(QRectF(box.left(), box.top(), box.width(), box.height() / 2), gloss);
-            p.restore();
+    const auto background = [&](QPainter &q) {
+        if (m_variant == ButtonVariant::aurora) {
+            QLinearGradient ring(box.topLeft(), box.topRight());
+            ring.setColorAt(0, t.cyan);
+            ring.setColorAt(0.5, t.violet);
+            ring.setColorAt(1, t.magenta);
+            q.setPen(Qt::NoPen);
+            q.setBrush(ring);
+            q.drawRoundedRect(box, r, r);
+            q.setBrush(fill);
+            q.drawRoundedRect(box.adjusted(1, 1, -1, -1), metrics::buttonAuroraInnerRadius,
+                              metrics::buttonAuroraInnerRadius);
+        } else {
+            const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
+            q.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
+            q.setBrush(fill);
+            q.drawRoundedRect(inner, r - 0.5, r - 0.5);
+            if (m_variant == ButtonVariant::accent) {
+                // Gloss: white at 35 % over the accent at the top edge, fading out by half height.
+                QLinearGradient gloss(box.topLeft(), QPointF(box.left(), box.center().y()));
+                gloss.setColorAt(0, ColorAlpha::op(Qt::white, 0.35));
+                gloss.setColorAt(1, ColorAlpha::op(Qt::white, 0));
+                QPainterPath clip;
+                clip.addRoundedRect(inner, r - 0.5, r - 0.5);
+                q.save();
+                q.setClipPath(clip);
+                q.fillRect(QRectF(box.left(), box.top(), box.width(), box.height() / 2), gloss);
+                q.restore();
+            }
         }
+    };
+    // A pressed button scales about its centre, and a disabled one lays its opacity on each
+    // part: both are drawn as they stand.
+    if (m_scale == 1 && isActive()) {
+        QString key = QStringLiteral("button %1 %2 %3").arg(int(m_variant)).arg(fill.rgba(), 0, 16).arg(border.rgba(), 0, 16);
+        if (m_variant == ButtonVariant::aurora)
+            key += QStringLiteral(" %1 %2 %3").arg(t.cyan.rgba(), 0, 16).arg(t.violet.rgba(), 0, 16).arg(t.magenta.rgba(), 0, 16);
+        paintCachedShape(p, key, size(), background);
+    } else {
+        background(p);
     }
 
     if (hasFocus() && isActive()) {
