@@ -7,7 +7,8 @@ namespace engine {
 View::View(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    setFocusPolicy(Qt::StrongFocus);
+    // Only a container: the pages inside take the keyboard, the view is no Tab stop.
+    setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
 }
 

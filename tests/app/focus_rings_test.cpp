@@ -1,17 +1,22 @@
-// The keyboard focus ring on the welcome page's lime sign-in button and on a carousel
-// page, in both themes: measured against what surrounds it (at least 3:1) and written to
-// QM_SCREEN_SHOTS_DIR for looking at.
+// The keyboard focus ring on the welcome page's lime sign-in button, on a carousel page
+// and on controls that paint nothing of their own (a tappable icon, a text drawn as a
+// button), in both themes: measured against what surrounds it (at least 3:1, at least
+// 2 px) and written to QM_SCREEN_SHOTS_DIR for looking at.
 #include "test_main.h"
 #include "../ui/kit_test_support.h"
 #include "core/i18n.h"
 #include "features/auth/intro_pager.h"
 #include "features/auth/welcome_screen.h"
+#include "features/shared/tappable.h"
+#include "ui/icon.h"
+#include "ui/primitives/app_text.h"
 #include "task_wait.h"
 #include "ui/focus_ring.h"
 #include "ui/primitives/app_button.h"
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using namespace qm;
@@ -32,6 +37,20 @@ class FocusRingsTest : public QObject {
         return best;
     }
     static QColor at(const QImage &img, QWidget *w, QPoint p) { return img.pixelColor(w->mapTo(w->window(), p)); }
+
+    // Along the row through the control's middle, from 6 px left of it inwards: how many
+    // pixels in a row the focus changed by at least 3:1 (the ring's width there).
+    static int ringWidth(const QImage &plain, const QImage &focused, QWidget *w)
+    {
+        const QPoint o = w->mapTo(w->window(), QPoint(0, w->height() / 2));
+        int run = 0, best = 0;
+        for (int x = o.x() - 6; x < o.x() + w->width() / 2; ++x) {
+            const bool ring = ui::contrastRatio(plain.pixelColor(x, o.y()), focused.pixelColor(x, o.y())) >= 3.0;
+            run = ring ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -99,6 +118,50 @@ private Q_SLOTS:
         // Arrow keys move between the pages.
         QTest::keyClick(second, Qt::Key_Right);
         QTRY_COMPARE(welcome->currentPage(), 2);
+    }
+
+    void ringsOfControlsWithoutPaintOfTheirOwn_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+
+    void ringsOfControlsWithoutPaintOfTheirOwn()
+    {
+        QFETCH(bool, dark);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        kittest::ThemedRoot root(dark ? AppThemeMode::dark : AppThemeMode::light, {360, 160});
+        auto *l = new QHBoxLayout(root.widget.get());
+        l->setContentsMargins(24, 24, 24, 24);
+        // An icon with a tap area 8 px beyond it, as list headers have them.
+        auto *box = new QWidget;
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(8, 8, 8, 8);
+        boxLayout->addWidget(new ui::IconView(ui::Icon("tune"), 22, &AppTheme::textMuted));
+        auto *icon = new screens::Tappable(box, ui::Text("Push settings"), [] {});
+        // A caption drawn as a button, its ring standing beside it.
+        auto *caption = new ui::AppText(ui::Text("Check"), ui::TextVariant::caption);
+        caption->setFocusPolicy(Qt::StrongFocus);
+        ui::FocusRingLayer::attach(caption, 6, 4);
+        l->addWidget(icon);
+        l->addWidget(caption);
+        l->addStretch(1);
+        root.widget->show();
+        root.widget->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(root.widget.get()));
+        QWidget *window = root.widget.get();
+        for (QWidget *control : QList<QWidget *>{icon, caption}) {
+            window->setFocus();
+            QTest::qWait(30);
+            const QImage plain = shot(window);
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(control->hasFocus());
+            QTest::qWait(30);
+            const QImage focused = shot(window);
+            QVERIFY2(ringWidth(plain, focused, control) >= 2, qPrintable(QString::number(ringWidth(plain, focused, control))));
+        }
+        QVERIFY(shot(window).save(qEnvironmentVariable("QM_SCREEN_SHOTS_DIR") + QStringLiteral("/focus-plain-controls-%1.png").arg(theme)));
     }
 };
 

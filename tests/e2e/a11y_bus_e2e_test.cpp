@@ -3,8 +3,11 @@
 // sidebar on the desktop, the tab bar and the More page in the narrow layout) and walks
 // each page. It fails on a control without a name, an object whose role the bus calls
 // "unknown", a label or image with no text, and on a painted text widget whose text the
-// bus does not give. The narrow layout comes from resizing the window from outside: with
-// no window manager, the program's minimum size binds nobody.
+// bus does not give. After every navigation the keyboard must be inside the new page; on
+// the desktop each route's Tab cycle is counted and must stop on controls only; Tab must
+// stay inside a dialog or sheet; the keyboard's tab is the selected one. The narrow layout
+// comes from resizing the window from outside: with no window manager, the program's
+// minimum size binds nobody.
 #include "test_main.h"
 #include "app/routes.h"
 #include "atspi_client.h"
@@ -16,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
@@ -93,8 +97,37 @@ bool matches(const QString &pattern, const QString &path)
     return true;
 }
 
+// The `to` of a step after which the dialog or sheet over the page has closed.
+const QString kClosed = QStringLiteral("(closed)");
+
+// The objects of one subtree of a walk: the node at `at` and those below it.
+QList<atspi::Node> subtree(const QList<atspi::Node> &nodes, qsizetype at)
+{
+    QList<atspi::Node> out;
+    if (at < 0 || at >= nodes.size())
+        return out;
+    out << nodes[at];
+    for (qsizetype i = at + 1; i < nodes.size() && nodes[i].depth > nodes[at].depth; ++i)
+        out << nodes[i];
+    return out;
+}
+
+bool holds(const QList<atspi::Node> &nodes, const atspi::Ref &ref)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [&](const atspi::Node &n) { return n.ref == ref; });
+}
+
+// Roles of what only holds other objects: never a Tab stop.
+bool container(const QString &role)
+{
+    static const QStringList roles{QStringLiteral("filler"), QStringLiteral("scroll pane"), QStringLiteral("frame"),
+                                   QStringLiteral("window"), QStringLiteral("panel"), QStringLiteral("viewport"),
+                                   QStringLiteral("redundant object")};
+    return roles.contains(role);
+}
+
 // One move of the walk: press the control of that name (empty: the Escape key), then the
-// program is at `to` (empty: a dialog opens over the page).
+// program is at `to` (empty: a dialog opens over the page; kClosed: it has closed).
 struct Step {
     QString press;
     QString to;
@@ -145,6 +178,7 @@ QList<Step> settingsSteps()
       << andBack(t("settings.push"), hub + QStringLiteral("/push"), hub)
       << andBack(t("releases.title"), hub + QStringLiteral("/releases"), hub);
     s << Step{t("deleteAccount.title"), hub + QStringLiteral("/delete-account")} << Step{QString(), hub};
+    s << Step{t("settings.language"), QString()} << Step{QString(), kClosed};
     return s;
 }
 
@@ -203,6 +237,22 @@ class A11yBusE2ETest : public QObject {
 
     void onService(const std::function<void()> &f) { QMetaObject::invokeMethod(&m_serviceContext, f, Qt::BlockingQueuedConnection); }
 
+    // The program against the stand-in, in English, on the accessibility bus.
+    QProcessEnvironment programEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_origin);
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        return env;
+    }
+    static std::optional<atspi::Ref> programOnBus(atspi::Client &bus)
+    {
+        std::optional<atspi::Ref> app;
+        (void)qmtest::spinUntil([&] { return (app = bus.application(QStringLiteral("quillmor"))).has_value(); }, 15000);
+        return app;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -239,11 +289,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         const bool sidebar = width >= 900;
         onService([&] { m_standin->reset(); });
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_origin);
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        ProgramRun run({}, env);
+        ProgramRun run({}, programEnvironment());
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(run.log()));
 
         X11Probe x;
@@ -258,9 +304,9 @@ private Q_SLOTS:
 
         atspi::Client bus;
         QVERIFY2(bus.connected(), "no accessibility bus");
-        std::optional<atspi::Ref> app;
-        QVERIFY2(qmtest::spinUntil([&] { return (app = bus.application(QStringLiteral("quillmor"))).has_value(); }, 15000),
-                 "the program is not on the accessibility bus");
+        const std::optional<atspi::Ref> app = programOnBus(bus);
+        QVERIFY2(app, "the program is not on the accessibility bus");
+        QVERIFY2(bus.listen({QStringLiteral("object:state-changed:focused")}), "the registry takes no listener");
 
         QStringList faults;
         QStringList walked;
@@ -283,6 +329,123 @@ private Q_SLOTS:
             }
             return false;
         };
+        // The object the program says took the keyboard after event `from`: the last one of a
+        // burst, none when the keyboard did not move.
+        const auto focusAfter = [&](qsizetype from, int ms) -> std::optional<atspi::Node> {
+            const auto last = [&]() -> std::optional<atspi::Ref> {
+                std::optional<atspi::Ref> got;
+                for (qsizetype i = from; i < bus.events().size(); ++i)
+                    if (bus.events()[i].state == QLatin1String("focused") && bus.events()[i].on)
+                        got = bus.events()[i].ref;
+                return got;
+            };
+            if (!qmtest::spinUntil([&] { return last().has_value(); }, ms))
+                return std::nullopt;
+            (void)qmtest::spinUntil([] { return false; }, 60);
+            return bus.read(*last());
+        };
+        const auto keyFocus = [&](const QString &name) {
+            const qsizetype from = bus.events().size();
+            key(name);
+            return focusAfter(from, 1500);
+        };
+        // Tab round the window (or the dialog `scope`) back to the first stop: the number of
+        // stops; each must be a control, inside the scope.
+        const auto tabCycle = [&](const QString &where, const QList<atspi::Node> &scope, std::optional<atspi::Node> *firstStop) {
+            constexpr int kMaxStops = 150;
+            const std::optional<atspi::Node> first = keyFocus(QStringLiteral("Tab"));
+            if (firstStop)
+                *firstStop = first;
+            if (!first) {
+                faults << where + QStringLiteral(": Tab takes the keyboard nowhere");
+                return 0;
+            }
+            std::optional<atspi::Node> at = first;
+            for (int n = 1; n <= kMaxStops; ++n) {
+                if (container(at->role))
+                    faults << QStringLiteral("%1: Tab stops on the container %2 \"%3\"").arg(where, at->role, at->name);
+                if (!scope.isEmpty() && !holds(scope, at->ref))
+                    faults << QStringLiteral("%1: Tab leaves the dialog for %2 \"%3\"").arg(where, at->role, at->name);
+                at = keyFocus(QStringLiteral("Tab"));
+                if (!at) {
+                    faults << QStringLiteral("%1: Tab stops moving after %2 stops").arg(where).arg(n);
+                    return n;
+                }
+                if (at->ref == first->ref)
+                    return n;
+            }
+            faults << QStringLiteral("%1: no way back to the first stop in %2 Tab presses").arg(where).arg(kMaxStops);
+            return kMaxStops;
+        };
+        // After a navigation the keyboard is inside the new page: on its frame (named after
+        // its title) or on one of its controls. The page's objects, or none.
+        const auto focusInPage = [&](const QString &where) {
+            qsizetype f = -1;
+            (void)qmtest::spinUntil(
+                [&] {
+                    nodes = bus.walk(*app);
+                    const auto it = std::find_if(nodes.begin(), nodes.end(), [](const atspi::Node &n) { return n.focused; });
+                    f = it == nodes.end() ? -1 : it - nodes.begin();
+                    return f >= 0;
+                },
+                3000);
+            if (f < 0) {
+                faults << where + QStringLiteral(": nothing has the keyboard after the navigation");
+                return QList<atspi::Node>();
+            }
+            qsizetype page = -1;
+            int depth = nodes[f].depth + 1;
+            for (qsizetype i = f; i >= 0; --i)
+                if (nodes[i].depth < depth) {
+                    depth = nodes[i].depth;
+                    if (nodes[i].role == QLatin1String("panel"))
+                        page = i;
+                }
+            if (page < 0) {
+                faults << QStringLiteral("%1: the keyboard is outside the page, on %2 \"%3\"").arg(where, nodes[f].role, nodes[f].name);
+                return QList<atspi::Node>();
+            }
+            return subtree(nodes, page);
+        };
+        QSet<QString> counted;
+        QStringList cycles;
+        // Desktop: each route's Tab cycle once; the first Tab from the page's frame enters the page.
+        const auto countCycle = [&](const QString &where, const QList<atspi::Node> &page) {
+            if (!sidebar || counted.contains(where))
+                return;
+            counted.insert(where);
+            const bool onFrame = !page.isEmpty() && page.first().focused;
+            std::optional<atspi::Node> first;
+            cycles << QStringLiteral("%1 %2").arg(where).arg(tabCycle(where, {}, &first));
+            if (onFrame && first && !holds(page, first->ref))
+                faults << QStringLiteral("%1: the first Tab leaves the page for %2 \"%3\"").arg(where, first->role, first->name);
+        };
+        // The keyboard on a tab list: the tab it is on is the selected one, and Right moves both.
+        bool tabsChecked = false;
+        const auto tabsFollowTheKeys = [&](const QString &where) {
+            tabsChecked = true;
+            std::optional<atspi::Node> at;
+            for (int i = 0; i < 80 && !(at && at->role == QLatin1String("page tab")); ++i) {
+                at = keyFocus(QStringLiteral("Tab"));
+                if (at && at->role == QLatin1String("page tab list")) {
+                    faults << where + QStringLiteral(": the keyboard is on the tab list \"") + at->name + QStringLiteral("\", not on a tab");
+                    return;
+                }
+            }
+            if (!at || at->role != QLatin1String("page tab")) {
+                faults << where + QStringLiteral(": no tab takes the keyboard");
+                return;
+            }
+            if (!at->selected)
+                faults << where + QStringLiteral(": the tab with the keyboard \"") + at->name + QStringLiteral("\" is not selected");
+            const std::optional<atspi::Node> next = keyFocus(QStringLiteral("Right"));
+            if (!next || next->role != QLatin1String("page tab") || next->name == at->name) {
+                faults << where + QStringLiteral(": Right does not take the keyboard to the next tab");
+                return;
+            }
+            if (!qmtest::spinUntil([&] { return bus.read(next->ref).selected; }, 3000))
+                faults << where + QStringLiteral(": the tab with the keyboard \"") + next->name + QStringLiteral("\" is not selected");
+        };
         const auto arrivals = [&](const QString &path) {
             const QString log = run.log(), line = QStringLiteral("[router] ") + path;
             return log.count(line + QLatin1Char('\n')) + log.count(line + QLatin1Char('?'));
@@ -299,19 +462,38 @@ private Q_SLOTS:
                 return QStringLiteral("nothing named \"%1\" on %2; offered: %3")
                     .arg(step.press, walked.value(walked.size() - 1), offered.mid(offered.size() - 12).join(QStringLiteral(" | ")));
             }
+            const auto dialogAt = [&] {
+                nodes = bus.walk(*app);
+                const auto it = std::find_if(nodes.begin(), nodes.end(), [](const atspi::Node &n) { return n.role == QLatin1String("dialog"); });
+                return it == nodes.end() ? qsizetype(-1) : qsizetype(it - nodes.begin());
+            };
+            const QString under = walked.value(walked.size() - 1);
+            if (step.to == kClosed) {
+                if (!qmtest::spinUntil([&] { return dialogAt() < 0; }, 5000))
+                    return QStringLiteral("Escape left the dialog over %1 open").arg(under);
+                focusInPage(under + QStringLiteral(" (dialog closed)"));
+                return QString();
+            }
             if (step.to.isEmpty()) {
-                const auto dialog = [&] {
-                    nodes = bus.walk(*app);
-                    return std::any_of(nodes.begin(), nodes.end(), [](const atspi::Node &n) { return n.role == QLatin1String("dialog"); });
-                };
-                if (!qmtest::spinUntil(dialog, 5000))
+                if (!qmtest::spinUntil([&] { return dialogAt() >= 0; }, 5000))
                     return QStringLiteral("\"%1\" opened no dialog").arg(step.press);
-                look(walked.value(walked.size() - 1) + QStringLiteral(" (dialog)"));
+                const QString where = under + QStringLiteral(" (dialog)");
+                look(where);
+                // The keyboard goes in with the dialog and goes round inside it.
+                const QList<atspi::Node> dialog = subtree(nodes, dialogAt());
+                if (std::none_of(dialog.begin(), dialog.end(), [](const atspi::Node &n) { return n.focused; }))
+                    faults << where + QStringLiteral(": the keyboard is not in the dialog");
+                cycles << QStringLiteral("%1 %2").arg(where).arg(tabCycle(where, dialog, nullptr));
                 return QString();
             }
             if (!qmtest::spinUntil([&] { return arrivals(step.to) > before; }, 8000))
                 return QStringLiteral("\"%1\" did not lead to %2:\n%3").arg(step.press, step.to, run.log().right(1500));
             look(step.to);
+            const QList<atspi::Node> page = focusInPage(step.to);
+            if (step.to == QLatin1String("/todo") && !tabsChecked)
+                tabsFollowTheKeys(step.to);
+            else
+                countCycle(step.to, page);
             return QString();
         };
         // Tab until the field of that name has the keyboard focus, as the bus tells.
@@ -384,8 +566,94 @@ private Q_SLOTS:
                 missing << pattern;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not walked: ") + missing.join(QStringLiteral(", "))));
+        QVERIFY(tabsChecked);
+        qInfo().noquote() << "Tab stops a cycle:\n" + cycles.join(QLatin1Char('\n'));
         faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults:\n").arg(faults.size()) + faults.join(QLatin1Char('\n'))));
+    }
+
+    // Two toasts at once (a refresh refused because the account awaits deletion: the
+    // deletion notice, then the session's end): each reaches the bus as an alert, shown
+    // once, in the order they came, and both are on the tree together.
+    void toastsReachTheBusInOrder()
+    {
+        onService([&] { m_standin->reset(); });
+        ProgramRun run({}, programEnvironment());
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(run.log()));
+        atspi::Client bus;
+        QVERIFY2(bus.connected(), "no accessibility bus");
+        const std::optional<atspi::Ref> app = programOnBus(bus);
+        QVERIFY2(app, "the program is not on the accessibility bus");
+        QVERIFY(bus.listen({QStringLiteral("object:state-changed:focused"), QStringLiteral("object:state-changed:showing")}));
+        const auto pressNamed = [&](const QString &name) {
+            return qmtest::spinUntil(
+                [&] {
+                    const QList<atspi::Node> nodes = bus.walk(*app);
+                    const auto it = std::find_if(nodes.begin(), nodes.end(), [&](const atspi::Node &n) {
+                        return n.role == QLatin1String("push button") && n.name == name;
+                    });
+                    return it != nodes.end() && bus.press(*it);
+                },
+                10000);
+        };
+        QVERIFY(pressNamed(t("auth.signIn")));
+        QVERIFY(run.waitForLog(QStringLiteral("[router] /login"), 8000));
+        // The sign-in page takes the keyboard: the address field is one Tab away at most.
+        const auto tabTo = [&](const QString &name) {
+            return qmtest::spinUntil(
+                [&] {
+                    const QList<atspi::Node> nodes = bus.walk(*app);
+                    if (std::any_of(nodes.begin(), nodes.end(), [&](const atspi::Node &n) { return n.focused && n.name == name; }))
+                        return true;
+                    key(QStringLiteral("Tab"));
+                    return false;
+                },
+                10000);
+        };
+        QVERIFY(tabTo(t("auth.email")));
+        typeText(QStringLiteral("demo@quillmor.example"));
+        QVERIFY(tabTo(t("auth.password")));
+        typeText(QStringLiteral("demo-pass-2026"));
+        key(QStringLiteral("Return"));
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 15000), qPrintable(run.log().right(800)));
+
+        onService([&] {
+            m_standin->expireAccessTokens();
+            m_standin->script(qm::standin::Script::answer(QStringLiteral("auth/refresh"), 403,
+                                                          QJsonObject{{"ok", false}, {"error", "deletion_pending"}}));
+        });
+        const qsizetype from = bus.events().size();
+        QVERIFY(pressNamed(t("common.refresh")));
+        // Every object shown from now on that is an alert, in the order the bus told.
+        QList<atspi::Ref> shown;
+        QStringList alerts;
+        const auto gather = [&] {
+            for (qsizetype i = from; i < bus.events().size(); ++i) {
+                const atspi::Event &e = bus.events()[i];
+                if (e.state != QLatin1String("showing") || !e.on || shown.contains(e.ref))
+                    continue;
+                shown << e.ref;
+                const atspi::Node n = bus.read(e.ref);
+                if (n.role == QLatin1String("alert"))
+                    alerts << n.name;
+            }
+            return alerts.size() >= 2;
+        };
+        QVERIFY2(qmtest::spinUntil(gather, 10000), qPrintable(alerts.join(QLatin1String(" | "))));
+        const QStringList expected{t("errors.deletionPending"), t("errors.sessionExpired")};
+        QCOMPARE(alerts, expected);
+        // Once each: no second showing of either while they live.
+        (void)qmtest::spinUntil([] { return false; }, 500);
+        int showings = 0;
+        for (qsizetype i = from; i < bus.events().size(); ++i)
+            showings += bus.events()[i].state == QLatin1String("showing") && bus.events()[i].on
+                        && bus.read(bus.events()[i].ref).role == QLatin1String("alert");
+        QCOMPARE(showings, 2);
+        QStringList onTree;
+        for (const atspi::Node &n : bus.walk(*app))
+            if (n.role == QLatin1String("alert"))
+                onTree << n.name;
+        QCOMPARE(onTree, expected);
     }
 };
 

@@ -30,6 +30,8 @@ const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr int kTimeoutMs = 5000;
 constexpr uint kStateShowing = 25; // ATSPI_STATE_SHOWING
 constexpr uint kStateFocused = 12; // ATSPI_STATE_FOCUSED
+constexpr uint kStateChecked = 4;  // ATSPI_STATE_CHECKED
+constexpr uint kStateSelected = 23; // ATSPI_STATE_SELECTED
 
 QString busAddress()
 {
@@ -82,42 +84,50 @@ std::optional<Ref> Client::application(const QString &name)
     return std::nullopt;
 }
 
+Node Client::read(const Ref &ref)
+{
+    Node n;
+    n.ref = ref;
+    const QDBusMessage state = call(m_bus, ref, kAccessible, QStringLiteral("GetState"));
+    if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
+        QList<uint> bits;
+        state.arguments().first().value<QDBusArgument>() >> bits;
+        n.showing = bits.size() > 0 && (bits[0] & (1u << kStateShowing));
+        n.focused = bits.size() > 0 && (bits[0] & (1u << kStateFocused));
+        n.selected = bits.size() > 0 && (bits[0] & (1u << kStateSelected));
+        n.checked = bits.size() > 0 && (bits[0] & (1u << kStateChecked));
+    }
+    const QDBusMessage role = call(m_bus, ref, kAccessible, QStringLiteral("GetRoleName"));
+    n.role = role.arguments().value(0).toString();
+    n.name = property(ref, kAccessible, QStringLiteral("Name")).toString();
+    n.description = property(ref, kAccessible, QStringLiteral("Description")).toString();
+    const QDBusMessage ifaces = call(m_bus, ref, kAccessible, QStringLiteral("GetInterfaces"));
+    const QStringList has = ifaces.arguments().value(0).toStringList();
+    if (has.contains(QStringLiteral("org.a11y.atspi.Text"))) {
+        const QDBusMessage t = call(m_bus, ref, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
+        n.text = t.arguments().value(0).toString();
+    }
+    if (has.contains(QStringLiteral("org.a11y.atspi.Action"))) {
+        const int count = property(ref, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("NActions")).toInt();
+        for (int i = 0; i < count; ++i)
+            n.actions << call(m_bus, ref, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("GetName"), {i})
+                             .arguments()
+                             .value(0)
+                             .toString();
+    }
+    return n;
+}
+
 QList<Node> Client::walk(const Ref &root, int maxNodes)
 {
     QList<Node> out;
     std::function<void(const Ref &, int)> visit = [&](const Ref &ref, int depth) {
         if (out.size() >= maxNodes)
             return;
-        Node n;
-        n.ref = ref;
+        Node n = read(ref);
         n.depth = depth;
-        const QDBusMessage state = call(m_bus, ref, kAccessible, QStringLiteral("GetState"));
-        if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
-            QList<uint> bits;
-            state.arguments().first().value<QDBusArgument>() >> bits;
-            n.showing = bits.size() > 0 && (bits[0] & (1u << kStateShowing));
-            n.focused = bits.size() > 0 && (bits[0] & (1u << kStateFocused));
-        }
         if (depth > 0 && !n.showing)
             return;
-        const QDBusMessage role = call(m_bus, ref, kAccessible, QStringLiteral("GetRoleName"));
-        n.role = role.arguments().value(0).toString();
-        n.name = property(ref, kAccessible, QStringLiteral("Name")).toString();
-        n.description = property(ref, kAccessible, QStringLiteral("Description")).toString();
-        const QDBusMessage ifaces = call(m_bus, ref, kAccessible, QStringLiteral("GetInterfaces"));
-        const QStringList has = ifaces.arguments().value(0).toStringList();
-        if (has.contains(QStringLiteral("org.a11y.atspi.Text"))) {
-            const QDBusMessage t = call(m_bus, ref, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
-            n.text = t.arguments().value(0).toString();
-        }
-        if (has.contains(QStringLiteral("org.a11y.atspi.Action"))) {
-            const int count = property(ref, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("NActions")).toInt();
-            for (int i = 0; i < count; ++i)
-                n.actions << call(m_bus, ref, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("GetName"), {i})
-                                 .arguments()
-                                 .value(0)
-                                 .toString();
-        }
         out << n;
         for (const Ref &c : children(ref))
             visit(c, depth + 1);
@@ -131,6 +141,24 @@ bool Client::press(const Node &node)
     const int index = std::max<qsizetype>(0, node.actions.indexOf(QStringLiteral("Press")));
     const QDBusMessage r = call(m_bus, node.ref, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {index});
     return r.type() == QDBusMessage::ReplyMessage && r.arguments().value(0).toBool();
+}
+
+bool Client::listen(const QStringList &eventNames)
+{
+    const Ref registry{QStringLiteral("org.a11y.atspi.Registry"), QDBusObjectPath(QStringLiteral("/org/a11y/atspi/registry"))};
+    for (const QString &name : eventNames) {
+        const QDBusMessage r = call(m_bus, registry, QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), {name});
+        if (r.type() != QDBusMessage::ReplyMessage)
+            return false;
+    }
+    return m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"), &m_sink,
+                         SLOT(stateChanged(QDBusMessage)));
+}
+
+void EventSink::stateChanged(const QDBusMessage &message)
+{
+    const QVariantList args = message.arguments();
+    events << Event{{message.service(), QDBusObjectPath(message.path())}, args.value(0).toString(), args.value(1).toInt() != 0};
 }
 
 } // namespace atspi

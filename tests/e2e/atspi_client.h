@@ -4,8 +4,10 @@
 // and texts, and run an object's action.
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QList>
+#include <QObject>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -28,12 +30,32 @@ struct Node {
     QString text; // the Text interface's whole text, when the object has one
     bool showing = false;
     bool focused = false;
+    bool selected = false;
+    bool checked = false;
     QStringList actions;
     int depth = 0;
 };
 
 QDBusArgument &operator<<(QDBusArgument &a, const Ref &r);
 const QDBusArgument &operator>>(const QDBusArgument &a, Ref &r);
+
+// A state change the program told the bus ("focused", "showing"), in arrival order.
+struct Event {
+    Ref ref;
+    QString state;
+    bool on = false;
+};
+
+class Client;
+
+// Receives the bus's object events for a Client.
+class EventSink : public QObject {
+    Q_OBJECT
+public:
+    QList<Event> events;
+public Q_SLOTS:
+    void stateChanged(const QDBusMessage &message);
+};
 
 class Client {
 public:
@@ -44,11 +66,18 @@ public:
     // Depth-first, skipping what is not showing (and its subtree).
     QList<Node> walk(const Ref &root, int maxNodes = 20000);
     bool press(const Node &node);
+    // One object as `walk` reads it (without its children).
+    Node read(const Ref &ref);
+    // Asks the registry for these events ("object:state-changed:focused"), as a screen
+    // reader does, so the program sends them; they gather in events().
+    bool listen(const QStringList &eventNames);
+    QList<Event> &events() { return m_sink.events; }
 
 private:
     QVariant property(const Ref &ref, const QString &iface, const QString &name);
     QList<Ref> children(const Ref &ref);
     QDBusConnection m_bus;
+    EventSink m_sink;
 };
 
 } // namespace atspi

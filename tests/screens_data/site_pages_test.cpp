@@ -69,10 +69,10 @@ private Q_SLOTS:
         QTest::newRow("zero runs") << obj("{\"byProvider\":{\"chat\":{\"runs\":0,\"mentions\":2},\"other\":{}},\"topDomains\":[{\"domain\":\"a.com\"}]}")
                                    << QStringList() << QStringList() << 0;
         QTest::newRow("rates") << obj("{\"byProvider\":{\"chat\":{\"runs\":7,\"mentions\":3,\"cites\":1}}}")
-                               << QStringList{"7", "43%", "14%"} << QStringList{"chat", "7 runs", "43%", "14%"} << 0;
+                               << QStringList{"7", "43%", "14%"} << QStringList{"chat", "7 runs", "43% mentioned", "14% cited"} << 0;
         QTest::newRow("text runs and an idle engine")
             << obj("{\"byProvider\":{\"busy\":{\"runs\":\"12\",\"mentions\":18,\"cites\":\"6\"},\"idle\":{\"runs\":0}}}")
-            << QStringList{"12", "150%", "50%"} << QStringList{"12 runs", "0 runs", "0%"} << 0;
+            << QStringList{"12", "150%", "50%"} << QStringList{"12 runs", "0 runs", "150% mentioned", "0% cited"} << 0;
         QJsonArray many;
         for (int i = 0; i < 14; ++i)
             many.append(QJsonObject{{"domain", QStringLiteral("d%1.example").arg(i)}, {"n", 20 - i}});

@@ -143,9 +143,11 @@ private slots:
         QCOMPARE(iface(side)->text(QAccessible::Name), QStringLiteral("To-do, 99+"));
         QCOMPARE(iface(ring)->role(), QAccessible::ProgressBar);
         QCOMPARE(iface(ring)->text(QAccessible::Name), QStringLiteral("64 Average"));
-        QCOMPARE(iface(ring)->valueInterface()->currentValue().toDouble(), 64.0);
-        QCOMPARE(iface(ring)->valueInterface()->maximumValue().toDouble(), 100.0);
-        QVERIFY(!iface(empty)->valueInterface()); // no score, no value
+        // Read-only: the value is in the name, and nothing offers to step it.
+        for (QWidget *gauge : QList<QWidget *>{ring, empty, bar}) {
+            QVERIFY(!iface(gauge)->valueInterface());
+            QVERIFY(!iface(gauge)->actionInterface() || iface(gauge)->actionInterface()->actionNames().isEmpty());
+        }
         QCOMPARE(iface(spark)->role(), QAccessible::Graphic);
         QCOMPARE(iface(spark)->text(QAccessible::Name), QStringLiteral("Trend, last 15, change +50%"));
         QCOMPARE(iface(bars)->role(), QAccessible::Graphic);

@@ -7,8 +7,12 @@
 #include "ui/feedback/root_navigator_key.h"
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
+#include "ui/layout/app_screen.h"
 #include "ui/primitives/app_text.h"
 #include "task_wait.h"
+#include <QGridLayout>
+#include <QPushButton>
+#include <QSet>
 #include <QtTest>
 #include <stdexcept>
 
@@ -71,6 +75,50 @@ private slots:
         QCOMPARE(entries[0]->restingGeometry().left(), 12);
         QCOMPARE(entries[0]->restingGeometry().width(), 600 - 24);
         QCOMPARE(entries[2]->kind(), ToastKind::info);
+    }
+
+    // The page's back button and title stay free while toasts are up.
+    void toastsStandBelowThePageTopBar()
+    {
+        auto *page = new AppScreen({.title = Text("Sites")}, {}, m_root->widget.get());
+        page->setGeometry(m_root->widget->rect());
+        page->show();
+        Toast::info("one");
+        Toast::info("two");
+        const int barBottom = page->topBar()->mapTo(m_root->widget.get(), QPoint(0, page->topBar()->height())).y();
+        QVERIFY(barBottom > 0);
+        const auto entries = Toast::entries();
+        QCOMPARE(entries[0]->restingGeometry().top(), barBottom + 8);
+        QCOMPARE(entries[1]->restingGeometry().top(), barBottom + 72);
+    }
+
+    // Tab and Shift+Tab go round the dialog's controls and never leave it, however many
+    // controls the pages behind it hold.
+    void tabStaysInsideADialog()
+    {
+        auto *behind = new QWidget(m_root->widget.get());
+        auto *grid = new QGridLayout(behind);
+        for (int i = 0; i < 700; ++i)
+            grid->addWidget(new QPushButton(QString::number(i)), i / 20, i % 20);
+        behind->setGeometry(m_root->widget->rect());
+        behind->show();
+        QApplication::setActiveWindow(m_root->widget.get());
+        behind->findChild<QPushButton *>()->setFocus();
+        auto task = feedback::confirmDialog(behind, "Delete?", "This cannot be undone.", "Delete", true);
+        auto *dialog = m_root->widget->findChild<ConfirmDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        QSet<QWidget *> seen;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i < 3 ? Qt::Key_Tab : Qt::Key_Backtab);
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY2(dialog->isAncestorOf(f), qPrintable(QStringLiteral("press %1 left the dialog").arg(i)));
+            seen << f;
+        }
+        QVERIFY(seen.contains(dialog->confirmButton()));
+        QVERIFY(seen.contains(dialog->cancelButton()));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!m_root->widget->findChild<ConfirmDialog *>());
     }
 
     void toastEntranceSlidesDownAndFadesIn()

@@ -1,4 +1,5 @@
 #include "app/desktop_frame.h"
+#include "ui/focus_carry.h"
 #include "app/router.h"
 #include "app/side_parts.h"
 #include "core/api/providers.h"
@@ -88,6 +89,7 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
 
     auto *scroll = m_scroll = new QScrollArea;
     ui::KitScrollBar::dress(scroll);
+    scroll->setFocusPolicy(Qt::NoFocus); // its entries are the Tab stops
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget;
@@ -189,6 +191,7 @@ void DesktopFrame::rebuildList()
     if (next == m_entries && !m_listLayout->isEmpty())
         return;
     m_entries = next;
+    const ui::FocusSpot spot(m_list);
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -205,6 +208,7 @@ void DesktopFrame::rebuildList()
         m_listLayout->addWidget(item);
     }
     m_listLayout->addStretch(1);
+    spot.restoreIn(m_list);
 }
 
 void DesktopFrame::paintEvent(QPaintEvent *)

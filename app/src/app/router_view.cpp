@@ -1,8 +1,12 @@
 #include "app/router_view.h"
+#include "ui/feedback/overlay.h"
+#include "ui/layout/app_screen.h"
+#include <QApplication>
 #include <QDebug>
 #include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qm::router {
@@ -53,6 +57,7 @@ void RouterView::dispose(QWidget *widget)
 {
     if (!widget)
         return;
+    m_lastFocus.remove(widget);
     widget->hide();
     if (auto *stack = qobject_cast<QStackedWidget *>(widget->parentWidget()))
         stack->removeWidget(widget);
@@ -126,6 +131,8 @@ void RouterView::sync()
     QSet<quint64> livePages;
     QSet<quint64> liveFrames;
     const QList<RootEntry> &entries = m_router->rootEntries();
+    if (QWidget *f = QApplication::focusWidget(); f && m_focusPage && m_focusPage->isAncestorOf(f))
+        m_lastFocus.insert(m_focusPage, f);
 
     if (const auto &tabs = m_router->tabState()) {
         TabHost &host = tabFor(*tabs);
@@ -218,6 +225,37 @@ void RouterView::sync()
     }
     if (shown)
         m_root->setCurrentWidget(shown);
+
+    // After a navigation the keyboard goes to the new page; a rebuild of the same page
+    // leaves it where it is. Later: the shells rebuild their frames around the page first.
+    if (QWidget *page = currentPage(); page && page != m_focusPage) {
+        m_focusPage = page;
+        QTimer::singleShot(0, page, [this, page] {
+            if (page == m_focusPage)
+                focusPage(page);
+        });
+    }
+}
+
+void RouterView::focusPage(QWidget *page)
+{
+    QWidget *f = QApplication::focusWidget();
+    if (f && (f == page || page->isAncestorOf(f)))
+        return;
+    // A dialog or sheet opened over the page keeps the keyboard.
+    for (QWidget *w = f; w; w = w->parentWidget())
+        if (qobject_cast<ui::Overlay *>(w))
+            return;
+    // Back on a page: where the focus was when it was left. Otherwise the page's frame,
+    // which a reader announces by the page's title; the next Tab enters the page.
+    if (QWidget *last = m_lastFocus.value(page); last && last->isVisible() && page->isAncestorOf(last)) {
+        last->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    auto *screen = qobject_cast<ui::AppScreen *>(page);
+    if (!screen)
+        screen = page->findChild<ui::AppScreen *>();
+    (screen ? static_cast<QWidget *>(screen) : page)->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *RouterView::pageWidget(quint64 entryId) const { return m_pages.value(entryId); }

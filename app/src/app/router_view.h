@@ -84,12 +84,17 @@ private:
     FrameHost &frameFor(const RootEntry &entry);
     TabHost &tabFor(const TabState &state);
     void dispose(QWidget *widget);
+    void focusPage(QWidget *page);
 
     QPointer<Router> m_router;
     QStackedWidget *m_root;
     QHash<quint64, QPointer<QWidget>> m_pages;
     QHash<quint64, FrameHost> m_frames;
     std::optional<TabHost> m_tab;
+    // The page that last took the keyboard, and where the focus was on each page when it
+    // was left, so that coming back puts it there again.
+    QPointer<QWidget> m_focusPage;
+    QHash<QWidget *, QPointer<QWidget>> m_lastFocus;
 };
 
 } // namespace qm::router

@@ -1,4 +1,5 @@
 #include "ui/focus_ring.h"
+#include <QEvent>
 #include <QPainter>
 #include <QPen>
 #include <cmath>
@@ -28,6 +29,57 @@ qreal contrastRatio(const QColor &a, const QColor &b)
     };
     const qreal la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void FocusRingLayer::attach(QWidget *target, qreal radius, int outset) { new FocusRingLayer(target, radius, outset); }
+
+FocusRingLayer::FocusRingLayer(QWidget *target, qreal radius, int outset)
+    : KitWidget(outset ? target->parentWidget() : target), m_target(target), m_radius(radius), m_outset(outset)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    target->installEventFilter(this);
+    connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
+void FocusRingLayer::follow()
+{
+    if (!m_target)
+        return;
+    if (m_outset && parentWidget() != m_target->parentWidget()) {
+        setParent(m_target->parentWidget());
+        hide();
+    }
+    const QRect r = m_outset ? m_target->geometry() : m_target->rect();
+    setGeometry(r.adjusted(-m_outset, -m_outset, m_outset, m_outset));
+    const bool shown = m_target->hasFocus() && m_target->isVisible() && parentWidget();
+    setVisible(shown);
+    if (shown)
+        raise();
+}
+
+bool FocusRingLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_target) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange: follow(); break;
+        default: break;
+        }
+    }
+    return KitWidget::eventFilter(watched, event);
+}
+
+void FocusRingLayer::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paintFocusRing(&p, rect(), m_radius + m_outset, focusRingColor(th()));
 }
 
 } // namespace qm::ui

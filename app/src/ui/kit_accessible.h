@@ -6,9 +6,10 @@ namespace qm::ui {
 
 // What assistive technology reads of a kit widget: its role, the shown text as name (and,
 // for painted text, through the text interface too, so readers that ask for the text get
-// it), its state, the press action and, for gauges and bars, the value. Widgets with parts
-// of their own derive from it.
-class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface, public QAccessibleTextInterface {
+// it), its state and the press action. Gauges and bars are read-only: their value is in
+// their name, and they have no value interface, for which the toolkit's bridge would offer
+// increase and decrease actions that do nothing. Widgets with parts of their own derive from it.
+class KitAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit KitAccessible(KitWidget *w);
 
@@ -21,13 +22,6 @@ public:
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
     void *interface_cast(QAccessible::InterfaceType t) override;
-
-    // value
-    QVariant currentValue() const override { return range().value; }
-    void setCurrentValue(const QVariant &) override {}
-    QVariant maximumValue() const override { return range().maximum; }
-    QVariant minimumValue() const override { return range().minimum; }
-    QVariant minimumStepSize() const override { return 0.0; }
 
     // text (read-only, no selection, no caret)
     void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
@@ -50,7 +44,6 @@ public:
 
 protected:
     QString shownText() const;
-    KitWidget::AccessibleRange range() const;
 };
 
 } // namespace qm::ui

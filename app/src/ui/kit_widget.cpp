@@ -58,8 +58,6 @@ QAccessible::State KitAccessible::state() const
 
 void *KitAccessible::interface_cast(QAccessible::InterfaceType t)
 {
-    if (t == QAccessible::ValueInterface && kitWidget()->accessibleRange())
-        return static_cast<QAccessibleValueInterface *>(this);
     if (t == QAccessible::TextInterface && role() == QAccessible::StaticText)
         return static_cast<QAccessibleTextInterface *>(this);
     return QAccessibleWidget::interface_cast(t);
@@ -94,11 +92,6 @@ void KitAccessible::doAction(const QString &name)
         return;
     }
     QAccessibleWidget::doAction(name);
-}
-
-KitWidget::AccessibleRange KitAccessible::range() const
-{
-    return kitWidget()->accessibleRange().value_or(KitWidget::AccessibleRange{});
 }
 
 namespace {

@@ -25,13 +25,6 @@ public:
     virtual bool accessiblePressable() const { return false; }
     virtual void accessiblePress() {}
     virtual void addAccessibleState(QAccessible::State &) const {}
-    // A gauge or bar reads its value through the value interface as well as in its name.
-    struct AccessibleRange {
-        double value = 0;
-        double minimum = 0;
-        double maximum = 100;
-    };
-    virtual std::optional<AccessibleRange> accessibleRange() const { return std::nullopt; }
     // Painted parts that act on their own (a link in a text, a choice of a picker) are
     // children of the widget's interface, after its child widgets.
     struct AccessiblePart {

@@ -69,7 +69,7 @@ void OrgSwitcherScreen::rebuild()
         auto *row = new ui::HRow(parts, 12, ui::CrossAxis::center);
         row->setFill(texts);
         auto *card = new ui::GlassCard(row);
-        card->setHue(Hue::lime)->setVariant(isCurrent ? ui::CardVariant::outline : ui::CardVariant::glass);
+        card->setHue(Hue::lime)->setVariant(isCurrent ? ui::CardVariant::outline : ui::CardVariant::glass)->setChoice(isCurrent);
         card->setObjectName(id);
         QPointer<OrgSwitcherScreen> self(this);
         card->setOnTap([self, id] {

@@ -12,6 +12,7 @@
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/shared/texts.h"
+#include "ui/focus_ring.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_list_item.h"
@@ -56,6 +57,7 @@ public:
         setWeight(ui::TextWeight::semibold);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        ui::FocusRingLayer::attach(this, 6, 4);
     }
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     bool accessiblePressable() const override { return bool(m_onTap); }

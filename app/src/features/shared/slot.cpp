@@ -1,4 +1,5 @@
 #include "features/shared/slot.h"
+#include "ui/focus_carry.h"
 #include <QVBoxLayout>
 
 namespace qm::screens {
@@ -18,6 +19,7 @@ void Slot::set(QWidget *view)
     if (view)
         m_layout->addWidget(view);
     if (old) {
+        ui::carryFocus(old, view);
         m_layout->removeWidget(old);
         old->hide();
         old->deleteLater();

@@ -1,4 +1,5 @@
 #include "features/shared/tappable.h"
+#include "ui/focus_ring.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@ Tappable::Tappable(QWidget *child, ui::Text name, std::function<void()> onTap, Q
     setFocusPolicy(Qt::StrongFocus);
     setToolTip(m_name.str());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui::FocusRingLayer::attach(this, 8);
 }
 
 void Tappable::setName(ui::Text name)

@@ -51,10 +51,14 @@ QWidget *engineLine(const GeoEngine &e)
     auto *runsLabel = (new AppText(Text::of([runsText] { return runsText + QLatin1Char(' ') + i18n::tr(QStringLiteral("geo.runsShort")); }),
                                    TextVariant::caption))
                           ->setMuted();
-    auto *mention = (new AppText(rate(e.figures, QStringLiteral("mentions")) + QLatin1Char('%'), TextVariant::caption))
-                        ->setColor(&AppTheme::primary);
-    auto *cite = (new AppText(rate(e.figures, QStringLiteral("cites")) + QLatin1Char('%'), TextVariant::caption))
-                     ->setColor(&AppTheme::lime);
+    // Each figure says what it is: the colours alone do not.
+    const auto figureText = [&e](const char *key, const char *field) {
+        const QString p = rate(e.figures, QString::fromLatin1(field));
+        const QString k = QString::fromLatin1(key);
+        return Text::of([k, p] { return i18n::tr(k, {{QStringLiteral("p"), p}}); });
+    };
+    auto *mention = (new AppText(figureText("geo.mentionedShort", "mentions"), TextVariant::caption))->setColor(&AppTheme::primary);
+    auto *cite = (new AppText(figureText("geo.citedShort", "cites"), TextVariant::caption))->setColor(&AppTheme::lime);
     auto *row = new ui::HRow({name, runsLabel, mention, cite}, 8, ui::CrossAxis::center);
     row->setFill(name);
     return row;

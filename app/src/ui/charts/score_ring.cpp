@@ -69,13 +69,6 @@ QString ScoreRing::accessibleText() const
     return t;
 }
 
-std::optional<KitWidget::AccessibleRange> ScoreRing::accessibleRange() const
-{
-    if (!m_score || !std::isfinite(*m_score))
-        return std::nullopt;
-    return AccessibleRange{std::clamp(*m_score, 0.0, 100.0), 0, 100};
-}
-
 void ScoreRing::resizeEvent(QResizeEvent *e)
 {
     KitWidget::resizeEvent(e);

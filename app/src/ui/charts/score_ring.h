@@ -30,7 +30,6 @@ public:
 
     QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
     QString accessibleText() const override;
-    std::optional<AccessibleRange> accessibleRange() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -51,7 +51,6 @@ public:
 
     QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
     QString accessibleText() const override;
-    std::optional<AccessibleRange> accessibleRange() const override { return AccessibleRange{percent(), 0, 100}; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -1,4 +1,5 @@
 #include "ui/feedback/async_body.h"
+#include "ui/focus_carry.h"
 
 namespace qm::ui {
 
@@ -11,15 +12,17 @@ AsyncBodyBase::AsyncBodyBase(QWidget *parent) : QWidget(parent)
 
 void AsyncBodyBase::show(Showing what, QWidget *view)
 {
-    if (m_current) {
-        m_layout->removeWidget(m_current);
-        m_current->hide();
-        m_current->deleteLater();
-    }
+    QWidget *old = m_current;
     m_current = view;
     m_showing = what;
     if (view)
         m_layout->addWidget(view);
+    if (old) {
+        ui::carryFocus(old, view);
+        m_layout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 } // namespace qm::ui

@@ -233,6 +233,7 @@ AppSheet::AppSheet(QWidget *host, QString title) : Overlay(host), m_title(title)
     col->addLayout(header);
     m_scroll = new QScrollArea;
     KitScrollBar::dress(m_scroll);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     col->addWidget(m_scroll, 1);

@@ -89,19 +89,22 @@ void Overlay::keyPressEvent(QKeyEvent *e)
 
 bool Overlay::focusNextPrevChild(bool next)
 {
-    // Tab cycles inside the overlay only.
-    QWidget *start = QApplication::focusWidget();
-    QWidget *w = start && isAncestorOf(start) ? start : this;
-    for (int guard = 0; guard < 500; ++guard) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == start)
-            break;
-        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return false;
+    // Tab cycles inside the overlay only, from the last control back to the first. The
+    // window's chain runs through every page the branches keep, so it is walked whole once.
+    QList<QWidget *> stops;
+    QWidget *w = this;
+    do {
+        if (w != this && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops << w;
+        w = w->nextInFocusChain();
+    } while (w && w != this);
+    if (stops.isEmpty())
+        return true;
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype n = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 } // namespace qm::ui

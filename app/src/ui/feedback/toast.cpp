@@ -3,6 +3,7 @@
 #include "ui/feedback/root_navigator_key.h"
 #include "ui/glow_layer.h"
 #include "ui/icon.h"
+#include "ui/layout/app_screen.h"
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
 #include <QEvent>
@@ -73,8 +74,10 @@ void Toast::_remove(ui::ToastView *entry)
         entry->deleteLater();
     }
     for (const auto &e : list)
-        if (e)
+        if (e) {
+            e->updateClearance();
             e->relayout();
+        }
 }
 
 void Toast::clearAll()
@@ -91,6 +94,7 @@ ToastView::ToastView(ToastKind kind, QString text, QWidget *root)
     setCursor(Qt::PointingHandCursor);
     m_box.setText(m_text, AppText::styleOf(this, TextVariant::body));
     root->installEventFilter(this);
+    updateClearance();
     m_c = new QVariantAnimation(this);
     m_c->setDuration(metrics::toastEntranceMs);
     m_c->setStartValue(0.0);
@@ -119,8 +123,21 @@ QRect ToastView::restingGeometry() const
     const qreal w = std::max<qreal>(0, root->width() - 2 * metrics::toastSide);
     const qreal textW = std::max<qreal>(1, w - 2 * kPad - kIcon - kGap);
     const qreal h = 2 * kPad + std::max(kIcon, m_box.heightForWidth(textW));
-    const qreal top = metrics::toastTop + metrics::toastStep * index();
+    const qreal top = m_clearance + metrics::toastTop + metrics::toastStep * index();
     return QRect(int(metrics::toastSide), int(top), int(w), int(std::ceil(h)));
+}
+
+void ToastView::updateClearance()
+{
+    QWidget *root = parentWidget();
+    m_clearance = 0;
+    if (!root)
+        return;
+    for (const AppScreen *page : root->findChildren<AppScreen *>()) {
+        const QWidget *bar = page->topBar();
+        if (bar && bar->isVisible())
+            m_clearance = std::max<qreal>(m_clearance, bar->mapTo(root, QPoint(0, bar->height())).y());
+    }
 }
 
 void ToastView::relayout()
@@ -165,12 +182,15 @@ bool ToastView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize) {
+            updateClearance();
             relayout();
         } else if (event->type() == QEvent::ChildAdded && !m_raising) {
             // Pages and dialogs opened later stay below the toasts.
             m_raising = true;
             QTimer::singleShot(0, this, [this] {
                 m_raising = false;
+                updateClearance();
+                relayout();
                 if (m_shadow)
                     m_shadow->stackUnder(this);
                 raise();

@@ -16,7 +16,8 @@ namespace ui {
 class GlowLayer;
 
 // One toast on the root view's overlay: a surface card 12 px from the window's sides,
-// 8 + 64 × index below the top, with the kind's icon and the text; a tap dismisses it.
+// 8 + 64 × index below the top (below the shown page's top bar, so the back button and
+// the title stay in reach), with the kind's icon and the text; a tap dismisses it.
 class ToastView : public KitWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ public:
     qreal entrance() const { return m_t; }
 
     void relayout();
+    // Looks again for the shown page's top bar.
+    void updateClearance();
 
     QAccessible::Role accessibleRole() const override { return QAccessible::AlertMessage; }
     bool paintsSurface() const override { return true; }
@@ -57,6 +60,7 @@ private:
     QVariantAnimation *m_c = nullptr;
     GlowLayer *m_shadow = nullptr;
     bool m_raising = false;
+    qreal m_clearance = 0;
 };
 
 } // namespace ui

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qm::ui {
@@ -143,6 +144,8 @@ void AppScreen::build()
     if (m_opt.scroll) {
         m_scroll = new QScrollArea(this);
         KitScrollBar::dress(m_scroll);
+        // No Tab stop of its own: the page keys below scroll it.
+        m_scroll->setFocusPolicy(Qt::NoFocus);
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setWidget(cap);
@@ -205,6 +208,24 @@ void AppScreen::keyPressEvent(QKeyEvent *e)
     if (e->key() == Qt::Key_Escape && m_opt.modal && m_leading && m_leading->isVisible()) {
         m_leading->accessiblePress();
         return;
+    }
+    // The page holds the focus after a navigation; its keys scroll the column.
+    if (m_scroll && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        const std::optional<QAbstractSlider::SliderAction> move = [&]() -> std::optional<QAbstractSlider::SliderAction> {
+            switch (e->key()) {
+            case Qt::Key_PageUp: return QAbstractSlider::SliderPageStepSub;
+            case Qt::Key_PageDown: return QAbstractSlider::SliderPageStepAdd;
+            case Qt::Key_Up: return QAbstractSlider::SliderSingleStepSub;
+            case Qt::Key_Down: return QAbstractSlider::SliderSingleStepAdd;
+            case Qt::Key_Home: return QAbstractSlider::SliderToMinimum;
+            case Qt::Key_End: return QAbstractSlider::SliderToMaximum;
+            default: return std::nullopt;
+            }
+        }();
+        if (move) {
+            m_scroll->verticalScrollBar()->triggerAction(*move);
+            return;
+        }
     }
     KitWidget::keyPressEvent(e);
 }

@@ -42,6 +42,7 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *content() const { return m_column; }
     bool hasTopBar() const { return m_bar != nullptr; }
+    QWidget *topBar() const { return m_bar; }
     bool showsLeadingButton() const;
     IconButton *leadingButton() const { return m_leading; }
     IconButton *refreshButton() const { return m_refresh; }

@@ -42,6 +42,8 @@ protected:
 private:
     int indexAt(const QPointF &pos) const;
     void moveTo(int index);
+    // Tells assistive technology which tab has the keyboard.
+    void announceFocus();
 
     SegmentedBase *m_owner;
     std::vector<qreal> m_progress; // selection, animated

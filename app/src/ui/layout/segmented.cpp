@@ -119,6 +119,14 @@ public:
             return row()->accessibleText();
         return QAccessibleWidget::text(t);
     }
+    // The keyboard is on one tab, where the ring is: that tab is focused, not the list.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = false;
+        return s;
+    }
+    QAccessibleInterface *focusChild() const override { return row()->hasFocus() ? child(row()->focusIndex()) : nullptr; }
 };
 
 } // namespace
@@ -317,6 +325,16 @@ void SegmentRow::moveTo(int index)
     }
     update();
     pressSegment(index);
+    announceFocus();
+}
+
+void SegmentRow::announceFocus()
+{
+    if (!hasFocus() || !QAccessible::isActive() || m_focus < 0 || m_focus >= m_owner->count())
+        return;
+    QAccessibleEvent ev(this, QAccessible::Focus);
+    ev.setChild(m_focus);
+    QAccessible::updateAccessibility(&ev);
 }
 
 void SegmentRow::mousePressEvent(QMouseEvent *e) { m_press.press(e, indexAt(e->position())); }
@@ -354,6 +372,8 @@ void SegmentRow::focusInEvent(QFocusEvent *e)
     if (m_owner->selectedIndex() >= 0)
         m_focus = m_owner->selectedIndex();
     update();
+    // After the toolkit has told that the row took the focus: the focus is on this tab.
+    QMetaObject::invokeMethod(this, &SegmentRow::announceFocus, Qt::QueuedConnection);
 }
 
 void SegmentRow::focusOutEvent(QFocusEvent *e)

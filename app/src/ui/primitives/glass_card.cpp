@@ -144,7 +144,23 @@ GlassCard *GlassCard::column(const QList<QWidget *> &children, qreal gap, Hue hu
 
 QAccessible::Role GlassCard::accessibleRole() const
 {
-    return m_onTap ? QAccessible::Button : QAccessible::Grouping;
+    if (!m_onTap)
+        return QAccessible::Grouping;
+    return m_choice ? QAccessible::RadioButton : QAccessible::Button;
+}
+
+GlassCard *GlassCard::setChoice(bool current)
+{
+    m_choice = current;
+    return this;
+}
+
+void GlassCard::addAccessibleState(QAccessible::State &s) const
+{
+    if (m_choice && m_onTap) {
+        s.checkable = true;
+        s.checked = *m_choice;
+    }
 }
 
 QString GlassCard::accessibleText() const

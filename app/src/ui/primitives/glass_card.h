@@ -28,6 +28,9 @@ public:
     GlassCard *setPadding(std::optional<QMargins> padding);
     GlassCard *setRadius(std::optional<qreal> radius);
     GlassCard *setOnTap(std::function<void()> onTap);
+    // A clickable card that is one choice of a set (the organisation to work in): read as
+    // a radio button, checked when `current`.
+    GlassCard *setChoice(bool current);
 
     QWidget *child() const { return m_child; }
     // 0.6 × the requested radius, clamped to 8..14; 12 without a request.
@@ -47,6 +50,7 @@ public:
     QString accessibleText() const override;
     bool accessiblePressable() const override { return bool(m_onTap); }
     void accessiblePress() override;
+    void addAccessibleState(QAccessible::State &s) const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -59,6 +63,7 @@ protected:
     void themeChanged() override;
 
 private:
+    std::optional<bool> m_choice;
     void applyPadding();
     void setHovered(bool hovered);
     void updateShadow();
