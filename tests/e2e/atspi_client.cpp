@@ -30,6 +30,7 @@ const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr int kTimeoutMs = 5000;
 constexpr uint kStateShowing = 25; // ATSPI_STATE_SHOWING
 constexpr uint kStateFocused = 12; // ATSPI_STATE_FOCUSED
+constexpr uint kStateSelected = 23; // ATSPI_STATE_SELECTED
 
 QString busAddress()
 {
@@ -97,6 +98,7 @@ QList<Node> Client::walk(const Ref &root, int maxNodes)
             state.arguments().first().value<QDBusArgument>() >> bits;
             n.showing = bits.size() > 0 && (bits[0] & (1u << kStateShowing));
             n.focused = bits.size() > 0 && (bits[0] & (1u << kStateFocused));
+            n.selected = bits.size() > 0 && (bits[0] & (1u << kStateSelected));
         }
         if (depth > 0 && !n.showing)
             return;
@@ -131,6 +133,19 @@ bool Client::press(const Node &node)
     const int index = std::max<qsizetype>(0, node.actions.indexOf(QStringLiteral("Press")));
     const QDBusMessage r = call(m_bus, node.ref, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {index});
     return r.type() == QDBusMessage::ReplyMessage && r.arguments().value(0).toBool();
+}
+
+QRect Client::extents(const Ref &ref)
+{
+    const QDBusMessage r = call(m_bus, ref, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {0u});
+    if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty())
+        return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    const QDBusArgument box = r.arguments().first().value<QDBusArgument>();
+    box.beginStructure();
+    box >> x >> y >> w >> h;
+    box.endStructure();
+    return {x, y, w, h};
 }
 
 } // namespace atspi

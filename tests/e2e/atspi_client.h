@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QList>
 #include <QMetaType>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,6 +29,7 @@ struct Node {
     QString text; // the Text interface's whole text, when the object has one
     bool showing = false;
     bool focused = false;
+    bool selected = false;
     QStringList actions;
     int depth = 0;
 };
@@ -44,6 +46,8 @@ public:
     // Depth-first, skipping what is not showing (and its subtree).
     QList<Node> walk(const Ref &root, int maxNodes = 20000);
     bool press(const Node &node);
+    // Where the object is on the screen (the Component interface, screen coordinates).
+    QRect extents(const Ref &ref);
 
 private:
     QVariant property(const Ref &ref, const QString &iface, const QString &name);
