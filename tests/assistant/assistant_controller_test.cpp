@@ -196,6 +196,17 @@ private Q_SLOTS:
         QTest::newRow("service error status")
             << Script::answer(QStringLiteral("assistant"), 500, QJsonObject{{"error", "boom"}}).onMethod("POST")
             << text("errors.generic");
+        QTest::newRow("service error with its message")
+            << Script::answer(QStringLiteral("assistant"), 503, QJsonObject{{"error", "engine_down"}, {"message", "Back soon."}})
+                   .onMethod("POST")
+            << QStringLiteral("Back soon.");
+        QTest::newRow("plan without the assistant")
+            << Script::answer(QStringLiteral("assistant"), 402, QJsonObject{{"error", "plan_required"}, {"message", "Upgrade"}})
+                   .onMethod("POST")
+            << text("assistant.errors.plan");
+        QTest::newRow("rate limited") << Script::answer(QStringLiteral("assistant"), 429, QJsonObject{{"error", "rate_limited"}})
+                                                .onMethod("POST")
+                                         << text("errors.rateLimited");
         QTest::newRow("unreachable") << Script::dropped(QStringLiteral("assistant")).onMethod("POST").repeat(2)
                                      << text("errors.offline");
     }
@@ -713,6 +724,9 @@ private Q_SLOTS:
             QTest::newRow(m) << QStringLiteral("assistant.claudeModels.") + QLatin1String(m);
         for (const char *t : {"list_sites", "get_site_overview", "get_issues", "get_keywords", "complete_agent_task"})
             QTest::newRow(t) << QStringLiteral("assistant.tools.") + QLatin1String(t);
+        // Every error text the chat can show.
+        for (const char *e : {"busy", "rateLimited", "generic", "network", "plan", "bridgeAdmin", "planBridge"})
+            QTest::newRow(qPrintable(QStringLiteral("errors.") + QLatin1String(e))) << QStringLiteral("assistant.errors.") + QLatin1String(e);
     }
 
     void bundlesHoldEveryFamilyMember()

@@ -223,14 +223,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("service error keeps no code of its own") << 500 << QByteArray(R"({"error":"engine_down"})");
-        QTest::newRow("plan required") << 402 << QByteArray(R"({"error":"plan_required","message":"Plan"})");
-        QTest::newRow("success without a body") << 200 << QByteArray();
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message"); // empty: the generic text
+        // The error body reads as on every other request.
+        QTest::newRow("service error with its code") << 500 << QByteArray(R"({"error":"engine_down"})") << "engine_down" << "";
+        QTest::newRow("plan required") << 402 << QByteArray(R"({"error":"plan_required","message":"Plan"})") << "plan_required"
+                                       << "Plan";
+        QTest::newRow("error page that is no JSON") << 502 << QByteArray("<html>Bad gateway</html>") << "error" << "";
+        QTest::newRow("success without a body") << 200 << QByteArray() << "error" << "";
     }
     void failures()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
         fx.server->script(raw(status, body, "application/json"));
         const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
         QVERIFY(out.events.isEmpty());
@@ -238,8 +245,8 @@ private Q_SLOTS:
             std::rethrow_exception(out.failure);
         } catch (const ApiError &e) {
             QCOMPARE(e.status, status);
-            QCOMPARE(e.code, QStringLiteral("error"));
-            QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.generic")));
+            QCOMPARE(e.code, code);
+            QCOMPARE(e.message, message.isEmpty() ? qm::i18n::tr(QStringLiteral("errors.generic")) : message);
         } catch (...) {
             QFAIL("not an ApiError");
         }
@@ -274,7 +281,7 @@ private Q_SLOTS:
             std::rethrow_exception(out.failure);
         } catch (const ApiError &e) {
             QCOMPARE(e.status, 401);
-            QCOMPARE(e.code, QStringLiteral("error"));
+            QCOMPARE(e.code, QStringLiteral("unauthorized")); // the body's, as on every request
         } catch (...) {
             QFAIL("not an ApiError");
         }

@@ -143,6 +143,42 @@ private Q_SLOTS:
         QCOMPARE(writeChanges, 2);
     }
 
+    // "org": null, or no "org", in a reply is read as {}: the store holds no organisation
+    // then, whichever way it came in, and stores null.
+    void anEmptyOrganisationIsNone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("sign-in with org null") << "session";
+        QTest::newRow("switch reply without org") << "access";
+        QTest::newRow("set to {}") << "org";
+        QTest::newRow("stored {}") << "restore";
+    }
+    void anEmptyOrganisationIsNone()
+    {
+        QFETCH(QString, how);
+        AuthStore &s = AuthStore::instance();
+        QJsonObject reply = sessionReply();
+        if (how == "session") {
+            reply.insert("org", QJsonValue::Null);
+            s.setSession(reply);
+        } else if (how == "access") {
+            s.setSession(reply);
+            s.setAccess("A2", QJsonObject());
+        } else if (how == "org") {
+            s.setSession(reply);
+            s.setOrg(QJsonObject());
+        } else {
+            fx.storage.entries.insert("qm.auth", R"({"token":"A","refreshToken":"R","user":{"email":"x"},"org":{},"orgs":[]})");
+            qmtest::wait(s.hydrate());
+        }
+        QVERIFY(!s.value().org);
+        QCOMPARE(qmtest::app().read(store::orgIdProvider).value(), QStringLiteral("-"));
+        QVERIFY(!s.value().canWrite());
+        qmtest::wait(s.settled());
+        if (how != "restore")
+            QVERIFY(QJsonDocument::fromJson(fx.storage.entries.value("qm.auth").toUtf8()).object().value("org").isNull());
+    }
+
     void canWriteRoles_data()
     {
         QTest::addColumn<QJsonValue>("role");

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QMetaType>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -72,6 +73,8 @@ public:
     // reader does, so the program sends them; they gather in events().
     bool listen(const QStringList &eventNames);
     QList<Event> &events() { return m_sink.events; }
+    // Where the object is on the screen (the Component interface, screen coordinates).
+    QRect extents(const Ref &ref);
 
 private:
     QVariant property(const Ref &ref, const QString &iface, const QString &name);

@@ -79,10 +79,10 @@ struct ScreenFixture {
         qm::providers::clearQueryCache();
     }
 
-    // The look of the pictures: dark in Turkish, light in English.
-    void useLook(bool dark)
+    // The look of the pictures: dark in Turkish, light in English, unless told otherwise.
+    void useLook(bool dark, const QString &language = {})
     {
-        wait(qm::I18n::use(dark ? QStringLiteral("tr") : QStringLiteral("en")));
+        wait(qm::I18n::use(!language.isEmpty() ? language : dark ? QStringLiteral("tr") : QStringLiteral("en")));
         theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
     }
 

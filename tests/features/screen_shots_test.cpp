@@ -37,6 +37,11 @@
 #include "features/sites/source_folder_card.h"
 #include "features/sites/traffic_screen.h"
 #include "features/todo/todo_screen.h"
+#include "features/assistant/assistant_controller.h"
+#include "features/assistant/assistant_screen.h"
+#include "features/shared/tappable.h"
+#include "ui/feedback/dialogs.h"
+#include "ui/layout/segmented.h"
 #include "git_run.h"
 #include "screen_fixture.h"
 #include "ui/charts/sparkline.h"
@@ -176,9 +181,60 @@ QString fileName(const Page &page, bool dark, int width)
     return name + QStringLiteral(".png");
 }
 
+// The screens whose look follows what the program did: a selector's choice, the
+// assistant's plan message, the verified address, an account without an organisation, the
+// data-source strip without a code and the outreach status sheet. Each in both themes and
+// both languages.
+struct Shown {
+    QString name;
+    std::function<QWidget *()> make;
+    // After the page shows its data: what the user did (a choice, a message, a tap).
+    std::function<void(QWidget *)> act = {};
+    QString email = kEmail;
+    QString password = kPassword;
+    bool noOrganisation = false;
+};
+
+template <class T>
+T *firstOf(QWidget *w)
+{
+    settle();
+    for (auto *c : w->findChildren<T *>())
+        if (c->isVisibleTo(w->window()))
+            return c;
+    return nullptr;
+}
+
+QList<Shown> shownPages()
+{
+    const auto choose = [](int index) {
+        return [index](QWidget *s) {
+            if (auto *bar = firstOf<qm::ui::SegmentedBase>(s))
+                bar->choose(index);
+        };
+    };
+    return {
+        {.name = "traffic-7-days", .make = [] { return new qm::TrafficScreen("5e1a00000005"); }, .act = choose(0)},
+        {.name = "content-published", .make = [] { return new qm::ContentListScreen("5e1a00000005"); }, .act = choose(2)},
+        {.name = "assistant-plan", .make = [] { return new qm::AssistantScreen; },
+         .act = [](QWidget *) { qm::providers::appContainer->notifier(qm::assistant_controller::assistantProvider).send("Hi"); },
+         .email = "fresh@quillmor.example", .password = "fresh-pass-2026"},
+        {.name = "verify-email-verified", .make = [] { return new qm::VerifyEmailScreen; }},
+        {.name = "overview-no-org", .make = [] { return new qm::OverviewScreen; }, .noOrganisation = true},
+        {.name = "more-no-org", .make = [] { return new qm::MoreScreen; }, .noOrganisation = true},
+        {.name = "backlinks-no-code", .make = [] { return new qm::BacklinksScreen(kSite); }},
+        {.name = "backlinks-status-sheet", .make = [] { return new qm::BacklinksScreen(kSite); },
+         .act = [](QWidget *s) {
+             if (auto *badge = firstOf<qm::screens::Tappable>(s))
+                 badge->accessiblePress();
+         }},
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Page)
+Q_DECLARE_METATYPE(Shown)
 
 class ScreenShotsTest : public QObject {
     Q_OBJECT
@@ -244,6 +300,68 @@ private Q_SLOTS:
         QVERIFY(!image.isNull());
         const QString dir = page.folder == Folder::org ? orgDir : screensDir;
         QVERIFY(image.save(dir + QLatin1Char('/') + fileName(page, dark, width)));
+    }
+
+    void shownChoices_data()
+    {
+        QTest::addColumn<Shown>("page");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const Shown &page : shownPages())
+            for (bool dark : {true, false})
+                for (const char *language : {"tr", "en"})
+                    for (int width : {1360, 980})
+                        QTest::addRow("shown-%s-%s-%s-%d", qPrintable(page.name), dark ? "dark" : "light", language, width)
+                            << page << dark << QString::fromLatin1(language) << width;
+    }
+    void shownChoices()
+    {
+        QFETCH(Shown, page);
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        fx.show(new QWidget);
+        settle();
+        fx.reset();
+        fx.useLook(dark, language);
+        if (page.noOrganisation) {
+            // A sign-in reply that names no organisation ("org": null).
+            const auto tokens = fx.service.server->signInDirectly(page.email);
+            const QJsonObject user{{"email", page.email}, {"name", "Derya Aksoy"}, {"emailVerified", true}};
+            fx.service.server->script(qm::standin::Script::answer(
+                "auth/login", 200,
+                QJsonObject{{"ok", true},
+                            {"data", QJsonObject{{"accessToken", tokens.accessToken}, {"refreshToken", tokens.refreshToken},
+                                                 {"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}}));
+            fx.service.server->script(qm::standin::Script::answer(
+                                          "me", 200,
+                                          QJsonObject{{"ok", true},
+                                                      {"data", QJsonObject{{"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}})
+                                          .onMethod("GET")
+                                          .repeat(0));
+        }
+        // A data source that fails without telling its code.
+        fx.service.server->script(qm::standin::Script::answer(
+                                      "sites/" + kSite + "/backlinks", 200,
+                                      QJsonObject{{"ok", true},
+                                                  {"data", QJsonObject{{"latest", QJsonObject{{"backlinks", 1200}, {"referringDomains", 87}}},
+                                                                       {"dataSource", QJsonObject{{"ok", false}, {"connected", true}}}}}})
+                                      .onMethod("GET")
+                                      .repeat(0));
+        fx.signIn(page.email, page.password);
+        QWidget *made = fx.show(page.make(), {width, 860});
+        QVERIFY(spinUntil([&] { return !textsIn(made).isEmpty() && !firstOf<qm::ui::Skeleton>(made); }, 5000));
+        QTest::qWait(400);
+        if (page.act) {
+            page.act(made);
+            QTest::qWait(900); // the reply, the list and the sheet's entrance
+        }
+        auto *screen = qobject_cast<AppScreen *>(made);
+        const bool sheet = fx.root->findChild<qm::ui::AppSheet *>() != nullptr;
+        const QImage image = screen && !sheet ? shootWholePage(fx.root.get(), screen, width) : fx.root->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(screensDir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
     }
 };
 

@@ -1,11 +1,10 @@
 // The backlinks page against the stand-in: the figure tiles, the two lists, and the outreach
-// statuses that writers change through the menu.
+// statuses that writers change through the kit's sheet.
 #include "test_main.h"
 #include "data_fixture.h"
 #include "features/shared/tappable.h"
 #include "features/sites/backlinks_screen.h"
 #include "ui/layout/app_list_item.h"
-#include <QMenu>
 
 using namespace qmtest;
 
@@ -74,22 +73,31 @@ private Q_SLOTS:
         QCOMPARE(domainRows, rows ? 10 : 0);
     }
 
-    // A writer's status badge opens the menu; the chosen status is sent and the list loads
-    // again with it.
+    // A writer's status badge opens a sheet of the statuses, titled with the entry's domain
+    // and drawn in the page's theme; the chosen status is sent and the list loads again with it.
     void statusChange()
     {
         auto *screen = open(kOutreachSite);
         QVERIFY(spinUntil([&] { return !screen->findChildren<qm::screens::Tappable *>().isEmpty(); }, 5000));
         const auto anchors = screen->findChildren<qm::screens::Tappable *>();
         QVERIFY(!anchors.isEmpty());
-        auto *menu = anchors.first()->findChild<QMenu *>();
-        QVERIFY(menu);
+        anchors.first()->accessiblePress();
+        QPointer<qm::ui::AppSheet> sheet = openSheet(fx.root.get());
+        QVERIFY(sheet);
+        QString domain;
+        for (auto *item : screen->findChildren<qm::ui::AppListItem *>())
+            if (item->isAncestorOf(anchors.first()))
+                domain = item->titleText();
+        QCOMPARE(sheet->accessibleText(), domain);
         QStringList labels;
-        for (auto *a : menu->actions())
-            labels << a->text();
+        QList<qm::ui::AppListItem *> rows = sheet->body()->findChildren<qm::ui::AppListItem *>();
+        for (auto *row : rows)
+            labels << row->titleText();
         QCOMPARE(labels, (QStringList{"Idea", "Contacted", "Replied", "Link won", "Lost"}));
+        for (auto *row : rows)
+            QVERIFY(row->accessiblePressable());
         const auto reads = fx.service.requests("sites/" + kOutreachSite + "/outreach", "GET").size();
-        menu->actions().at(3)->trigger();
+        rows.at(3)->accessiblePress();
         QVERIFY(spinUntil([&] { return fx.service.requests("sites/" + kOutreachSite + "/outreach", "GET").size() > reads; }, 5000));
         bool sent = false;
         for (const auto &r : fx.service.server->log())
@@ -100,6 +108,22 @@ private Q_SLOTS:
         QVERIFY(sent);
         QVERIFY(spinUntil([&] { return badgeTexts(screen).contains("Link won"); }, 5000));
         QVERIFY(toastTexts().isEmpty());
+        QVERIFY(!sheet || !sheet->isVisible()); // closed by the choice
+    }
+
+    // Dismissing the sheet sends nothing.
+    void dismissedStatusSheet()
+    {
+        auto *screen = open(kOutreachSite);
+        QVERIFY(spinUntil([&] { return !screen->findChildren<qm::screens::Tappable *>().isEmpty(); }, 5000));
+        screen->findChildren<qm::screens::Tappable *>().first()->accessiblePress();
+        QPointer<qm::ui::AppSheet> sheet = openSheet(fx.root.get());
+        QVERIFY(sheet);
+        sheet->dismiss();
+        settle();
+        QTest::qWait(100);
+        for (const auto &r : fx.service.server->log())
+            QVERIFY(r.method != "PATCH");
     }
 
     void failedStatusChange()

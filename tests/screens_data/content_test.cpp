@@ -85,9 +85,10 @@ private Q_SLOTS:
             counts << s.count;
         QCOMPARE(counts, (QList<std::optional<int>>{2, 0, 1, std::nullopt}));
         const auto reads = fx.service.requests("sites/" + kShop + "/content", "GET").size();
-        Q_EMIT bar->activated(int(filter));
+        bar->choose(int(filter));
         QCOMPARE(screen->filter(), filter);
         settle();
+        QCOMPARE(filterBar(screen)->selectedIndex(), int(filter));
         QStringList shown;
         QList<int> shownTones;
         for (auto *b : qmtest::shown<qm::ui::AppBadge>(screen))
@@ -125,7 +126,7 @@ private Q_SLOTS:
         const QStringList captions = textsIn(screen);
         QVERIFY2(captions.contains("1 word · k1, k2, k3 · scheduled for 2027-01-02 · —"), qPrintable(captions.join('|')));
         QVERIFY(captions.contains("No text yet ·  · —"));
-        Q_EMIT filterBar(screen)->activated(3);
+        filterBar(screen)->choose(3);
         QVERIFY(badgeTexts(screen).contains("on_hold"));
         auto cards = screen->findChildren<qm::ui::GlassCard *>();
         QVERIFY(!cards.isEmpty());

@@ -286,11 +286,12 @@ private Q_SLOTS:
         auto *periods = screen->findChild<qm::ui::SegmentedBase *>();
         QVERIFY(periods);
         QCOMPARE(periods->selectedIndex(), 1);
-        Q_EMIT periods->activated(0);
+        periods->choose(0);
         QCOMPARE(screen->days(), 7);
+        QCOMPARE(periods->selectedIndex(), 0);
         QVERIFY(spinUntil([&] { return fx.service.requests("sites/" + kSite + "/traffic?days=7", "GET").size() == 1; }, 5000));
         QVERIFY(spinUntil([&] { return hasTilesOrEmpty(screen); }, 5000));
-        Q_EMIT periods->activated(1);
+        periods->choose(1);
         settle();
         QTest::qWait(100);
         QVERIFY(hasTilesOrEmpty(screen));

@@ -39,8 +39,13 @@ private Q_SLOTS:
                                       << "40104" << "dataSource.openDfs" << dfs;
         QTest::newRow("another code") << QByteArray(R"({"connected": true, "code": 50000})") << "dataSource.failing" << "50000"
                                       << "dataSource.openDfs" << dfs;
-        QTest::newRow("no code") << QByteArray(R"({"ok": false, "connected": true})") << "dataSource.failing" << QString()
+        // Without a code the message has no empty brackets.
+        QTest::newRow("no code") << QByteArray(R"({"ok": false, "connected": true})") << "dataSource.failingNoCode" << QString()
                                  << "dataSource.openDfs" << dfs;
+        QTest::newRow("empty code") << QByteArray(R"({"ok": false, "connected": true, "code": " "})") << "dataSource.failingNoCode"
+                                    << QString() << "dataSource.openDfs" << dfs;
+        QTest::newRow("code null") << QByteArray(R"({"ok": false, "connected": true, "code": null})") << "dataSource.failingNoCode"
+                                   << QString() << "dataSource.openDfs" << dfs;
     }
 
     void rules()
@@ -69,6 +74,7 @@ private Q_SLOTS:
         // The strip shows the message and its link, and only the link reacts.
         const QStringList texts = qmtest::textsIn(banner);
         QCOMPARE(texts, (QStringList{qm::i18n::tr(message, shown->params), qm::i18n::tr(link)}));
+        QVERIFY2(!texts.first().contains(QStringLiteral("()")) && !texts.first().contains(QStringLiteral(" )")), qPrintable(texts.first()));
         const auto taps = banner->findChildren<qm::screens::Tappable *>();
         QCOMPARE(taps.size(), 1);
         QCOMPARE(taps[0]->accessibleText(), qm::i18n::tr(link));

@@ -73,6 +73,60 @@ private slots:
         QCOMPARE(changes.last(), QStringLiteral("all"));
     }
 
+    // A choice shows as selected, to the eye and to assistive technology, whether or not the
+    // listener tells the selector its new value; a listener that answers with a value of
+    // its own is shown.
+    void segmentedShowsTheChoice_data()
+    {
+        QTest::addColumn<QString>("listener");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<int>("shown");
+        for (bool byKey : {false, true}) {
+            const char *how = byKey ? "key" : "click";
+            QTest::addRow("%s, listener says nothing", how) << "silent" << byKey << 2;
+            QTest::addRow("%s, listener echoes the value", how) << "echo" << byKey << 2;
+            QTest::addRow("%s, listener keeps its value", how) << "refuse" << byKey << 1;
+        }
+    }
+    void segmentedShowsTheChoice()
+    {
+        QFETCH(QString, listener);
+        QFETCH(bool, byKey);
+        QFETCH(int, shown);
+        Segmented<QString> *seg = nullptr;
+        QStringList told;
+        seg = new Segmented<QString>({{"all", "All", std::nullopt}, {"open", "Open", 3}, {"done", "Done", std::nullopt}}, "open",
+                                     [&](const QString &v) {
+                                         told << v;
+                                         if (listener == "echo")
+                                             seg->setValue(v);
+                                         else if (listener == "refuse")
+                                             seg->setValue("open");
+                                     },
+                                     true);
+        m_col->addWidget(seg);
+        showRoot();
+        if (byKey) {
+            seg->row()->setFocus();
+            QTest::keyClick(seg->row(), Qt::Key_Right);
+        } else {
+            QTest::mouseClick(seg->row(), Qt::LeftButton, {}, seg->row()->segmentRect(2).center().toPoint());
+        }
+        QCOMPARE(told, QStringList{"done"});
+        QCOMPARE(seg->selectedIndex(), shown);
+        QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(seg->row());
+        QVERIFY(tabs);
+        QCOMPARE(tabs->childCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(tabs->child(i)->state().selected, i == shown);
+        QCOMPARE(tabs->text(QAccessible::Name), seg->row()->segmentText(shown));
+        // The next key starts from what is shown.
+        if (byKey) {
+            QTest::keyClick(seg->row(), Qt::Key_Left);
+            QCOMPARE(told.last(), shown == 2 ? QStringLiteral("open") : QStringLiteral("all"));
+        }
+    }
+
     void segmentsShareTheWidthUnlessScrollable()
     {
         auto *fixed = new SegmentedBase({{"A", {}}, {"Longer label", {}}}, 0, false);

@@ -2,6 +2,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_error.h"
 #include "core/api/client.h"
+#include "core/api/envelope.h"
 #include "core/api/ndjson_reader.h"
 #include "core/i18n.h"
 #include <QNetworkReply>
@@ -95,9 +96,24 @@ QCoro::AsyncGenerator<QJsonObject> ApiClient::postNdjson(QJsonObject body, Cance
     }
     if (status == 401)
         expireSession();
-    if (status < 200 || status > 299)
-        throw ApiError(status, QStringLiteral("error"), text("errors.generic"));
     QNetworkReply *reply = start.reply.get();
+    if (status < 200 || status > 299) {
+        // The error body says why, as on every other request ("plan_required": the plan has
+        // no assistant).
+        const int hook = cancel.onCancel([reply]() { reply->abort(); });
+        QByteArray bytes;
+        for (;;) {
+            bytes += reply->readAll();
+            if (reply->isFinished())
+                break;
+            co_await ReplyActivity(reply);
+        }
+        bytes += reply->readAll();
+        cancel.removeCallback(hook);
+        if (cancel.isCancelled())
+            co_return;
+        api::successOf(api::makeReply(status, bytes));
+    }
 
     const int id = cancel.onCancel([reply]() { reply->abort(); });
     struct Unhook {

@@ -71,6 +71,10 @@ void AuthStore::_set(std::shared_ptr<const AuthState> state, bool persist)
 
 void AuthStore::_set(AuthState state, bool persist)
 {
+    // A reply's "org": null (read as {}) names no organisation: held as none, so that no
+    // page shows an organisation without a name.
+    if (state.org && state.org->isEmpty())
+        state.org.reset();
     _set(std::make_shared<const AuthState>(std::move(state)), persist);
 }
 

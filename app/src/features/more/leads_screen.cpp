@@ -166,8 +166,6 @@ void LeadsScreen::setFilter(const QString &filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    if (auto *selector = findChild<ui::Segmented<QString> *>())
-        selector->setValue(filter);
     showFilter();
 }
 

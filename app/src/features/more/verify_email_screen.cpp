@@ -65,6 +65,8 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget *parent)
 void VerifyEmailScreen::rebuild()
 {
     m_errorSlot = nullptr;
+    // The confirmation stands in the middle of the page; the form starts at its top.
+    setCentered(m_verified.value_or(false));
     if (m_verified.value_or(false)) {
         auto *card = new ui::GlassCard(new AppText(Text::tr(QStringLiteral("verify.already")), TextVariant::body));
         card->setVariant(ui::CardVariant::outline)->setHue(Hue::success);

@@ -26,7 +26,8 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "core/api/path_segment.h"
-#include <QMenu>
+#include "ui/feedback/dialogs.h"
+#include <QVBoxLayout>
 
 namespace qm {
 
@@ -104,6 +105,29 @@ Hue statusHue(const QString &status)
 Text statusLabel(const QString &status)
 {
     return Text::tr(QStringLiteral("backlinks.status.") + (status.isEmpty() ? QStringLiteral("idea") : status));
+}
+
+// The sheet's body: one row per status, in their order; the current one is not marked.
+QWidget *statusChoices(ui::AppSheet &sheet, const QStringList &statuses)
+{
+    auto *list = new QWidget;
+    auto *col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QPointer<ui::AppSheet> to(&sheet);
+    for (const QString &s : statuses) {
+        ui::AppListItem::Options o;
+        o.title = statusLabel(s);
+        o.icon = ui::Icon("mail"); // in the status's hue, as the rows show it
+        o.hue = statusHue(s);
+        o.chevron = false;
+        o.onTap = [to, s] {
+            if (to)
+                to->close(s);
+        };
+        col->addWidget(new ui::AppListItem(o));
+    }
+    return list;
 }
 
 QCoro::Task<QJsonValue> patchStatus(QString id, QString outreachId, QString status)
@@ -272,26 +296,28 @@ QWidget *BacklinksScreen::outreachRow(const QJsonObject &entry)
     o.icon = ui::Icon("mail");
     o.hue = statusHue(status);
     if (m_canWrite && !outreachId.isEmpty()) {
-        auto *menu = new QMenu;
-        menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 20px; }"));
-        for (const QString &s : statuses) {
-            auto *action = menu->addAction(statusLabel(s).str());
-            QObject::connect(action, &QAction::triggered, this, [this, outreachId, s] {
-                async::detach(setStatus(outreachId, s), QStringLiteral("backlinks"));
-            });
-        }
-        // The menu opens under its badge.
-        auto *anchor = new screens::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status), [menu] {
-            const QWidget *at = menu->parentWidget();
-            menu->popup(at->mapToGlobal(QPoint(0, at->height())));
-        });
-        menu->setParent(anchor, menu->windowFlags());
+        const QString domain = o.title.str();
+        auto *anchor = new screens::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status),
+                                             [this, outreachId, domain] {
+                                                 async::detach(pickStatus(outreachId, domain), QStringLiteral("backlinks"));
+                                             });
         anchor->setObjectName(QStringLiteral("outreachStatus"));
         o.trailing = anchor;
     } else {
         o.trailing = new ui::AppBadge(statusLabel(status), Tone::neutral);
     }
     return new ui::AppListItem(o);
+}
+
+QCoro::Task<> BacklinksScreen::pickStatus(QString outreachId, QString domain)
+{
+    QPointer<BacklinksScreen> self(this);
+    // Built before the co_await: g++ 12 mishandles temporaries inside it.
+    const std::function<QWidget *(ui::AppSheet &)> body = [](ui::AppSheet &sheet) { return statusChoices(sheet, statuses); };
+    const std::optional<QVariant> picked = co_await feedback::showAppSheet(this, domain, body);
+    if (!picked || !self)
+        co_return;
+    co_await self->setStatus(outreachId, picked->toString());
 }
 
 QCoro::Task<> BacklinksScreen::setStatus(QString outreachId, QString status)

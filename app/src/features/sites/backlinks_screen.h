@@ -26,6 +26,8 @@ public:
     const QString &id() const { return m_id; }
     // Sends the status of one outreach entry; on success the list loads again.
     QCoro::Task<> setStatus(QString outreachId, QString status);
+    // Offers the statuses in a sheet titled with the entry's domain and sends the one chosen.
+    QCoro::Task<> pickStatus(QString outreachId, QString domain);
 
     // Loaded on every visit, not kept after the page closes.
     static const state::Family<QString, providers::Map> backlinksProvider;

@@ -27,7 +27,11 @@ std::optional<BannerText> bannerFor(const QJsonObject &ds)
     // Only the number counts as "not verified yet"; the same digits as text are a failure code.
     if (code.isDouble() && code.toDouble() == 40104)
         return BannerText{QStringLiteral("dataSource.unverified"), {}, QStringLiteral("dataSource.openDfs"), dfsAppUrl};
-    return BannerText{QStringLiteral("dataSource.failing"), {{QStringLiteral("code"), models::textOf(code)}},
+    const QString codeText = models::textOf(code).trimmed();
+    // Without a code the message has no brackets to fill.
+    if (codeText.isEmpty())
+        return BannerText{QStringLiteral("dataSource.failingNoCode"), {}, QStringLiteral("dataSource.openDfs"), dfsAppUrl};
+    return BannerText{QStringLiteral("dataSource.failing"), {{QStringLiteral("code"), codeText}},
                       QStringLiteral("dataSource.openDfs"), dfsAppUrl};
 }
 

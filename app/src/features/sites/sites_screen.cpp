@@ -52,14 +52,14 @@ SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { scr
     input.icon = ui::Icon("search");
     auto *field = new ui::AppInput(m_search, input);
 
-    m_sorts = new ui::Segmented<SiteSort>(sortOptions(), m_sort, [this](SiteSort s) { setSort(s); }, true);
+    auto *sorts = new ui::Segmented<SiteSort>(sortOptions(), m_sort, [this](SiteSort s) { setSort(s); }, true);
     m_body = new screens::CellBody<providers::Maps>(
         providers::sitesProvider, [this](const providers::Maps &sites) { return buildBody(sites); },
         [] { return new ui::SkeletonList(5, 104); });
 
     addChild(m_header);
     addChild(field);
-    addChild(m_sorts);
+    addChild(sorts);
     addChild(m_body);
 
     // Every keystroke filters again; nothing is debounced.
@@ -86,7 +86,6 @@ SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { scr
 void SitesScreen::setSort(SiteSort sort)
 {
     m_sort = sort;
-    m_sorts->setValue(sort);
     refilter();
 }
 

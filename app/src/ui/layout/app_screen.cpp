@@ -135,10 +135,11 @@ void AppScreen::build()
                                     int(metrics::pagePadBottom));
     else
         m_items->setContentsMargins(0, 0, 0, 0);
-    if (m_opt.centered)
-        m_items->addStretch(1);
+    // Above the children: the space that centres them, none when not centred.
+    m_lead = new QSpacerItem(0, 0);
+    m_items->addItem(m_lead);
     m_items->addStretch(1);
-    m_trailingStretch = 1;
+    setCentered(m_opt.centered);
 
     auto *cap = new CapBox(m_column, m_opt.padded);
     if (m_opt.scroll) {
@@ -163,9 +164,16 @@ void AppScreen::insertChild(int index, QWidget *child)
 {
     m_children.removeAll(nullptr);
     index = std::clamp(index, 0, int(m_children.size()));
-    const int offset = m_opt.centered ? 1 : 0;
-    m_items->insertWidget(offset + index, child);
+    m_items->insertWidget(1 + index, child); // after the centring space
     m_children.insert(index, child);
+}
+
+void AppScreen::setCentered(bool centered)
+{
+    m_opt.centered = centered;
+    m_lead->changeSize(0, 0, QSizePolicy::Minimum, centered ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    m_items->setStretch(0, centered ? 1 : 0);
+    m_items->invalidate();
 }
 
 QList<QWidget *> AppScreen::pageChildren() const

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace qm::ui {
@@ -34,6 +35,8 @@ public:
     ~AppScreen() override;
 
     void addChild(QWidget *child);
+    // A page whose content changes its kind (a form, then a confirmation) centres it or not.
+    void setCentered(bool centered);
     void insertChild(int index, QWidget *child);
     // The widgets added to the column that are still there (QObject::children() is the
     // frame's own parts).
@@ -72,7 +75,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_items = nullptr;
-    int m_trailingStretch = 0;
+    QSpacerItem *m_lead = nullptr;
     QList<QPointer<QWidget>> m_children;
 };
 

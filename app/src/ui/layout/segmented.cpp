@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -161,10 +162,21 @@ SegmentedBase::~SegmentedBase() = default;
 
 void SegmentedBase::setSelectedIndex(int index)
 {
+    ++m_answers;
     if (index == m_selected)
         return;
     m_selected = index;
     m_row->selectionChanged();
+}
+
+void SegmentedBase::choose(int index)
+{
+    const QPointer<SegmentedBase> self(this);
+    const quint64 answers = m_answers;
+    Q_EMIT activated(index);
+    // The listener may have replaced this selector (it goes later) or answered itself.
+    if (self && m_answers == answers && index >= 0 && index < count())
+        setSelectedIndex(index);
 }
 
 QRect SegmentedBase::segmentRect(int index) const
@@ -312,7 +324,7 @@ void SegmentRow::pressSegment(int index)
     if (index < 0 || index >= m_owner->count())
         return;
     m_focus = index;
-    Q_EMIT m_owner->activated(index);
+    m_owner->choose(index);
 }
 
 void SegmentRow::moveTo(int index)

@@ -12,9 +12,10 @@ namespace qm::ui {
 
 class SegmentRow;
 
-// The segmented selector without its value type: segments by index. It shows the
-// selection it is given and reports taps (also on the selected segment) and keys:
-// Left/Right/Home/End move to a neighbour and choose it, Space/Enter choose the focused one.
+// The segmented selector without its value type: segments by index. It reports taps (also
+// on the selected segment) and keys: Left/Right/Home/End move to a neighbour and choose it,
+// Space/Enter choose the focused one. A choice shows as selected once reported, unless the
+// listener answered with a selection of its own (setSelectedIndex) meanwhile.
 class SegmentedBase : public KitWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ public:
     // The rectangle of a segment in this widget's coordinates.
     QRect segmentRect(int index) const;
     bool paintsSurface() const override { return true; }
+    // A tap, key or assistive press on a segment: reports it, then shows it.
+    void choose(int index);
 
 Q_SIGNALS:
     void activated(int index);
@@ -44,6 +47,7 @@ protected:
 private:
     QList<Segment> m_segments;
     int m_selected;
+    quint64 m_answers = 0; // setSelectedIndex calls, also those that change nothing
     bool m_scrollable;
     SegmentRow *m_row = nullptr;
     QScrollArea *m_scroll = nullptr;
@@ -56,8 +60,8 @@ struct SegmentOption {
     std::optional<int> count;
 };
 
-// The typed selector: `onChanged` gets the tapped option's value; the caller shows the new
-// value with setValue (or by building the selector again).
+// The typed selector: `onChanged` gets the tapped option's value, which then shows as the
+// selection; a caller that refuses it answers with setValue.
 template <class T>
 class Segmented : public SegmentedBase {
 public:

@@ -1,0 +1,434 @@
+// What the screen shows agrees with what the program did, read off the accessibility bus
+// as a screen reader reads it, after real clicks and against the stand-in's request log:
+// a selector's choice, the assistant on a plan without it, the centred confirmation of a
+// verified address, an account without an organisation, the data-source strip without a
+// code, and the outreach status sheet. Pages are reached by links a second start hands to
+// the running program.
+#include "test_main.h"
+#include "atspi_client.h"
+#include "program_run.h"
+#include "standin/server.h"
+#include "task_wait.h"
+#include "x11_probe.h"
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QJsonObject g_english;
+
+// The English text of a key, as the program shows it.
+QString en(const QString &key, const QString &param = {}, const QString &value = {})
+{
+    QJsonValue v = g_english;
+    for (const QString &part : key.split(QLatin1Char('.')))
+        v = v.toObject().value(part);
+    QString s = v.toString(key);
+    if (!param.isEmpty())
+        s.replace(QStringLiteral("{{") + param + QStringLiteral("}}"), value);
+    return s;
+}
+
+// Every key of the bundle, and every start of one up to a dot ("org.role."): what a text
+// shows when a key went unread or lost its last part.
+QSet<QString> keyShapes(const QJsonObject &o, const QString &prefix = {})
+{
+    QSet<QString> out;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString key = prefix + it.key();
+        if (it->isObject()) {
+            out << key + QLatin1Char('.');
+            out += keyShapes(it->toObject(), key + QLatin1Char('.'));
+        } else {
+            out << key;
+        }
+    }
+    return out;
+}
+
+const QString kAtlas = QStringLiteral("5e1a00000005");   // the demo's site with traffic, content and issues
+const QString kOutreach = QStringLiteral("5e1a00000001"); // four outreach entries
+
+void pressKey(const QString &name) { xdotool({QStringLiteral("key"), name}); }
+
+void clickAt(QPoint p)
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool named(const atspi::Node &n, const QString &name)
+{
+    return n.name == name || n.name.startsWith(name + QLatin1Char(' ')) || n.name.startsWith(name + QStringLiteral(", "));
+}
+
+} // namespace
+
+class ShownStateE2ETest : public QObject {
+    Q_OBJECT
+    // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
+    QThread m_serviceThread;
+    QObject m_serviceContext;
+    std::unique_ptr<qm::standin::Server> m_standin;
+    QString m_origin;
+
+    std::unique_ptr<ProgramRun> m_run;
+    atspi::Client m_bus;
+    std::optional<atspi::Ref> m_app;
+    QList<atspi::Node> m_nodes;
+
+    void onService(const std::function<void()> &f) { QMetaObject::invokeMethod(&m_serviceContext, f, Qt::BlockingQueuedConnection); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_origin);
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        return env;
+    }
+
+    // "METHOD path status" of what the stand-in was asked since the last reset.
+    QStringList served()
+    {
+        QStringList out;
+        onService([&] {
+            for (const auto &r : m_standin->log())
+                out << QStringLiteral("%1 %2 %3").arg(r.method, r.path).arg(r.status);
+        });
+        return out;
+    }
+
+    int arrivals(const QString &path) const
+    {
+        const QString log = m_run->log(), line = QStringLiteral("[router] ") + path;
+        return int(log.count(line + QLatin1Char('\n')) + log.count(line + QLatin1Char('?')));
+    }
+
+    QList<atspi::Node> walk() { return m_nodes = m_bus.walk(*m_app); }
+
+    // The first showing node the test asks for, looked for until it is there.
+    std::optional<atspi::Node> find(const std::function<bool(const atspi::Node &)> &is, int timeoutMs = 8000)
+    {
+        std::optional<atspi::Node> found;
+        static_cast<void>(qmtest::spinUntil(
+            [&] {
+                for (const atspi::Node &n : walk())
+                    if (is(n))
+                        return (found = n).has_value();
+                return false;
+            },
+            timeoutMs));
+        return found;
+    }
+
+    // A control of that name: of that role, or (none given) anything a user presses.
+    std::optional<atspi::Node> control(const QString &name, const QString &role = {})
+    {
+        static const QStringList pressable{QStringLiteral("push button"), QStringLiteral("list item"), QStringLiteral("page tab"),
+                                           QStringLiteral("link")};
+        return find([&](const atspi::Node &n) { return (role.isEmpty() ? pressable.contains(n.role) : n.role == role) && named(n, name); });
+    }
+
+    bool showsText(const QString &text)
+    {
+        return find([&](const atspi::Node &n) { return n.name == text || n.text == text; }).has_value();
+    }
+
+    void clickOn(const atspi::Node &n) { clickAt(m_bus.extents(n.ref).center()); }
+
+    // The program, fresh, with no stored session, on the welcome page and on the bus.
+    void start()
+    {
+        m_run.reset();
+        QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+        m_run = std::make_unique<ProgramRun>(QStringList{}, environment());
+        QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(m_run->log()));
+        QVERIFY2(m_bus.connected(), "no accessibility bus");
+        QVERIFY2(qmtest::spinUntil([&] { return (m_app = m_bus.application(QStringLiteral("quillmor"))).has_value(); }, 15000),
+                 "the program is not on the accessibility bus");
+    }
+
+    // Tab until the field of that name has the keyboard focus, then type into it.
+    void typeInto(const QString &field, const QString &text)
+    {
+        QVERIFY2(qmtest::spinUntil(
+                     [&] {
+                         for (const atspi::Node &n : walk())
+                             if (n.focused && n.name.compare(field, Qt::CaseInsensitive) == 0)
+                                 return true;
+                         pressKey(QStringLiteral("Tab"));
+                         return false;
+                     },
+                     10000),
+                 qPrintable(field));
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text});
+    }
+
+    void signIn(const QString &email, const QString &password)
+    {
+        const auto button = control(en("auth.signIn"));
+        QVERIFY(button);
+        QVERIFY(m_bus.press(*button));
+        QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /login"), 8000), qPrintable(m_run->log()));
+        typeInto(en("auth.email"), email);
+        typeInto(en("auth.password"), password);
+        const int before = arrivals(QStringLiteral("/"));
+        pressKey(QStringLiteral("Return"));
+        QVERIFY2(qmtest::spinUntil([&] { return arrivals(QStringLiteral("/")) > before; }, 15000), qPrintable(m_run->log().right(800)));
+    }
+
+    // Opens an in-app link the way a browser does: a second start hands it over and exits.
+    void openLink(const QString &path)
+    {
+        const int before = arrivals(path);
+        {
+            ProgramRun second({QStringLiteral("quillmor:/") + path}, environment());
+            QVERIFY2(second.waitForExit(15000), qPrintable(second.log()));
+        }
+        QVERIFY2(qmtest::spinUntil([&] { return arrivals(path) > before; }, 10000), qPrintable(m_run->log().right(800)));
+    }
+
+    bool asked(const QString &line)
+    {
+        return qmtest::spinUntil([&] { return served().contains(line); }, 8000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QFile f(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n/en.json"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        g_english = QJsonDocument::fromJson(f.readAll()).object();
+        m_serviceThread.start();
+        m_serviceContext.moveToThread(&m_serviceThread);
+        onService([&] {
+            m_standin = std::make_unique<qm::standin::Server>();
+            m_standin->listen(0);
+            m_origin = m_standin->origin();
+        });
+        QVERIFY(!m_origin.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        m_run.reset();
+        onService([&] { m_standin.reset(); });
+        m_serviceThread.quit();
+        m_serviceThread.wait();
+    }
+
+    // Every selector shows the segment the pointer chose, highlighted and "selected" on the
+    // bus, and the page asked for what that choice shows.
+    void selectorsShowTheClickedChoice_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<QString>("request"); // what the choice fetches; empty: it only filters
+        QTest::newRow("traffic period") << "/sites/" + kAtlas + "/traffic" << en("traffic.d7")
+                                        << "GET /api/mobile/v1/sites/" + kAtlas + "/traffic?days=7 200";
+        QTest::newRow("content stage") << "/sites/" + kAtlas + "/content" << en("content.filter.published") << "";
+        QTest::newRow("to-do tab") << "/todo" << en("todo.planned") << "GET /api/mobile/v1/tasks?status=planned 200";
+        QTest::newRow("site sort") << "/sites" << en("sites.sortName") << "";
+    }
+    void selectorsShowTheClickedChoice()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, segment);
+        QFETCH(QString, request);
+        if (!m_run || !m_run->isRunning()) {
+            onService([&] { m_standin->reset(); });
+            start();
+            signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
+        }
+        openLink(path);
+        const auto tab = control(segment, QStringLiteral("page tab"));
+        QVERIFY2(tab, qPrintable(segment));
+        QVERIFY(!tab->selected);
+        clickOn(*tab);
+        // The clicked segment is the one selected, and the only one of its row.
+        std::optional<atspi::Node> shown;
+        QVERIFY2(qmtest::spinUntil([&] { return (shown = find([&](const atspi::Node &n) { return n.role == QLatin1String("page tab") && named(n, segment); }, 1000)) && shown->selected; }, 5000),
+                 qPrintable(segment + QStringLiteral(" is not selected after the click")));
+        int selected = 0;
+        for (const atspi::Node &n : walk())
+            if (n.role == QLatin1String("page tab") && n.depth == shown->depth && n.selected)
+                ++selected;
+        QCOMPARE(selected, 1);
+        if (!request.isEmpty())
+            QVERIFY2(asked(request), qPrintable(served().join(QLatin1Char('\n'))));
+    }
+
+    // A plan without the assistant: the service's 402 "plan_required" is told as such, not
+    // as a generic failure.
+    void assistantOnAPlanWithoutIt()
+    {
+        onService([&] { m_standin->reset(); });
+        start();
+        signIn(QStringLiteral("fresh@quillmor.example"), QStringLiteral("fresh-pass-2026"));
+        const auto nav = control(en("assistant.brand"));
+        QVERIFY(nav);
+        QVERIFY(m_bus.press(*nav));
+        QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /assistant"), 8000), qPrintable(m_run->log().right(600)));
+        typeInto(en("assistant.placeholder"), QStringLiteral("How are my sites?"));
+        pressKey(QStringLiteral("Return"));
+        QVERIFY2(asked(QStringLiteral("POST /api/mobile/v1/assistant 402")), qPrintable(served().join(QLatin1Char('\n'))));
+        QVERIFY2(showsText(en("assistant.errors.plan")), qPrintable(m_run->log().right(600)));
+        for (const atspi::Node &n : walk())
+            QVERIFY2(!n.text.contains(en("errors.generic")) && !n.name.contains(QStringLiteral("errors.")), qPrintable(n.name + n.text));
+    }
+
+    // The confirmation for an address already verified stands in the middle of the page.
+    void verifiedAddressPageIsCentred()
+    {
+        onService([&] { m_standin->reset(); });
+        start();
+        signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
+        openLink(QStringLiteral("/verify-email"));
+        const auto close = control(en("common.close"));
+        QVERIFY(close);
+        const auto isLabel = [](const atspi::Node &n) { return n.text == en("verify.already") || n.name == en("verify.already"); };
+        std::optional<atspi::Node> label = find(isLabel);
+        QVERIFY(label);
+        // The card is the label's nearest container.
+        QRect card;
+        qsizetype at = 0;
+        while (at < m_nodes.size() && !isLabel(m_nodes[at]))
+            ++at;
+        for (qsizetype i = at; i >= 0 && at < m_nodes.size(); --i)
+            if (m_nodes[i].depth < label->depth) {
+                card = m_bus.extents(m_nodes[i].ref);
+                break;
+            }
+        QVERIFY(card.isValid());
+        const QRect button = m_bus.extents(close->ref);
+        X11Probe x;
+        const auto window = x.findWindow(QStringLiteral("Quillmor"));
+        QVERIFY(window);
+        const QRect frame = x.geometry(*window);
+        // Below the 60-px top bar, the rest of the window.
+        const QRect content(frame.left(), frame.top() + 60, frame.width(), frame.height() - 60);
+        const QRect shown = card.united(button);
+        const QPoint off = shown.center() - content.center();
+        QVERIFY2(std::abs(off.y()) <= 8 && std::abs(off.x()) <= 8,
+                 qPrintable(QStringLiteral("card and button %1,%2 %3×%4 are %5,%6 px off the content's centre")
+                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()).arg(off.x()).arg(off.y())));
+        QVERIFY(card.bottom() < button.top());
+        QVERIFY(served().filter(QStringLiteral("verify-email")).isEmpty()); // nothing is sent
+    }
+
+    // A sign-in whose reply names no organisation ("org": null) shows none: no empty pill,
+    // no unnamed organisation row, no key on screen, in the desktop and the narrow layout.
+    void noOrganisationShowsNone()
+    {
+        onService([&] {
+            m_standin->reset();
+            const auto tokens = m_standin->signInDirectly(QStringLiteral("demo@quillmor.example"));
+            const QJsonObject user{{"id", "u_demo"}, {"email", "demo@quillmor.example"}, {"name", "Derya Aksoy"}, {"emailVerified", true}};
+            m_standin->script(qm::standin::Script::answer(
+                QStringLiteral("auth/login"), 200,
+                QJsonObject{{"ok", true},
+                            {"data", QJsonObject{{"accessToken", tokens.accessToken}, {"refreshToken", tokens.refreshToken},
+                                                 {"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}}));
+            m_standin->script(qm::standin::Script::answer(
+                                  QStringLiteral("me"), 200,
+                                  QJsonObject{{"ok", true}, {"data", QJsonObject{{"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}})
+                                  .onMethod("GET")
+                                  .repeat(0));
+        });
+        start();
+        signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
+        QVERIFY(asked(QStringLiteral("POST /api/mobile/v1/auth/login 200")));
+        const QSet<QString> shapes = keyShapes(g_english);
+        static const QRegularExpression split(QStringLiteral("[\\s,;:()\"'«»·]+"));
+        const auto keysShown = [&](const QString &where) {
+            QStringList out;
+            for (const atspi::Node &n : walk())
+                for (const QString &s : {n.name, n.text, n.description})
+                    for (const QString &word : s.split(split, Qt::SkipEmptyParts))
+                        if (shapes.contains(word) || (word.endsWith(QLatin1Char('.')) && shapes.contains(word.chopped(1))))
+                            out << QStringLiteral("%1: %2 \"%3\"").arg(where, n.role, s);
+            return out;
+        };
+        // The sidebar's header names the product, as it does with no organisation.
+        QVERIFY(control(QStringLiteral("Quillmor")));
+        QStringList faults = keysShown(QStringLiteral("/"));
+        for (const atspi::Node &n : m_nodes)
+            if ((n.role == QLatin1String("label") || n.role == QLatin1String("push button")) && n.name.trimmed().isEmpty()
+                && n.text.trimmed().isEmpty())
+                faults << QStringLiteral("/: empty ") + n.role;
+        // The narrow layout's More tab: no organisation group.
+        X11Probe x;
+        const auto window = x.findWindow(QStringLiteral("Quillmor"));
+        QVERIFY(window);
+        x.resize(*window, {880, 860});
+        QVERIFY(qmtest::spinUntil([&] { return x.geometry(*window).width() == 880; }, 5000));
+        const auto more = control(en("tabs.more"));
+        QVERIFY(more);
+        QVERIFY(m_bus.press(*more));
+        QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /more"), 8000), qPrintable(m_run->log().right(600)));
+        QVERIFY(control(en("leads.title")));
+        faults << keysShown(QStringLiteral("/more"));
+        for (const atspi::Node &n : m_nodes) {
+            if (n.name == en("org.title") || n.text == en("org.title") || n.name == en("billing.title"))
+                faults << QStringLiteral("/more: organisation group shown (%1)").arg(n.name);
+            if (n.name.startsWith(QStringLiteral(", ")))
+                faults << QStringLiteral("/more: row without a name \"%1\"").arg(n.name);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // A data source that fails without a code says so without empty brackets; the status
+    // of an outreach entry is chosen in the kit's sheet, on the bus, with a real click.
+    void backlinksBannerAndStatusSheet()
+    {
+        onService([&] {
+            m_standin->reset();
+            m_standin->script(qm::standin::Script::answer(
+                                  QStringLiteral("sites/") + kOutreach + QStringLiteral("/backlinks"), 200,
+                                  QJsonObject{{"ok", true},
+                                              {"data", QJsonObject{{"dataSource", QJsonObject{{"ok", false}, {"connected", true}}}}}})
+                                  .onMethod("GET")
+                                  .repeat(0));
+        });
+        start();
+        signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
+        openLink(QStringLiteral("/sites/") + kOutreach + QStringLiteral("/backlinks"));
+        QVERIFY2(showsText(en("dataSource.failingNoCode")), qPrintable(m_run->log().right(600)));
+        for (const atspi::Node &n : m_nodes)
+            QVERIFY2(!n.text.contains(QStringLiteral("code )")) && !n.name.contains(QStringLiteral("code )")), qPrintable(n.text));
+
+        // The first entry's status badge, then the sheet of statuses over the page.
+        const QStringList statuses{en("backlinks.status.idea"), en("backlinks.status.contacted"), en("backlinks.status.replied"),
+                                   en("backlinks.status.won"), en("backlinks.status.lost")};
+        const auto badge = find([&](const atspi::Node &n) { return n.role == QLatin1String("push button") && statuses.contains(n.name); });
+        QVERIFY(badge);
+        clickOn(*badge);
+        QVERIFY(find([](const atspi::Node &n) { return n.role == QLatin1String("dialog"); }));
+        const auto won = find([](const atspi::Node &n) { return n.role == QLatin1String("list item") && n.name.startsWith(en("backlinks.status.won")); });
+        QVERIFY2(won, "the status sheet's entries are not on the bus");
+        // The sheet is drawn in the page's dark theme, not as a white pop-up.
+        const QRect entry = m_bus.extents(won->ref);
+        X11Probe x;
+        QVERIFY2((x.pixel(QPoint(entry.right() - 6, entry.center().y())) & 0xF0F0F0) != 0xF0F0F0, "a light pop-up over the dark page");
+        clickOn(*won);
+        QVERIFY2(qmtest::spinUntil([&] { return !served().filter(QRegularExpression(QStringLiteral("^PATCH .*/outreach/.* 200$"))).isEmpty(); }, 8000),
+                 qPrintable(served().join(QLatin1Char('\n'))));
+        onService([&] {
+            for (const auto &r : m_standin->log())
+                if (r.method == QLatin1String("PATCH"))
+                    QCOMPARE(r.json(), (QJsonObject{{"status", "won"}}));
+        });
+        QVERIFY(qmtest::spinUntil([&] { return !find([](const atspi::Node &n) { return n.role == QLatin1String("dialog"); }, 500); }, 5000));
+    }
+};
+
+QM_TEST_GUILESS_MAIN(ShownStateE2ETest)
+#include "shown_state_e2e_test.moc"
