@@ -173,6 +173,65 @@ private Q_SLOTS:
         check(qmtest::failureOf(Api::getJsonOrdered(QStringLiteral("sites"))));
     }
 
+    // The order-keeping read of a reply takes what every other page takes and finds the
+    // same in it; only the member order is its own.
+    void orderedRepliesReadAsOtherReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("inOrder");
+        QTest::newRow("raw control characters in a text") << QByteArray("{\"b\":\"tab\there\x01\",\"a\":\"line\nbreak\"}")
+                                                          << QByteArray(R"({"b":"tab\there\u0001","a":"line\nbreak"})");
+        QTest::newRow("a name made of a plain U+FEFF") << QByteArray("{\"z\":1,\"\xEF\xBB\xBF\":2,\"a\":3}")
+                                                       << QByteArray(R"({"z":1,"a":3})");
+        QTest::newRow("a plain U+FEFF before a name and a text")
+            << QByteArray("{\"\xEF\xBB\xBF" "b\":1,\"c\":\"\xEF\xBB\xBF\xEF\xBB\xBFx\",\"d\":\"\\ufeffy\"}")
+            << QByteArray("{\"c\":\"\\ufeffx\",\"d\":\"\\ufeffy\"}");
+        QTest::newRow("a hidden name last repeated") << QByteArray("{\"\\ufeffk\":1,\"a\":2,\"\xEF\xBB\xBFk\":3}")
+                                                     << QByteArray(R"({"a":2})");
+        QTest::newRow("a plain name last repeated") << QByteArray("{\"\xEF\xBB\xBFk\":1,\"a\":2,\"\\ufeffk\":3}")
+                                                    << QByteArray(R"({"\ufeffk":3,"a":2})");
+        QTest::newRow("escapes of any character") << QByteArray("{\"y\":\"\\q\\'\\\xFF\"}") << QByteArray("{\"y\":\"q'\xC3\xBF\"}");
+        QTest::newRow("loose numbers") << QByteArray(R"({"p":.5,"q":1.,"r":-.25e1,"s":1.000,"t":99999999999999999999,"u":-0.0})")
+                                       << QByteArray(R"({"p":0.5,"q":1,"r":-2.5,"s":1,"t":1e+20,"u":0})");
+        QTest::newRow("nested 1024 deep") << (QByteArray(1023, '[') + "{\"k\":1}" + QByteArray(1023, ']')) << QByteArray("{}");
+        QTest::newRow("enveloped, repeated names") << QByteArray(R"({"ok":true,"data":{"z":1,"a":2,"z":3}})")
+                                                   << QByteArray(R"({"z":3,"a":2})");
+    }
+    void orderedRepliesReadAsOtherReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, inOrder);
+        fx.server->script(scripted(QStringLiteral("sites/s1/geo"), 200, body).repeat(2));
+        const qm::OrderedJson ordered = qmtest::wait(Api::getJsonOrdered(QStringLiteral("sites/s1/geo")));
+        QCOMPARE(ordered.toCompact(), inOrder);
+        const QJsonObject plain = qmtest::wait(Api::getJson(QStringLiteral("sites/s1/geo")));
+        for (const QString &key : plain.keys()) {
+            if (!plain.contains(key))
+                continue; // a name that no page can look up
+            QVERIFY2(ordered.contains(key), qPrintable(key));
+            QCOMPARE(QJsonDocument::fromJson(ordered.toCompact()).object().value(key), plain.value(key));
+        }
+        QCOMPARE(ordered.members().size(), size_t(QJsonDocument::fromJson(ordered.toCompact()).object().size()));
+    }
+
+    void orderedRepliesRefuseWhatOtherRepliesRefuse_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a number too large for a double") << QByteArray(R"({"a":1e400})");
+        QTest::newRow("a number too small for a double") << QByteArray(R"({"a":1e-400})");
+        QTest::newRow("a byte-order mark before a text") << QByteArray("\xEF\xBB\xBF\"x\"");
+        QTest::newRow("nested 1025 deep") << (QByteArray(1025, '[') + QByteArray(1025, ']'));
+        QTest::newRow("an encoded surrogate") << QByteArray("{\"a\":\"\xED\xA0\x80\"}");
+        QTest::newRow("a trailing comma") << QByteArray(R"({"a":1,})");
+    }
+    void orderedRepliesRefuseWhatOtherRepliesRefuse()
+    {
+        QFETCH(QByteArray, body);
+        fx.server->script(scripted(QStringLiteral("sites/s1/geo"), 200, body).repeat(2));
+        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("sites/s1/geo")))).status, 200);
+        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJsonOrdered(QStringLiteral("sites/s1/geo")))).status, 200);
+    }
+
     void errorReplies_data()
     {
         const QString generic = qm::i18n::tr(QStringLiteral("errors.generic"));

@@ -25,6 +25,8 @@ private Q_SLOTS:
         QTest::newRow("characters") << QByteArray("{\n  \"name\": \"Çağrı \\\"q\\\" \\\\ \\n\\t 😀\",\n  \"ctl\": \"\\u0001\"\n}");
         QTest::newRow("lone surrogate stays an escape") << QByteArray("{\n  \"s\": \"a\\ud800b\"\n}");
         QTest::newRow("scalar at the top") << QByteArray("\"text\"");
+        // Written plainly, a leading U+FEFF would vanish for Qt's reader.
+        QTest::newRow("U+FEFF stays an escape") << QByteArray("{\n  \"\\ufeff\": \"\\ufeffx\"\n}");
     }
 
     void indentedTextRoundTrips()

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -46,6 +47,44 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The error code a change of a tool's file ends with; "" when it succeeded.
+QCoro::Task<QString> change(bool connecting, qm::AiClientId id)
+{
+    try {
+        if (connecting)
+            co_await qm::AiConnect::connect(id, QStringLiteral("fuzz"));
+        else
+            co_await qm::AiConnect::disconnect(id);
+        co_return QString();
+    } catch (const qm::AiConnectError &e) {
+        co_return e.code;
+    }
+}
+
+// The members other than `skip`, in their order.
+std::vector<qm::OrderedJson::Member> othersThan(const qm::OrderedJson &object, const QString &skip)
+{
+    std::vector<qm::OrderedJson::Member> out;
+    for (const auto &m : object.members())
+        if (m.key != skip)
+            out.push_back(m);
+    return out;
+}
+
+// The file as read after a change, with everything but our entry as it was before.
+void requireKept(const qm::OrderedJson &before, const QString &path, const QString &table, bool entry)
+{
+    const auto after = qm::OrderedJson::parse(readAll(path));
+    require(after && after->isObject(), "ai_config", QStringLiteral("%1 does not read back").arg(path));
+    require(othersThan(*after, table) == othersThan(before, table), "ai_config", QStringLiteral("other settings changed"));
+    const qm::OrderedJson *servers = after->find(table);
+    require(servers && servers->isObject() && servers->contains(QStringLiteral("quillmor")) == entry, "ai_config",
+            QLatin1String(entry ? "no entry after connecting" : "an entry after disconnecting"));
+    if (const qm::OrderedJson *old = before.find(table); old && old->isObject())
+        require(othersThan(*servers, QStringLiteral("quillmor")) == othersThan(*old, QStringLiteral("quillmor")), "ai_config",
+                QStringLiteral("other servers changed"));
 }
 
 } // namespace
@@ -120,6 +159,58 @@ void orderedJson(QByteArrayView data)
         if (m.key != QLatin1String("mcpServers"))
             kept.push_back(m);
     require(kept == before, "ordered_json", QStringLiteral("other members changed"));
+}
+
+void aiConfig(QByteArrayView data)
+{
+    // The first byte chooses the tool; the rest is its file. Each is edited the way the
+    // connect screen does it: removal first, then (where no key is needed) connect and
+    // removal again.
+    if (data.isEmpty())
+        return;
+    struct Tool {
+        qm::AiClientId id;
+        QString path;
+        QString table;
+    };
+    const Tool tools[] = {{qm::AiClientId::cursor, qm::AiConnect::cursorConfig(), QStringLiteral("mcpServers")},
+                          {qm::AiClientId::vscode, qm::AiConnect::vscodeConfig(), QStringLiteral("servers")},
+                          {qm::AiClientId::claudeDesktop, qm::AiConnect::claudeDesktopConfig(), QStringLiteral("mcpServers")}};
+    const Tool &tool = tools[static_cast<unsigned char>(data.front()) % 3];
+    const QByteArray bytes = data.sliced(1).toByteArray();
+    const QString backup = tool.path + QStringLiteral(".quillmor-bak");
+    QDir().mkpath(QFileInfo(tool.path).absolutePath());
+    QFile::remove(backup);
+    {
+        QFile f(tool.path);
+        require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), "ai_config",
+                QStringLiteral("cannot write %1").arg(tool.path));
+    }
+    const auto value = qm::OrderedJson::parse(bytes);
+    const bool blank = bytes.trimmed().isEmpty();
+    if (!blank && (!value || !value->isObject())) {
+        require(QCoro::waitFor(change(false, tool.id)) == QLatin1String("badJson"), "ai_config", QStringLiteral("removal took no JSON map"));
+        if (tool.id != qm::AiClientId::claudeDesktop)
+            require(QCoro::waitFor(change(true, tool.id)) == QLatin1String("badJson"), "ai_config", QStringLiteral("connect took no JSON map"));
+        require(readAll(tool.path) == bytes && !QFileInfo::exists(backup), "ai_config", QStringLiteral("a file that is no JSON map was changed"));
+        return;
+    }
+    const qm::OrderedJson before = value ? *value : qm::OrderedJson::object();
+    const qm::OrderedJson *servers = before.find(tool.table);
+    const bool registered = servers && servers->isObject() && servers->contains(QStringLiteral("quillmor"));
+    require(QCoro::waitFor(change(false, tool.id)).isEmpty(), "ai_config", QStringLiteral("removal failed"));
+    if (!registered) {
+        require(readAll(tool.path) == bytes && !QFileInfo::exists(backup), "ai_config", QStringLiteral("removal without an entry wrote"));
+    } else {
+        require(readAll(backup) == bytes, "ai_config", QStringLiteral("the backup is not the previous file"));
+        requireKept(before, tool.path, tool.table, false);
+    }
+    if (tool.id == qm::AiClientId::claudeDesktop)
+        return;
+    require(QCoro::waitFor(change(true, tool.id)).isEmpty(), "ai_config", QStringLiteral("connect failed"));
+    requireKept(before, tool.path, tool.table, true);
+    require(QCoro::waitFor(change(false, tool.id)).isEmpty(), "ai_config", QStringLiteral("the second removal failed"));
+    requireKept(before, tool.path, tool.table, false);
 }
 
 } // namespace qmfuzz

@@ -1,6 +1,6 @@
 // libFuzzer's side of one target: the name is compiled in (QM_FUZZ_TARGET).
 #include "fuzz_targets.h"
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static int qtArgc = 1;
     static char *qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;
-    static QCoreApplication app(qtArgc, qtArgv);
+    // A whole application, as the program has: the session target starts an engine, whose
+    // view is a widget. No screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(qtArgc, qtArgv);
     qmfuzz::prepare();
     g_target = qmfuzz::find(QM_FUZZ_TARGET);
     if (!g_target) {

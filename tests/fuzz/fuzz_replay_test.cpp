@@ -41,5 +41,5 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(FuzzReplayTest)
+QM_TEST_MAIN(FuzzReplayTest)
 #include "fuzz_replay_test.moc"

@@ -1,6 +1,7 @@
 #include "fuzz_targets.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,13 @@ const std::vector<Target> &targets()
         {"git_diff", &gitDiff},
         {"update_manifest", &updateManifest},
         {"ordered_json", &orderedJson},
+        {"ai_config", &aiConfig},
+        {"reply", &reply},
+        {"reply_ordered", &replyOrdered},
+        {"session", &session},
+        {"prefs", &prefs},
+        {"service_url", &serviceUrl},
+        {"deep_link_lines", &deepLinkLines},
     };
     return list;
 }
@@ -38,6 +46,8 @@ void prepare()
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
     QDir(home.path()).mkpath(QStringLiteral(".cursor"));
+    // Damaged inputs are the rule here; each would log a warning.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
 }
 
 void fail(const char *target, const QString &what)

@@ -18,7 +18,7 @@ const std::vector<Target> &targets();
 const Target *find(std::string_view name);
 
 // Once per process, before the first input: a private home folder for the file targets.
-// Needs a QCoreApplication.
+// Needs a QApplication.
 void prepare();
 
 [[noreturn]] void fail(const char *target, const QString &what);
@@ -35,7 +35,7 @@ inline void touch(const T &value)
     asm volatile("" : : "r"(&value) : "memory");
 }
 
-// The entry points (fuzz_json.cpp, fuzz_text.cpp, fuzz_files.cpp).
+// The entry points (fuzz_json.cpp, fuzz_text.cpp, fuzz_files.cpp, fuzz_reply.cpp, fuzz_store.cpp).
 void json(QByteArrayView data);
 void ndjson(QByteArrayView data);
 void streamJson(QByteArrayView data);
@@ -45,5 +45,12 @@ void pathSegment(QByteArrayView data);
 void gitDiff(QByteArrayView data);
 void updateManifest(QByteArrayView data);
 void orderedJson(QByteArrayView data);
+void aiConfig(QByteArrayView data);
+void reply(QByteArrayView data);
+void replyOrdered(QByteArrayView data);
+void session(QByteArrayView data);
+void prefs(QByteArrayView data);
+void serviceUrl(QByteArrayView data);
+void deepLinkLines(QByteArrayView data);
 
 } // namespace qmfuzz

@@ -7,7 +7,9 @@
 #include "core/env.h"
 #include "core/links.h"
 #include "desktop/project_fix.h"
+#include "deep_links_plugin.h"
 #include "ui/markdown/markdown_parser.h"
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -46,7 +48,71 @@ void requireOpens(const QString &route, const QString &link)
             require(hex.match(it.value()).hasMatch(), "links", QStringLiteral("\"%1\" gives the parameter %2 = \"%3\"").arg(link, it.key(), it.value()));
 }
 
+// A connection's receiving end that holds what was sent so far, as a local socket does.
+class Connection : public QIODevice {
+public:
+    Connection() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    void receive(QByteArrayView bytes) { m_waiting.append(bytes); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_waiting.size() + QIODevice::bytesAvailable(); }
+    bool canReadLine() const override { return m_waiting.contains('\n') || QIODevice::canReadLine(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, m_waiting.size());
+        std::copy_n(m_waiting.constData(), n, out);
+        m_waiting.remove(0, n);
+        return n;
+    }
+    qint64 readLineData(char *out, qint64 max) override
+    {
+        const qsizetype end = m_waiting.indexOf('\n');
+        return readData(out, std::min<qint64>(max, end < 0 ? m_waiting.size() : end + 1));
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_waiting;
+};
+
+// The links the program takes from bytes that arrive in pieces of `piece`, up to the point
+// where it drops the connection.
+QStringList linksFrom(QByteArrayView data, qsizetype piece, bool &dropped)
+{
+    Connection connection;
+    QStringList links;
+    dropped = false;
+    for (qsizetype at = 0; at < data.size() && !dropped; at += piece) {
+        connection.receive(data.sliced(at, std::min(piece, data.size() - at)));
+        links += deep_links::takeLinks(connection, dropped);
+    }
+    return links;
+}
+
 } // namespace
+
+void deepLinkLines(QByteArrayView data)
+{
+    // The first byte chooses how the bytes are cut; the rest is what a local program sends.
+    if (data.isEmpty())
+        return;
+    const qsizetype piece = 1 + static_cast<unsigned char>(data.front()) % 64 * 97;
+    const QByteArrayView sent = data.sliced(1);
+    bool dropped = false;
+    const QStringList links = linksFrom(sent, std::max<qsizetype>(sent.size(), 1), dropped);
+    bool droppedInPieces = false;
+    require(linksFrom(sent, piece, droppedInPieces) == links && droppedInPieces == dropped, "deep_link_lines",
+            QStringLiteral("pieces of %1 bytes give other links").arg(piece));
+    require(links.size() <= sent.count('\n'), "deep_link_lines", QStringLiteral("more links than lines"));
+    for (const QString &link : links) {
+        require(deep_links::isLink(link) && link == link.trimmed() && !link.contains(QLatin1Char('\n')), "deep_link_lines",
+                QStringLiteral("the link \"%1\"").arg(link));
+        require(link.toUtf8().size() <= deep_links::kMaxMessage, "deep_link_lines", QStringLiteral("a link of %1 bytes").arg(link.toUtf8().size()));
+        // Where it leads is the deep-link table's rule.
+        qmfuzz::links(link.toUtf8());
+    }
+}
 
 void markdown(QByteArrayView data)
 {

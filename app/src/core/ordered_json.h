@@ -54,6 +54,10 @@ public:
     // trailing commas, valid UTF-8, at most 256 levels deep. A repeated key keeps its
     // first place and takes the last value. None on any error, with its text in `error`.
     static std::optional<OrderedJson> parse(const QByteArray &text, QString *error = nullptr);
+    // A reply body, accepted and read exactly as the reply reader (api::decodeBody, that is
+    // Qt's) reads it, but with the member order kept; numbers as the shortest text of Qt's
+    // value. None where that reader finds no JSON.
+    static std::optional<OrderedJson> parseReply(const QByteArray &body);
 
     // Without any white space.
     QByteArray toCompact() const;

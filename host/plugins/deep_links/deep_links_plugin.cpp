@@ -43,6 +43,24 @@ bool forwardToRunningInstance(const QStringList &arguments, int timeoutMs)
     return taken;
 }
 
+QStringList takeLinks(QIODevice &connection, bool &tooLong)
+{
+    QStringList links;
+    tooLong = false;
+    while (connection.canReadLine()) {
+        const QByteArray line = connection.readLine(kMaxMessage + 2);
+        if (!line.endsWith('\n')) {
+            tooLong = true;
+            return links;
+        }
+        const QString link = QString::fromUtf8(line).trimmed();
+        if (isLink(link))
+            links << link;
+    }
+    tooLong = connection.bytesAvailable() > kMaxMessage;
+    return links;
+}
+
 } // namespace deep_links
 
 namespace {
@@ -109,15 +127,8 @@ private:
 
     void readFrom(QLocalSocket *socket)
     {
-        while (socket->canReadLine()) {
-            const QByteArray line = socket->readLine(deep_links::kMaxMessage + 2);
-            if (!line.endsWith('\n')) {
-                drop(socket, "sent too long a message");
-                return;
-            }
-            const QString link = QString::fromUtf8(line).trimmed();
-            if (!deep_links::isLink(link))
-                continue;
+        bool tooLong = false;
+        for (const QString &link : deep_links::takeLinks(*socket, tooLong)) {
             socket->write("ok\n");
             socket->flush();
             if (m_moduleListens)
@@ -125,7 +136,7 @@ private:
             else
                 m_pending << link;
         }
-        if (socket->bytesAvailable() > deep_links::kMaxMessage)
+        if (tooLong)
             drop(socket, "sent too long a message");
     }
 

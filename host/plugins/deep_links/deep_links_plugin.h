@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+class QIODevice;
 namespace engine { class PluginRegistrar; }
 
 // Incoming links: the first argument of a start, and links that a second start hands
@@ -17,5 +18,8 @@ inline constexpr int kConnectionTime = 5000;
 // start then ends.
 bool forwardToRunningInstance(const QStringList &arguments, int timeoutMs = 2000);
 bool isLink(const QString &argument);
+// The links among the complete lines waiting on a connection, trimmed, in order. Stops with
+// `tooLong` set at a line, or a wait for a line break, of more than kMaxMessage bytes.
+QStringList takeLinks(QIODevice &connection, bool &tooLong);
 QString serverName();
 }

@@ -80,7 +80,7 @@ QJsonValue unwrap(const QJsonValue &body)
 
 OrderedJson unwrapOrdered(const Reply &reply)
 {
-    const std::optional<OrderedJson> doc = OrderedJson::parse(reply.bytes);
+    const std::optional<OrderedJson> doc = OrderedJson::parseReply(reply.bytes);
     if (!doc)
         throw ApiError(reply.status, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
     const OrderedJson *body = &*doc;
