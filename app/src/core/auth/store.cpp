@@ -40,6 +40,24 @@ std::optional<QJsonObject> storedMap(const QJsonObject &o, const QString &key)
     return v.isObject() ? std::optional<QJsonObject>(v.toObject()) : std::nullopt;
 }
 
+// The state of a stored entry, with status loading; a damaged entry throws.
+AuthState storedState(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw std::runtime_error("stored session is not a JSON object");
+    const QJsonObject o = doc.object();
+    AuthState restored;
+    restored.status = AuthStatus::loading;
+    restored.token = storedText(o, QStringLiteral("token"));
+    restored.refreshToken = storedText(o, QStringLiteral("refreshToken"));
+    restored.user = storedMap(o, QStringLiteral("user"));
+    restored.org = storedMap(o, QStringLiteral("org"));
+    restored.orgs = models::jl(o, QStringLiteral("orgs"));
+    return restored;
+}
+
 QString failureText(const std::exception &e)
 {
     // Channel errors carry a code; other texts could echo stored data, so only the code.
@@ -131,20 +149,8 @@ QCoro::Task<> AuthStore::hydrate()
         co_return;
     bool damaged = false;
     try {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
-            throw std::runtime_error("stored session is not a JSON object");
-        const QJsonObject o = doc.object();
-        AuthState restored;
-        restored.status = AuthStatus::loading;
-        restored.token = storedText(o, QStringLiteral("token"));
-        restored.refreshToken = storedText(o, QStringLiteral("refreshToken"));
-        restored.user = storedMap(o, QStringLiteral("user"));
-        restored.org = storedMap(o, QStringLiteral("org"));
-        restored.orgs = models::jl(o, QStringLiteral("orgs"));
         // The entry already holds this state.
-        _set(std::move(restored), false);
+        _set(storedState(*text), false);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[auth] stored session unusable:" << failureText(e);
         damaged = true;
@@ -153,6 +159,26 @@ QCoro::Task<> AuthStore::hydrate()
         _persist(std::nullopt);
         co_await settled();
     }
+}
+
+QCoro::Task<std::optional<AuthState>> AuthStore::stored()
+{
+    // This program's own writes first, so that what is read is not older than they are.
+    co_await settled();
+    try {
+        const std::optional<QString> text = co_await secure_storage::read(kKey);
+        if (text)
+            co_return storedState(*text);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[auth] stored session not readable:" << failureText(e);
+    }
+    co_return std::nullopt;
+}
+
+void AuthStore::adoptTokens(const AuthState &stored)
+{
+    // Secure storage already holds them.
+    _set(value().copyWith({.token = stored.token, .refreshToken = stored.refreshToken, .org = stored.org}), false);
 }
 
 void AuthStore::setSession(const QJsonObject &reply)
@@ -198,6 +224,8 @@ void AuthStore::patchUser(const QJsonObject &patch)
 void AuthStore::setStatus(AuthStatus status) { _set(value().copyWith({.status = status}), false); }
 
 void AuthStore::clear() { _set(clearedState()); }
+
+void AuthStore::forget() { _set(clearedState(), false); }
 
 AuthState AuthController::build(state::Ref &ref)
 {

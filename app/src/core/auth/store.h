@@ -25,6 +25,14 @@ public:
     // a damaged or unreadable one is deleted.
     QCoro::Task<> hydrate();
 
+    // The session as secure storage holds it now (another program on the same stored
+    // session may have renewed it since); none when there is no entry, or it is
+    // unreadable or damaged. Waits for this program's own writes first.
+    QCoro::Task<std::optional<AuthState>> stored();
+    // Goes on with the tokens (and their organisation) of `stored`, which secure storage
+    // already holds: nothing is written.
+    void adoptTokens(const AuthState &stored);
+
     // From a session reply: "accessToken", "refreshToken", "user", "org", "orgs".
     void setSession(const QJsonObject &reply);
     void setTokens(QString token, QString refreshToken, std::optional<QJsonObject> org);
@@ -35,6 +43,8 @@ public:
     void patchUser(const QJsonObject &patch);
     void setStatus(AuthStatus status); // not persisted
     void clear();
+    // The cleared state, leaving secure storage as it is: it holds another session.
+    void forget();
 
     // Resolves once every write started so far has reached secure storage (or failed).
     QCoro::Task<> settled();
