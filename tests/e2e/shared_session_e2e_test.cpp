@@ -84,11 +84,16 @@ private Q_SLOTS:
 
     void twoProgramsRefreshingInTurnKeepTheSession()
     {
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
         ProgramRun first({}, environment());
         QVERIFY(signInThroughTheForm(first, m_window));
-        QVERIFY2(first.waitForLog(QStringLiteral("[router] /\n"), 15000), qPrintable(first.log()));
+        // Its first pages have their data, and its first notification poll (5 s after its
+        // start) is done: it sends nothing more by itself for a minute.
+        QVERIFY2(first.waitForLog(QStringLiteral("[overview] first data frame on screen"), 15000), qPrintable(first.log()));
         QVERIFY(qmtest::spinUntil([] { return !storedSession().isEmpty(); }, 10000));
         QString stored = storedSession();
+        QTest::qWait(int(qMax<qint64>(0, 6500 - sinceFirst.elapsed())));
 
         // The second program starts on the stored session after the access tokens expired:
         // it refreshes, and the first one's refresh token stops working.
@@ -102,7 +107,7 @@ private Q_SLOTS:
         stored = storedSession();
         // Past its first notification poll (5 s after its start), it sends nothing by itself
         // for a minute.
-        QTest::qWait(int(qMax<qint64>(0, 6000 - sinceSecond.elapsed())));
+        QTest::qWait(int(qMax<qint64>(0, 6500 - sinceSecond.elapsed())));
 
         // The first one is refused, and goes on with what the second one stored.
         openInFirst(first, QStringLiteral("/leads"));
@@ -115,11 +120,12 @@ private Q_SLOTS:
         QVERIFY(qmtest::spinUntil([&] { return refreshes().size() == 3; }, 10000));
         QCOMPARE(refreshes(), (QList<int>{200, 401, 200}));
         QVERIFY(storedSessionChanges(stored));
-        // The second window is the top one: the pointer opens its to-do page.
+        // Raised over the first window, the second one opens its to-do page under the pointer.
         QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--pid"), QString::number(second.pid()),
                          QStringLiteral("--name"), QStringLiteral("Quillmor"), QStringLiteral("windowraise")}));
         const qsizetype from = second.log().size();
         m_window.click({kTodoX, kTodoY});
+        QVERIFY2(second.waitForLog(QStringLiteral("[router] /todo"), 10000), qPrintable(second.log().mid(from)));
         QVERIFY2(second.waitForLog(kRenewedElsewhere, 10000), qPrintable(second.log().mid(from)));
         QCOMPARE(refreshes(), (QList<int>{200, 401, 200, 401}));
 
@@ -143,8 +149,8 @@ private Q_SLOTS:
 
 private:
     // The sidebar's to-do entry at 1360 × 860.
-    static constexpr int kTodoX = 0;
-    static constexpr int kTodoY = 0;
+    static constexpr int kTodoX = 90;
+    static constexpr int kTodoY = 152;
 };
 
 QM_TEST_GUILESS_MAIN(SharedSessionE2ETest)
