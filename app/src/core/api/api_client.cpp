@@ -53,9 +53,7 @@ QCoro::Task<bool> takeRenewalFromStorage(QString refused)
             co_return false;
         if (*stored->refreshToken == refused)
             continue;
-        const QString storedUser = stored->user ? models::js(*stored->user, QStringLiteral("id")) : QString();
-        const QString heldUser = store.value().user ? models::js(*store.value().user, QStringLiteral("id")) : QString();
-        if (storedUser != heldUser) {
+        if (stored->userId() != store.value().userId()) {
             // Another account signed in there: this session ends here, that one stays stored.
             store.forget();
             AppEvents::emit(AppEvent::sessionExpired);

@@ -108,10 +108,13 @@ QCoro::Task<> AuthStore::_drain()
         const std::optional<QByteArray> text = m_writes.dequeue();
         try {
             if (text) {
-                co_await secure_storage::write(kKey, QString::fromUtf8(*text));
+                const QByteArray written = co_await _keepNewerRenewal(*text);
+                co_await secure_storage::write(kKey, QString::fromUtf8(written));
+                m_storedRefresh = storedState(QString::fromUtf8(written)).refreshToken;
                 m_toldNotStored = false;
             } else {
                 co_await secure_storage::remove(kKey);
+                m_storedRefresh.reset();
             }
         } catch (const std::exception &e) {
             qWarning().noquote() << "[auth] secure storage:" << failureText(e);
@@ -125,6 +128,31 @@ QCoro::Task<> AuthStore::_drain()
         Q_EMIT persisted();
     }
     m_draining = false;
+}
+
+QCoro::Task<QByteArray> AuthStore::_keepNewerRenewal(QByteArray text)
+{
+    // Only a write that does not renew the session itself can carry an older refresh token
+    // than another program stored meanwhile; writing it would end that program's session.
+    AuthState mine = storedState(QString::fromUtf8(text));
+    if (!m_storedRefresh || mine.refreshToken != m_storedRefresh)
+        co_return text;
+    AuthState theirs;
+    try {
+        const std::optional<QString> current = co_await secure_storage::read(kKey);
+        if (!current)
+            co_return text;
+        theirs = storedState(*current);
+    } catch (const std::exception &) {
+        co_return text;
+    }
+    if (!theirs.refreshToken || theirs.refreshToken->isEmpty() || theirs.refreshToken == m_storedRefresh
+        || theirs.userId() != mine.userId())
+        co_return text;
+    // The service takes only the newer one now: this program goes on with it too.
+    if (value().refreshToken == mine.refreshToken)
+        _set(value().copyWith({.refreshToken = theirs.refreshToken}), false);
+    co_return mine.copyWith({.refreshToken = theirs.refreshToken}).toJsonText();
 }
 
 QCoro::Task<> AuthStore::settled()
@@ -149,8 +177,10 @@ QCoro::Task<> AuthStore::hydrate()
         co_return;
     bool damaged = false;
     try {
+        AuthState restored = storedState(*text);
+        m_storedRefresh = restored.refreshToken;
         // The entry already holds this state.
-        _set(storedState(*text), false);
+        _set(std::move(restored), false);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[auth] stored session unusable:" << failureText(e);
         damaged = true;
@@ -178,6 +208,7 @@ QCoro::Task<std::optional<AuthState>> AuthStore::stored()
 void AuthStore::adoptTokens(const AuthState &stored)
 {
     // Secure storage already holds them.
+    m_storedRefresh = stored.refreshToken;
     _set(value().copyWith({.token = stored.token, .refreshToken = stored.refreshToken, .org = stored.org}), false);
 }
 

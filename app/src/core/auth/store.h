@@ -60,6 +60,7 @@ private:
     // none deletes the entry.
     void _persist(std::optional<QByteArray> text);
     QCoro::Task<> _drain();
+    QCoro::Task<QByteArray> _keepNewerRenewal(QByteArray text);
 
     std::shared_ptr<const AuthState> m_state = std::make_shared<const AuthState>(AuthState::initial());
     QQueue<std::optional<QByteArray>> m_writes;
@@ -67,6 +68,9 @@ private:
     quint64 m_started = 0;
     quint64 m_done = 0;
     bool m_toldNotStored = false;
+    // The refresh token that this program and secure storage last had in common (read,
+    // written or taken over); another program on the same stored session may renew it.
+    std::optional<QString> m_storedRefresh;
 };
 
 // Mirrors the store for the state container: starts with the store's state and follows
