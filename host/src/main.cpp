@@ -44,8 +44,14 @@ int main(int argc, char **argv)
 
     const bool comReady = host::platform::initComApartment();
 
-    if (deep_links::forwardToRunningInstance(arguments))
+    // Before any window: a start with a link hands it to the running program and ends.
+    const deep_links::Start start = deep_links::begin(arguments);
+    if (start.outcome == deep_links::Start::Outcome::handedOver)
         return 0;
+    if (start.outcome == deep_links::Start::Outcome::refused) {
+        std::cerr << "[host] " << start.reason.toStdString() << std::endl;
+        return 2;
+    }
 
     engine::EngineProject project(QStringLiteral("data"));
     project.setEntryArguments(arguments);

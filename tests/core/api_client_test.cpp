@@ -416,6 +416,64 @@ private Q_SLOTS:
         QCOMPARE(AuthStore::instance().value().org->value("id").toString(), QStringLiteral("org_anatolia"));
     }
 
+    // Two programs on one stored session: the other one renewed it first, so the service
+    // refuses the refresh token this one holds. With the same account's newer tokens stored
+    // it goes on with them; with another account's it ends only its own session; with none
+    // stored (signed out there) it is signed out too.
+    void aRefreshRefusedAfterAnotherProgramRenewed_data()
+    {
+        QTest::addColumn<QString>("left"); // what the other program left in secure storage
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("its renewed session") << "renewed" << true;
+        QTest::newRow("another account's session") << "other account" << false;
+        QTest::newRow("nothing") << "nothing" << false;
+    }
+    void aRefreshRefusedAfterAnotherProgramRenewed()
+    {
+        QFETCH(QString, left);
+        QFETCH(bool, goesOn);
+        signIn();
+        qmtest::wait(AuthStore::instance().settled());
+        const qm::AuthState mine = AuthStore::instance().value();
+        fx.server->expireAccessTokens();
+        qm::ApiClient other;
+        const QJsonObject body{{"refreshToken", *mine.refreshToken}, {"appVersion", "1.3.2"}};
+        const qm::api::Reply renewal = qmtest::wait(
+            other.transport().transfer("POST", QStringLiteral("auth/refresh"), QJsonDocument(body).toJson(), false));
+        QCOMPARE(renewal.status, 200);
+        const QJsonObject tokens = renewal.body[QStringLiteral("data")].toObject();
+        QJsonObject user = *mine.user;
+        if (left == QLatin1String("other account"))
+            user.insert(QStringLiteral("id"), QStringLiteral("usr_someone_else"));
+        const QString theirs = QString::fromUtf8(
+            mine.copyWith({.token = tokens[QStringLiteral("accessToken")].toString(),
+                           .refreshToken = tokens[QStringLiteral("refreshToken")].toString(), .user = user})
+                .toJsonText());
+        if (left == QLatin1String("nothing"))
+            fx.storage.entries.remove(QStringLiteral("qm.auth"));
+        else
+            fx.storage.entries.insert(QStringLiteral("qm.auth"), theirs);
+        fx.server->clearLog();
+        qmtest::EventRecorder recorder;
+
+        auto call = Api::getJson(QStringLiteral("me"));
+        if (goesOn) {
+            QCOMPARE(qmtest::wait(std::move(call)).value("user").toObject().value("email").toString(), qmtest::kEmail);
+            QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
+            QCOMPARE(*AuthStore::instance().value().refreshToken, tokens[QStringLiteral("refreshToken")].toString());
+            QCOMPARE(fx.requests("me").last().header("authorization"),
+                     "Bearer " + tokens[QStringLiteral("accessToken")].toString().toUtf8());
+        } else {
+            QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(call))).status, 401);
+            QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
+            QTRY_COMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired});
+        }
+        QCOMPARE(fx.requests("auth/refresh").size(), 1);
+        qmtest::wait(AuthStore::instance().settled());
+        // What the other program stored stays as it left it.
+        QCOMPARE(fx.storage.entries.value(QStringLiteral("qm.auth")), left == QLatin1String("nothing") ? QString() : theirs);
+    }
+
     void noRefreshTokenMeansNoRefreshRequest()
     {
         QCOMPARE(qmtest::wait(Api::refreshSession()), false);

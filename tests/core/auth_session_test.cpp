@@ -91,10 +91,38 @@ private Q_SLOTS:
         s.setUser(QJsonObject{{"email", "last@quillmor.example"}});
         s.setStatus(AuthStatus::signedOut); // not persisted
         qmtest::wait(s.settled());
-        QCOMPARE(fx.storage.log.size(), 5);
-        QVERIFY(fx.storage.log[1].contains("org_bosphorus"));
-        QCOMPARE(fx.storage.log[2], QStringLiteral("delete qm.auth"));
+        // A change that keeps the refresh token looks at the stored one first (below).
+        QStringList writes = fx.storage.log;
+        writes.removeAll(QStringLiteral("read qm.auth"));
+        QCOMPARE(writes.size(), 5);
+        QVERIFY(writes[1].contains("org_bosphorus"));
+        QCOMPARE(writes[2], QStringLiteral("delete qm.auth"));
         QVERIFY(fx.storage.entries.value("qm.auth").contains("last@quillmor.example"));
+    }
+
+    // Two programs on one stored session: a change that keeps this program's refresh token
+    // (here the organisation) keeps the newer one that the other program stored meanwhile,
+    // and this program goes on with it; the service takes only the newer one.
+    void aChangeKeepsTheRefreshTokenAnotherProgramStoredSince()
+    {
+        AuthStore &s = AuthStore::instance();
+        s.setSession(sessionReply());
+        qmtest::wait(s.settled());
+        const qm::AuthState renewed = s.value().copyWith({.token = QStringLiteral("A2"), .refreshToken = QStringLiteral("R2")});
+        fx.storage.entries.insert("qm.auth", QString::fromUtf8(renewed.toJsonText()));
+        s.setOrg(QJsonObject{{"id", "org_bosphorus"}});
+        qmtest::wait(s.settled());
+        QCOMPARE(*s.value().refreshToken, QStringLiteral("R2"));
+        QCOMPARE(*s.value().token, QStringLiteral("A1")); // its own access token still works
+        const auto stored = [&] { return QJsonDocument::fromJson(fx.storage.entries.value("qm.auth").toUtf8()).object(); };
+        QCOMPARE(stored().value("refreshToken").toString(), QStringLiteral("R2"));
+        QCOMPARE(stored().value("token").toString(), QStringLiteral("A1"));
+        QCOMPARE(stored().value("org").toObject().value("id").toString(), QStringLiteral("org_bosphorus"));
+        // Nothing renewed elsewhere since: the next change is written as it is.
+        s.patchUser(QJsonObject{{"name", "Derya"}});
+        qmtest::wait(s.settled());
+        QCOMPARE(stored().value("user").toObject().value("name").toString(), QStringLiteral("Derya"));
+        QCOMPARE(stored().value("refreshToken").toString(), QStringLiteral("R2"));
     }
 
     void storageFailuresReachNobody()

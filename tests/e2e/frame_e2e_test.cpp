@@ -2,6 +2,7 @@
 #include "program_run.h"
 #include "task_wait.h"
 #include "shown_window.h"
+#include "sign_in_form.h"
 #include "x11_probe.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,20 +128,6 @@ class FrameE2ETest : public QObject {
         return env;
     }
 
-
-    // From the welcome page through the sign-in form with the demo account.
-    void signInThroughTheForm(ProgramRun &run)
-    {
-        QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
-        m_window.click({680, 730}); // "Giriş yap" on the welcome page
-        QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
-        m_window.click({680, 395}); // the e-mail field
-        m_window.type(QStringLiteral("demo@quillmor.example"));
-        m_window.click({680, 487}); // the password field
-        m_window.type(QStringLiteral("demo-pass-2026"));
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -159,7 +146,7 @@ private Q_SLOTS:
         const QPoint sidebarSpot = m_window.origin() + QPoint(4, 420);
         QVERIFY2(qmtest::spinUntil([&] { return m_x.pixel(sidebarSpot) == 0x0B0E14; }, 5000),
                  qPrintable(QString::number(m_x.pixel(sidebarSpot), 16)));
-        signInThroughTheForm(run);
+        QVERIFY(signInThroughTheForm(run, m_window));
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 10000) || run.log().endsWith(QStringLiteral("[router] /")),
                  qPrintable(run.log()));
         QVERIFY2(qmtest::spinUntil([&] { return m_x.pixel(sidebarSpot) == 0x080A0F; }, 5000),
@@ -189,7 +176,7 @@ private Q_SLOTS:
     {
         forgetSession();
         ProgramRun run({QStringLiteral("quillmor://notifications")}, environment());
-        signInThroughTheForm(run);
+        QVERIFY(signInThroughTheForm(run, m_window));
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /notifications"), 10000), qPrintable(run.log()));
         QVERIFY(m_standin->requests().contains(QStringLiteral("POST /api/mobile/v1/auth/login")));
         // The session is written without anyone waiting for it; the restart needs it there.
@@ -270,7 +257,7 @@ private Q_SLOTS:
             QCOMPARE(second.exitCode(), 0);
         }
         // The program took the link before the clicks that follow; it opens it only once signed in.
-        signInThroughTheForm(run);
+        QVERIFY(signInThroughTheForm(run, m_window));
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /leads"), 10000), qPrintable(run.log()));
         const QString log = run.log();
         QVERIFY2(log.indexOf(QStringLiteral("[router] /leads")) > log.lastIndexOf(QStringLiteral("[router] /login")), qPrintable(log));

@@ -5,9 +5,16 @@
 #include <engine/messenger.h>
 #include <engine/method_channel.h>
 #include <QElapsedTimer>
+#include <cstring>
+#include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
 #include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using engine::Side;
 
@@ -21,13 +28,34 @@ QCoro::Task<QVariant> onModuleSide(QString method, QVariant args)
     co_return QVariant();
 }
 
-// The second start runs its forwarding (which blocks) off the event loop that serves it.
-bool forwardFromAnotherThread(const QStringList &args)
+// The second start runs its hand-over (which blocks) off the event loop that serves it.
+deep_links::HandOver handOverFromAnotherThread(const QString &link)
 {
-    auto result = std::async(std::launch::async, [args] { return deep_links::forwardToRunningInstance(args, 3000); });
+    auto result = std::async(std::launch::async, [link] { return deep_links::handOver(link, 3000); });
     if (!qmtest::spinUntil([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 5000))
-        return false;
+        return deep_links::HandOver::notTaken;
     return result.get();
+}
+
+bool forwardFromAnotherThread(const QString &link) { return handOverFromAnotherThread(link) == deep_links::HandOver::taken; }
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What a program that ended without closing its socket leaves: the file, nobody behind it.
+bool leaveDeadSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::min<size_t>(name.size(), sizeof(address.sun_path) - 1));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
 }
 } // namespace
 
@@ -56,19 +84,19 @@ private Q_SLOTS:
         QStringList received;
         g_received = &received;
         // Nothing runs yet: the second start has nobody to hand the link to.
-        QVERIFY(!forwardFromAnotherThread({"quillmor://sites/1"}));
+        QCOMPARE(handOverFromAnotherThread("quillmor://sites/1"), deep_links::HandOver::nobodyListens);
 
         engine::Engine eng{engine::EngineProject{}};
         RegisterDeepLinksPlugin(eng.registrarForPlugin(QStringLiteral("DeepLinksPlugin")));
         eng.messenger()->setHandler(QStringLiteral("quillmor/deep_links"), Side::App, &onModuleSide);
 
         // A start without a link, or with something else, forwards nothing.
-        QVERIFY(!forwardFromAnotherThread({}));
-        QVERIFY(!forwardFromAnotherThread({"--verbose"}));
+        QCOMPARE(deep_links::begin({}).outcome, deep_links::Start::Outcome::run);
+        QCOMPARE(deep_links::begin({"--verbose"}).outcome, deep_links::Start::Outcome::run);
 
         // Links that come before the module listens are kept for it, in order.
-        QVERIFY(forwardFromAnotherThread({"quillmor://sites/1"}));
-        QVERIFY(forwardFromAnotherThread({"https://app.quillmor.example/todo"}));
+        QVERIFY(forwardFromAnotherThread("quillmor://sites/1"));
+        QVERIFY(forwardFromAnotherThread("https://app.quillmor.example/todo"));
         QTest::qWait(50);
         QVERIFY(received.isEmpty());
         engine::MethodChannel links(QStringLiteral("quillmor/deep_links"), eng.messenger());
@@ -76,9 +104,45 @@ private Q_SLOTS:
         QTRY_COMPARE(received, (QStringList{"quillmor://sites/1", "https://app.quillmor.example/todo"}));
 
         // Later links arrive as events straight away.
-        QVERIFY(forwardFromAnotherThread({"quillmor://notifications"}));
+        QVERIFY(forwardFromAnotherThread("quillmor://notifications"));
         QTRY_COMPARE(received.size(), 3);
         QCOMPARE(received.last(), QStringLiteral("quillmor://notifications"));
+    }
+
+    // A program listens on the socket only when nobody answers on it: a live program keeps
+    // its socket (the same file), a dead one's socket file is replaced.
+    void theSocketIsTakenOnlyFromNobody()
+    {
+        const QString name = deep_links::serverName();
+        {
+            QLocalServer other;
+            other.setSocketOptions(QLocalServer::UserAccessOption);
+            QVERIFY(other.listen(name));
+            const ino_t live = inodeOf(name);
+            QVERIFY(live != 0);
+            QVERIFY(!deep_links::claimSocket());
+            QCOMPARE(inodeOf(name), live);
+        }
+        QVERIFY(!QFile::exists(name));
+        QVERIFY(leaveDeadSocket(name));
+        const ino_t dead = inodeOf(name);
+        std::unique_ptr<QLocalServer> mine(deep_links::claimSocket());
+        QVERIFY(mine);
+        QVERIFY(mine->isListening());
+        QVERIFY(inodeOf(name) != dead);
+        QCOMPARE(deep_links::claimSocket(), mine.get());
+    }
+
+    // A link past the limit could never be handed over: the start refuses it itself,
+    // without listening on the socket.
+    void aLinkPastTheLimitIsRefusedByTheStart()
+    {
+        const QString link = QStringLiteral("quillmor://sites/0123abcd?") + QString(9 * 1024, QLatin1Char('a'));
+        const deep_links::Start start = deep_links::begin({link});
+        QCOMPARE(start.outcome, deep_links::Start::Outcome::refused);
+        QVERIFY(!start.reason.isEmpty());
+        QVERIFY(!start.reason.contains(QLatin1String("aaaa")));
+        QVERIFY(!QFile::exists(deep_links::serverName()));
     }
 
     // Any local program of the user may connect: a message past 8 KB and a connection past
@@ -132,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!answer.startsWith("ok"));
         QVERIFY(received.isEmpty());
         // The hand-over still works for the next start.
-        QVERIFY(forwardFromAnotherThread({"quillmor://notifications"}));
+        QVERIFY(forwardFromAnotherThread("quillmor://notifications"));
         QVERIFY(qmtest::spinUntil([&] { return received == QStringList{"quillmor://notifications"}; }, 3000));
     }
 };

@@ -8,10 +8,15 @@
 #include "core/i18n.h"
 #include <QDebug>
 #include <QPointer>
+#include <QCoro/QCoroTimer>
 
 namespace qm {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kStoredRenewalWait = 1s;
 
 // Paths below the base that never start a token refresh on 401.
 const QStringList kExempt = {
@@ -28,6 +33,39 @@ bool exempt(const QString &cleanPath)
     return false;
 }
 
+// Another program on the same stored session may have renewed it first: the service then
+// refuses the refresh token this program holds, and secure storage holds the newer one.
+// True when this program goes on with those; false when the stored session holds the
+// refused token itself (or none), which ends it.
+QCoro::Task<bool> takeRenewalFromStorage(QString refused)
+{
+    AuthStore &store = AuthStore::instance();
+    // The other program writes its tokens just after it got them: look once more a moment
+    // later before giving up.
+    for (int look = 0; look < 2; ++look) {
+        if (look > 0)
+            co_await QCoro::sleepFor(kStoredRenewalWait);
+        const std::optional<AuthState> stored = co_await store.stored();
+        // Signed out, or in again, meanwhile: that stands.
+        if (store.value().refreshToken != std::optional<QString>(refused))
+            co_return false;
+        if (!stored || !stored->refreshToken || stored->refreshToken->isEmpty())
+            co_return false;
+        if (*stored->refreshToken == refused)
+            continue;
+        if (stored->userId() != store.value().userId()) {
+            // Another account signed in there: this session ends here, that one stays stored.
+            store.forget();
+            AppEvents::emit(AppEvent::sessionExpired);
+            co_return false;
+        }
+        qDebug().noquote() << "[api] went on with the session renewed by another program";
+        store.adoptTokens(*stored);
+        co_return true;
+    }
+    co_return false;
+}
+
 // One refresh request; stores the new tokens when they came and the session is still the
 // one that asked.
 QCoro::Task<bool> renewTokens(api::Transport &transport, QString refreshToken)
@@ -39,9 +77,11 @@ QCoro::Task<bool> renewTokens(api::Transport &transport, QString refreshToken)
                                                              api::encodeBody(body), false);
         if (reply.status < 200 || reply.status > 299) {
             if (reply.body.isObject()
-                && reply.body.toObject().value(QStringLiteral("error")) == QLatin1String("deletion_pending"))
+                && reply.body.toObject().value(QStringLiteral("error")) == QLatin1String("deletion_pending")) {
                 AppEvents::emit(AppEvent::deletionPending);
-            co_return false;
+                co_return false;
+            }
+            co_return co_await takeRenewalFromStorage(refreshToken);
         }
         const QJsonValue ok = reply.body.isObject() ? reply.body.toObject().value(QStringLiteral("ok")) : QJsonValue();
         if (!(ok.isBool() && ok.toBool()))

@@ -76,4 +76,9 @@ bool AuthState::canWrite() const
     return org && models::canWriteRole(OrgSummary(*org).role());
 }
 
+QString AuthState::userId() const
+{
+    return user ? user->value(QStringLiteral("id")).toString() : QString();
+}
+
 } // namespace qm

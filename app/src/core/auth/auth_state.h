@@ -42,6 +42,8 @@ public:
 
     // The current organisation's role may change data.
     bool canWrite() const;
+    // The user's "id"; "" without a user or id.
+    QString userId() const;
 };
 
 } // namespace qm

@@ -40,6 +40,24 @@ std::optional<QJsonObject> storedMap(const QJsonObject &o, const QString &key)
     return v.isObject() ? std::optional<QJsonObject>(v.toObject()) : std::nullopt;
 }
 
+// The state of a stored entry, with status loading; a damaged entry throws.
+AuthState storedState(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw std::runtime_error("stored session is not a JSON object");
+    const QJsonObject o = doc.object();
+    AuthState restored;
+    restored.status = AuthStatus::loading;
+    restored.token = storedText(o, QStringLiteral("token"));
+    restored.refreshToken = storedText(o, QStringLiteral("refreshToken"));
+    restored.user = storedMap(o, QStringLiteral("user"));
+    restored.org = storedMap(o, QStringLiteral("org"));
+    restored.orgs = models::jl(o, QStringLiteral("orgs"));
+    return restored;
+}
+
 QString failureText(const std::exception &e)
 {
     // Channel errors carry a code; other texts could echo stored data, so only the code.
@@ -94,10 +112,13 @@ QCoro::Task<> AuthStore::_drain()
         const std::optional<QByteArray> text = m_writes.dequeue();
         try {
             if (text) {
-                co_await secure_storage::write(kKey, QString::fromUtf8(*text));
+                const QByteArray written = co_await _keepNewerRenewal(*text);
+                co_await secure_storage::write(kKey, QString::fromUtf8(written));
+                m_storedRefresh = storedState(QString::fromUtf8(written)).refreshToken;
                 m_toldNotStored = false;
             } else {
                 co_await secure_storage::remove(kKey);
+                m_storedRefresh.reset();
             }
         } catch (const std::exception &e) {
             qWarning().noquote() << "[auth] secure storage:" << failureText(e);
@@ -111,6 +132,31 @@ QCoro::Task<> AuthStore::_drain()
         Q_EMIT persisted();
     }
     m_draining = false;
+}
+
+QCoro::Task<QByteArray> AuthStore::_keepNewerRenewal(QByteArray text)
+{
+    // Only a write that does not renew the session itself can carry an older refresh token
+    // than another program stored meanwhile; writing it would end that program's session.
+    AuthState mine = storedState(QString::fromUtf8(text));
+    if (!m_storedRefresh || mine.refreshToken != m_storedRefresh)
+        co_return text;
+    AuthState theirs;
+    try {
+        const std::optional<QString> current = co_await secure_storage::read(kKey);
+        if (!current)
+            co_return text;
+        theirs = storedState(*current);
+    } catch (const std::exception &) {
+        co_return text;
+    }
+    if (!theirs.refreshToken || theirs.refreshToken->isEmpty() || theirs.refreshToken == m_storedRefresh
+        || theirs.userId() != mine.userId())
+        co_return text;
+    // The service takes only the newer one now: this program goes on with it too.
+    if (value().refreshToken == mine.refreshToken)
+        _set(value().copyWith({.refreshToken = theirs.refreshToken}), false);
+    co_return mine.copyWith({.refreshToken = theirs.refreshToken}).toJsonText();
 }
 
 QCoro::Task<> AuthStore::settled()
@@ -135,18 +181,8 @@ QCoro::Task<> AuthStore::hydrate()
         co_return;
     bool damaged = false;
     try {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
-            throw std::runtime_error("stored session is not a JSON object");
-        const QJsonObject o = doc.object();
-        AuthState restored;
-        restored.status = AuthStatus::loading;
-        restored.token = storedText(o, QStringLiteral("token"));
-        restored.refreshToken = storedText(o, QStringLiteral("refreshToken"));
-        restored.user = storedMap(o, QStringLiteral("user"));
-        restored.org = storedMap(o, QStringLiteral("org"));
-        restored.orgs = models::jl(o, QStringLiteral("orgs"));
+        AuthState restored = storedState(*text);
+        m_storedRefresh = restored.refreshToken;
         // The entry already holds this state.
         _set(std::move(restored), false);
     } catch (const std::exception &e) {
@@ -157,6 +193,27 @@ QCoro::Task<> AuthStore::hydrate()
         _persist(std::nullopt);
         co_await settled();
     }
+}
+
+QCoro::Task<std::optional<AuthState>> AuthStore::stored()
+{
+    // This program's own writes first, so that what is read is not older than they are.
+    co_await settled();
+    try {
+        const std::optional<QString> text = co_await secure_storage::read(kKey);
+        if (text)
+            co_return storedState(*text);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[auth] stored session not readable:" << failureText(e);
+    }
+    co_return std::nullopt;
+}
+
+void AuthStore::adoptTokens(const AuthState &stored)
+{
+    // Secure storage already holds them.
+    m_storedRefresh = stored.refreshToken;
+    _set(value().copyWith({.token = stored.token, .refreshToken = stored.refreshToken, .org = stored.org}), false);
 }
 
 void AuthStore::setSession(const QJsonObject &reply)
@@ -202,6 +259,8 @@ void AuthStore::patchUser(const QJsonObject &patch)
 void AuthStore::setStatus(AuthStatus status) { _set(value().copyWith({.status = status}), false); }
 
 void AuthStore::clear() { _set(clearedState()); }
+
+void AuthStore::forget() { _set(clearedState(), false); }
 
 AuthState AuthController::build(state::Ref &ref)
 {

@@ -25,6 +25,14 @@ public:
     // a damaged or unreadable one is deleted.
     QCoro::Task<> hydrate();
 
+    // The session as secure storage holds it now (another program on the same stored
+    // session may have renewed it since); none when there is no entry, or it is
+    // unreadable or damaged. Waits for this program's own writes first.
+    QCoro::Task<std::optional<AuthState>> stored();
+    // Goes on with the tokens (and their organisation) of `stored`, which secure storage
+    // already holds: nothing is written.
+    void adoptTokens(const AuthState &stored);
+
     // From a session reply: "accessToken", "refreshToken", "user", "org", "orgs".
     void setSession(const QJsonObject &reply);
     void setTokens(QString token, QString refreshToken, std::optional<QJsonObject> org);
@@ -35,6 +43,8 @@ public:
     void patchUser(const QJsonObject &patch);
     void setStatus(AuthStatus status); // not persisted
     void clear();
+    // The cleared state, leaving secure storage as it is: it holds another session.
+    void forget();
 
     // Resolves once every write started so far has reached secure storage (or failed).
     QCoro::Task<> settled();
@@ -50,6 +60,7 @@ private:
     // none deletes the entry.
     void _persist(std::optional<QByteArray> text);
     QCoro::Task<> _drain();
+    QCoro::Task<QByteArray> _keepNewerRenewal(QByteArray text);
 
     std::shared_ptr<const AuthState> m_state = std::make_shared<const AuthState>(AuthState::initial());
     QQueue<std::optional<QByteArray>> m_writes;
@@ -57,6 +68,9 @@ private:
     quint64 m_started = 0;
     quint64 m_done = 0;
     bool m_toldNotStored = false;
+    // The refresh token that this program and secure storage last had in common (read,
+    // written or taken over); another program on the same stored session may renew it.
+    std::optional<QString> m_storedRefresh;
 };
 
 // Mirrors the store for the state container: starts with the store's state and follows
