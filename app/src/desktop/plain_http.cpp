@@ -60,17 +60,30 @@ QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout)
     co_return reply->readAll();
 }
 
-QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, std::function<void(double)> onProgress)
+QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, std::function<bool(const QUrl &)> allowRedirect,
+                       std::function<void(double)> onProgress)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + path.toStdString());
     QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     ReplyPtr reply(manager().get(request));
     QNetworkReply *r = reply.get();
     QFile *f = file.get();
     auto writeFailed = std::make_shared<bool>(false);
     auto tooLarge = std::make_shared<bool>(false);
+    auto refusedTarget = std::make_shared<QUrl>();
+    // Every hop is checked, not only the first.
+    QObject::connect(r, &QNetworkReply::redirected, r, [r, allowRedirect, refusedTarget](const QUrl &target) {
+        const QUrl absolute = r->url().resolved(target);
+        if (allowRedirect && allowRedirect(absolute)) {
+            Q_EMIT r->redirectAllowed();
+            return;
+        }
+        *refusedTarget = absolute;
+        r->abort();
+    });
     auto written = std::make_shared<qint64>(0);
     // Bytes beyond the announced size are never written: the download stops at once.
     const auto take = [f, r, expectedSize, writeFailed, tooLarge, written](const QByteArray &chunk) {
@@ -103,10 +116,14 @@ QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, std::functio
             onProgress(std::clamp(double(received) / double(total), 0.0, 1.0));
     });
     co_await r;
-    take(r->readAll());
+    // An aborted reply is closed: nothing more to read.
+    if (r->isOpen())
+        take(r->readAll());
     f->close();
+    if (!refusedTarget->isEmpty())
+        throw DownloadRefused("a redirect to " + refusedTarget->toString().toStdString() + " was refused");
     if (*tooLarge)
-        throw std::runtime_error("the download is larger than the release announced");
+        throw DownloadRefused("the download is larger than the release announced");
     requireSuccess(r);
     if (*writeFailed || f->error() != QFileDevice::NoError)
         throw std::runtime_error("cannot write " + path.toStdString());

@@ -270,9 +270,18 @@ QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> 
         throw UpdateError(QStringLiteral("download"));
 
     try {
-        co_await plain_http::download(QUrl(release.url), target, release.size, onProgress);
+        // The installer may move within the download folder, never out of it.
+        const auto allowRedirect = [](const QUrl &to) {
+            return downloadAddress(to.toString(QUrl::FullyEncoded)).has_value();
+        };
+        co_await plain_http::download(QUrl(release.url), target, release.size, allowRedirect, onProgress);
     } catch (const HttpClientError &) {
         throw; // a cancellation goes to the caller as it came
+    } catch (const plain_http::DownloadRefused &e) {
+        // Nothing of a refused download is kept: no stray installer in the temporary folder.
+        qWarning().noquote() << "[update] download refused:" << e.what();
+        QDir(folder).removeRecursively();
+        throw UpdateError(QStringLiteral("download"));
     } catch (...) {
         throw UpdateError(QStringLiteral("download"));
     }
