@@ -309,6 +309,26 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(installerLog));
     }
 
+    // The manifest, like the installer, comes from the download folder only.
+    void manifestRedirects_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("out of the folder") << "/other/latest.json" << false;
+        QTest::newRow("within the folder") << "/downloads/desktop/mirror/latest.json" << true;
+    }
+    void manifestRedirects()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, offered);
+        server->script(raw(target, 200, QJsonDocument(manifest()).toJson()));
+        Script redirect = raw(kLatest, 302, QByteArray());
+        redirect.headers = {{"location", (origin() + target).toUtf8()}};
+        server->script(redirect);
+        QCOMPARE(check().has_value(), offered);
+        QCOMPARE(server->requests(target).size(), offered ? 1 : 0);
+    }
+
     void versionIsQueryEncoded()
     {
         QCOMPARE(updater::manifestUrl(QStringLiteral("1.3.2+11 a")),

@@ -84,9 +84,13 @@ QStringList numbersOf(const QString &version)
     return version.left(cut).split(QLatin1Char('.'));
 }
 
+// Everything of an update comes from the download folder: a redirect may move within it,
+// never out of it.
+bool inDownloadFolder(const QUrl &to) { return downloadAddress(to.toString(QUrl::FullyEncoded)).has_value(); }
+
 QCoro::Task<QByteArray> fetchManifest(QString url)
 {
-    co_return co_await plain_http::getText(QUrl(url), 15s);
+    co_return co_await plain_http::getText(QUrl(url), 15s, &inDownloadFolder);
 }
 
 QCoro::Task<std::optional<DesktopRelease>> checkForUpdate(state::Ref &ref)
@@ -270,11 +274,7 @@ QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> 
         throw UpdateError(QStringLiteral("download"));
 
     try {
-        // The installer may move within the download folder, never out of it.
-        const auto allowRedirect = [](const QUrl &to) {
-            return downloadAddress(to.toString(QUrl::FullyEncoded)).has_value();
-        };
-        co_await plain_http::download(QUrl(release.url), target, release.size, allowRedirect, onProgress);
+        co_await plain_http::download(QUrl(release.url), target, release.size, &inDownloadFolder, onProgress);
     } catch (const HttpClientError &) {
         throw; // a cancellation goes to the caller as it came
     } catch (const plain_http::DownloadRefused &e) {
