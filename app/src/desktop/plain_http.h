@@ -27,8 +27,8 @@ using RedirectRule = std::function<bool(const QUrl &)>;
 QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout, RedirectRule allowRedirect = {});
 
 // Streams a GET into the file at `path` (created or truncated), without a time-out. A
-// redirect is followed only to an address `allowRedirect` accepts; any other stops the
-// download. When `expectedSize` is positive, a reply that announces or sends more bytes is
+// redirect is followed only to an address `allowRedirect` accepts (none without a rule);
+// any other stops the download. When `expectedSize` is positive, a reply that announces or sends more bytes is
 // stopped too. Progress is received ÷ total, clamped to 0..1, where the total is the reply's
 // length when it has one, else `expectedSize`; without a total nothing is reported.
 // Throws DownloadRefused for a stop by these rules, HttpClientError when the request was
