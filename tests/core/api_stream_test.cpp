@@ -221,6 +221,8 @@ private Q_SLOTS:
             QCOMPARE(e.status, status);
             QCOMPARE(e.code, QStringLiteral("error"));
         }
+        // A followed redirect would reach the other origin a moment later.
+        QTest::qWait(300);
         QVERIFY(other.log().isEmpty());
     }
 
