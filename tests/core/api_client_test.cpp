@@ -520,6 +520,53 @@ private Q_SLOTS:
         QVERIFY(recorder.events.isEmpty());
     }
 
+    // The bearer and the refresh token never leave the service's origin: a redirect to
+    // another one (here another port) ends the request as the service's failure, and the
+    // other origin sees nothing; a redirect within the origin is followed.
+    void redirects_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameOrigin");
+        for (int status : {301, 302, 307, 308}) {
+            QTest::addRow("%d to another port", status) << status << false;
+            QTest::addRow("%d within the origin", status) << status << true;
+        }
+    }
+    void redirects()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, sameOrigin);
+        signIn();
+        qm::standin::Server other;
+        QVERIFY(other.listen(0) != 0);
+        const QString origin = sameOrigin ? fx.server->origin() : other.origin();
+        const auto redirect = [&](const QString &from, const QString &to) {
+            Script s = scripted(from, status, QByteArray());
+            s.headers = {{"location", (origin + QStringLiteral("/api/mobile/v1/") + to).toUtf8()}};
+            fx.server->script(s);
+        };
+        redirect(QStringLiteral("sites"), QStringLiteral("overview"));
+        if (sameOrigin) {
+            QVERIFY(!qmtest::wait(Api::getJson(QStringLiteral("sites"))).isEmpty());
+            QCOMPARE(fx.requests("overview").size(), 1);
+            QCOMPARE(fx.requests("overview").first().header("authorization"),
+                     "Bearer " + AuthStore::instance().value().token->toUtf8());
+            return;
+        }
+        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("sites"))));
+        QCOMPARE(e.status, status);
+        QCOMPARE(e.code, QStringLiteral("error"));
+        QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.generic")));
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
+
+        // The refresh carries the refresh token in its body.
+        fx.server->expireAccessTokens();
+        redirect(QStringLiteral("auth/refresh"), QStringLiteral("auth/refresh"));
+        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview")))).status, 401);
+        QCOMPARE(fx.requests("auth/refresh").size(), 1);
+        QVERIFY2(other.log().isEmpty(), qPrintable(other.log().value(0).method + QLatin1Char(' ') + other.log().value(0).path));
+    }
+
     void transportFailures_data()
     {
         QTest::addColumn<bool>("slow");

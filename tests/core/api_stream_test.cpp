@@ -195,6 +195,37 @@ private Q_SLOTS:
         QCOMPARE(sent.first().header("authorization"), "Bearer " + AuthStore::instance().value().token->toUtf8());
     }
 
+    // A redirect to another origin ends the stream as a failed reply: neither the bearer nor
+    // the conversation reaches the other origin.
+    void aRedirectToAnotherOriginEndsTheStream_data()
+    {
+        QTest::addColumn<int>("status");
+        for (int status : {301, 302, 307, 308})
+            QTest::addRow("%d", status) << status;
+    }
+    void aRedirectToAnotherOriginEndsTheStream()
+    {
+        QFETCH(int, status);
+        signIn();
+        qm::standin::Server other;
+        QVERIFY(other.listen(0) != 0);
+        Script s = raw(status, QByteArray());
+        s.headers = {{"location", (other.origin() + QStringLiteral("/api/mobile/v1/assistant")).toUtf8()}};
+        fx.server->script(s);
+        const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
+        QVERIFY(out.events.isEmpty());
+        QVERIFY(out.failure);
+        try {
+            std::rethrow_exception(out.failure);
+        } catch (const ApiError &e) {
+            QCOMPARE(e.status, status);
+            QCOMPARE(e.code, QStringLiteral("error"));
+        }
+        // A followed redirect would reach the other origin a moment later.
+        QTest::qWait(300);
+        QVERIFY(other.log().isEmpty());
+    }
+
     void aScriptedBodyYieldsOnlyItsCompleteMapLines()
     {
         fx.server->script(raw(200, "oops\n\n{\"type\":\"step\"}\r\n[1,2]\n{\"type\":\"done\"}"));
@@ -241,6 +272,7 @@ private Q_SLOTS:
         fx.server->script(raw(status, body, "application/json"));
         const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
         QVERIFY(out.events.isEmpty());
+        QVERIFY(out.failure);
         try {
             std::rethrow_exception(out.failure);
         } catch (const ApiError &e) {

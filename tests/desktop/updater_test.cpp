@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using qm::DesktopRelease;
 using qm::UpdateError;
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(address.value_or(QString()), resolved.isEmpty() ? QString() : origin() + resolved);
     }
 
-    // A download longer than the release announced stops; what was written stays within it.
+    // A download longer than the release announced stops, and nothing of it stays behind.
     void tooLargeDownloadsStop_data()
     {
         QTest::addColumn<bool>("streamed"); // without a length, in chunks
@@ -261,12 +262,71 @@ private Q_SLOTS:
         server->script(streamed ? Script::stream(kInstaller, {chunk, chunk, chunk}, 20)
                                 : raw(kInstaller, 200, chunk + chunk, "application/octet-stream"));
         QCOMPARE(code(qmtest::failureOf(updater::installUpdate(release, [](double) {}))), QStringLiteral("download"));
-        const QStringList folders = updateFolders();
-        QCOMPARE(folders.size(), 1);
-        const QFileInfo file(QDir(QDir::tempPath()).filePath(folders.first() + QStringLiteral("/Quillmor-Setup-1.4.0.exe")));
-        QVERIFY(file.exists());
-        QVERIFY2(file.size() <= 100, qPrintable(QString::number(file.size())));
+        QCOMPARE(updateFolders(), QStringList());
         QVERIFY(!QFile::exists(installerLog));
+    }
+
+    // The installer may move within the download folder, never out of it: a redirect out is
+    // refused before anything is fetched there, although that file would match the digest.
+    void redirectedDownloads_data()
+    {
+        QTest::addColumn<bool>("otherOrigin");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("out of the folder") << false << "/other/setup.exe" << false;
+        QTest::newRow("up and out") << false << "/downloads/desktop/../other/setup.exe" << false;
+        QTest::newRow("another origin") << true << kInstaller << false;
+        QTest::newRow("within the folder") << false << "/downloads/desktop/mirror/setup.exe" << true;
+    }
+    void redirectedDownloads()
+    {
+        QFETCH(bool, otherOrigin);
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        qm::standin::Server other;
+        QVERIFY(other.listen(0) != 0);
+        qm::standin::Server &there = otherOrigin ? other : *server;
+        const QByteArray body("this is not a program\n");
+        DesktopRelease release = offered();
+        release.sha256 = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+        release.size = 0;
+        const QString served = QUrl(target).adjusted(QUrl::NormalizePathSegments).path();
+        there.script(raw(served, 200, body, "application/octet-stream"));
+        Script redirect = raw(kInstaller, 302, QByteArray());
+        redirect.headers = {{"location", (there.origin() + target).toUtf8()}};
+        server->script(redirect);
+
+        const QString failure = code(qmtest::failureOf(updater::installUpdate(release, [](double) {})));
+        QCOMPARE(there.requests(served).size(), followed ? 1 : 0);
+        if (followed) {
+            // Fetched whole and checked; it is no program, so it does not start.
+            QCOMPARE(failure, QStringLiteral("launch"));
+            return;
+        }
+        QCOMPARE(failure, QStringLiteral("download"));
+        QCOMPARE(updateFolders(), QStringList());
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(installerLog));
+    }
+
+    // The manifest, like the installer, comes from the download folder only.
+    void manifestRedirects_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("out of the folder") << "/other/latest.json" << false;
+        QTest::newRow("within the folder") << "/downloads/desktop/mirror/latest.json" << true;
+    }
+    void manifestRedirects()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, offered);
+        server->script(raw(target, 200, QJsonDocument(manifest()).toJson()));
+        Script redirect = raw(kLatest, 302, QByteArray());
+        redirect.headers = {{"location", (origin() + target).toUtf8()}};
+        server->script(redirect);
+        QCOMPARE(check().has_value(), offered);
+        QCOMPARE(server->requests(target).size(), offered ? 1 : 0);
     }
 
     void versionIsQueryEncoded()

@@ -9,10 +9,14 @@
 #include "desktop/ai_connect.h"
 #include "desktop/ai_paths.h"
 #include "fake_claude.h"
+#include "file_size_limit.h"
 #include "service_fixture.h"
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QScopeGuard>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSettings>
 #include <sys/stat.h>
 
@@ -61,6 +65,19 @@ QString outcome(std::exception_ptr failure)
 
 QString connectOutcome(AiClientId id) { return outcome(qmtest::failureOf(AiConnect::connect(id, QStringLiteral("test-pc")), 15000)); }
 QString disconnectOutcome(AiClientId id) { return outcome(qmtest::failureOf(AiConnect::disconnect(id), 15000)); }
+
+// A tool's file as the user keeps it: other servers and settings.
+const QByteArray kUsersFile = "{\n  \"theme\": \"dark\",\n  \"mcpServers\": {\n    \"notes\": {\"command\": \"notes-mcp\"},\n"
+                              "    \"search\": {\"url\": \"https://search.example/mcp\"}\n  }\n}\n";
+const QByteArray kOlderBackup = "{\n  \"mcpServers\": {\n    \"notes\": {\"command\": \"notes-mcp\"}\n  }\n}\n";
+
+// Whether `bytes` is a whole file of the user's: a JSON object with their servers.
+bool keepsUsersServers(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonObject o = QJsonDocument::fromJson(bytes, &error).object();
+    return error.error == QJsonParseError::NoError && o.value("mcpServers").toObject().contains("notes");
+}
 
 qm::platform::EnvList env(std::initializer_list<std::pair<const char *, const char *>> vars)
 {
@@ -432,6 +449,76 @@ private Q_SLOTS:
         QVERIFY(readFile(path).contains("quillmor"));
         QCOMPARE(modeOf(path), mode);
         QCOMPARE(modeOf(path + ".quillmor-bak"), existing);
+    }
+
+    // A full disk loses nothing: the file and its backup stay whole (the backup at most
+    // replaced by a whole copy of the file), the failure is "io", and a key issued for
+    // Claude Desktop is revoked and not kept. Twice, since a second try once emptied the
+    // backup too.
+    void fullDisk_data()
+    {
+        QTest::addColumn<AiClientId>("client");
+        QTest::addColumn<bool>("backupFits");
+        QTest::newRow("Cursor, nothing fits") << AiClientId::cursor << false;
+        QTest::newRow("Cursor, only the backup fits") << AiClientId::cursor << true;
+        QTest::newRow("Claude Desktop, nothing fits") << AiClientId::claudeDesktop << false;
+        QTest::newRow("Claude Desktop, only the backup fits") << AiClientId::claudeDesktop << true;
+    }
+    void fullDisk()
+    {
+        QFETCH(AiClientId, client);
+        QFETCH(bool, backupFits);
+        const QString path = client == AiClientId::cursor ? cursorFile() : desktopFile();
+        writeFile(path, kUsersFile);
+        writeFile(path + ".quillmor-bak", kOlderBackup);
+        QStringList outcomes;
+        {
+            const qmtest::FileSizeLimit full(backupFits ? rlim_t(kUsersFile.size()) : 0);
+            outcomes << connectOutcome(client) << connectOutcome(client);
+        }
+        for (const QString &got : outcomes)
+            QVERIFY2(got.startsWith(QStringLiteral("io: cannot ")) && got.contains(QStringLiteral("File too large")),
+                     qPrintable(got));
+        QCOMPARE(readFile(path), kUsersFile);
+        QCOMPARE(readFile(path + ".quillmor-bak"), backupFits ? kUsersFile : kOlderBackup);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files).size(), 2);
+        QCOMPARE(statusOf(client), AiStatus::notConnected);
+        if (client == AiClientId::claudeDesktop) {
+            const auto issued = fx.requests("desktop/mcp-key", "POST");
+            QCOMPARE(issued.size(), 2);
+            const auto log = fx.server->log();
+            QCOMPARE(std::count_if(log.begin(), log.end(), [](const auto &r) { return r.method == QLatin1String("DELETE"); }), 2);
+            QVERIFY(!qm::Prefs::get(QStringLiteral("qm.desktop.claudeDesktopKeyId")));
+        }
+    }
+
+    // Killed at any moment of a rewrite, the program leaves the file and a backup whole.
+    void killsDuringWrites()
+    {
+        writeFile(cursorFile(), kUsersFile);
+        writeFile(cursorFile() + ".quillmor-bak", kUsersFile);
+        QProcess writer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home->path());
+        writer.setProcessEnvironment(environment);
+        writer.start(QStringLiteral(QM_CONFIG_WRITER), {});
+        QVERIFY(writer.waitForStarted(10000));
+        QSet<bool> seen; // connected or not at a kill: both, or nothing was rewritten
+        for (int round = 0; round < 300; ++round) {
+            // A round of connect and disconnect (four files replaced) takes some milliseconds.
+            writer.write(QStringLiteral("kill %1\n").arg(QRandomGenerator::global()->bounded(12000)).toUtf8());
+            while (!writer.canReadLine())
+                QVERIFY(writer.waitForReadyRead(10000));
+            QCOMPARE(writer.readLine(), QByteArray("killed\n"));
+            const QByteArray file = readFile(cursorFile());
+            const QByteArray backup = readFile(cursorFile() + ".quillmor-bak");
+            QVERIFY2(keepsUsersServers(file), qPrintable(QStringLiteral("round %1, file: %2").arg(round).arg(QString::fromUtf8(file))));
+            QVERIFY2(keepsUsersServers(backup), qPrintable(QStringLiteral("round %1, backup: %2").arg(round).arg(QString::fromUtf8(backup))));
+            seen << file.contains("quillmor");
+        }
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(5000));
+        QCOMPARE(seen.size(), 2);
     }
 
     void claudeDesktopRefusals_data()

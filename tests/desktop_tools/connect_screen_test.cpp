@@ -6,6 +6,7 @@
 #include "core/prefs.h"
 #include "desktop/ai_connect.h"
 #include "fake_claude.h"
+#include "file_size_limit.h"
 #include "features/connect/client_card.h"
 #include "features/connect/connect_screen.h"
 #include "screen_fixture.h"
@@ -178,6 +179,7 @@ private Q_SLOTS:
         QTest::newRow("no Node.js") << "noNpx" << "Node.js (npx) was not found. Install Node.js and try again.";
         QTest::newRow("plan required") << "plan" << "Connecting AI tools needs a plan with API access.";
         QTest::newRow("file with comments") << "comments" << "@badJson";
+        QTest::newRow("full disk") << "fullDisk" << "@fullDisk";
     }
 
     void failures()
@@ -190,18 +192,31 @@ private Q_SLOTS:
         if (setup == QLatin1String("plan"))
             fx.service.server->script(qm::standin::Script::answer(
                 "desktop/mcp-key", 402, QJsonObject{{"error", "plan_required"}, {"message", "Upgrade."}}));
-        if (setup == QLatin1String("comments")) {
+        const QByteArray users = setup == QLatin1String("comments") ? "{\n  // mine\n}\n" : "{\"mcpServers\": {\"notes\": {}}}\n";
+        if (setup == QLatin1String("comments") || setup == QLatin1String("fullDisk")) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("{\n  // mine\n}\n");
+            f.write(users);
         }
         auto *screen = open();
         waitForCards(screen);
+        std::optional<qmtest::FileSizeLimit> full;
+        if (setup == QLatin1String("fullDisk"))
+            full.emplace(0);
         press(cardOf(screen, AiClientId::claudeDesktop));
         const QString expected = toast == QLatin1String("@badJson")
                                      ? QStringLiteral("This file is not plain JSON, so it was left untouched: ") + file
+                                 : toast == QLatin1String("@fullDisk")
+                                     ? QStringLiteral("The configuration could not be saved. cannot back up ") + file
+                                           + QStringLiteral(": File too large")
                                      : toast;
         QCOMPARE(nextToast(screen), expected);
+        full.reset();
+        if (setup == QLatin1String("fullDisk")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), users);
+        }
         waitForCards(screen);
         QVERIFY(cardOf(screen, AiClientId::claudeDesktop)->button()->isActive());
     }

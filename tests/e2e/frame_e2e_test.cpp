@@ -5,6 +5,8 @@
 #include "sign_in_form.h"
 #include "x11_probe.h"
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -15,6 +17,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,6 +112,25 @@ bool sessionStored()
     return lookup.waitForFinished(5000) && lookup.exitStatus() == QProcess::NormalExit && lookup.exitCode() == 0;
 }
 
+// The files under HOME that others may read, with their modes; the private runtime and
+// temporary folders of the test run aside.
+QStringList filesOthersMayRead()
+{
+    const QString home = QDir::homePath();
+    const QStringList aside{qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/'), QDir::tempPath() + QLatin1Char('/')};
+    QStringList out;
+    QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (std::any_of(aside.begin(), aside.end(), [&](const QString &a) { return path.startsWith(a); }))
+            continue;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 077))
+            out << QStringLiteral("%1 %2").arg(st.st_mode & 0777, 0, 8).arg(path);
+    }
+    return out;
+}
+
 } // namespace
 
 // The whole program against the stand-in: the first start, sign-in, deep links parked
@@ -151,6 +174,10 @@ private Q_SLOTS:
                  qPrintable(run.log()));
         QVERIFY2(qmtest::spinUntil([&] { return m_x.pixel(sidebarSpot) == 0x080A0F; }, 5000),
                  qPrintable(QString::number(m_x.pixel(sidebarSpot), 16)));
+        // The preference store holds the user's data: the owner's only, like all it wrote.
+        const QString prefs = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Tovrane/Quillmor.ini");
+        QVERIFY2(qmtest::spinUntil([&] { return QFileInfo::exists(prefs); }, 5000), qPrintable(prefs));
+        QVERIFY2(filesOthersMayRead().isEmpty(), qPrintable(filesOthersMayRead().join(QLatin1Char('\n'))));
     }
 
     void maintenanceFromTheServiceShowsTheMaintenancePage()

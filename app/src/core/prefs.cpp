@@ -1,10 +1,33 @@
 #include "core/prefs.h"
+#include "core/save_file.h"
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace qm {
+
+namespace {
+
+// The store holds the chat transcript, the linked folders and a key's id: the owner's
+// only. Made so before the first write, whose atomic replacement then keeps the mode; an
+// older, wider file is narrowed.
+void restrictToOwner(const QString &path)
+{
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.setPermissions(files::kOwnerOnly))
+            qWarning().noquote() << "[prefs] cannot make the store owner-only:" << path << file.errorString();
+        return;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())
+        || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, files::kOwnerOnly))
+        qWarning().noquote() << "[prefs] cannot create the store owner-only:" << path << file.errorString();
+}
+
+} // namespace
 
 std::unique_ptr<QSettings> &Prefs::store()
 {
@@ -19,6 +42,8 @@ QCoro::Task<> Prefs::init()
     if (settings->status() != QSettings::NoError) {
         qWarning().noquote() << "[prefs] store unavailable:" << settings->fileName();
         settings.reset();
+    } else {
+        restrictToOwner(settings->fileName());
     }
     store() = std::move(settings);
     co_return;

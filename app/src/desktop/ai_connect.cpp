@@ -5,6 +5,7 @@
 #include "core/env.h"
 #include "core/platform.h"
 #include "core/prefs.h"
+#include "core/save_file.h"
 #include "desktop/ai_paths.h"
 #include "desktop/claude_process.h"
 #include "desktop/plain_http.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace qm {
@@ -293,12 +293,8 @@ QCoro::Task<> AiConnect::_installSkill()
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             throw std::runtime_error("cannot create the skill folder");
         // Like every file the program creates for an AI tool, a new one is the owner's only.
-        const bool existed = QFileInfo::exists(path);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)
-            || (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            || file.write(text) != text.size() || !file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
+        if (const auto failure = files::save(path, text, files::kOwnerOnly))
+            throw std::runtime_error(failure->toStdString());
     } catch (const std::exception &e) {
         // The registration stands without the skill.
         qDebug().noquote() << "[connect] skill not installed:" << e.what();

@@ -1,10 +1,10 @@
 // The JSON configuration files of the AI tools: read strictly, changed in one member,
 // written back atomically with a backup of what was there.
 #include "desktop/ai_connect.h"
+#include "core/save_file.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace qm {
@@ -32,6 +32,20 @@ std::optional<QByteArray> readBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw fileError(QStringLiteral("cannot read"), path, file.errorString());
     return file.readAll();
+}
+
+// The file's content beside it, with its mode (it may hold a key). The backup is replaced in
+// one step, so a kill at any moment leaves a whole one; an empty file replaces none.
+void backUp(const QString &path)
+{
+    const auto bytes = readBytes(path);
+    if (!bytes)
+        return;
+    const QString backup = path + QStringLiteral(".quillmor-bak");
+    if (bytes->trimmed().isEmpty() && QFileInfo::exists(backup))
+        return;
+    if (const auto failure = files::save(backup, *bytes, QFile(path).permissions(), files::ModeRule::always))
+        throw fileError(QStringLiteral("cannot back up"), path, *failure);
 }
 
 } // namespace
@@ -96,29 +110,16 @@ void AiConnect::_remove(const QString &path, const QString &tableKey)
 void AiConnect::_write(const QString &path, const OrderedJson &object)
 {
     requirePath(path);
-    const bool existed = QFileInfo::exists(path);
-    if (existed) {
-        // Nothing is rewritten unless its previous content is safe beside it.
-        const QString backup = path + QStringLiteral(".quillmor-bak");
-        if (QFileInfo::exists(backup) && !QFile::remove(backup))
-            throw fileError(QStringLiteral("cannot replace the backup"), backup, QStringLiteral("remove failed"));
-        QFile original(path);
-        if (!original.copy(backup) || !QFile::setPermissions(backup, original.permissions()))
-            throw fileError(QStringLiteral("cannot back up"), path, original.errorString());
-    }
+    // Nothing is rewritten unless its previous content is safe beside it.
+    backUp(path);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw fileError(QStringLiteral("cannot create"), folder, QStringLiteral("mkdir failed"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fileError(QStringLiteral("cannot write"), path, file.errorString());
-    // The file holds the service's key: one the program creates is the owner's only. An
-    // existing file keeps its mode (QSaveFile carries it over).
-    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw fileError(QStringLiteral("cannot protect"), path, file.errorString());
+    // The file holds the service's key: one the program creates is the owner's only; an
+    // existing one keeps its mode.
     const QByteArray text = object.toIndented() + '\n';
-    if (file.write(text) != text.size() || !file.commit())
-        throw fileError(QStringLiteral("cannot write"), path, file.errorString());
+    if (const auto failure = files::save(path, text, files::kOwnerOnly))
+        throw fileError(QStringLiteral("cannot write"), path, *failure);
 }
 
 } // namespace qm

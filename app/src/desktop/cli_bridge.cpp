@@ -5,6 +5,7 @@
 #include "core/ordered_json.h"
 #include "core/platform.h"
 #include "core/prefs.h"
+#include "core/save_file.h"
 #include "core/secure_storage.h"
 #include "desktop/claude_process.h"
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <coroutine>
@@ -220,12 +220,8 @@ QByteArray mcpConfig(const QString &key)
 
 void writeConfig(const QString &path, const QByteArray &content)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CliBridgeError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(content) != content.size() || !file.commit())
-        throw CliBridgeError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (const auto failure = files::save(path, content, files::kOwnerOnly, files::ModeRule::always))
+        throw CliBridgeError(QStringLiteral("cannot write %1: %2").arg(path, *failure));
 }
 
 } // namespace

@@ -45,14 +45,48 @@ void requireSuccess(QNetworkReply *reply)
         throw std::runtime_error("status " + std::to_string(status));
 }
 
+// A GET that follows a redirect only where `allow` says (any, without a rule). Every hop is
+// checked, not only the first; a refused one ends the reply and its target is kept.
+struct GuardedGet {
+    ReplyPtr reply;
+    std::shared_ptr<QUrl> refused = std::make_shared<QUrl>();
+
+    GuardedGet(QNetworkRequest request, const RedirectRule &allow)
+    {
+        if (allow)
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        reply.reset(manager().get(request));
+        if (!allow)
+            return;
+        QNetworkReply *r = reply.get();
+        QObject::connect(r, &QNetworkReply::redirected, r, [r, allow, refused = refused](const QUrl &target) {
+            const QUrl absolute = r->url().resolved(target);
+            if (allow(absolute)) {
+                Q_EMIT r->redirectAllowed();
+                return;
+            }
+            *refused = absolute;
+            r->abort();
+        });
+    }
+
+    void throwIfRefused() const
+    {
+        if (!refused->isEmpty())
+            throw DownloadRefused("a redirect to " + refused->toString().toStdString() + " was refused");
+    }
+};
+
 } // namespace
 
-QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout)
+QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout, RedirectRule allowRedirect)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeout.count()));
-    ReplyPtr reply(manager().get(request));
+    GuardedGet get(request, allowRedirect);
+    ReplyPtr &reply = get.reply;
     co_await reply.get();
+    get.throwIfRefused();
     // A time-out of the transfer shows up as a cancellation; for a check it is a failure.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw std::runtime_error("no reply in time");
@@ -60,14 +94,15 @@ QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout)
     co_return reply->readAll();
 }
 
-QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, std::function<void(double)> onProgress)
+QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, RedirectRule allowRedirect,
+                       std::function<void(double)> onProgress)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + path.toStdString());
-    QNetworkRequest request(url);
-    ReplyPtr reply(manager().get(request));
-    QNetworkReply *r = reply.get();
+    // Without a rule no redirect is followed.
+    GuardedGet get(QNetworkRequest(url), allowRedirect ? allowRedirect : [](const QUrl &) { return false; });
+    QNetworkReply *r = get.reply.get();
     QFile *f = file.get();
     auto writeFailed = std::make_shared<bool>(false);
     auto tooLarge = std::make_shared<bool>(false);
@@ -103,10 +138,13 @@ QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, std::functio
             onProgress(std::clamp(double(received) / double(total), 0.0, 1.0));
     });
     co_await r;
-    take(r->readAll());
+    // An aborted reply is closed: nothing more to read.
+    if (r->isOpen())
+        take(r->readAll());
     f->close();
+    get.throwIfRefused();
     if (*tooLarge)
-        throw std::runtime_error("the download is larger than the release announced");
+        throw DownloadRefused("the download is larger than the release announced");
     requireSuccess(r);
     if (*writeFailed || f->error() != QFileDevice::NoError)
         throw std::runtime_error("cannot write " + path.toStdString());

@@ -84,9 +84,13 @@ QStringList numbersOf(const QString &version)
     return version.left(cut).split(QLatin1Char('.'));
 }
 
+// Everything of an update comes from the download folder: a redirect may move within it,
+// never out of it.
+bool inDownloadFolder(const QUrl &to) { return downloadAddress(to.toString(QUrl::FullyEncoded)).has_value(); }
+
 QCoro::Task<QByteArray> fetchManifest(QString url)
 {
-    co_return co_await plain_http::getText(QUrl(url), 15s);
+    co_return co_await plain_http::getText(QUrl(url), 15s, &inDownloadFolder);
 }
 
 QCoro::Task<std::optional<DesktopRelease>> checkForUpdate(state::Ref &ref)
@@ -270,9 +274,14 @@ QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> 
         throw UpdateError(QStringLiteral("download"));
 
     try {
-        co_await plain_http::download(QUrl(release.url), target, release.size, onProgress);
+        co_await plain_http::download(QUrl(release.url), target, release.size, &inDownloadFolder, onProgress);
     } catch (const HttpClientError &) {
         throw; // a cancellation goes to the caller as it came
+    } catch (const plain_http::DownloadRefused &e) {
+        // Nothing of a refused download is kept: no stray installer in the temporary folder.
+        qWarning().noquote() << "[update] download refused:" << e.what();
+        QDir(folder).removeRecursively();
+        throw UpdateError(QStringLiteral("download"));
     } catch (...) {
         throw UpdateError(QStringLiteral("download"));
     }

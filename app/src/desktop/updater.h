@@ -71,8 +71,9 @@ QList<ReleaseNote> releasesFromBody(const QByteArray &body);
 QString installerFileName(const QString &version);
 
 // Downloads the release's installer into a new temporary folder, checks its digest, starts
-// it and ends the app with exit code 0. Fails with UpdateError; a cancelled download
-// fails with the HTTP client's own error (HttpClientError).
+// it and ends the app with exit code 0. A redirect out of the download folder is refused.
+// Fails with UpdateError; a cancelled download fails with the HTTP client's own error
+// (HttpClientError). A refused download or digest leaves no folder behind.
 QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> onProgress);
 
 } // namespace updater

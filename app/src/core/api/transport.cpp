@@ -82,6 +82,9 @@ QNetworkRequest Transport::request(const QString &cleanPath, bool authorise, std
             request.setRawHeader("authorization", "Bearer " + token->toUtf8());
     }
     request.setTransferTimeout(int(timeout.count()));
+    // The bearer (and a refresh token in a body) never leaves the service's origin: a
+    // redirect elsewhere ends the request.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     return request;
 }
 
@@ -105,6 +108,9 @@ QCoro::Task<Reply> Transport::transfer(QByteArray method, QString cleanPath, std
     co_await reply.get();
     const int status = statusOf(reply.get());
     const auto error = reply->error();
+    // A redirect to another origin is the service's answer, not a lost connection.
+    if (error == QNetworkReply::InsecureRedirectError)
+        throw ApiError(status, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
     if (transportFailure(error, status)) {
         const QString offline = i18n::tr(QStringLiteral("errors.offline"));
         if (timedOut(error))
