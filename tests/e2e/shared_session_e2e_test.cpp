@@ -10,7 +10,6 @@
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <memory>
@@ -63,6 +62,15 @@ class SharedSessionE2ETest : public QObject {
         return out;
     }
 
+    // The desktop notification polls of both programs so far.
+    int polls() const
+    {
+        int n = 0;
+        for (const auto &r : m_standin->log())
+            n += r.path.startsWith(QLatin1String("/api/mobile/v1/notifications?limit=20"));
+        return n;
+    }
+
     // A link handed to the first program by a start of its own.
     void openInFirst(ProgramRun &first, const QString &route)
     {
@@ -84,30 +92,25 @@ private Q_SLOTS:
 
     void twoProgramsRefreshingInTurnKeepTheSession()
     {
-        QElapsedTimer sinceFirst;
-        sinceFirst.start();
         ProgramRun first({}, environment());
         QVERIFY(signInThroughTheForm(first, m_window));
-        // Its first pages have their data, and its first notification poll (5 s after its
-        // start) is done: it sends nothing more by itself for a minute.
+        // Its first pages have their data, and its first notification poll (5 s after it
+        // signed in) is done: it sends nothing more by itself for a minute.
         QVERIFY2(first.waitForLog(QStringLiteral("[overview] first data frame on screen"), 15000), qPrintable(first.log()));
+        QVERIFY2(qmtest::spinUntil([&] { return polls() == 1; }, 15000), qPrintable(first.log()));
         QVERIFY(qmtest::spinUntil([] { return !storedSession().isEmpty(); }, 10000));
         QString stored = storedSession();
-        QTest::qWait(int(qMax<qint64>(0, 6500 - sinceFirst.elapsed())));
 
         // The second program starts on the stored session after the access tokens expired:
         // it refreshes, and the first one's refresh token stops working.
         m_standin->expireAccessTokens();
-        QElapsedTimer sinceSecond;
-        sinceSecond.start();
         ProgramRun second({}, environment());
         QVERIFY2(second.waitForLog(QStringLiteral("[session] user refreshed"), 20000), qPrintable(second.log()));
         QVERIFY2(refreshes() == QList<int>{200}, qPrintable(second.log()));
         QVERIFY(storedSessionChanges(stored));
         stored = storedSession();
-        // Past its first notification poll (5 s after its start), it sends nothing by itself
-        // for a minute.
-        QTest::qWait(int(qMax<qint64>(0, 6500 - sinceSecond.elapsed())));
+        // Past its first notification poll, it sends nothing by itself for a minute either.
+        QVERIFY2(qmtest::spinUntil([&] { return polls() == 2; }, 15000), qPrintable(second.log()));
 
         // The first one is refused, and goes on with what the second one stored.
         openInFirst(first, QStringLiteral("/leads"));
