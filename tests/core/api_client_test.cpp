@@ -188,6 +188,8 @@ private Q_SLOTS:
             << QByteArray("{\"c\":\"\\ufeffx\",\"d\":\"\\ufeffy\"}");
         QTest::newRow("a hidden name last repeated") << QByteArray("{\"\\ufeffk\":1,\"a\":2,\"\xEF\xBB\xBFk\":3}")
                                                      << QByteArray(R"({"a":2})");
+        QTest::newRow("names with one and two plain U+FEFF")
+            << QByteArray("{\"feffk\":1,\"\xEF\xBB\xBFk\":1,\"\xEF\xBB\xBF\xEF\xBB\xBFk\":12}") << QByteArray(R"({"feffk":1})");
         QTest::newRow("a plain name last repeated") << QByteArray("{\"\xEF\xBB\xBFk\":1,\"a\":2,\"\\ufeffk\":3}")
                                                     << QByteArray(R"({"\ufeffk":3,"a":2})");
         QTest::newRow("escapes of any character") << QByteArray("{\"y\":\"\\q\\'\\\xFF\"}") << QByteArray("{\"y\":\"q'\xC3\xBF\"}");
@@ -205,13 +207,14 @@ private Q_SLOTS:
         const qm::OrderedJson ordered = qmtest::wait(Api::getJsonOrdered(QStringLiteral("sites/s1/geo")));
         QCOMPARE(ordered.toCompact(), inOrder);
         const QJsonObject plain = qmtest::wait(Api::getJson(QStringLiteral("sites/s1/geo")));
-        for (const QString &key : plain.keys()) {
-            if (!plain.contains(key))
-                continue; // a name that no page can look up
-            QVERIFY2(ordered.contains(key), qPrintable(key));
-            QCOMPARE(QJsonDocument::fromJson(ordered.toCompact()).object().value(key), plain.value(key));
+        const QJsonObject orderedViaQt = QJsonDocument::fromJson(ordered.toCompact()).object();
+        for (auto it = plain.constBegin(); it != plain.constEnd(); ++it) {
+            if (plain.constFind(it.key()) != it)
+                continue; // listed under a name that does not lead back to it
+            QVERIFY2(ordered.contains(it.key()), qPrintable(it.key()));
+            QCOMPARE(orderedViaQt.value(it.key()), it.value());
         }
-        QCOMPARE(ordered.members().size(), size_t(QJsonDocument::fromJson(ordered.toCompact()).object().size()));
+        QCOMPARE(ordered.members().size(), size_t(orderedViaQt.size()));
     }
 
     void orderedRepliesRefuseWhatOtherRepliesRefuse_data()

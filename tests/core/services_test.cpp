@@ -101,6 +101,10 @@ private Q_SLOTS:
         QTest::newRow("no host") << "https://" << "";
         QTest::newRow("garbage") << "not a url" << "";
         QTest::newRow("user info") << "http://user@127.0.0.1:8787" << "";
+        // The API path is appended to the text: after "?" or "#" it would be no path.
+        QTest::newRow("query") << "https://h?" << "";
+        QTest::newRow("fragment") << "http://127.0.0.1:8787/#x" << "";
+        QTest::newRow("base path") << "https://h.example/base/" << "https://h.example/base";
     }
     void serviceOverride()
     {

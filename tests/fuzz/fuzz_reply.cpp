@@ -13,7 +13,9 @@ namespace qmfuzz {
 
 namespace {
 
-// What a page can read of Qt's value: every name it lists and finds again, with that value.
+// What a page can read of Qt's value: every member whose listed name finds that member
+// again. (Qt lists a plain name that starts with U+FEFF without it, and then finds another
+// member or none by it.)
 QJsonValue readable(const QJsonValue &v)
 {
     if (v.isArray()) {
@@ -26,9 +28,9 @@ QJsonValue readable(const QJsonValue &v)
         return v;
     const QJsonObject o = v.toObject();
     QJsonObject out;
-    for (auto it = o.begin(); it != o.end(); ++it)
-        if (o.contains(it.key()))
-            out.insert(it.key(), readable(o.value(it.key())));
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+        if (o.constFind(it.key()) == it)
+            out.insert(it.key(), readable(it.value()));
     return out;
 }
 

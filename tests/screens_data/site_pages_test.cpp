@@ -7,6 +7,7 @@
 #include "features/sites/local_screen.h"
 #include "features/sites/monitors_screen.h"
 #include "features/sites/traffic_screen.h"
+#include "ui/feedback/error_box.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/segmented.h"
@@ -130,6 +131,23 @@ private Q_SLOTS:
                 shown << t;
         QCOMPARE(shown, engines);
         QCOMPARE(tileValues(screen).value(0), QStringLiteral("11"));
+    }
+
+    // A reply that the other pages read (a raw line break inside a text, a name made of a
+    // plain U+FEFF, which the reply reader cannot look up) shows here too, in its order.
+    void geoReadsWhatOtherPagesRead()
+    {
+        const QString body = QStringLiteral("{\"ok\":true,\"data\":{\"note\":\"two\nlines\",\"byProvider\":{\"perplexity\":{\"runs\":3},"
+                                            "\"\uFEFF\":{\"runs\":40},\"chatgpt\":{\"runs\":5}},\"topDomains\":[]}}");
+        serve(fx, "sites/" + kSite + "/geo", QJsonValue(body), qm::providers::geoProvider(kSite));
+        auto *screen = open(new qm::GeoScreen(kSite), hasTilesOrEmpty);
+        QVERIFY(!screen->findChild<qm::ui::ErrorBox *>());
+        QStringList shown;
+        for (const QString &t : textsIn(screen))
+            if (t == QLatin1String("perplexity") || t == QLatin1String("chatgpt"))
+                shown << t;
+        QCOMPARE(shown, (QStringList{"perplexity", "chatgpt"}));
+        QCOMPARE(tileValues(screen).value(0), QStringLiteral("8"));
     }
 
     void local_data()

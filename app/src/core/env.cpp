@@ -20,7 +20,8 @@ QString Env::dashboardHost() { return QStringLiteral(QUILLMOR_DASHBOARD_HOST); }
 QString Env::acceptedOverride(const QString &text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+    // The API path is appended to the text, so a query or fragment would swallow it.
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
         return {};
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))

@@ -12,8 +12,8 @@ public:
     static QString serviceHost();
     static QString dashboardHost();
 
-    // The override rule: https to any host, http only to a loopback address; trailing
-    // "/" removed. An empty result means the text is not accepted.
+    // The override rule: https to any host, http only to a loopback address, no user, query
+    // or fragment; trailing "/" removed. An empty result means the text is not accepted.
     static QString acceptedOverride(const QString &text);
 };
 
