@@ -52,7 +52,7 @@ public:
     AccessiblePart accessiblePart(int index) const override
     {
         const QString label = m_options.value(index).second;
-        return {.role = QAccessible::ListItem, .name = label, .selected = label == m_label};
+        return {.role = QAccessible::ListItem, .name = label, .description = {}, .selected = label == m_label};
     }
     void pressAccessiblePart(int index) override { choose(m_options.value(index).first); }
 
