@@ -30,6 +30,8 @@ const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr int kTimeoutMs = 5000;
 constexpr uint kStateShowing = 25; // ATSPI_STATE_SHOWING
 constexpr uint kStateFocused = 12; // ATSPI_STATE_FOCUSED
+constexpr uint kStateChecked = 4;  // ATSPI_STATE_CHECKED
+constexpr uint kStateEnabled = 8;  // ATSPI_STATE_ENABLED
 
 QString busAddress()
 {
@@ -97,6 +99,8 @@ QList<Node> Client::walk(const Ref &root, int maxNodes)
             state.arguments().first().value<QDBusArgument>() >> bits;
             n.showing = bits.size() > 0 && (bits[0] & (1u << kStateShowing));
             n.focused = bits.size() > 0 && (bits[0] & (1u << kStateFocused));
+            n.checked = bits.size() > 0 && (bits[0] & (1u << kStateChecked));
+            n.enabled = bits.size() > 0 && (bits[0] & (1u << kStateEnabled));
         }
         if (depth > 0 && !n.showing)
             return;

@@ -28,6 +28,8 @@ struct Node {
     QString text; // the Text interface's whole text, when the object has one
     bool showing = false;
     bool focused = false;
+    bool checked = false;
+    bool enabled = false;
     QStringList actions;
     int depth = 0;
 };

@@ -61,7 +61,7 @@ void StatValue::paintEvent(QPaintEvent *)
     const TextBox b = box();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setTransform(shrink(b));
+    p.setTransform(shrink(b), true);
     b.paint(&p, QPointF(0, 0), b.naturalWidth() + 1);
 }
 
