@@ -1,7 +1,10 @@
 #pragma once
 // Walks a laid-out widget tree and reports what a user would see as broken: a text whose
 // painted glyphs (by font metrics; after the ellipsis when it is shortened) reach past its
-// widget, and two visible siblings that cover each other.
+// widget, a stat tile's value or the brand's emblem cut by its widget or by a box around
+// it, and two visible siblings that cover each other.
+#include "ui/brand/orb.h"
+#include "ui/charts/stat_tile.h"
 #include "ui/glow_layer.h"
 #include "ui/primitives/app_text.h"
 #include <QAbstractScrollArea>
@@ -37,8 +40,39 @@ inline QString rectText(const QRectF &r)
 // Widgets meant to lie over their siblings: the glows and shadows painted beyond a widget.
 inline bool isLayer(const QWidget *w) { return qobject_cast<const qm::ui::GlowLayer *>(w) != nullptr; }
 
+// The first box around `w` (up to `top`, short of a scrolled view, whose content may lie
+// out of view) that cuts the rectangle, given in w's coordinates; else null.
+inline const QWidget *cutBy(const QWidget *w, const QRectF &r, const QWidget *top)
+{
+    const QRectF tolerant = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (!QRectF(w->rect()).contains(tolerant))
+        return w;
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
+            return nullptr;
+        const QRectF in(QPointF(w->mapTo(p, QPoint(0, 0))) + tolerant.topLeft(), tolerant.size());
+        if (!QRectF(p->rect()).contains(in))
+            return p;
+        if (p == top)
+            break;
+    }
+    return nullptr;
+}
+
 inline void checkTree(const QWidget *w, const QWidget *top, QStringList &faults)
 {
+    if (const auto *v = qobject_cast<const qm::ui::StatValue *>(w)) {
+        const QRectF glyphs = v->paintedBounds();
+        if (const QWidget *by = cutBy(v, glyphs, top))
+            faults << QStringLiteral("stat value cut: \"%1\" glyphs %2 in %3 by %4 at %5")
+                          .arg(v->accessibleText(), rectText(glyphs), rectText(QRectF(v->rect())), describe(by), pathOf(v, top));
+    }
+    if (const auto *orb = qobject_cast<const qm::ui::Orb *>(w)) {
+        const QRectF whole(QPointF(0, 0), QSizeF(orb->sizeHint()));
+        if (const QWidget *by = cutBy(orb, whole, top))
+            faults << QStringLiteral("emblem cut: %1 in %2 by %3 at %4")
+                          .arg(rectText(whole), rectText(QRectF(orb->rect())), describe(by), pathOf(orb, top));
+    }
     if (const auto *t = qobject_cast<const qm::ui::AppText *>(w)) {
         const qm::ui::TextBox &box = t->box();
         // A shortened text counts by what it paints: the ellipsis line.

@@ -7,7 +7,9 @@
 #include "app/desktop_frame.h"
 #include "app/routes.h"
 #include "app/side_parts.h"
+#include "core/i18n.h"
 #include "core/theme.h"
+#include "ui/charts/stat_tile.h"
 #include "layout_check.h"
 #include "ui/layout/skeleton.h"
 #include <QDir>
@@ -74,16 +76,25 @@ class LayoutCheckTest : public QObject {
     apptest::AppFixture f;
 
     // The pages the window's minimum used to break, as pictures for looking at.
-    static void shoot(apptest::Shown &s, const QString &location, QSize size, AppThemeMode theme)
+    static void shoot(apptest::Shown &s, const QString &location, QSize size, AppThemeMode theme, const QString &lang)
     {
         static const QStringList pages{QStringLiteral("/"), QStringLiteral("/sites/5e1a00000001/traffic"),
-                                       QStringLiteral("/sites/5e1a00000001/backlinks")};
+                                       QStringLiteral("/sites/5e1a00000001/backlinks"), QStringLiteral("/welcome"),
+                                       QStringLiteral("/sites/5e1a00000001/monitors"), QStringLiteral("/settings"),
+                                       QStringLiteral("/settings/push"), QStringLiteral("/assistant"),
+                                       QStringLiteral("/sites/5e1a00000001/content/c0de00010004"), QStringLiteral("/sites/5e1a00000001/geo"),
+                                       QStringLiteral("/sites/5e1a00000005"), QStringLiteral("/sites/5e1a00000005/content"),
+                                       QStringLiteral("/sites/5e1a0000000b/issues/missing_meta_description"),
+                                       QStringLiteral("/sites/5e1a00000001/keywords/kw_cagri_1"), QStringLiteral("/members")};
         const QString dir = qEnvironmentVariable("QM_SCREEN_SHOTS_DIR");
-        if (dir.isEmpty() || !pages.contains(location) || size.width() != 980)
+        if (dir.isEmpty() || !pages.contains(location))
             return;
         QDir().mkpath(dir);
-        const QString name = location == QLatin1String("/") ? QStringLiteral("overview") : location.section(QLatin1Char('/'), -1);
-        s.window->grab().save(dir + QStringLiteral("/window-%1-%2-980x640.png").arg(name, theme == AppThemeMode::dark ? "dark" : "light"));
+        const QString name = location == QLatin1String("/") ? QStringLiteral("overview") : location.mid(1).replace(QLatin1Char('/'), QLatin1Char('_'));
+        s.window->grab().save(dir + QStringLiteral("/window-%1-%2-%3-%4x%5.png")
+                                        .arg(name, theme == AppThemeMode::dark ? "dark" : "light", lang)
+                                        .arg(size.width())
+                                        .arg(size.height()));
     }
 
     // Queued layouts run and the kit's short animations (hover, spacing, entrance) end.
@@ -103,22 +114,33 @@ class LayoutCheckTest : public QObject {
         steady();
         QStringList faults;
         auto &mode = providers::appContainer->notifier(theme::themeModeProvider).controller();
-        for (AppThemeMode theme : {AppThemeMode::dark, AppThemeMode::light}) {
-            mode.set(theme);
-            for (QSize size : {QSize(1360, 860), QSize(980, 640)}) {
-                s.window->resize(size);
-                steady();
-                QStringList here;
-                apptest::checkTree(s.window.get(), s.window.get(), here);
-                shoot(s, location, size, theme);
-                for (const QString &fault : here)
-                    faults << QStringLiteral("%1 %2x%3 %4: %5")
-                                  .arg(location)
-                                  .arg(size.width())
-                                  .arg(size.height())
-                                  .arg(theme == AppThemeMode::dark ? "dark" : "light", fault);
+        auto &locale = providers::appContainer->notifier(i18n::localeProvider).controller();
+        // Turkish has the longer words and the marks below the letters (ç, ş, ğ).
+        for (const QString lang : {QStringLiteral("en"), QStringLiteral("tr")}) {
+            if (I18n::current() != lang) {
+                qmtest::wait(locale.set(lang));
+                apptest::settle();
+                QVERIFY2(qmtest::spinUntil([&] { return s.page() && !loading(s.page()); }, 5000), qPrintable(location + QStringLiteral(" reloading")));
+            }
+            for (AppThemeMode theme : {AppThemeMode::dark, AppThemeMode::light}) {
+                mode.set(theme);
+                for (QSize size : {QSize(1360, 860), QSize(980, 640)}) {
+                    s.window->resize(size);
+                    steady();
+                    QStringList here;
+                    apptest::checkTree(s.window.get(), s.window.get(), here);
+                    shoot(s, location, size, theme, lang);
+                    for (const QString &fault : here)
+                        faults << QStringLiteral("%1 %2 %3x%4 %5: %6")
+                                      .arg(location, lang)
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(theme == AppThemeMode::dark ? "dark" : "light", fault);
+                }
             }
         }
+        qmtest::wait(locale.set(QStringLiteral("en")));
+        apptest::settle();
         faults.removeDuplicates();
         m_faults << faults;
     }
@@ -174,12 +196,43 @@ private Q_SLOTS:
         }
     }
 
+    // A stat tile's value, shrunk to its width or not, paints no pixel on its widget's top or
+    // bottom row: accents and tails stay inside the box.
+    void statValuesKeepTheirDescenders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("monitor up, Turkish") << QStringLiteral("Çalışıyor") << 240;
+        QTest::newRow("monitor up") << QStringLiteral("Up") << 240;
+        QTest::newRow("shrunk") << QStringLiteral("Çalışıyor, Ağustos yoğunluğu") << 120;
+        QTest::newRow("accents above") << QStringLiteral("İÖÜ Ğ") << 240;
+    }
+    void statValuesKeepTheirDescenders()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QWidget root;
+        root.setPalette(QPalette(Qt::white));
+        auto *value = new ui::StatValue(text, std::nullopt, &root);
+        value->resize(width, value->height());
+        QVERIFY(QRectF(value->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(value->paintedBounds()));
+        QImage own(value->size(), QImage::Format_RGB32);
+        own.fill(Qt::white);
+        value->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRgb white = qRgb(255, 255, 255);
+        QVERIFY(ink(own, white) > 0);
+        QCOMPARE(ink(own.copy(0, 0, own.width(), 1), white), 0);
+        QCOMPARE(ink(own.copy(0, own.height() - 1, own.width(), 1), white), 0);
+    }
+
     void everyPage()
     {
         QStringList locations;
         collect(router::appRoutes(), QString(), locations);
         QVERIFY(locations.size() > 40);
-        locations << QStringLiteral("/sites/5e1a00000001/competitors?domain=rakip.example") << QStringLiteral("/no-such-page");
+        locations << QStringLiteral("/sites/5e1a00000001/competitors?domain=rakip.example") << QStringLiteral("/no-such-page")
+                  << QStringLiteral("/sites/5e1a00000005") << QStringLiteral("/sites/5e1a00000005/content")
+                  << QStringLiteral("/sites/5e1a0000000b/issues/missing_meta_description");
 
         apptest::Shown s;
         qmtest::wait(session::bootstrapSession());

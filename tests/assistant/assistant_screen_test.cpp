@@ -181,6 +181,27 @@ private Q_SLOTS:
         QVERIFY(edit->hasFocus());
     }
 
+    // A short question stays on one line where the chat has room for it, up to its last word.
+    void shortQuestionsStayOnOneLine_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::newRow("English") << QStringLiteral("What should I fix first on Bereket Fırın?");
+        QTest::newRow("Turkish") << QStringLiteral("Bereket Fırın'da önce neyi düzeltmeliyim?");
+        QTest::newRow("short") << QStringLiteral("Peki backlinkler?");
+    }
+    void shortQuestionsStayOnOneLine()
+    {
+        QFETCH(QString, question);
+        qmtest::storeChat(QStringLiteral("org_bosphorus"), {{"messages", QJsonArray{qm::AsMsg::user(question).toJson()}}});
+        qmtest::wait(qm::session::switchOrg(QStringLiteral("org_bosphorus")));
+        auto *screen = open();
+        const auto users = shown<view::UserBubble>(screen);
+        QCOMPARE(users.size(), 1);
+        auto *label = users[0]->findChild<QLabel *>();
+        QCOMPARE(label->text(), question);
+        QVERIFY2(label->height() < 2 * label->fontMetrics().lineSpacing(), qPrintable(QString::number(label->height())));
+    }
+
     void aTurnStartedElsewhereIsScrolledToWhenThePageShows()
     {
         QJsonArray chat;

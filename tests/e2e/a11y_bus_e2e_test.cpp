@@ -136,6 +136,33 @@ struct Step {
 
 const QString kSite = QStringLiteral("/sites/5e1a00000005");
 
+// What a reader must find on some pages: where this platform cannot notify, the push page's
+// device switch reads off and unavailable; the desktop's settings hub leads to the web pages
+// that only the narrow layout's More tab has otherwise.
+QStringList pageFacts(const QList<atspi::Node> &nodes, const QString &where, bool sidebar)
+{
+    QStringList faults;
+    const auto named = [&](const QString &name, const QString &role) {
+        for (const atspi::Node &n : nodes)
+            if (n.role == role && (n.name == name || n.name.startsWith(name + QStringLiteral(", "))))
+                return std::optional<atspi::Node>(n);
+        return std::optional<atspi::Node>();
+    };
+    if (where == QLatin1String("/settings/push")) {
+        const auto device = named(t("settings.pushDevice"), QStringLiteral("check box"));
+        if (!device)
+            faults << where + QStringLiteral(": no device switch");
+        else if (device->checked || device->enabled)
+            faults << where + QStringLiteral(": the device switch reads %1 and %2 where nothing can notify")
+                                  .arg(device->checked ? "on" : "off", device->enabled ? "enabled" : "disabled");
+    }
+    if (where == QLatin1String("/settings") && sidebar)
+        for (const char *key : {"more.openPanel", "more.help", "more.support", "more.privacy", "more.terms"})
+            if (!named(t(key), QStringLiteral("list item")))
+                faults << where + QStringLiteral(": no row \"%1\"").arg(t(key));
+    return faults;
+}
+
 // A pushed page and back again.
 QList<Step> andBack(const QString &press, const QString &to, const QString &from)
 {
@@ -159,7 +186,7 @@ QList<Step> siteSteps(bool sidebar)
         if (at.endsWith(QLatin1String("/keywords")))
             s << andBack(QStringLiteral("lojistik firması"), at + QStringLiteral("/kw_atlas_1"), at);
         if (at.endsWith(QLatin1String("/content")))
-            s << andBack(QStringLiteral("Draft Hakkımızda sayfasının yeniden yazımı"), at + QStringLiteral("/c0de00050001"), at);
+            s << andBack(QStringLiteral("Draft E-E-A-T 68 Hakkımızda sayfasının yeniden yazımı"), at + QStringLiteral("/c0de00050001"), at);
         // In the narrow layout the sections are rows of the site's page.
         if (!sidebar)
             s << Step{t("common.back"), kSite};
@@ -317,6 +344,7 @@ private Q_SLOTS:
             if (!settled)
                 faults << where + QStringLiteral(": still loading after 8 s");
             faults << audit(nodes, QStringLiteral("%1 @%2").arg(where).arg(width));
+            faults << pageFacts(nodes, where, sidebar);
             walked << where;
         };
         const auto pressNamed = [&](const QString &name, const QString &role) {

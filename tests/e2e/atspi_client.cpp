@@ -32,6 +32,7 @@ constexpr uint kStateShowing = 25; // ATSPI_STATE_SHOWING
 constexpr uint kStateFocused = 12; // ATSPI_STATE_FOCUSED
 constexpr uint kStateChecked = 4;  // ATSPI_STATE_CHECKED
 constexpr uint kStateSelected = 23; // ATSPI_STATE_SELECTED
+constexpr uint kStateEnabled = 8;  // ATSPI_STATE_ENABLED
 
 QString busAddress()
 {
@@ -96,6 +97,7 @@ Node Client::read(const Ref &ref)
         n.focused = bits.size() > 0 && (bits[0] & (1u << kStateFocused));
         n.selected = bits.size() > 0 && (bits[0] & (1u << kStateSelected));
         n.checked = bits.size() > 0 && (bits[0] & (1u << kStateChecked));
+        n.enabled = bits.size() > 0 && (bits[0] & (1u << kStateEnabled));
     }
     const QDBusMessage role = call(m_bus, ref, kAccessible, QStringLiteral("GetRoleName"));
     n.role = role.arguments().value(0).toString();

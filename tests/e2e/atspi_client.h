@@ -33,6 +33,7 @@ struct Node {
     bool focused = false;
     bool selected = false;
     bool checked = false;
+    bool enabled = false;
     QStringList actions;
     int depth = 0;
 };

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QUrl>
 #include <QTest>
 
 using qm::standin::Script;
@@ -248,6 +249,47 @@ private slots:
         QVERIFY(cut->error() != QNetworkReply::NoError);
         QVERIFY(cut->readAll().size() <= 30);
         cut->deleteLater();
+    }
+
+    // The demo a newcomer meets tells one story on every page: a site's "awaiting review"
+    // counts what its content list files under review, an issue lists as many addresses as
+    // pages it counts, and a keyword's history ends where its row stands.
+    void demoDataAgreesWithItself()
+    {
+        const auto token = signIn("demo@quillmor.example", "demo-pass-2026").value("accessToken").toString();
+        const QStringList reviewStage{"draft", "review", "generating", "idea", "planned"};
+        const QJsonArray sites = send("GET", "sites", token).data().toArray();
+        QVERIFY(sites.size() >= 12);
+        for (const auto &entry : sites) {
+            const QString id = entry.toObject().value("id").toString();
+            const QJsonObject site = send("GET", "sites/" + id, token).data().toObject();
+            const QJsonObject counts = site.value("content").toObject();
+            int toReview = 0;
+            for (const auto &item : send("GET", "sites/" + id + "/content", token).data().toArray())
+                toReview += reviewStage.contains(item.toObject().value("status").toString());
+            QVERIFY2(toReview == counts.value("review").toInt() + counts.value("draft").toInt(), qPrintable(id));
+            for (const auto &g : site.value("issues").toArray()) {
+                const QString code = g.toObject().value("code").toString();
+                const QString path = "sites/" + id + "/issues/" + QString::fromLatin1(QUrl::toPercentEncoding(code)) + "?limit=100";
+                const QJsonObject detail = send("GET", path, token).data().toObject();
+                QVERIFY2(detail.value("urls").toArray().size() == g.toObject().value("count").toInt(), qPrintable(id + " " + code));
+            }
+            for (const auto &r : send("GET", "sites/" + id + "/keywords", token).data().toObject().value("keywords").toArray()) {
+                const QJsonObject row = r.toObject();
+                if (row.value("position").isNull())
+                    continue;
+                const QString where = id + " " + row.value("id").toString();
+                const QJsonArray history =
+                    send("GET", "sites/" + id + "/keywords/" + row.value("id").toString() + "/history", token).data().toObject().value("history").toArray();
+                QVERIFY2(history.size() >= 2, qPrintable(where));
+                const double position = row.value("position").toDouble();
+                QVERIFY2(history.last().toObject().value("position").toDouble() == position, qPrintable(where));
+                QVERIFY2(history.at(history.size() - 2).toObject().value("position").toDouble() == position + row.value("change").toDouble(),
+                         qPrintable(where));
+                for (const auto &h : history)
+                    QVERIFY2(h.toObject().value("position").toDouble() >= row.value("best").toDouble(), qPrintable(where));
+            }
+        }
     }
 
     void logRecordsTheRequest()

@@ -35,7 +35,8 @@ QString trOr(const QString &key, const QString &fallback);
 
 // The process-wide translation store. Bundles are nested JSON objects looked up by dotted
 // keys; a miss falls back to English (unless Turkish is current), then Turkish, then the
-// key itself.
+// key itself. With a "count" parameter of exactly 1, the key's sibling ending in "_one" (the
+// singular form) is read first, through the same chain.
 class I18n {
 public:
     I18n() = delete;

@@ -157,7 +157,7 @@ QJsonObject keywordHistory(const State &state, const QString &siteId, const QJso
             return position;
         const double step = change > 0 ? 1 : change < 0 ? -1 : 0;
         const double drift = week == 1 ? 0 : step * std::round((week - 1) * (0.6 + 0.4 * wobble(id, week, 7)));
-        const double flat = change == 0 && week < 11 ? std::round(wobble(id, week, 7)) : 0;
+        const double flat = change == 0 && week > 1 && week < 11 ? std::round(wobble(id, week, 7)) : 0;
         return qMax(best, position + change + drift + flat);
     };
     QJsonArray history;

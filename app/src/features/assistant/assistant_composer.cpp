@@ -49,37 +49,24 @@ Picker::Picker(ui::Icon icon, QString label, Options options, std::function<void
     setEnabled(bool(m_onSelected));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    sp.setHeightForWidth(true);
-    setSizePolicy(sp);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMaximumWidth(kPickerMaxWidth);
 }
 
 namespace {
 // Left edge, icon and gap before the label; gap, arrow and right edge after it.
 constexpr qreal kPickerLead = 10 + 16 + 6;
 constexpr qreal kPickerTrail = 4 + 16 + 8;
-constexpr qreal kPickerPadV = 6;
 } // namespace
 
 qreal Picker::labelWidth(qreal width) { return std::max<qreal>(0, width - kPickerLead - kPickerTrail); }
 
-ui::TextBox Picker::labelBox() const { return paintedText(m_label, 12.5, ui::TextWeight::medium, 1.3, 2); }
+ui::TextBox Picker::labelBox() const { return paintedText(m_label, 12.5, ui::TextWeight::medium, 1.3, 1); }
 
 QSize Picker::sizeHint() const
 {
     const int w = int(std::ceil(kPickerLead + labelBox().naturalWidth() + kPickerTrail)) + 1;
-    const int shown = std::min(w, kPickerMaxWidth);
-    return {shown, heightForWidth(shown)};
-}
-
-// A label that does not fit the widest pill wraps to a second line instead of losing its end.
-int Picker::heightForWidth(int width) const
-{
-    const ui::TextBox b = labelBox();
-    const qreal w = labelWidth(width);
-    if (b.naturalWidth() <= w)
-        return kPickerHeight;
-    return std::max(kPickerHeight, int(std::ceil(b.heightForWidth(w) + 2 * kPickerPadV)));
+    return {std::min(w, kPickerMaxWidth), kPickerHeight};
 }
 
 QSize Picker::minimumSizeHint() const { return {std::min(sizeHint().width(), 90), kPickerHeight}; }

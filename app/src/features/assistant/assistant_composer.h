@@ -36,9 +36,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    // The label as painted: one line, or two when the widest pill is still too narrow.
+    // The label as painted: one line, cut with an ellipsis where the widest pill is too narrow.
     ui::TextBox labelBox() const;
     static qreal labelWidth(qreal width);
 

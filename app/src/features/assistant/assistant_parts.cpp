@@ -155,12 +155,17 @@ SelectableText::SelectableText(QString text, ui::ColorRef color, QWidget *parent
 
 QString SelectableText::text() const { return m_label->text(); }
 
+// The widest line, checked with the label itself: selectable text wraps in a text document,
+// which may need a few pixels more than the font's advances give.
 int SelectableText::naturalWidth() const
 {
-    const QFontMetrics fm(m_label->font());
-    int w = 0;
-    for (const QString &line : m_label->text().split(QLatin1Char('\n')))
-        w = std::max(w, fm.horizontalAdvance(line));
+    const int unbounded = 1 << 20;
+    int w = m_label->fontMetrics()
+                .boundingRect(QRect(0, 0, unbounded, unbounded), Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs, m_label->text())
+                .width();
+    const int oneLine = m_label->heightForWidth(unbounded);
+    for (int extra = 0; extra < 16 && m_label->heightForWidth(w) > oneLine; ++extra)
+        ++w;
     return w;
 }
 

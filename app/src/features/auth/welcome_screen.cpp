@@ -22,6 +22,8 @@ namespace qm {
 
 namespace {
 
+constexpr qreal kSmallestOrb = 96;
+
 struct Intro {
     const char *id;
     const char *eyebrow;
@@ -165,6 +167,8 @@ WelcomeScreen::WelcomeScreen(QWidget *parent) : KitWidget(parent)
     m_orbBox = new QWidget;
     auto *orbRow = new QHBoxLayout(m_orbBox);
     orbRow->setContentsMargins(0, 12, 0, 0);
+    // The emblem shrinks to the room (fitOrb), so it does not hold the window's height up.
+    m_orbBox->setMinimumHeight(int(kSmallestOrb) + 12);
     col->addWidget(m_orbBox);
 
     QList<QWidget *> pages;
@@ -208,7 +212,13 @@ qreal WelcomeScreen::orbSizeFor(int windowWidth) { return std::min(0.6 * windowW
 void WelcomeScreen::fitOrb()
 {
     const QWidget *win = window();
-    const qreal size = orbSizeFor(win && win != this ? win->width() : width());
+    qreal size = orbSizeFor(win && win != this ? win->width() : width());
+    // A low window gives the emblem what the texts and buttons leave, so that it is never cut.
+    if (isVisible()) {
+        const int others = layout()->minimumSize().height() - m_orbBox->minimumHeight();
+        const int margin = m_orbBox->layout()->contentsMargins().top();
+        size = std::max(kSmallestOrb, std::min(size, qreal(height() - others - margin)));
+    }
     if (m_orb && size == m_orbSize)
         return;
     m_orbSize = size;

@@ -11,54 +11,66 @@
 
 namespace qm::ui {
 
-namespace {
+StatValue::StatValue(Text text, std::optional<Tone> tone, QWidget *parent) : KitWidget(parent), m_text(std::move(text)), m_tone(tone)
+{
+    setObjectName(QStringLiteral("stat.value"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    fitHeight();
+}
 
-// One line of display text at size 28, scaled down to fit the width it gets.
-class FitValue : public KitWidget {
-public:
-    FitValue(Text text, std::optional<Tone> tone) : m_text(std::move(text)), m_tone(tone)
-    {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(int(std::ceil(28 * 1.05)));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    QSize sizeHint() const override { return {int(std::ceil(box().naturalWidth())), int(std::ceil(28 * 1.05))}; }
-    QSize minimumSizeHint() const override { return {0, height()}; }
-    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
-    QString accessibleText() const override { return m_text.str(); }
+QSize StatValue::sizeHint() const { return {int(std::ceil(box().naturalWidth())), height()}; }
 
-protected:
-    TextBox box() const
-    {
-        const QColor c = m_tone ? toneColor(th(), *m_tone) : th().text;
-        TextBox b;
-        b.setWrap(false);
-        b.setText(m_text.str(), AppText::styleOf(this, TextVariant::display, std::nullopt, c, 28));
-        return b;
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        const TextBox b = box();
-        const qreal natural = b.naturalWidth();
-        const qreal scale = natural > width() && natural > 0 ? width() / natural : 1.0;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(0, height() * (1 - scale));
-        p.scale(scale, scale);
-        b.paint(&p, QPointF(0, 0), natural + 1);
-    }
-    void languageChanged() override
-    {
-        updateGeometry();
-        notifyAccessibleText();
-    }
+QSize StatValue::minimumSizeHint() const { return {0, height()}; }
 
-private:
-    Text m_text;
-    std::optional<Tone> m_tone;
-};
+TextBox StatValue::box() const
+{
+    const QColor c = m_tone ? toneColor(th(), *m_tone) : th().text;
+    TextBox b;
+    b.setWrap(false);
+    b.setText(m_text.str(), AppText::styleOf(this, TextVariant::display, std::nullopt, c, 28));
+    return b;
+}
 
-} // namespace
+// The line with its glyphs' overhang, so that accents above and tails below stay inside.
+void StatValue::fitHeight() { setFixedHeight(int(std::ceil(box().heightOfLines(1)))); }
+
+qreal StatValue::scale(const TextBox &b) const
+{
+    const qreal natural = b.naturalWidth();
+    return natural > width() && natural > 0 ? width() / natural : 1.0;
+}
+
+// Shrunk about the full-size baseline: the value keeps the line of its neighbours, and its
+// smaller tails stay above the box's bottom.
+QTransform StatValue::shrink(const TextBox &b) const
+{
+    const qreal s = scale(b);
+    const qreal baseline = b.paintedBounds(b.naturalWidth() + 1).top() + QFontMetricsF(b.style().font).ascent();
+    return QTransform::fromTranslate(0, baseline * (1 - s)).scale(s, s);
+}
+
+QRectF StatValue::paintedBounds() const
+{
+    const TextBox b = box();
+    return shrink(b).mapRect(b.paintedBounds(b.naturalWidth() + 1));
+}
+
+void StatValue::paintEvent(QPaintEvent *)
+{
+    const TextBox b = box();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(shrink(b), true);
+    b.paint(&p, QPointF(0, 0), b.naturalWidth() + 1);
+}
+
+void StatValue::languageChanged()
+{
+    fitHeight();
+    updateGeometry();
+    notifyAccessibleText();
+}
 
 StatTile::StatTile(Options o, QWidget *parent) : GlassCard(nullptr, parent), m_opt(std::move(o))
 {
@@ -73,7 +85,7 @@ StatTile::StatTile(Options o, QWidget *parent) : GlassCard(nullptr, parent), m_o
     col->addSpacing(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(new FitValue(m_opt.value, m_opt.tone), 1, Qt::AlignBottom);
+    row->addWidget(new StatValue(m_opt.value, m_opt.tone), 1, Qt::AlignBottom);
     if (showsSpark()) {
         row->addSpacing(8);
         const std::optional<Tone> tone = m_opt.tone;
