@@ -14,6 +14,7 @@
 #include "ui/fonts.h"
 #include "ui/kit_palette.h"
 #include <QPainter>
+#include <QProcess>
 #include <QWidget>
 #include <engine/engine.h>
 #include <cstdio>
@@ -41,6 +42,20 @@ T finish(QCoro::Task<T> task, const char *what)
     if (failed)
         fail(what);
     return *out;
+}
+
+// Runs this benchmark again with `args` as a child process of its own and returns the
+// fields of the line it prints that begins with "RESULT " (without that word); empty if none.
+inline QList<QByteArray> resultOf(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), args);
+    p.waitForFinished(600000);
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("RESULT "))
+            return line.mid(7).split(' ');
+    return {};
 }
 
 // A top-level page filled like the program's pages.

@@ -477,19 +477,12 @@ struct Result {
 
 Result spawn(const QString &list, int n, bool plain)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--run"), list, QString::number(n), plain ? QStringLiteral("plain") : QStringLiteral("ours")});
-    p.waitForFinished(600000);
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-        if (!line.startsWith("RESULT "))
-            continue;
-        const QList<QByteArray> v = line.split(' ');
-        return {v[1].toDouble() / 1000, v[2].toDouble() / 1000, v[3].toDouble() / 1024, v[5].toDouble() / 1000,
-                v[6].toDouble() / 1000, v[4].toInt(), v[7].toInt()};
-    }
-    return {};
+    const QList<QByteArray> v = bench::resultOf(
+        {QStringLiteral("--run"), list, QString::number(n), plain ? QStringLiteral("plain") : QStringLiteral("ours")});
+    if (v.size() < 7)
+        return {};
+    return {v[0].toDouble() / 1000, v[1].toDouble() / 1000, v[2].toDouble() / 1024, v[4].toDouble() / 1000,
+            v[5].toDouble() / 1000, v[3].toInt(), v[6].toInt()};
 }
 
 } // namespace

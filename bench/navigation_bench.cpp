@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QProcess>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -97,17 +96,10 @@ int runNav(int n)
 
 std::pair<double, double> spawnNav(int n)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), QString::number(n)});
-    p.waitForFinished(600000);
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-        if (!line.startsWith("RESULT "))
-            continue;
-        const QList<QByteArray> v = line.split(' ');
-        return {v[1].toDouble() / 1000, v[2].toDouble() / 1000};
-    }
-    return {-1, -1};
+    const QList<QByteArray> v = bench::resultOf({QStringLiteral("--run"), QString::number(n)});
+    if (v.size() < 2)
+        return {-1, -1};
+    return {v[0].toDouble() / 1000, v[1].toDouble() / 1000};
 }
 
 } // namespace

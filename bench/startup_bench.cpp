@@ -122,6 +122,19 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The program's home and XDG folders in `h`.
+void usePrivateHome(QProcessEnvironment &env, const QString &h)
+{
+    for (const char *dir : {"config", "data", "cache", "runtime"})
+        QDir().mkpath(h + QLatin1Char('/') + QLatin1String(dir));
+    QFile::setPermissions(h + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("HOME"), h);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), h + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), h + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/runtime"));
+}
+
 // The share of one core (percent) the program used over `seconds`, from three seconds after
 // its first frame: user and system time of the process, read from /proc.
 double idleShare(const QString &program, QProcessEnvironment env, double seconds)
@@ -180,15 +193,7 @@ void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironme
     // A home of its own with nothing stored: the program opens on the welcome page.
     QTemporaryDir home;
     QProcessEnvironment env = stored;
-    const QString h = home.path();
-    for (const char *dir : {"config", "data", "cache", "runtime"})
-        QDir().mkpath(h + QLatin1Char('/') + QLatin1String(dir));
-    QFile::setPermissions(h + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QStringLiteral("HOME"), h);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), h + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), h + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/runtime"));
+    usePrivateHome(env, home.path());
     std::vector<double> ours, base;
     for (int i = 0; i < 3; ++i) {
         base.push_back(idleShare(bare, env, 5));
@@ -217,15 +222,7 @@ void storedSession(const QDir &bin, const QString &bare)
     if (!home.isValid() || origin.isEmpty())
         bench::fail("no stand-in or no private home");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString h = home.path();
-    for (const char *dir : {"config", "data", "cache", "runtime"})
-        QDir().mkpath(h + QLatin1Char('/') + QLatin1String(dir));
-    QFile::setPermissions(h + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QStringLiteral("HOME"), h);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), h + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), h + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/runtime"));
+    usePrivateHome(env, home.path());
     env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), origin);
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     // The seed ends by itself once the session is stored; its exit is the marker.

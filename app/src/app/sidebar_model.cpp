@@ -84,8 +84,12 @@ struct SiteOrder {
 const SiteOrder &siteOrderOf(const QList<QJsonObject> &sites)
 {
     static std::optional<SiteOrder> memo;
-    if (memo && memo->sites == sites) // the same shared list compares at once
+    if (memo && memo->sites == sites) {
+        // A reload with equal data: the new list is kept, so that the next frames compare
+        // the shared list at once instead of every site again.
+        memo->sites = sites;
         return *memo;
+    }
     SiteOrder next;
     next.sites = sites;
     QList<QString> keys;

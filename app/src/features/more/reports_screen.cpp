@@ -76,16 +76,25 @@ QWidget *reportCard(const QJsonObject &report, const QString &site)
 } // namespace
 
 namespace reports_screen {
-QString siteName(const std::optional<QString> &siteId, const std::optional<providers::Maps> &sites)
+QHash<QString, QString> domainsById(const providers::Maps &sites)
+{
+    QHash<QString, QString> out;
+    out.reserve(sites.size());
+    for (const QJsonObject &s : sites) {
+        const QString id = models::js(s, QStringLiteral("id"));
+        if (!out.contains(id))
+            out.insert(id, models::js(s, QStringLiteral("domain")));
+    }
+    return out;
+}
+
+QString siteName(const std::optional<QString> &siteId, const std::optional<QHash<QString, QString>> &domains)
 {
     if (!siteId)
         return i18n::tr(QStringLiteral("reports.portfolio"));
-    if (!sites)
+    if (!domains)
         return {};
-    for (const QJsonObject &s : *sites)
-        if (models::js(s, QStringLiteral("id")) == *siteId)
-            return models::js(s, QStringLiteral("domain"));
-    return {};
+    return domains->value(*siteId);
 }
 } // namespace reports_screen
 
@@ -107,7 +116,7 @@ ReportsScreen::ReportsScreen(QWidget *parent)
             }
             QList<QWidget *> cards;
             for (const QJsonObject &r : reports)
-                cards << reportCard(r, reports_screen::siteName(Report(r).siteId(), m_sites));
+                cards << reportCard(r, reports_screen::siteName(Report(r).siteId(), m_domains));
             return new ui::VCol(cards, 16);
         },
         [] { return new ui::SkeletonList(5, 84); });
@@ -123,6 +132,7 @@ ReportsScreen::ReportsScreen(QWidget *parent)
         if (sites == m_sites)
             return;
         m_sites = sites;
+        m_domains = sites ? std::optional(reports_screen::domainsById(*sites)) : std::nullopt;
         m_body->rebuild();
     });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include "core/api/providers.h"
 #include "ui/layout/app_screen.h"
 #include <optional>
@@ -20,12 +21,15 @@ public:
 private:
     screens::CellBody<providers::Maps> *m_body;
     std::optional<providers::Maps> m_sites;
+    std::optional<QHash<QString, QString>> m_domains;
 };
 
 namespace reports_screen {
+// Each site's domain by its id (the first of a repeated id), made once per site list.
+QHash<QString, QString> domainsById(const providers::Maps &sites);
 // The site text of a report's card: "reports.portfolio" for an organisation-wide report,
 // the site's domain, or "" when the site list has not loaded or lacks the site.
-QString siteName(const std::optional<QString> &siteId, const std::optional<providers::Maps> &sites);
+QString siteName(const std::optional<QString> &siteId, const std::optional<QHash<QString, QString>> &domains);
 } // namespace reports_screen
 
 } // namespace qm

@@ -76,8 +76,10 @@ QRect LazyGrid::reach() const
         return rect();
     QWidget *viewport = m_scroll.area()->viewport();
     const QRect seen(mapFrom(viewport, QPoint(0, 0)), viewport->size());
-    // One screen above and below is built ahead, so scrolling never shows a gap.
-    return seen.adjusted(0, -seen.height(), 0, seen.height()).intersected(rect());
+    // Half a screen above and below is built ahead, as the lazy list does: enough that
+    // scrolling never shows a gap, and a third fewer cards to build for each new filter.
+    const int margin = std::max(160, seen.height() / 2);
+    return seen.adjusted(0, -margin, 0, margin).intersected(rect());
 }
 
 void LazyGrid::arrange()

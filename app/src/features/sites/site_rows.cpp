@@ -2,6 +2,7 @@
 #include "core/api/models.h"
 #include "features/shared/row_order.h"
 #include <functional>
+#include <type_traits>
 
 namespace qm::sites {
 
@@ -10,6 +11,17 @@ namespace {
 double scoreOrLow(const QJsonObject &site) { return SiteListItem(site).healthScore().value_or(-1); }
 
 QString crawlText(const QJsonObject &site) { return SiteListItem(site).lastCrawlAt().value_or(QString()); }
+
+// The sites' order by one key, each site's key read once.
+template <class KeyOf, class Less>
+QList<int> siteOrderBy(const QList<QJsonObject> &sites, KeyOf keyOf, Less less)
+{
+    QList<std::decay_t<decltype(keyOf(QJsonObject()))>> keys;
+    keys.reserve(sites.size());
+    for (const QJsonObject &site : sites)
+        keys << keyOf(site);
+    return screens::stableOrder(keys, less);
+}
 
 } // namespace
 
@@ -38,34 +50,11 @@ const QList<int> &SiteIndex::orderOf(SiteSort sort) const
     if (order)
         return *order;
     switch (sort) {
-    case SiteSort::score: {
-        QList<double> keys;
-        keys.reserve(m_sites.size());
-        for (const QJsonObject &site : m_sites)
-            keys << scoreOrLow(site);
-        order = screens::stableOrder(keys, std::less<>());
-        break;
-    }
-    case SiteSort::issues: {
-        QList<qint64> keys;
-        keys.reserve(m_sites.size());
-        for (const QJsonObject &site : m_sites)
-            keys << urgentIssues(site);
-        order = screens::stableOrder(keys, std::greater<>());
-        break;
-    }
-    case SiteSort::crawl: {
-        // ISO-8601 texts compare as plain text, newest first; never crawled ("") last.
-        QList<QString> keys;
-        keys.reserve(m_sites.size());
-        for (const QJsonObject &site : m_sites)
-            keys << crawlText(site);
-        order = screens::stableOrder(keys, std::greater<>());
-        break;
-    }
-    case SiteSort::name:
-        order = screens::stableOrder(m_names, std::less<>());
-        break;
+    case SiteSort::score: order = siteOrderBy(m_sites, scoreOrLow, std::less<>()); break;
+    case SiteSort::issues: order = siteOrderBy(m_sites, urgentIssues, std::greater<>()); break;
+    // ISO-8601 texts compare as plain text, newest first; never crawled ("") last.
+    case SiteSort::crawl: order = siteOrderBy(m_sites, crawlText, std::greater<>()); break;
+    case SiteSort::name: order = screens::stableOrder(m_names, std::less<>()); break;
     }
     return *order;
 }
@@ -75,7 +64,8 @@ QList<QJsonObject> SiteIndex::filterAndSort(const QString &searchText, SiteSort 
     const QString query = searchText.trimmed().toLower();
     // Kept in the order's sequence: a stable sort of the kept rows gives the same.
     QList<QJsonObject> rows;
-    rows.reserve(query.isEmpty() ? m_sites.size() : m_sites.size() / 8);
+    if (query.isEmpty())
+        rows.reserve(m_sites.size());
     for (int i : orderOf(sort)) {
         // The domain is matched as the service sends it, not lower-cased.
         if (query.isEmpty() || m_names[i].contains(query) || m_domains[i].contains(query))

@@ -185,13 +185,22 @@ void Orb::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF c(m_size / 2, m_size / 2);
     p.drawImage(QPointF(0, 0), m_base);
+    // The raster engine hands a turned image of more than about a hundred spans to its
+    // thread pool; for a layer this small the wake-ups cost more than the drawing, so it is
+    // drawn in bands of 64 lines, one span each: the turned square's own edge is not
+    // smoothed (the layers are clear there), the image itself still is.
+    const qreal band = 64 / devicePixelRatioF();
     auto turned = [&](const QImage &img, qreal turns) {
-        p.save();
-        p.translate(c);
-        p.rotate(turns * 360.0);
-        p.translate(-c);
-        p.drawImage(QPointF(0, 0), img);
-        p.restore();
+        for (qreal top = 0; top < height(); top += band) {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setClipRect(QRectF(0, top, width(), band));
+            p.translate(c);
+            p.rotate(turns * 360.0);
+            p.translate(-c);
+            p.drawImage(QPointF(0, 0), img);
+            p.restore();
+        }
     };
     turned(m_ring, -m_b);
     turned(m_arc, m_a);
