@@ -84,7 +84,7 @@ std::optional<Ref> Client::application(const QString &name)
     return std::nullopt;
 }
 
-Node Client::read(const Ref &ref)
+Node Client::read(const Ref &ref, bool skipHidden)
 {
     Node n;
     n.ref = ref;
@@ -97,6 +97,8 @@ Node Client::read(const Ref &ref)
         n.selected = bits.size() > 0 && (bits[0] & (1u << kStateSelected));
         n.checked = bits.size() > 0 && (bits[0] & (1u << kStateChecked));
     }
+    if (!n.showing && skipHidden)
+        return n;
     const QDBusMessage role = call(m_bus, ref, kAccessible, QStringLiteral("GetRoleName"));
     n.role = role.arguments().value(0).toString();
     n.name = property(ref, kAccessible, QStringLiteral("Name")).toString();
@@ -124,7 +126,7 @@ QList<Node> Client::walk(const Ref &root, int maxNodes)
     std::function<void(const Ref &, int)> visit = [&](const Ref &ref, int depth) {
         if (out.size() >= maxNodes)
             return;
-        Node n = read(ref);
+        Node n = read(ref, depth > 0);
         n.depth = depth;
         if (depth > 0 && !n.showing)
             return;
