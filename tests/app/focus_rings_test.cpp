@@ -143,9 +143,9 @@ private Q_SLOTS:
         // A caption drawn as a button, its ring standing beside it.
         auto *caption = new ui::AppText(ui::Text("Check"), ui::TextVariant::caption);
         caption->setFocusPolicy(Qt::StrongFocus);
-        ui::FocusRingLayer::attach(caption, 6, 4);
-        l->addWidget(icon);
-        l->addWidget(caption);
+        ui::FocusRingLayer::attach(caption, 6, 5);
+        l->addWidget(icon, 0, Qt::AlignVCenter);
+        l->addWidget(caption, 0, Qt::AlignVCenter);
         l->addStretch(1);
         root.widget->show();
         root.widget->activateWindow();
@@ -160,8 +160,10 @@ private Q_SLOTS:
             QTest::qWait(30);
             const QImage focused = shot(window);
             QVERIFY2(ringWidth(plain, focused, control) >= 2, qPrintable(QString::number(ringWidth(plain, focused, control))));
+            const QRect area(control->mapTo(window, QPoint(-12, -12)), control->size() + QSize(24, 24));
+            QVERIFY(focused.copy(area).save(qEnvironmentVariable("QM_SCREEN_SHOTS_DIR")
+                                            + QStringLiteral("/focus-%1-%2.png").arg(control == icon ? "icon" : "caption", theme)));
         }
-        QVERIFY(shot(window).save(qEnvironmentVariable("QM_SCREEN_SHOTS_DIR") + QStringLiteral("/focus-plain-controls-%1.png").arg(theme)));
     }
 };
 

@@ -85,7 +85,7 @@ std::optional<Ref> Client::application(const QString &name)
     return std::nullopt;
 }
 
-Node Client::read(const Ref &ref)
+Node Client::read(const Ref &ref, bool skipHidden)
 {
     Node n;
     n.ref = ref;
@@ -99,6 +99,8 @@ Node Client::read(const Ref &ref)
         n.checked = bits.size() > 0 && (bits[0] & (1u << kStateChecked));
         n.enabled = bits.size() > 0 && (bits[0] & (1u << kStateEnabled));
     }
+    if (!n.showing && skipHidden)
+        return n;
     const QDBusMessage role = call(m_bus, ref, kAccessible, QStringLiteral("GetRoleName"));
     n.role = role.arguments().value(0).toString();
     n.name = property(ref, kAccessible, QStringLiteral("Name")).toString();
@@ -126,7 +128,7 @@ QList<Node> Client::walk(const Ref &root, int maxNodes)
     std::function<void(const Ref &, int)> visit = [&](const Ref &ref, int depth) {
         if (out.size() >= maxNodes)
             return;
-        Node n = read(ref);
+        Node n = read(ref, depth > 0);
         n.depth = depth;
         if (depth > 0 && !n.showing)
             return;

@@ -68,8 +68,9 @@ public:
     // Depth-first, skipping what is not showing (and its subtree).
     QList<Node> walk(const Ref &root, int maxNodes = 20000);
     bool press(const Node &node);
-    // One object as `walk` reads it (without its children).
-    Node read(const Ref &ref);
+    // One object as `walk` reads it (without its children); with `skipHidden`, only the
+    // state of one that is not showing.
+    Node read(const Ref &ref, bool skipHidden = false);
     // Asks the registry for these events ("object:state-changed:focused"), as a screen
     // reader does, so the program sends them; they gather in events().
     bool listen(const QStringList &eventNames);

@@ -375,6 +375,56 @@ private Q_SLOTS:
         QVERIFY(!image.isNull());
         QVERIFY(image.save(screensDir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
     }
+
+    // The keyboard's ring on the controls of the notifications header and on the hub's
+    // update check, in both themes: each control focused in turn, its surroundings cut out.
+    void focusRings_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void focusRings()
+    {
+        QFETCH(bool, dark);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const auto ringOn = [&](QWidget *page, const std::function<QList<QWidget *>()> &controls, const QString &name) {
+            fx.show(new QWidget);
+            settle();
+            fx.reset();
+            fx.useLook(dark);
+            fx.signIn(kEmail, kPassword);
+            QWidget *made = fx.show(page, {1360, 860});
+            QList<QWidget *> found;
+            QVERIFY(spinUntil([&] { return !(found = controls()).isEmpty(); }, 5000));
+            QTest::qWait(400);
+            made->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(made->window()));
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                found[i]->setFocus(Qt::TabFocusReason);
+                QTRY_VERIFY(found[i]->hasFocus());
+                QTest::qWait(60);
+                QWidget *window = made->window();
+                const QRect area(found[i]->mapTo(window, QPoint(-40, -24)), found[i]->size() + QSize(80, 48));
+                QVERIFY(window->grab(area).save(orgDir + QStringLiteral("/focus-%1-%2-%3.png").arg(name).arg(i).arg(theme)));
+            }
+        };
+        auto *notifications = new qm::NotificationsScreen;
+        ringOn(notifications, [notifications] {
+            QList<QWidget *> out;
+            for (const char *name : {"done_all", "tune"})
+                if (auto *w = notifications->findChild<QWidget *>(QString::fromLatin1(name)); w && w->isVisible())
+                    out << w;
+            return out.size() == 2 ? out : QList<QWidget *>();
+        }, QStringLiteral("notifications"));
+        auto *settings = new qm::SettingsScreen;
+        ringOn(settings, [settings] {
+            for (auto *t : settings->findChildren<qm::ui::AppText *>())
+                if (t->focusPolicy() == Qt::StrongFocus && t->isVisible())
+                    return QList<QWidget *>{t};
+            return QList<QWidget *>();
+        }, QStringLiteral("settings-check"));
+    }
 };
 
 QM_TEST_MAIN(ScreenShotsTest)

@@ -255,7 +255,17 @@ void RouterView::focusPage(QWidget *page)
     auto *screen = qobject_cast<ui::AppScreen *>(page);
     if (!screen)
         screen = page->findChild<ui::AppScreen *>();
-    (screen ? static_cast<QWidget *>(screen) : page)->setFocus(Qt::OtherFocusReason);
+    if (screen) {
+        screen->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A page without the frame: its first control.
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *RouterView::pageWidget(quint64 entryId) const { return m_pages.value(entryId); }

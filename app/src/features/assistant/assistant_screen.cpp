@@ -124,6 +124,7 @@ AssistantScreen::AssistantScreen(QWidget *parent) : ui::AuroraBackground(0.6, pa
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::KitScrollBar::dress(m_scroll);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // the messages and the composer are the stops
     auto *content = new QWidget;
     auto *center = new QHBoxLayout(content);
     center->setContentsMargins(0, 0, 0, 0);

@@ -57,7 +57,7 @@ public:
         setWeight(ui::TextWeight::semibold);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        ui::FocusRingLayer::attach(this, 6, 4);
+        ui::FocusRingLayer::attach(this, 6, 5);
     }
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     bool accessiblePressable() const override { return bool(m_onTap); }

@@ -238,6 +238,20 @@ void AppScreen::keyPressEvent(QKeyEvent *e)
     KitWidget::keyPressEvent(e);
 }
 
+bool AppScreen::focusNextPrevChild(bool next)
+{
+    // Tab from the page's frame (where a navigation leaves the keyboard) enters the page,
+    // wherever its controls stand in the window's chain.
+    if (next && hasFocus()) {
+        for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+            if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+    }
+    return KitWidget::focusNextPrevChild(next);
+}
+
 QString AppScreen::accessibleText() const { return m_title ? m_title->shownText() : QString(); }
 
 void AppScreen::paintEvent(QPaintEvent *)

@@ -63,6 +63,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build();

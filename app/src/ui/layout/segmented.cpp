@@ -6,6 +6,7 @@
 #include "ui/metrics.h"
 #include "ui/scroll_bar.h"
 #include <QAccessibleWidget>
+#include <QPointer>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -336,8 +337,10 @@ void SegmentRow::moveTo(int index)
         area->ensureVisible(int(r.center().x()), int(r.center().y()), int(r.width() / 2) + 8, 0);
     }
     update();
-    pressSegment(index);
-    announceFocus();
+    QPointer<SegmentRow> self(this);
+    pressSegment(index); // the choice may build the page anew
+    if (self)
+        announceFocus();
 }
 
 void SegmentRow::announceFocus()

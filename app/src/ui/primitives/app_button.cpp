@@ -318,10 +318,14 @@ void AppButton::paintEvent(QPaintEvent *)
     }
 
     if (hasFocus() && isActive()) {
-        // On a filled button the ring takes the label's ink, which stands out from the fill.
+        // On a filled button the ring takes the label's ink, which stands out from the fill;
+        // a band of the fill stays outside it, so it never reads as the button's edge.
         const bool filled = m_variant == ButtonVariant::primary || m_variant == ButtonVariant::accent
                             || m_variant == ButtonVariant::danger;
-        paintFocusRing(&p, box, r, filled ? ink : focusRingColor(t));
+        if (filled)
+            paintFocusRing(&p, box.adjusted(2, 2, -2, -2), r - 2, ink);
+        else
+            paintFocusRing(&p, box, r, focusRingColor(t));
     }
 
     // Content row, centred.
