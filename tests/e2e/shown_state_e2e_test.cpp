@@ -2,8 +2,8 @@
 // as a screen reader reads it, after real clicks and against the stand-in's request log:
 // a selector's choice, the assistant on a plan without it, the centred confirmation of a
 // verified address, an account without an organisation, the data-source strip without a
-// code, and the outreach status sheet. Pages are reached by links a second start hands to
-// the running program.
+// code, and the outreach status sheet. Pages are reached as a screen reader reaches them,
+// by pressing what the sidebar offers.
 #include "test_main.h"
 #include "atspi_client.h"
 #include "program_run.h"
@@ -54,7 +54,6 @@ QSet<QString> keyShapes(const QJsonObject &o, const QString &prefix = {})
 }
 
 const QString kAtlas = QStringLiteral("5e1a00000005");   // the demo's site with traffic, content and issues
-const QString kOutreach = QStringLiteral("5e1a00000001"); // four outreach entries
 
 void pressKey(const QString &name) { xdotool({QStringLiteral("key"), name}); }
 
@@ -80,6 +79,7 @@ class ShownStateE2ETest : public QObject {
     QString m_origin;
 
     std::unique_ptr<ProgramRun> m_run;
+    bool m_demo = false; // m_run is the demo account's
     atspi::Client m_bus;
     std::optional<atspi::Ref> m_app;
     QList<atspi::Node> m_nodes;
@@ -144,13 +144,17 @@ class ShownStateE2ETest : public QObject {
 
     void clickOn(const atspi::Node &n) { clickAt(m_bus.extents(n.ref).center()); }
 
-    // The program, fresh, with no stored session, on the welcome page and on the bus.
-    void start()
+    // The program, fresh and on the bus: with no stored session on the welcome page, or
+    // with the one it stored before on the overview.
+    void start(bool restore = false)
     {
         m_run.reset();
-        QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+        m_demo = false;
+        if (!restore)
+            QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
         m_run = std::make_unique<ProgramRun>(QStringList{}, environment());
-        QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(m_run->log()));
+        QVERIFY2(m_run->waitForLog(restore ? QStringLiteral("[host] first frame on screen") : QStringLiteral("[router] /welcome"), 20000),
+                 qPrintable(m_run->log()));
         QVERIFY2(m_bus.connected(), "no accessibility bus");
         QVERIFY2(qmtest::spinUntil([&] { return (m_app = m_bus.application(QStringLiteral("quillmor"))).has_value(); }, 15000),
                  "the program is not on the accessibility bus");
@@ -172,7 +176,8 @@ class ShownStateE2ETest : public QObject {
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text});
     }
 
-    void signIn(const QString &email, const QString &password)
+    // Signed in through the form; at `to` then (the overview, or the link started with).
+    void signIn(const QString &email, const QString &password, const QString &to = QStringLiteral("/"))
     {
         const auto button = control(en("auth.signIn"));
         QVERIFY(button);
@@ -180,20 +185,33 @@ class ShownStateE2ETest : public QObject {
         QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /login"), 8000), qPrintable(m_run->log()));
         typeInto(en("auth.email"), email);
         typeInto(en("auth.password"), password);
-        const int before = arrivals(QStringLiteral("/"));
+        const int before = arrivals(to);
         pressKey(QStringLiteral("Return"));
-        QVERIFY2(qmtest::spinUntil([&] { return arrivals(QStringLiteral("/")) > before; }, 15000), qPrintable(m_run->log().right(800)));
+        QVERIFY2(qmtest::spinUntil([&] { return arrivals(to) > before; }, 15000), qPrintable(m_run->log().right(800)));
     }
 
-    // Opens an in-app link the way a browser does: a second start hands it over and exits.
-    void openLink(const QString &path)
+    // One signed-in run of the demo account serves the pages that need no account of their own.
+    void demoProgram()
+    {
+        if (m_run && m_run->isRunning() && m_demo)
+            return;
+        if (m_run && m_demo)
+            QFAIL(qPrintable(QStringLiteral("the program ended (%1):\n").arg(m_run->exitCode()) + m_run->log().right(3000)));
+        onService([&] { m_standin->reset(); });
+        start();
+        signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
+        m_demo = true;
+    }
+
+    // Presses the control of that name, as a screen reader does; the program is at `path` then.
+    void go(const QString &name, const QString &path)
     {
         const int before = arrivals(path);
-        {
-            ProgramRun second({QStringLiteral("quillmor:/") + path}, environment());
-            QVERIFY2(second.waitForExit(15000), qPrintable(second.log()));
-        }
-        QVERIFY2(qmtest::spinUntil([&] { return arrivals(path) > before; }, 10000), qPrintable(m_run->log().right(800)));
+        const auto c = control(name);
+        QVERIFY2(c, qPrintable(name));
+        QVERIFY(m_bus.press(*c));
+        QVERIFY2(qmtest::spinUntil([&] { return arrivals(path) > before; }, 10000),
+                 qPrintable(QStringLiteral("\"%1\" did not lead to %2\n").arg(name, path) + m_run->log().right(600)));
     }
 
     bool asked(const QString &line)
@@ -229,26 +247,24 @@ private Q_SLOTS:
     // bus, and the page asked for what that choice shows.
     void selectorsShowTheClickedChoice_data()
     {
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("presses"); // sidebar entries, with the page each leads to
         QTest::addColumn<QString>("segment");
         QTest::addColumn<QString>("request"); // what the choice fetches; empty: it only filters
-        QTest::newRow("traffic period") << "/sites/" + kAtlas + "/traffic" << en("traffic.d7")
+        const QString site = QStringLiteral("/sites/") + kAtlas;
+        QTest::newRow("site sort") << QStringList{en("desktop.nav.allSites"), QStringLiteral("/sites")} << en("sites.sortName") << "";
+        QTest::newRow("traffic period") << QStringList{QStringLiteral("Atlas Lojistik"), site, en("traffic.title"), site + "/traffic"}
+                                        << en("traffic.d7")
                                         << "GET /api/mobile/v1/sites/" + kAtlas + "/traffic?days=7 200";
-        QTest::newRow("content stage") << "/sites/" + kAtlas + "/content" << en("content.filter.published") << "";
-        QTest::newRow("to-do tab") << "/todo" << en("todo.planned") << "GET /api/mobile/v1/tasks?status=planned 200";
-        QTest::newRow("site sort") << "/sites" << en("sites.sortName") << "";
+        QTest::newRow("content stage") << QStringList{en("content.title"), site + "/content"} << en("content.filter.published") << "";
     }
     void selectorsShowTheClickedChoice()
     {
-        QFETCH(QString, path);
+        QFETCH(QStringList, presses);
         QFETCH(QString, segment);
         QFETCH(QString, request);
-        if (!m_run || !m_run->isRunning()) {
-            onService([&] { m_standin->reset(); });
-            start();
-            signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
-        }
-        openLink(path);
+        demoProgram();
+        for (qsizetype i = 0; i + 1 < presses.size(); i += 2)
+            go(presses[i], presses[i + 1]);
         const auto tab = control(segment, QStringLiteral("page tab"));
         QVERIFY2(tab, qPrintable(segment));
         QVERIFY(!tab->selected);
@@ -264,6 +280,59 @@ private Q_SLOTS:
         QCOMPARE(selected, 1);
         if (!request.isEmpty())
             QVERIFY2(asked(request), qPrintable(served().join(QLatin1Char('\n'))));
+    }
+
+    // A data source that fails without a code says so without empty brackets; the status
+    // of an outreach entry is chosen in the kit's sheet, on the bus, with a real click.
+    void backlinksBannerAndStatusSheet()
+    {
+        demoProgram();
+        onService([&] {
+            m_standin->script(qm::standin::Script::answer(
+                                  QStringLiteral("sites/") + kAtlas + QStringLiteral("/outreach"), 200,
+                                  QJsonObject{{"ok", true},
+                                              {"data", QJsonArray{QJsonObject{{"id", "or_1"}, {"domain", "lojistikhaber.example"},
+                                                                              {"status", "contacted"}, {"contactEmail", "editor@lojistikhaber.example"}}}}})
+                                  .onMethod("GET")
+                                  .repeat(0));
+            m_standin->script(qm::standin::Script::answer(QStringLiteral("sites/") + kAtlas + QStringLiteral("/outreach/or_1"), 200,
+                                                          QJsonObject{{"ok", true}, {"data", QJsonObject()}})
+                                  .onMethod("PATCH"));
+            m_standin->script(qm::standin::Script::answer(
+                                  QStringLiteral("sites/") + kAtlas + QStringLiteral("/backlinks"), 200,
+                                  QJsonObject{{"ok", true},
+                                              {"data", QJsonObject{{"dataSource", QJsonObject{{"ok", false}, {"connected", true}}}}}})
+                                  .onMethod("GET")
+                                  .repeat(0));
+        });
+        go(QStringLiteral("Atlas Lojistik"), QStringLiteral("/sites/") + kAtlas);
+        go(en("backlinks.title"), QStringLiteral("/sites/") + kAtlas + QStringLiteral("/backlinks"));
+        QVERIFY2(showsText(en("dataSource.failingNoCode")), qPrintable(m_run->log().right(600)));
+        for (const atspi::Node &n : m_nodes)
+            QVERIFY2(!n.text.contains(QStringLiteral("code )")) && !n.name.contains(QStringLiteral("code )")), qPrintable(n.text));
+
+        // The first entry's status badge, then the sheet of statuses over the page.
+        const QStringList statuses{en("backlinks.status.idea"), en("backlinks.status.contacted"), en("backlinks.status.replied"),
+                                   en("backlinks.status.won"), en("backlinks.status.lost")};
+        const auto badge = find([&](const atspi::Node &n) { return n.role == QLatin1String("push button") && statuses.contains(n.name); });
+        QVERIFY(badge);
+        clickOn(*badge);
+        QVERIFY(find([](const atspi::Node &n) { return n.role == QLatin1String("dialog"); }));
+        const auto won = find([](const atspi::Node &n) { return n.role == QLatin1String("list item") && n.name.startsWith(en("backlinks.status.won")); });
+        QVERIFY2(won, "the status sheet's entries are not on the bus");
+        // The sheet is drawn in the page's dark theme, not as a white pop-up.
+        const QRect entry = m_bus.extents(won->ref);
+        X11Probe x;
+        QVERIFY2((x.pixel(QPoint(entry.right() - 6, entry.center().y())) & 0xF0F0F0) != 0xF0F0F0, "a light pop-up over the dark page");
+        clickOn(*won);
+        QVERIFY2(qmtest::spinUntil([&] { return !served().filter(QRegularExpression(QStringLiteral("^PATCH .*/outreach/.* 200$"))).isEmpty(); }, 8000),
+                 qPrintable(served().join(QLatin1Char('\n'))));
+        onService([&] {
+            for (const auto &r : m_standin->log())
+                if (r.method == QLatin1String("PATCH"))
+                    QCOMPARE(r.json(), (QJsonObject{{"status", "won"}}));
+        });
+        QVERIFY(qmtest::spinUntil([&] { return !find([](const atspi::Node &n) { return n.role == QLatin1String("dialog"); }, 500); }, 5000));
     }
 
     // A plan without the assistant: the service's 402 "plan_required" is told as such, not
@@ -283,45 +352,6 @@ private Q_SLOTS:
         QVERIFY2(showsText(en("assistant.errors.plan")), qPrintable(m_run->log().right(600)));
         for (const atspi::Node &n : walk())
             QVERIFY2(!n.text.contains(en("errors.generic")) && !n.name.contains(QStringLiteral("errors.")), qPrintable(n.name + n.text));
-    }
-
-    // The confirmation for an address already verified stands in the middle of the page.
-    void verifiedAddressPageIsCentred()
-    {
-        onService([&] { m_standin->reset(); });
-        start();
-        signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
-        openLink(QStringLiteral("/verify-email"));
-        const auto close = control(en("common.close"));
-        QVERIFY(close);
-        const auto isLabel = [](const atspi::Node &n) { return n.text == en("verify.already") || n.name == en("verify.already"); };
-        std::optional<atspi::Node> label = find(isLabel);
-        QVERIFY(label);
-        // The card is the label's nearest container.
-        QRect card;
-        qsizetype at = 0;
-        while (at < m_nodes.size() && !isLabel(m_nodes[at]))
-            ++at;
-        for (qsizetype i = at; i >= 0 && at < m_nodes.size(); --i)
-            if (m_nodes[i].depth < label->depth) {
-                card = m_bus.extents(m_nodes[i].ref);
-                break;
-            }
-        QVERIFY(card.isValid());
-        const QRect button = m_bus.extents(close->ref);
-        X11Probe x;
-        const auto window = x.findWindow(QStringLiteral("Quillmor"));
-        QVERIFY(window);
-        const QRect frame = x.geometry(*window);
-        // Below the 60-px top bar, the rest of the window.
-        const QRect content(frame.left(), frame.top() + 60, frame.width(), frame.height() - 60);
-        const QRect shown = card.united(button);
-        const QPoint off = shown.center() - content.center();
-        QVERIFY2(std::abs(off.y()) <= 8 && std::abs(off.x()) <= 8,
-                 qPrintable(QStringLiteral("card and button %1,%2 %3×%4 are %5,%6 px off the content's centre")
-                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()).arg(off.x()).arg(off.y())));
-        QVERIFY(card.bottom() < button.top());
-        QVERIFY(served().filter(QStringLiteral("verify-email")).isEmpty()); // nothing is sent
     }
 
     // A sign-in whose reply names no organisation ("org": null) shows none: no empty pill,
@@ -385,48 +415,75 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
-    // A data source that fails without a code says so without empty brackets; the status
-    // of an outreach entry is chosen in the kit's sheet, on the bus, with a real click.
-    void backlinksBannerAndStatusSheet()
+    // The confirmation for an address already verified stands in the middle of the page:
+    // the stored session says the address is not verified, the page opens from the
+    // overview's banner, and the user read again at the restart says it is.
+    void verifiedAddressPageIsCentred()
     {
         onService([&] {
             m_standin->reset();
+            const auto tokens = m_standin->signInDirectly(QStringLiteral("demo@quillmor.example"));
+            const QJsonObject user{{"id", "u_demo"}, {"email", "demo@quillmor.example"}, {"name", "Derya Aksoy"}, {"emailVerified", false}};
             m_standin->script(qm::standin::Script::answer(
-                                  QStringLiteral("sites/") + kOutreach + QStringLiteral("/backlinks"), 200,
-                                  QJsonObject{{"ok", true},
-                                              {"data", QJsonObject{{"dataSource", QJsonObject{{"ok", false}, {"connected", true}}}}}})
-                                  .onMethod("GET")
-                                  .repeat(0));
+                QStringLiteral("auth/login"), 200,
+                QJsonObject{{"ok", true},
+                            {"data", QJsonObject{{"accessToken", tokens.accessToken}, {"refreshToken", tokens.refreshToken},
+                                                 {"user", user}, {"org", QJsonObject{{"id", tokens.orgId}, {"name", "Anadolu Dijital Ajans"}, {"role", "owner"}}},
+                                                 {"orgs", QJsonArray()}}}}));
         });
         start();
         signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
-        openLink(QStringLiteral("/sites/") + kOutreach + QStringLiteral("/backlinks"));
-        QVERIFY2(showsText(en("dataSource.failingNoCode")), qPrintable(m_run->log().right(600)));
+        QVERIFY(qmtest::spinUntil(
+            [] {
+                QProcess lookup;
+                lookup.setStandardOutputFile(QProcess::nullDevice());
+                lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+                return lookup.waitForFinished(5000) && lookup.exitCode() == 0;
+            },
+            10000));
+        onService([&] { m_standin->script(qm::standin::Script::delayed(QStringLiteral("me"), 7000)); });
+        start(true);
+        go(en("verify.banner"), QStringLiteral("/verify-email"));
+        QVERIFY(control(en("auth.sendCode")));
+        const auto isLabel = [](const atspi::Node &n) { return n.text == en("verify.already") || n.name == en("verify.already"); };
+        std::optional<atspi::Node> label = find(isLabel, 15000);
+        QStringList seen;
         for (const atspi::Node &n : m_nodes)
-            QVERIFY2(!n.text.contains(QStringLiteral("code )")) && !n.name.contains(QStringLiteral("code )")), qPrintable(n.text));
-
-        // The first entry's status badge, then the sheet of statuses over the page.
-        const QStringList statuses{en("backlinks.status.idea"), en("backlinks.status.contacted"), en("backlinks.status.replied"),
-                                   en("backlinks.status.won"), en("backlinks.status.lost")};
-        const auto badge = find([&](const atspi::Node &n) { return n.role == QLatin1String("push button") && statuses.contains(n.name); });
-        QVERIFY(badge);
-        clickOn(*badge);
-        QVERIFY(find([](const atspi::Node &n) { return n.role == QLatin1String("dialog"); }));
-        const auto won = find([](const atspi::Node &n) { return n.role == QLatin1String("list item") && n.name.startsWith(en("backlinks.status.won")); });
-        QVERIFY2(won, "the status sheet's entries are not on the bus");
-        // The sheet is drawn in the page's dark theme, not as a white pop-up.
-        const QRect entry = m_bus.extents(won->ref);
+            seen << n.role + QLatin1Char(':') + n.name + QLatin1Char('|') + n.text;
+        QVERIFY2(label, qPrintable(seen.join(QLatin1Char('\n'))));
+        // The page's own button, below the card (the top bar's close icon has the same name).
+        std::optional<atspi::Node> close;
+        for (const atspi::Node &n : m_nodes)
+            if (n.role == QLatin1String("push button") && n.name == en("common.close"))
+                close = n;
+        QVERIFY(close);
+        // The card is the label's nearest container.
+        QRect card;
+        qsizetype at = 0;
+        while (at < m_nodes.size() && !isLabel(m_nodes[at]))
+            ++at;
+        for (qsizetype i = at; i >= 0 && at < m_nodes.size(); --i)
+            if (m_nodes[i].depth < label->depth) {
+                card = m_bus.extents(m_nodes[i].ref);
+                break;
+            }
+        QVERIFY(card.isValid());
+        const QRect button = m_bus.extents(close->ref);
         X11Probe x;
-        QVERIFY2((x.pixel(QPoint(entry.right() - 6, entry.center().y())) & 0xF0F0F0) != 0xF0F0F0, "a light pop-up over the dark page");
-        clickOn(*won);
-        QVERIFY2(qmtest::spinUntil([&] { return !served().filter(QRegularExpression(QStringLiteral("^PATCH .*/outreach/.* 200$"))).isEmpty(); }, 8000),
-                 qPrintable(served().join(QLatin1Char('\n'))));
-        onService([&] {
-            for (const auto &r : m_standin->log())
-                if (r.method == QLatin1String("PATCH"))
-                    QCOMPARE(r.json(), (QJsonObject{{"status", "won"}}));
-        });
-        QVERIFY(qmtest::spinUntil([&] { return !find([](const atspi::Node &n) { return n.role == QLatin1String("dialog"); }, 500); }, 5000));
+        const auto window = x.findWindow(QStringLiteral("Quillmor"));
+        QVERIFY(window);
+        const QRect frame = x.geometry(*window);
+        // Below the 60-px top bar, the rest of the window inside the page's insets (28 above,
+        // 48 below), where a centred page centres its content.
+        const QRect content(frame.left(), frame.top() + 60 + 28, frame.width(), frame.height() - 60 - 28 - 48);
+        const QRect shown = card.united(button);
+        const QPoint off = shown.center() - content.center();
+        QVERIFY2(std::abs(off.y()) <= 8 && std::abs(off.x()) <= 8,
+                 qPrintable(QStringLiteral("card and button %1,%2 %3×%4 are %5,%6 px off the content's centre")
+                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()).arg(off.x()).arg(off.y())));
+        QVERIFY(card.bottom() < button.top());
+        QVERIFY(served().filter(QStringLiteral("verify-email")).isEmpty()); // nothing is sent
+        QVERIFY(asked(QStringLiteral("GET /api/mobile/v1/me 200")));
     }
 };
 

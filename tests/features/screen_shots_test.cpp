@@ -229,7 +229,11 @@ QList<Shown> shownPages()
         {.name = "traffic-7-days", .make = [] { return new qm::TrafficScreen("5e1a00000005"); }, .act = choose(0)},
         {.name = "content-published", .make = [] { return new qm::ContentListScreen("5e1a00000005"); }, .act = choose(2)},
         {.name = "assistant-plan", .make = [] { return new qm::AssistantScreen; },
-         .act = [](QWidget *) { qm::providers::appContainer->notifier(qm::assistant_controller::assistantProvider).send("Hi"); },
+         .act = [](QWidget *) {
+             auto &assistant = qm::providers::appContainer->notifier(qm::assistant_controller::assistantProvider);
+             assistant.clear(); // the chat of an earlier picture is kept
+             assistant.send("Hi");
+         },
          .email = "fresh@quillmor.example", .password = "fresh-pass-2026"},
         {.name = "verify-email-verified", .make = [] { return new qm::VerifyEmailScreen; }},
         {.name = "overview-no-org", .make = [] { return new qm::OverviewScreen; }, .noOrganisation = true},
@@ -237,7 +241,7 @@ QList<Shown> shownPages()
         {.name = "backlinks-no-code", .make = [] { return new qm::BacklinksScreen(kSite); }},
         {.name = "backlinks-status-sheet", .make = [] { return new qm::BacklinksScreen(kSite); },
          .act = [](QWidget *s) {
-             if (auto *badge = firstOf<qm::screens::Tappable>(s))
+             if (auto *badge = s->findChild<qm::screens::Tappable *>(QStringLiteral("outreachStatus")))
                  badge->accessiblePress();
          }},
     };
