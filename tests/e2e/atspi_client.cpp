@@ -133,4 +133,18 @@ bool Client::press(const Node &node)
     return r.type() == QDBusMessage::ReplyMessage && r.arguments().value(0).toBool();
 }
 
+QRect Client::extents(const Ref &ref)
+{
+    // Coordinates of the screen (ATSPI_COORD_TYPE_SCREEN).
+    const QDBusMessage r = call(m_bus, ref, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {0u});
+    if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty())
+        return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    const QDBusArgument box = r.arguments().first().value<QDBusArgument>();
+    box.beginStructure();
+    box >> x >> y >> w >> h;
+    box.endStructure();
+    return {x, y, w, h};
+}
+
 } // namespace atspi

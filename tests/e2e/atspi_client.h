@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QList>
+#include <QRect>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,8 @@ public:
     // Depth-first, skipping what is not showing (and its subtree).
     QList<Node> walk(const Ref &root, int maxNodes = 20000);
     bool press(const Node &node);
+    // Where the object is on the screen (empty when it does not say).
+    QRect extents(const Ref &ref);
 
 private:
     QVariant property(const Ref &ref, const QString &iface, const QString &name);
