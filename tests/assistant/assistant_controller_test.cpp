@@ -611,10 +611,11 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[0], AsMsg::user(QStringLiteral("Hi")));
         QVERIFY(messages[1].error);
-        const QString ended = QRegularExpression::escape(text("assistant.errors.generic", {{QStringLiteral("message"), QStringLiteral("@@")}}))
-                                  .replace(QStringLiteral("@@"), QStringLiteral("Claude Code exited \\(-15\\) after \\d+s"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^") + ended + QStringLiteral("$")).match(messages[1].content).hasMatch(),
-                 qPrintable(messages[1].content));
+        const QStringList around = text("assistant.errors.generic", {{QStringLiteral("message"), QStringLiteral("@@")}}).split(QStringLiteral("@@"));
+        const QRegularExpression ended(QStringLiteral("^") + QRegularExpression::escape(around.value(0))
+                                       + QStringLiteral("Claude Code exited \\(-15\\) after \\d+s") + QRegularExpression::escape(around.value(1))
+                                       + QStringLiteral("$"));
+        QVERIFY2(ended.match(messages[1].content).hasMatch(), qPrintable(messages[1].content));
         const QJsonArray stored = qmtest::storedChat(kOrgA).value("messages").toArray();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(AsMsg::fromJson(stored[1].toObject()), messages[1]);
