@@ -2,11 +2,13 @@
 // clipboard), the folder dialog of the folder picker (typed into, confirmed with Enter) on
 // the site page and on the fix page, a mouse click on a link of an answer (opened by the
 // system's opener, a fake xdg-open that records it), and a run of the local agent (a fake
-// Claude Code on PATH) stopped with the stop button. Controls are found on the
-// accessibility bus and clicked where the bus says they are.
+// Claude Code on PATH) stopped with the stop button, and a desktop notification (a
+// notification service of the test's own on the session bus) clicked open. Controls are
+// found on the accessibility bus and clicked where the bus says they are.
 #include "test_main.h"
 #include "atspi_client.h"
 #include "fake_claude.h"
+#include "fake_notification_daemon.h"
 #include "git_run.h"
 #include "program_run.h"
 #include "standin/server.h"
@@ -66,6 +68,8 @@ class PlatformE2ETest : public QObject {
     std::unique_ptr<qm::standin::Server> m_standin;
     QTemporaryDir m_tmp;
     qmtest::FakeClaude m_claude;
+    FakeNotificationDaemon m_desktop;
+    QProcessEnvironment m_env;
     std::unique_ptr<ProgramRun> m_run;
     atspi::Client m_bus;
     std::optional<atspi::Ref> m_app;
@@ -224,6 +228,9 @@ private Q_SLOTS:
         env.insert(QStringLiteral("PATH"), m_claude.bin() + QLatin1Char(':') + QString::fromLocal8Bit(path));
         env.insert(QStringLiteral("QM_E2E_OPENED"), m_tmp.filePath(QStringLiteral("opened")));
         env.remove(QStringLiteral("BROWSER"));
+        // The desktop's notification service.
+        QVERIFY2(m_desktop.start(), "no notification service on the session bus");
+        m_env = env;
         // The site page, once signed in.
         m_run = std::make_unique<ProgramRun>(QStringList{QStringLiteral("quillmor://sites/") + kLinkedSite}, env);
         QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(m_run->log()));
@@ -324,6 +331,29 @@ private Q_SLOTS:
         QCOMPARE(stored()[2].toObject().value(QStringLiteral("content")).toString(), QStringLiteral("And the traffic?"));
         QVERIFY(stored()[3].toObject().value(QStringLiteral("error")).toBool());
         QVERIFY(stored()[3].toObject().value(QStringLiteral("content")).toString().startsWith(prefix));
+    }
+
+    // Started again, signed in from the keychain: the poll after start-up toasts the unread
+    // notifications newer than what the program saw last, and a click on one opens its page.
+    void notificationToastOpensItsPage()
+    {
+        m_run.reset();
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tovrane"), QStringLiteral("Quillmor"))
+            .setValue(QStringLiteral("qm.desktop.lastNotif"), QStringLiteral("2000-01-01T00:00:00Z"));
+        m_desktop.toasts.clear();
+        m_run = std::make_unique<ProgramRun>(QStringList{}, m_env);
+        QVERIFY2(qmtest::spinUntil([&] { return !m_desktop.toasts.isEmpty(); }, 15000), qPrintable(m_run->log()));
+        const RecordedToast toast = m_desktop.toasts.first();
+        QCOMPARE(toast.appName, QStringLiteral("Quillmor"));
+        QVERIFY(!toast.summary.isEmpty());
+        const qsizetype routes = m_run->log().count(QStringLiteral("[router] "));
+        // The program knows its toast once the service's answer is back: until then a click
+        // is someone else's.
+        const auto opened = [&] { return m_run->log().count(QStringLiteral("[router] ")) > routes; };
+        QVERIFY2(qmtest::spinUntil([&] {
+            m_desktop.click(toast.id);
+            return qmtest::spinUntil(opened, 500);
+        }, 10000), qPrintable(m_run->log().right(600)));
     }
 };
 
