@@ -135,7 +135,6 @@ bool Client::press(const Node &node)
 
 QRect Client::extents(const Ref &ref)
 {
-    // Coordinates of the screen (ATSPI_COORD_TYPE_SCREEN).
     const QDBusMessage r = call(m_bus, ref, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {0u});
     if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty())
         return {};

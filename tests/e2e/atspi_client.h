@@ -45,7 +45,7 @@ public:
     // Depth-first, skipping what is not showing (and its subtree).
     QList<Node> walk(const Ref &root, int maxNodes = 20000);
     bool press(const Node &node);
-    // Where the object is on the screen (empty when it does not say).
+    // Where the object is on the screen (the Component interface, screen coordinates).
     QRect extents(const Ref &ref);
 
 private:
