@@ -5,6 +5,7 @@
 #include "assistant_fixture.h"
 #include "core/state/subscription.h"
 #include "features/assistant/local_prompt.h"
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 using qm::AsMsg;
@@ -604,7 +605,7 @@ private Q_SLOTS:
                  AsMsg::failure(text("assistant.errors.generic", {{QStringLiteral("message"), QStringLiteral("fatal: no network")}})));
     }
 
-    void stopEndsTheAgent()
+    void stopEndsTheAgentWithItsError()
     {
         fx.reset(true);
         qmtest::wait(assistant().loadConfig());
@@ -615,8 +616,27 @@ private Q_SLOTS:
         QCOMPARE(assistantState().steps, QStringList{QStringLiteral("Read · /a")});
         assistant().stop();
         qmtest::waitIdle(5000);
-        QCOMPARE(assistantState().messages, QList<AsMsg>{AsMsg::user(QStringLiteral("Hi"))});
         QVERIFY(!fx.claude.alive(1));
+        // The agent ended without a result: that is said, and kept with the chat.
+        const QList<AsMsg> messages = assistantState().messages;
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0], AsMsg::user(QStringLiteral("Hi")));
+        QVERIFY(messages[1].error);
+        const QStringList around = text("assistant.errors.generic", {{QStringLiteral("message"), QStringLiteral("@@")}}).split(QStringLiteral("@@"));
+        const QRegularExpression ended(QStringLiteral("^") + QRegularExpression::escape(around.value(0))
+                                       + QStringLiteral("Claude Code exited \\(-15\\) after \\d+s") + QRegularExpression::escape(around.value(1))
+                                       + QStringLiteral("$"));
+        QVERIFY2(ended.match(messages[1].content).hasMatch(), qPrintable(messages[1].content));
+        const QJsonArray stored = qmtest::storedChat(kOrgA).value("messages").toArray();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(AsMsg::fromJson(stored[1].toObject()), messages[1]);
+        // The next turn runs normally.
+        fx.claude.setHang(false);
+        fx.claude.setStdout({R"({"type":"result","result":"Done."})"});
+        assistant().send(QStringLiteral("Again"));
+        qmtest::waitIdle();
+        QCOMPARE(assistantState().messages.size(), 4);
+        QVERIFY(!assistantState().messages.last().error);
     }
 
     // A turn from another screen (the competitors' "write", the to-do list) before the

@@ -202,6 +202,38 @@ private Q_SLOTS:
         QVERIFY2(label->height() < 2 * label->fontMetrics().lineSpacing(), qPrintable(QString::number(label->height())));
     }
 
+    // The pointer reaches an answer's link through the window, as a mouse does: the
+    // pointing hand over it, and a click opens it.
+    void anAnswersLinkTakesThePointer()
+    {
+        QStringList opened;
+        qm::ui::MarkdownText::setOpener([&](const QString &url) { opened << url; });
+        const QList<QJsonObject> events{{{"type", "done"}, {"text", "[The report](https://example.com/r) is ready."}}};
+        fx.service.server->script(Script::stream(QStringLiteral("assistant"), qmtest::ndjson(events), 5).onMethod("POST"));
+        auto *screen = open();
+        configLoaded();
+        assistant().send(QStringLiteral("Report?"));
+        qmtest::waitIdle();
+        qmtest::settle();
+        const auto answers = shown<view::AssistantBubble>(screen);
+        QCOMPARE(answers.size(), 1);
+        auto *md = answers[0]->findChild<qm::ui::MarkdownText *>();
+        QVERIFY(md);
+        QPoint hit;
+        for (int x = 0; x < 100 && hit.isNull(); ++x)
+            if (!md->linkAt(QPoint(x, 10)).isEmpty())
+                hit = QPoint(x, 10);
+        QVERIFY(!hit.isNull());
+        QWindow *window = md->window()->windowHandle();
+        QVERIFY(window);
+        const QPoint at = md->mapTo(md->window(), hit);
+        QTest::mouseMove(window, at);
+        QTRY_COMPARE(md->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(opened, QStringList{QStringLiteral("https://example.com/r")});
+        qm::ui::MarkdownText::setOpener({});
+    }
+
     void aTurnStartedElsewhereIsScrolledToWhenThePageShows()
     {
         QJsonArray chat;

@@ -1,5 +1,7 @@
 #include "x11_probe.h"
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -178,4 +180,40 @@ quint32 X11Probe::pixel(QPoint at)
         std::free(reply);
     }
     return color;
+}
+
+std::optional<QString> X11Probe::clipboardText()
+{
+    const xcb_window_t asker = xcb_generate_id(m_conn);
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, asker, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t into = atom("QM_PROBE_CLIPBOARD");
+    xcb_convert_selection(m_conn, asker, atom("CLIPBOARD"), atom("UTF8_STRING"), into, XCB_CURRENT_TIME);
+    xcb_flush(m_conn);
+    std::optional<QString> text;
+    QElapsedTimer clock;
+    clock.start();
+    bool answered = false;
+    while (!answered && clock.elapsed() < 3000) {
+        xcb_generic_event_t *event = xcb_poll_for_event(m_conn);
+        if (!event) {
+            QThread::msleep(10);
+            continue;
+        }
+        if ((event->response_type & ~0x80) == XCB_SELECTION_NOTIFY) {
+            answered = true;
+            if (reinterpret_cast<xcb_selection_notify_event_t *>(event)->property != XCB_NONE) {
+                auto *reply = xcb_get_property_reply(
+                    m_conn, xcb_get_property(m_conn, 1, asker, into, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr);
+                if (reply)
+                    text = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
+                                             xcb_get_property_value_length(reply));
+                std::free(reply);
+            }
+        }
+        std::free(event);
+    }
+    xcb_destroy_window(m_conn, asker);
+    xcb_flush(m_conn);
+    return text;
 }

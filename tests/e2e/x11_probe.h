@@ -33,6 +33,9 @@ public:
     // Where the program of that title shows a popped-up menu, while it does (its largest
     // override-redirect window).
     std::optional<QRect> popupMenu(const QString &title);
+    // The text on the clipboard, as its owner hands it to a program that pastes; none when
+    // nobody answers within 3 s.
+    std::optional<QString> clipboardText();
 
 private:
     xcb_atom_t atom(const char *name);

@@ -257,9 +257,10 @@ private Q_SLOTS:
         waitInspected(card);
         QCOMPARE(card->statusText(), QStringLiteral("Uncommitted changes · branch main"));
 
-        // Cancelling the picker keeps the folder and its state.
+        // Cancelling the picker keeps the folder and its state; a change starts in the folder.
         buttonLabelled(card, QStringLiteral("Change"))->accessiblePress();
         QTest::qWait(100);
+        QCOMPARE(lastPickArgs.value("initialDirectory").toString(), tree);
         QCOMPARE(*card->folder(), tree);
         QCOMPARE(card->statusText(), QStringLiteral("Uncommitted changes · branch main"));
 

@@ -1,6 +1,7 @@
 #include "core/theme.h"
 #include "core/async.h"
 #include "core/prefs.h"
+#include <QApplication>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <algorithm>
@@ -326,8 +327,13 @@ void ThemeHost::apply(qreal darkness)
 {
     m_darkness = darkness;
     m_current = AppTheme::lerp(AppTheme::light(), AppTheme::dark(), darkness);
+    const QPalette palette = m_current.toMaterial().palette;
     if (m_root)
-        m_root->setPalette(m_current.toMaterial().palette);
+        m_root->setPalette(palette);
+    // Windows outside the tree (the platform's dialogs opened over it) take the settled set;
+    // the steps of a blend repaint the tree alone.
+    if (darkness == 0 || darkness == 1)
+        QApplication::setPalette(palette);
     Q_EMIT changed();
 }
 

@@ -104,7 +104,8 @@ public:
 
 // Holds the theme of one view tree: the mode, the system's brightness and the set shown
 // now. A switch blends the sets over 200 ms; every step sets the root's palette, which Qt
-// hands down to every widget (each repaints), and emits `changed`.
+// hands down to every widget (each repaints), and emits `changed`. The settled set is the
+// application's palette too, for windows outside the tree.
 class ThemeHost : public QObject {
     Q_OBJECT
 public:

@@ -7,12 +7,12 @@
 
 namespace qm::folder_picker {
 
-QCoro::Task<std::optional<QString>> pickFolder(QString title, QString confirmButtonText)
+QCoro::Task<std::optional<QString>> pickFolder(QString title, QString confirmButtonText, std::optional<QString> start)
 {
     QVariantMap args;
     args.insert(QStringLiteral("title"), title);
     args.insert(QStringLiteral("confirmButtonText"), confirmButtonText);
-    args.insert(QStringLiteral("initialDirectory"), QVariant());
+    args.insert(QStringLiteral("initialDirectory"), start ? QVariant(*start) : QVariant());
     try {
         engine::MethodChannel channel(QStringLiteral("quillmor/folder_picker"), EngineContext::messenger(), engine::Side::App);
         const QVariant picked = co_await channel.invoke(QStringLiteral("pickFolder"), args);

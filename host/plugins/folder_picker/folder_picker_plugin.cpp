@@ -1,6 +1,7 @@
 #include "folder_picker_plugin.h"
 #include <engine/plugin_base.h>
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -14,24 +15,30 @@ protected:
     {
         if (method != QLatin1String("pickFolder"))
             unknownMethod(method);
-        // Window-modal and asynchronous: the event loop keeps running while it is open.
+        // Window-modal and asynchronous: the event loop keeps running while it is open. The
+        // dialog is deleted only once its answer is read: one that deleted itself on closing
+        // would be gone when the wait below resumes. The window owns it should it close first.
         QPointer<QFileDialog> dialog = new QFileDialog(registrar()->window());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setWindowTitle(args.value(QStringLiteral("title")).toString());
         const QString confirm = args.value(QStringLiteral("confirmButtonText")).toString();
         if (!confirm.isEmpty())
             dialog->setLabelText(QFileDialog::Accept, confirm);
+        // Without a start folder, or with one that is gone, the home folder: never the
+        // folder the program happened to be started in.
         const QString initial = args.value(QStringLiteral("initialDirectory")).toString();
-        if (!initial.isEmpty())
-            dialog->setDirectory(initial);
+        dialog->setDirectory(!initial.isEmpty() && QDir(initial).exists() ? initial : QDir::homePath());
         dialog->setWindowModality(Qt::WindowModal);
         dialog->open();
         const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-        if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        if (!dialog)
             co_return QVariant();
-        co_return dialog->selectedFiles().constFirst();
+        const QStringList chosen = dialog->selectedFiles();
+        dialog->deleteLater();
+        if (result != QDialog::Accepted || chosen.isEmpty())
+            co_return QVariant();
+        co_return QDir::cleanPath(chosen.constFirst());
     }
 };
 } // namespace

@@ -134,18 +134,22 @@ QCoro::Task<> AssistantController::_run(QList<AsMsg> history, QList<AsMsg> messa
 
     std::optional<AsMsg> pending;
     std::exception_ptr failure;
+    // The agent is stopped by ending its process, and it reports the run so ended itself;
+    // a stopped service request says nothing more.
+    const bool local = state().engine == QLatin1String("claude");
+    bool asked = false;
+    const auto stopped = [&] { return handle.isCancelled() && !local; };
     try {
         // Stopped while the configuration loaded: nothing is asked.
         if (!handle.isCancelled()) {
-            QCoro::AsyncGenerator<QJsonObject> source = state().engine == QLatin1String("claude")
-                ? _local(history, command)
-                : Api::postNdjson(body, handle);
+            asked = true;
+            QCoro::AsyncGenerator<QJsonObject> source = local ? _local(history, command) : Api::postNdjson(body, handle);
             for (auto it = co_await source.begin(); it != source.end(); co_await ++it) {
                 if (!self)
                     co_return;
-                // A stopped turn, or one of another organisation's chat, is read to its end
-                // (so the agent's run cleans up) but shows nothing more.
-                if (m_build != build || handle.isCancelled())
+                // A stopped request, or a turn of another organisation's chat, is read to its
+                // end (so the agent's run cleans up) but shows nothing more.
+                if (m_build != build || stopped())
                     continue;
                 const QJsonObject &event = *it;
                 const QString type = assistant_events::typeOf(event);
@@ -166,9 +170,9 @@ QCoro::Task<> AssistantController::_run(QList<AsMsg> history, QList<AsMsg> messa
     }
     if (!self || m_build != build)
         co_return;
-    // After a stop nothing new is said: the failure of the aborted request and the
-    // agent's report of its ended run are the stop itself.
-    if (!handle.isCancelled()) {
+    // After a stop of the service's request nothing new is said: the failure of the aborted
+    // request is the stop itself.
+    if (asked && !stopped()) {
         if (failure)
             pending = assistant_events::failureOf(failure);
         else if (!pending)

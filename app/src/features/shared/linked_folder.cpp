@@ -35,7 +35,8 @@ QCoro::Task<> LinkedFolder::pick()
     QPointer self(this);
     const QString title = i18n::tr(m_pickTitle);
     const QString confirm = i18n::tr(QStringLiteral("fix.pickConfirm"));
-    const std::optional<QString> picked = co_await folder_picker::pickFolder(title, confirm);
+    // A change starts where the linked folder is.
+    const std::optional<QString> picked = co_await folder_picker::pickFolder(title, confirm, m_folder);
     if (!picked || !self)
         co_return;
     const QString siteId = m_siteId;

@@ -16,10 +16,9 @@ void AppDivider::paintEvent(QPaintEvent *)
     p.fillRect(QRectF(m_indent, 0, width() - m_indent, 1), th().line);
 }
 
-AuroraBackground::AuroraBackground(qreal intensity, QWidget *parent) : KitWidget(parent), m_intensity(intensity)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+// It takes the mouse: a page built on it holds its controls as children, and a widget
+// transparent for the mouse hides its children from it too.
+AuroraBackground::AuroraBackground(qreal intensity, QWidget *parent) : KitWidget(parent), m_intensity(intensity) {}
 
 void AuroraBackground::paintEvent(QPaintEvent *)
 {

@@ -17,7 +17,8 @@ private:
     qreal m_indent;
 };
 
-// The page background layer: the page colour over the whole area.
+// The page background layer: the page colour over the whole area, under the page's own
+// controls.
 class AuroraBackground : public KitWidget {
     Q_OBJECT
 public:
