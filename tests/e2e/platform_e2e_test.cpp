@@ -39,14 +39,7 @@ QString uiText(const char *key, const QString &param = {}, const QString &value 
     return text;
 }
 
-void pressKey(const QString &name) { xdotool({QStringLiteral("key"), name}); }
 void typeKeys(const QString &text) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text}); }
-
-void clickScreen(QPoint p)
-{
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
 
 // A preference as the program stored it (read afresh from its file each time).
 std::optional<QString> storedPref(const QString &name)

@@ -55,13 +55,6 @@ QSet<QString> keyShapes(const QJsonObject &o, const QString &prefix = {})
 
 const QString kAtlas = QStringLiteral("5e1a00000005");   // the demo's site with traffic, content and issues
 
-void pressKey(const QString &name) { xdotool({QStringLiteral("key"), name}); }
-
-void clickAt(QPoint p)
-{
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
 
 bool named(const atspi::Node &n, const QString &name)
 {
@@ -142,7 +135,7 @@ class ShownStateE2ETest : public QObject {
         return find([&](const atspi::Node &n) { return n.name == text || n.text == text; }).has_value();
     }
 
-    void clickOn(const atspi::Node &n) { clickAt(m_bus.extents(n.ref).center()); }
+    void clickOn(const atspi::Node &n) { clickScreen(m_bus.extents(n.ref).center()); }
 
     // The program, fresh and on the bus: with no stored session on the welcome page, or
     // with the one it stored before on the overview.

@@ -8,6 +8,14 @@
 
 bool xdotool(const QStringList &args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
 
+void pressKey(const QString &name) { xdotool({QStringLiteral("key"), name}); }
+
+void clickScreen(QPoint at)
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
 X11Probe::X11Probe()
 {
     m_conn = xcb_connect(nullptr, nullptr);

@@ -9,6 +9,9 @@
 
 // Input as a user gives it (xdotool); whether the command ran and succeeded.
 bool xdotool(const QStringList &args);
+// One key (xdotool's name for it) and a left click at a screen position.
+void pressKey(const QString &name);
+void clickScreen(QPoint at);
 
 class X11Probe {
 public:
