@@ -166,6 +166,8 @@ void LeadsScreen::setFilter(const QString &filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
+    if (auto *selector = findChild<ui::Segmented<QString> *>())
+        selector->setValue(filter);
     showFilter();
 }
 

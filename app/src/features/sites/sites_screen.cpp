@@ -52,14 +52,14 @@ SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { scr
     input.icon = ui::Icon("search");
     auto *field = new ui::AppInput(m_search, input);
 
-    auto *sorts = new ui::Segmented<SiteSort>(sortOptions(), m_sort, [this](SiteSort s) { setSort(s); }, true);
+    m_sorts = new ui::Segmented<SiteSort>(sortOptions(), m_sort, [this](SiteSort s) { setSort(s); }, true);
     m_body = new screens::CellBody<providers::Maps>(
         providers::sitesProvider, [this](const providers::Maps &sites) { return buildBody(sites); },
         [] { return new ui::SkeletonList(5, 104); });
 
     addChild(m_header);
     addChild(field);
-    addChild(sorts);
+    addChild(m_sorts);
     addChild(m_body);
 
     // Every keystroke filters again; nothing is debounced.
@@ -86,6 +86,7 @@ SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { scr
 void SitesScreen::setSort(SiteSort sort)
 {
     m_sort = sort;
+    m_sorts->setValue(sort);
     refilter();
 }
 

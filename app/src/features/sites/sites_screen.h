@@ -7,6 +7,8 @@
 
 namespace qm::ui {
 class TextController;
+template <class T>
+class Segmented;
 } // namespace qm::ui
 
 namespace qm {
@@ -40,6 +42,7 @@ private:
     bool m_canWrite = false;
     std::optional<qsizetype> m_count;
     screens::Slot *m_header;
+    ui::Segmented<sites::SiteSort> *m_sorts;
     screens::CellBody<providers::Maps> *m_body;
     std::optional<sites::SiteIndex> m_index;
     QPointer<screens::LazyGrid> m_grid;

@@ -71,6 +71,7 @@ TodoScreen::TodoScreen(QWidget *parent)
         m_canWrite = canWrite;
         redraw();
     });
+    m_tabs = tabs;
     // Only the busy flag (and, during a run, the steps) matter here.
     watcher->watch(assistant_controller::assistantProvider, [this](const state::AsyncValue<AssistantState> &v) {
         if (v.hasValue())
@@ -124,6 +125,8 @@ QCoro::Task<> TodoScreen::doWithClaude(QJsonObject task)
 
 void TodoScreen::setTab(const QString &tab)
 {
+    if (m_tabs)
+        m_tabs->setValue(tab);
     if (tab == m_tab)
         return;
     m_tab = tab;

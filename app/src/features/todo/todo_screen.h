@@ -16,6 +16,8 @@ class Slot;
 namespace ui {
 class AppText;
 class LazyList;
+template <class T>
+class Segmented;
 }
 
 // The to-do tab: what the service planned or drafted for the organisation, in three tabs
@@ -62,6 +64,7 @@ private:
     QStringList m_steps;
     QPointer<ui::AppText> m_runningLine;
     QPointer<ui::LazyList> m_list;
+    ui::Segmented<QString> *m_tabs = nullptr;
     screens::Slot *m_bodySlot;
     screens::CellBody<providers::Map> *m_body = nullptr;
 };
