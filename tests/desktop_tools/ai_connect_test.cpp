@@ -504,9 +504,12 @@ private Q_SLOTS:
         writer.start(QStringLiteral(QM_CONFIG_WRITER), {});
         QVERIFY(writer.waitForStarted(10000));
         QSet<bool> seen; // connected or not at a kill: both, or nothing was rewritten
-        for (int round = 0; round < 300; ++round) {
-            // A round of connect and disconnect (four files replaced) takes some milliseconds.
-            writer.write(QStringLiteral("kill %1\n").arg(QRandomGenerator::global()->bounded(12000)).toUtf8());
+        // A round of connect and disconnect (four files replaced) takes some milliseconds; on a
+        // loaded machine it may take longer than the first 300 kills allow, so more follow,
+        // later ones, until a kill has also met the file connected.
+        for (int round = 0; round < 300 || (seen.size() < 2 && round < 600); ++round) {
+            const int span = round < 300 ? 12000 : 200000;
+            writer.write(QStringLiteral("kill %1\n").arg(QRandomGenerator::global()->bounded(span)).toUtf8());
             while (!writer.canReadLine())
                 QVERIFY(writer.waitForReadyRead(10000));
             QCOMPARE(writer.readLine(), QByteArray("killed\n"));

@@ -56,6 +56,8 @@ struct Fixture {
         screen = new AppScreen({.title = Text("Rows")}, {list}, root.widget.get());
         screen->setGeometry(root.widget->rect());
         root.widget->show();
+        // Where a navigation leaves the keyboard: on the page, not on a row.
+        screen->setFocus(Qt::OtherFocusReason);
         settle();
     }
 
