@@ -267,11 +267,7 @@ class A11yBusE2ETest : public QObject {
     // The program against the stand-in, in English, on the accessibility bus.
     QProcessEnvironment programEnvironment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_origin);
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        return env;
+        return ProgramRun::onTheBus(m_origin);
     }
     static std::optional<atspi::Ref> programOnBus(atspi::Client &bus)
     {

@@ -214,10 +214,7 @@ private Q_SLOTS:
                           "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$QM_E2E_OPENED\"\n");
         QFile::setPermissions(m_claude.bin() + QStringLiteral("/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), origin);
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        QProcessEnvironment env = ProgramRun::onTheBus(origin);
         env.insert(QStringLiteral("PATH"), m_claude.bin() + QLatin1Char(':') + QString::fromLocal8Bit(path));
         env.insert(QStringLiteral("QM_E2E_OPENED"), m_tmp.filePath(QStringLiteral("opened")));
         env.remove(QStringLiteral("BROWSER"));

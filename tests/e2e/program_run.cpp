@@ -39,3 +39,12 @@ bool ProgramRun::waitForExit(int timeoutMs)
     collect();
     return exited;
 }
+
+QProcessEnvironment ProgramRun::onTheBus(const QString &origin)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), origin);
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    return env;
+}

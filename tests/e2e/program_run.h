@@ -16,6 +16,8 @@ public:
     QString log() const { return m_log; }
     qint64 pid() const { return m_process.processId(); }
     static QString programPath();
+    // The program against the service at `origin`, in English, on the accessibility bus.
+    static QProcessEnvironment onTheBus(const QString &origin);
 
 private:
     void collect();

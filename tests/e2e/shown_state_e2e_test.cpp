@@ -81,11 +81,7 @@ class ShownStateE2ETest : public QObject {
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_origin);
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        return env;
+        return ProgramRun::onTheBus(m_origin);
     }
 
     // "METHOD path status" of what the stand-in was asked since the last reset.
