@@ -141,6 +141,9 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
         const QString plan = auth.org ? OrgSummary(*auth.org).plan() : QString();
         m_user->setUser(desktop_frame::userName(auth), desktop_frame::userCaption(plan, main::appVersion()));
     });
+    // Listed once all the cells have answered, not once per cell with the others still empty.
+    m_listReady = true;
+    rebuildList();
 }
 
 void DesktopFrame::setPage(QWidget *page)
@@ -187,6 +190,8 @@ void DesktopFrame::navigate(const desktop_frame::SideEntry &entry)
 
 void DesktopFrame::rebuildList()
 {
+    if (!m_listReady)
+        return;
     const QList<desktop_frame::SideEntry> next = desktop_frame::entries(m_path, m_me, m_sites, m_canWrite);
     if (next == m_entries && !m_listLayout->isEmpty())
         return;

@@ -61,6 +61,7 @@ private:
     QList<desktop_frame::SideEntry> m_entries;
     QJsonObject m_me;
     QList<QJsonObject> m_sites;
+    bool m_listReady = false;
     bool m_canWrite = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "core/list_memo.h"
 #include "ui/language.h"
 #include <QHash>
 #include <QRegularExpression>
@@ -73,25 +74,15 @@ Selection selectionOf(const QString &path)
 namespace {
 
 // The first six sites by lower-cased name (ties in list order) and where each id stands.
-// A frame is built anew on each navigation and asks once per cell it watches, so the order
-// is worked out once per site list and kept while the cell holds the same list.
+// A frame is built anew on each navigation, so the order is worked out once per site list.
 struct SiteOrder {
-    QList<QJsonObject> sites;
     QList<qsizetype> firstSix;
     QHash<QString, qsizetype> byId;
 };
 
-const SiteOrder &siteOrderOf(const QList<QJsonObject> &sites)
+SiteOrder siteOrderFor(const QList<QJsonObject> &sites)
 {
-    static std::optional<SiteOrder> memo;
-    if (memo && memo->sites == sites) {
-        // A reload with equal data: the new list is kept, so that the next frames compare
-        // the shared list at once instead of every site again.
-        memo->sites = sites;
-        return *memo;
-    }
     SiteOrder next;
-    next.sites = sites;
     QList<QString> keys;
     keys.reserve(sites.size());
     next.byId.reserve(sites.size());
@@ -110,20 +101,20 @@ const SiteOrder &siteOrderOf(const QList<QJsonObject> &sites)
         return c < 0 || (c == 0 && a < b);
     });
     next.firstSix = QList<qsizetype>(order.begin(), top);
-    memo = std::move(next);
-    return *memo;
+    return next;
 }
 
 } // namespace
 
 QList<QJsonObject> shownSites(const QList<QJsonObject> &sites, const std::optional<QString> &selectedId)
 {
-    const SiteOrder &order = siteOrderOf(sites);
+    static ListMemo<QList<QJsonObject>, SiteOrder> memo;
+    const SiteOrder &order = memo.of(sites, siteOrderFor);
     QList<qsizetype> shown = order.firstSix;
     if (selectedId) {
         const auto at = order.byId.constFind(*selectedId);
         const bool amongShown = std::any_of(shown.cbegin(), shown.cend(), [&](qsizetype i) {
-            return SiteListItem(order.sites[i]).id() == *selectedId;
+            return SiteListItem(sites[i]).id() == *selectedId;
         });
         if (at != order.byId.cend() && !amongShown) {
             shown.prepend(*at);
@@ -133,7 +124,7 @@ QList<QJsonObject> shownSites(const QList<QJsonObject> &sites, const std::option
     QList<QJsonObject> out;
     out.reserve(shown.size());
     for (qsizetype i : std::as_const(shown))
-        out << order.sites[i];
+        out << sites[i];
     return out;
 }
 

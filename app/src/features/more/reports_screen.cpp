@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "core/list_memo.h"
 #include "core/state/watcher.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
@@ -132,7 +133,8 @@ ReportsScreen::ReportsScreen(QWidget *parent)
         if (sites == m_sites)
             return;
         m_sites = sites;
-        m_domains = sites ? std::optional(reports_screen::domainsById(*sites)) : std::nullopt;
+        static ListMemo<providers::Maps, QHash<QString, QString>> domains;
+        m_domains = sites ? std::optional(domains.of(*sites, reports_screen::domainsById)) : std::nullopt;
         m_body->rebuild();
     });
 }
