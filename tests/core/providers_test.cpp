@@ -316,6 +316,35 @@ private Q_SLOTS:
         QCOMPARE(fx.requests("overview").size(), 3);
     }
 
+    // Periods picked one after another, then the page left for the content list and the
+    // site list while the superseded loads are still on their way: each of those ends
+    // quietly and the site list loads.
+    void periodsPickedQuicklyThenThePageLeft()
+    {
+        signIn();
+        const QString site = QStringLiteral("5e1a00000001");
+        const auto traffic = [&](int days) { return QStringLiteral("sites/%1/traffic?days=%2").arg(site).arg(days); };
+        for (int days : {7, 28, 90})
+            fx.server->script(Script::delayed(traffic(days), 150).repeat(0));
+        {
+            state::Subscription shown;
+            for (int days : {28, 7, 28, 90, 7}) {
+                shown = qmtest::app().listen(providers::trafficProvider({days, site}), [](const auto &) {});
+                QTest::qWait(days == 7 ? 0 : 40);
+            }
+            QTRY_VERIFY(fx.requests(traffic(7)).size() >= 1);
+        }
+        {
+            auto content = qmtest::app().listen(providers::contentListProvider(site), [](const auto &) {});
+            QTest::qWait(20);
+        }
+        auto sites = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
+        QTRY_VERIFY(qmtest::app().read(providers::sitesProvider).hasValue());
+        QTest::qWait(300); // the replies of the pages left behind arrive and are dropped
+        QCOMPARE(fx.requests(traffic(90)).size(), 1);
+        QVERIFY(qmtest::app().read(providers::sitesProvider).hasValue());
+    }
+
     void uptimeWithoutDataIsNone()
     {
         signIn();

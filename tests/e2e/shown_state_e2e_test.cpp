@@ -240,11 +240,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("segment");
         QTest::addColumn<QString>("request"); // what the choice fetches; empty: it only filters
         const QString site = QStringLiteral("/sites/") + kAtlas;
-        QTest::newRow("site sort") << QStringList{en("desktop.nav.allSites"), QStringLiteral("/sites")} << en("sites.sortName") << "";
+        // In this order on purpose: the site list is reached straight from a site's content
+        // list, after a period and a stage were picked and their loads were left behind.
         QTest::newRow("traffic period") << QStringList{QStringLiteral("Atlas Lojistik"), site, en("traffic.title"), site + "/traffic"}
                                         << en("traffic.d7")
                                         << "GET /api/mobile/v1/sites/" + kAtlas + "/traffic?days=7 200";
         QTest::newRow("content stage") << QStringList{en("content.title"), site + "/content"} << en("content.filter.published") << "";
+        QTest::newRow("site sort") << QStringList{en("desktop.nav.allSites"), QStringLiteral("/sites")} << en("sites.sortName") << "";
     }
     void selectorsShowTheClickedChoice()
     {
