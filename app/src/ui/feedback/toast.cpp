@@ -191,15 +191,23 @@ bool ToastView::eventFilter(QObject *watched, QEvent *event)
                 m_raising = false;
                 updateClearance();
                 relayout();
-                if (m_shadow)
-                    m_shadow->stackUnder(this);
-                raise();
-                if (m_shadow)
-                    m_shadow->stackUnder(this);
+                // All toasts, oldest first: raising only this one would put it above newer
+                // ones, and assistive technology reads them in stacking order.
+                for (ToastView *e : Toast::entries())
+                    e->raiseOnTop();
             });
         }
     }
     return KitWidget::eventFilter(watched, event);
+}
+
+void ToastView::raiseOnTop()
+{
+    if (m_shadow)
+        m_shadow->stackUnder(this);
+    raise();
+    if (m_shadow)
+        m_shadow->stackUnder(this);
 }
 
 void ToastView::accessiblePress() { Toast::_remove(this); }

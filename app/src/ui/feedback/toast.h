@@ -35,6 +35,8 @@ public:
     void relayout();
     // Looks again for the shown page's top bar.
     void updateClearance();
+    // Above the pages, its shadow right below it.
+    void raiseOnTop();
 
     QAccessible::Role accessibleRole() const override { return QAccessible::AlertMessage; }
     bool paintsSurface() const override { return true; }
