@@ -11,12 +11,11 @@
 #include "test_main.h"
 #include "app/routes.h"
 #include "atspi_client.h"
+#include "english_text.h"
 #include "program_run.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
@@ -25,15 +24,7 @@
 
 namespace {
 
-QJsonObject g_bundle;
-
-QString t(const char *key)
-{
-    QJsonValue v = g_bundle;
-    for (const QString &part : QString::fromLatin1(key).split(QLatin1Char('.')))
-        v = v.toObject().value(part);
-    return v.toString(QString::fromLatin1(key));
-}
+QString t(const char *key) { return englishText(QString::fromLatin1(key)); }
 
 bool acts(const QString &role)
 {
@@ -279,9 +270,6 @@ class A11yBusE2ETest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QFile f(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n/en.json"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        g_bundle = QJsonDocument::fromJson(f.readAll()).object();
         m_serviceThread.start();
         m_serviceContext.moveToThread(&m_serviceThread);
         quint16 port = 0;

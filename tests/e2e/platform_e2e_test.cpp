@@ -10,6 +10,7 @@
 #include "fake_claude.h"
 #include "fake_notification_daemon.h"
 #include "git_run.h"
+#include "english_text.h"
 #include "program_run.h"
 #include "standin/server.h"
 #include "task_wait.h"
@@ -26,17 +27,10 @@
 
 namespace {
 
-QJsonObject g_platformBundle;
 
 QString uiText(const char *key, const QString &param = {}, const QString &value = {})
 {
-    QJsonValue v = g_platformBundle;
-    for (const QString &part : QString::fromLatin1(key).split(QLatin1Char('.')))
-        v = v.toObject().value(part);
-    QString text = v.toString(QString::fromLatin1(key));
-    if (!param.isEmpty())
-        text.replace(QStringLiteral("{{") + param + QStringLiteral("}}"), value);
-    return text;
+    return englishText(QString::fromLatin1(key), param, value);
 }
 
 void typeKeys(const QString &text) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text}); }
@@ -189,9 +183,6 @@ private Q_SLOTS:
     {
         QVERIFY(m_x.connected());
         QVERIFY(m_tmp.isValid());
-        QFile f(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n/en.json"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        g_platformBundle = QJsonDocument::fromJson(f.readAll()).object();
         m_serviceThread.start();
         m_serviceContext.moveToThread(&m_serviceThread);
         QString origin;

@@ -6,6 +6,7 @@
 // by pressing what the sidebar offers.
 #include "test_main.h"
 #include "atspi_client.h"
+#include "english_text.h"
 #include "program_run.h"
 #include "standin/server.h"
 #include "task_wait.h"
@@ -22,19 +23,9 @@
 
 namespace {
 
-QJsonObject g_english;
 
 // The English text of a key, as the program shows it.
-QString en(const QString &key, const QString &param = {}, const QString &value = {})
-{
-    QJsonValue v = g_english;
-    for (const QString &part : key.split(QLatin1Char('.')))
-        v = v.toObject().value(part);
-    QString s = v.toString(key);
-    if (!param.isEmpty())
-        s.replace(QStringLiteral("{{") + param + QStringLiteral("}}"), value);
-    return s;
-}
+QString en(const QString &key, const QString &param = {}, const QString &value = {}) { return englishText(key, param, value); }
 
 // Every key of the bundle, and every start of one up to a dot ("org.role."): what a text
 // shows when a key went unread or lost its last part.
@@ -211,9 +202,6 @@ class ShownStateE2ETest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QFile f(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n/en.json"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        g_english = QJsonDocument::fromJson(f.readAll()).object();
         m_serviceThread.start();
         m_serviceContext.moveToThread(&m_serviceThread);
         onService([&] {
@@ -367,7 +355,7 @@ private Q_SLOTS:
         start();
         signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
         QVERIFY(asked(QStringLiteral("POST /api/mobile/v1/auth/login 200")));
-        const QSet<QString> shapes = keyShapes(g_english);
+        const QSet<QString> shapes = keyShapes(englishBundle());
         static const QRegularExpression split(QStringLiteral("[\\s,;:()\"'«»·]+"));
         const auto keysShown = [&](const QString &where) {
             QStringList out;

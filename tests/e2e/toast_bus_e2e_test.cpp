@@ -3,27 +3,18 @@
 // the expiry) are both on the tree as alerts, with their text, in order, each once.
 #include "test_main.h"
 #include "atspi_client.h"
+#include "english_text.h"
 #include "program_run.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 #include <QThread>
 
 namespace {
 
-QJsonObject g_toastStrings;
-
-QString toastTestText(const char *key)
-{
-    QJsonValue v = g_toastStrings;
-    for (const QString &part : QString::fromLatin1(key).split(QLatin1Char('.')))
-        v = v.toObject().value(part);
-    return v.toString(QString::fromLatin1(key));
-}
+QString toastTestText(const char *key) { return englishText(QString::fromLatin1(key)); }
 
 
 } // namespace
@@ -40,9 +31,6 @@ class ToastBusE2eTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QFile f(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n/en.json"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        g_toastStrings = QJsonDocument::fromJson(f.readAll()).object();
         m_serviceThread.start();
         m_serviceContext.moveToThread(&m_serviceThread);
         onService([&] {
