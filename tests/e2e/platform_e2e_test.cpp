@@ -12,6 +12,7 @@
 #include "git_run.h"
 #include "english_text.h"
 #include "program_run.h"
+#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -50,9 +51,7 @@ const QString kLinkedSite = QStringLiteral("5e1a00000005");
 class PlatformE2ETest : public QObject {
     Q_OBJECT
     // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
-    QThread m_serviceThread;
-    QObject m_serviceContext;
-    std::unique_ptr<qm::standin::Server> m_standin;
+    std::unique_ptr<StandinThread> m_service;
     QTemporaryDir m_tmp;
     qmtest::FakeClaude m_claude;
     FakeNotificationDaemon m_desktop;
@@ -183,17 +182,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_x.connected());
         QVERIFY(m_tmp.isValid());
-        m_serviceThread.start();
-        m_serviceContext.moveToThread(&m_serviceThread);
-        QString origin;
-        QMetaObject::invokeMethod(
-            &m_serviceContext,
-            [&] {
-                m_standin = std::make_unique<qm::standin::Server>();
-                m_standin->listen(0);
-                origin = m_standin->origin();
-            },
-            Qt::BlockingQueuedConnection);
+        m_service = std::make_unique<StandinThread>();
+        const QString origin = m_service->origin();
         QVERIFY(!origin.isEmpty());
 
         // The fake agent and a fake opener of links, first on the program's PATH (git and
@@ -231,9 +221,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_run.reset();
-        QMetaObject::invokeMethod(&m_serviceContext, [&] { m_standin.reset(); }, Qt::BlockingQueuedConnection);
-        m_serviceThread.quit();
-        m_serviceThread.wait();
+        m_service.reset();
     }
 
     // Without a share dialog the platform copies the text, for any program to paste.

@@ -8,6 +8,7 @@
 #include "atspi_client.h"
 #include "english_text.h"
 #include "program_run.h"
+#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -57,9 +58,8 @@ bool named(const atspi::Node &n, const QString &name)
 class ShownStateE2ETest : public QObject {
     Q_OBJECT
     // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
-    QThread m_serviceThread;
-    QObject m_serviceContext;
-    std::unique_ptr<qm::standin::Server> m_standin;
+    std::unique_ptr<StandinThread> m_service;
+    qm::standin::Server *m_standin = nullptr;
     QString m_origin;
 
     std::unique_ptr<ProgramRun> m_run;
@@ -68,7 +68,7 @@ class ShownStateE2ETest : public QObject {
     std::optional<atspi::Ref> m_app;
     QList<atspi::Node> m_nodes;
 
-    void onService(const std::function<void()> &f) { QMetaObject::invokeMethod(&m_serviceContext, f, Qt::BlockingQueuedConnection); }
+    void onService(const std::function<void()> &f) { m_service->run(f); }
 
     QProcessEnvironment environment() const
     {
@@ -202,22 +202,16 @@ class ShownStateE2ETest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_serviceThread.start();
-        m_serviceContext.moveToThread(&m_serviceThread);
-        onService([&] {
-            m_standin = std::make_unique<qm::standin::Server>();
-            m_standin->listen(0);
-            m_origin = m_standin->origin();
-        });
+        m_service = std::make_unique<StandinThread>();
+        m_standin = m_service->server();
+        m_origin = m_service->origin();
         QVERIFY(!m_origin.isEmpty());
     }
 
     void cleanupTestCase()
     {
         m_run.reset();
-        onService([&] { m_standin.reset(); });
-        m_serviceThread.quit();
-        m_serviceThread.wait();
+        m_service.reset();
     }
 
     // Every selector shows the segment the pointer chose, highlighted and "selected" on the

@@ -5,6 +5,7 @@
 #include "atspi_client.h"
 #include "english_text.h"
 #include "program_run.h"
+#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -21,31 +22,24 @@ QString toastTestText(const char *key) { return englishText(QString::fromLatin1(
 
 class ToastBusE2eTest : public QObject {
     Q_OBJECT
-    QThread m_serviceThread;
-    QObject m_serviceContext;
-    std::unique_ptr<qm::standin::Server> m_standin;
+    std::unique_ptr<StandinThread> m_service;
+    qm::standin::Server *m_standin = nullptr;
     QString m_origin;
 
-    void onService(const std::function<void()> &f) { QMetaObject::invokeMethod(&m_serviceContext, f, Qt::BlockingQueuedConnection); }
+    void onService(const std::function<void()> &f) { m_service->run(f); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_serviceThread.start();
-        m_serviceContext.moveToThread(&m_serviceThread);
-        onService([&] {
-            m_standin = std::make_unique<qm::standin::Server>();
-            m_standin->listen(0);
-            m_origin = m_standin->origin();
-        });
+        m_service = std::make_unique<StandinThread>();
+        m_standin = m_service->server();
+        m_origin = m_service->origin();
         QVERIFY(!m_origin.isEmpty());
     }
 
     void cleanupTestCase()
     {
-        onService([&] { m_standin.reset(); });
-        m_serviceThread.quit();
-        m_serviceThread.wait();
+        m_service.reset();
     }
 
     void twoToastsAtOnceAreAlertsInOrder()
