@@ -1,6 +1,7 @@
 // Reading order-keeping JSON: strictly for the files we edit, and the way Qt's reader takes
 // the service's replies.
 #include "core/ordered_json.h"
+#include "core/hex_digit.h"
 #include <QLocale>
 #include <QSet>
 #include <QStringDecoder>
@@ -205,17 +206,6 @@ private:
         }
     }
 
-    static int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // `plain`: the text has no escape, so Qt keeps it as UTF-8 (see Syntax::reply).
     bool parseString(QString &out, bool &plain)
     {
@@ -268,7 +258,7 @@ private:
                 return failed("short \\u escape");
             int code = 0;
             for (int k = 0; k < 4; ++k) {
-                const int h = hexValue(s.at(i + k));
+                const int h = hexDigitValue(s.at(i + k));
                 if (h < 0)
                     return failed("bad \\u escape");
                 code = code * 16 + h;
