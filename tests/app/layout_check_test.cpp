@@ -3,10 +3,10 @@
 // after layout no text is cut by its widget and no two visible siblings cover each other.
 #include "test_main.h"
 #include "app_fixture.h"
-#include "app/app_cells.h"
 #include "app/desktop_frame.h"
 #include "app/routes.h"
 #include "app/side_parts.h"
+#include "core/app_cells.h"
 #include "core/i18n.h"
 #include "core/theme.h"
 #include "ui/charts/stat_tile.h"

@@ -2,6 +2,7 @@
 #include "core/engine_context.h"
 #include "core/env.h"
 #include "core/links.h"
+#include "core/navigation.h"
 #include "task_wait.h"
 #include <engine/channel_error.h>
 #include <engine/engine.h>
@@ -236,15 +237,15 @@ void LinksTest::openRoute()
     QFETCH(QString, path);
     QFETCH(bool, pushed);
     QStringList log;
-    links::setNavigator({[&log](const QString &p) { log << "go " + p; },
+    navigation::setNavigator({[&log](const QString &p) { log << "go " + p; },
                          [&log](QWidget *, const QString &p) { return closedWith(&log, p); }});
-    const QVariant result = qmtest::wait(OpenRoute::openRoute(nullptr, path));
+    const QVariant result = qmtest::wait(navigation::openForResult(nullptr, path));
     QCOMPARE(log, QStringList{(pushed ? "push " : "go ") + path});
     QCOMPARE(result, pushed ? QVariant("closed " + path) : QVariant());
-    links::setNavigator({});
+    navigation::setNavigator({});
     // Without a router nothing is opened and nothing fails.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[links\\] no router"));
-    QCOMPARE(qmtest::wait(OpenRoute::openRoute(nullptr, path)), QVariant());
+    QCOMPARE(qmtest::wait(navigation::openForResult(nullptr, path)), QVariant());
 }
 
 void LinksTest::openWeb_data()

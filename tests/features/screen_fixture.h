@@ -6,6 +6,7 @@
 #include "core/auth/session.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "core/navigation.h"
 #include "core/theme.h"
 #include "page_readers.h"
 #include "service_fixture.h"
@@ -59,10 +60,10 @@ struct ScreenFixture {
         theme = new qm::ThemeHost(root.get(), qm::AppThemeMode::dark);
         theme->setBlendDuration(0);
         qm::feedback::rootNavigatorKey().install(root.get());
-        qm::links::Navigator nav;
+        qm::navigation::Navigator nav;
         nav.go = [this](const QString &path) { opened << QStringLiteral("go ") + path; };
         nav.push = [this](QWidget *, const QString &path) { return record(this, path); };
-        qm::links::setNavigator(nav);
+        qm::navigation::setNavigator(nav);
     }
 
     void signIn(const QString &email, const QString &password)

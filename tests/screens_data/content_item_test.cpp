@@ -8,7 +8,6 @@
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
-#include "ui/layout/page_navigation.h"
 #include "ui/layout/segmented.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
@@ -44,10 +43,13 @@ private Q_SLOTS:
     {
         fx.start();
         qm::format::setClock([] { return QDateTime::fromString(QStringLiteral("2026-12-15T12:40:00Z"), Qt::ISODate); });
-        qm::ui::PageNavigation nav;
-        nav.canPop = [](const QWidget *) { return true; };
-        nav.maybePop = [this](QWidget *page) { popped << page->metaObject()->className(); };
-        qm::ui::setPageNavigation(nav);
+        qm::navigation::Navigator nav = qm::navigation::navigator();
+        nav.canClose = [](const QWidget *) { return true; };
+        nav.close = [this](QWidget *page) {
+            popped << page->metaObject()->className();
+            return true;
+        };
+        qm::navigation::setNavigator(nav);
     }
 
     void init()

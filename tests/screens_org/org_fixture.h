@@ -4,7 +4,6 @@
 // navigation that records closes.
 #include "screen_fixture.h"
 #include "ui/feedback/dialogs.h"
-#include "ui/layout/page_navigation.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/glass_card.h"
@@ -50,12 +49,21 @@ struct PopRecorder {
     QList<const QWidget *> popped;
     PopRecorder()
     {
-        qm::ui::PageNavigation nav;
-        nav.canPop = [](const QWidget *) { return true; };
-        nav.maybePop = [this](QWidget *page) { popped << page; };
-        qm::ui::setPageNavigation(nav);
+        qm::navigation::Navigator nav = qm::navigation::navigator();
+        nav.canClose = [](const QWidget *) { return true; };
+        nav.close = [this](QWidget *page) {
+            popped << page;
+            return true;
+        };
+        qm::navigation::setNavigator(nav);
     }
-    ~PopRecorder() { qm::ui::setPageNavigation({}); }
+    ~PopRecorder()
+    {
+        qm::navigation::Navigator nav = qm::navigation::navigator();
+        nav.canClose = {};
+        nav.close = {};
+        qm::navigation::setNavigator(nav);
+    }
 };
 
 inline int count(const ScreenFixture &fx, const QString &path, const QString &method = QStringLiteral("GET"))

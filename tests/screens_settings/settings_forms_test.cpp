@@ -2,7 +2,7 @@
 // the rows show and open, the theme cycle, the update state, the forms' validation, the
 // exact bodies they send, and what a form's request still does once its page has closed.
 #include "test_main.h"
-#include "app/app_cells.h"
+#include "core/app_cells.h"
 #include "core/auth/store.h"
 #include "core/env.h"
 #include "core/links.h"
@@ -18,7 +18,6 @@
 #include "press.h"
 #include "settings_helpers.h"
 #include "ui/layout/app_input.h"
-#include "ui/layout/page_navigation.h"
 #include "ui/text_controller.h"
 #include <QAccessible>
 #include <QApplication>
@@ -93,7 +92,13 @@ private Q_SLOTS:
     {
         qm::Prefs::initWith(std::make_unique<QSettings>(tmp.filePath("prefs.ini"), QSettings::IniFormat));
         fx.start();
-        qm::ui::setPageNavigation({[](const QWidget *) { return true; }, [this](QWidget *page) { popped << page; }});
+        qm::navigation::Navigator nav = qm::navigation::navigator();
+        nav.canClose = [](const QWidget *) { return true; };
+        nav.close = [this](QWidget *page) {
+            popped << page;
+            return true;
+        };
+        qm::navigation::setNavigator(nav);
     }
 
     void init()

@@ -104,8 +104,8 @@ private Q_SLOTS:
     {
         Router router(table());
         Router::setAppRouter(&router);
-        const qm::links::Navigator recording = qm::links::navigator();
-        installLinkNavigator();
+        const qm::navigation::Navigator recording = qm::navigation::navigator();
+        installNavigator();
         router.go(QStringLiteral("/sites"));
         router.push(QStringLiteral("/sites/new"));
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(router.pop());
         QCOMPARE(router.path(), QStringLiteral("/sites"));
         Router::setAppRouter(nullptr);
-        qm::links::setNavigator(recording);
+        qm::navigation::setNavigator(recording);
     }
 
     // The service's message above the fields; sending again hides it while the request runs.

@@ -2,6 +2,7 @@
 #include "test_main.h"
 #include "kit_test_support.h"
 #include "core/i18n.h"
+#include "core/navigation.h"
 #include "task_wait.h"
 #include "ui/charts/card_grid.h"
 #include "ui/charts/score_ring.h"
@@ -10,7 +11,6 @@
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/app_screen.h"
 #include "ui/layout/empty_state.h"
-#include "ui/layout/page_navigation.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -300,7 +300,7 @@ private slots:
     void pageFrame()
     {
         kittest::ThemedRoot root(AppThemeMode::dark, {1500, 700});
-        setPageNavigation({});
+        navigation::setNavigator({});
         auto *content = new QWidget;
         content->setMinimumHeight(50);
         auto *screen = new AppScreen({.title = Text("Sites")}, {content}, root.widget.get());
@@ -311,11 +311,11 @@ private slots:
         QCOMPARE(content->width(), 1200);
         QCOMPARE(content->mapTo(screen, QPoint(0, 0)).x(), (1500 - 1264) / 2 + 32);
 
-        setPageNavigation({.canPop = [](const QWidget *) { return true; }, .maybePop = {}});
+        navigation::setNavigator({.canClose = [](const QWidget *) { return true; }});
         screen->refreshLeading();
         QVERIFY(screen->showsLeadingButton());
         auto *modal = new AppScreen({.title = Text("Switch"), .modal = true}, {}, root.widget.get());
-        setPageNavigation({});
+        navigation::setNavigator({});
         modal->refreshLeading();
         QVERIFY(modal->showsLeadingButton());
         QCOMPARE(modal->leadingButton()->icon().name, QStringLiteral("close"));

@@ -7,6 +7,7 @@
 #include "core/auth/store.h"
 #include "core/engine_context.h"
 #include "core/i18n.h"
+#include "core/navigation.h"
 #include "task_wait.h"
 #include "ui/assets.h"
 #include "ui/brand/brand_mark.h"
@@ -27,7 +28,6 @@
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/app_screen.h"
 #include "ui/layout/empty_state.h"
-#include "ui/layout/page_navigation.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
 #include "ui/markdown/markdown_text.h"
@@ -376,7 +376,7 @@ private slots:
         AuthStore::instance().setOrgs({QJsonObject{{"id", "1"}, {"name", "Tovrane Digital Agency"}},
                                        QJsonObject{{"id", "2"}, {"name", "Second"}}});
         AuthStore::instance().setOrg(QJsonObject{{"id", "1"}, {"name", "Tovrane Digital Agency"}});
-        setPageNavigation({.canPop = [](const QWidget *) { return true; }, .maybePop = {}});
+        navigation::setNavigator({.canClose = [](const QWidget *) { return true; }});
     }
     void cleanupTestCase()
     {

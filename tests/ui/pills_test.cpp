@@ -7,6 +7,7 @@
 #include "core/env.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "core/navigation.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/dialogs.h"
@@ -96,7 +97,7 @@ private slots:
     void orgPillShowsTheOrganisationAndSwitchesOnlyWithTwo()
     {
         QStringList pushed;
-        links::setNavigator({.go = [](const QString &) {},
+        navigation::setNavigator({.go = [](const QString &) {},
                              .push = [&pushed](QWidget *, const QString &path) { return recordPush(&pushed, path); }});
         auto *pill = new OrgPill(m_root->widget.get());
         pill->show();
@@ -119,7 +120,7 @@ private slots:
         pill->resize(pill->sizeHint());
         QTest::mouseClick(pill, Qt::LeftButton);
         QTRY_COMPARE(pushed, QStringList({"/org-switcher"}));
-        links::setNavigator({});
+        navigation::setNavigator({});
     }
 
     void dashboardLinkAndBadges()

@@ -1,11 +1,11 @@
 #include "app/desktop_frame.h"
 #include "ui/focus_carry.h"
-#include "app/router.h"
 #include "app/side_parts.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/api/models_account.h"
 #include "core/auth/store.h"
+#include "core/navigation.h"
 #include "core/state/watcher.h"
 #include "ui/primitives/app_text.h"
 #include "ui/scroll_bar.h"
@@ -81,10 +81,7 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
     column->setContentsMargins(0, 0, 1, 0);
     column->setSpacing(0);
 
-    m_header = new OrgHeader([this] {
-        if (auto *r = router::Router::of(this))
-            r->push(QStringLiteral("/org-switcher"));
-    });
+    m_header = new OrgHeader([this] { navigation::open(this, QStringLiteral("/org-switcher")); });
     column->addWidget(m_header);
 
     auto *scroll = m_scroll = new QScrollArea;
@@ -106,10 +103,7 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
             column->addWidget(card);
     }
     column->addWidget(new Hairline);
-    m_user = new UserRow([this] {
-        if (auto *r = router::Router::of(this))
-            r->push(QStringLiteral("/settings"));
-    });
+    m_user = new UserRow([this] { navigation::open(this, QStringLiteral("/settings")); });
     column->addWidget(m_user);
 
     m_row->addWidget(m_sidebar);
@@ -179,13 +173,10 @@ QList<SideItem *> DesktopFrame::items() const
 
 void DesktopFrame::navigate(const desktop_frame::SideEntry &entry)
 {
-    router::Router *r = router::Router::of(this);
-    if (!r)
-        return;
     if (entry.nav == desktop_frame::SideEntry::Nav::go)
-        r->go(entry.target);
+        navigation::go(entry.target);
     else if (entry.nav == desktop_frame::SideEntry::Nav::push)
-        r->push(entry.target);
+        navigation::open(this, entry.target);
 }
 
 void DesktopFrame::rebuildList()

@@ -1,5 +1,5 @@
 #include "app/not_found_screen.h"
-#include "app/router.h"
+#include "core/navigation.h"
 #include "ui/layout/empty_state.h"
 
 namespace qm {
@@ -15,8 +15,7 @@ NotFoundScreen::NotFoundScreen(QWidget *parent)
     o.actionLabel = ui::Text::tr(QStringLiteral("notFound.home"));
     o.onAction = [this] {
         // Replaced, not pushed: nothing of the unknown location stays to go back to.
-        if (auto *r = router::Router::of(this))
-            r->go(QStringLiteral("/"));
+        navigation::go(QStringLiteral("/"));
     };
     o.tone = ui::EmptyTone::brand;
     addChild(new ui::EmptyState(o));

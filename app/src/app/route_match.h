@@ -1,4 +1,5 @@
 #pragma once
+#include "core/navigation.h"
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -6,19 +7,6 @@
 #include <utility>
 
 namespace qm::router {
-
-// A location split into its parts. The path keeps its percent-encoding; the query is
-// decoded ("+" is a blank). A trailing "/" is dropped (except for "/" itself) and an
-// empty path is "/"; a fragment is dropped.
-struct Location {
-    QString path;
-    QString query; // without "?"; as given
-    QList<std::pair<QString, QString>> queryItems;
-
-    static Location parse(const QString &text);
-    // path, then "?" and the query when there is one.
-    QString text() const;
-};
 
 // A route's page with the arguments taken from the location it was opened for.
 struct RouteMatch {
@@ -40,10 +28,5 @@ struct RouteMatch {
     QString query(const QString &name) const;
     std::optional<QString> queryValue(const QString &name) const;
 };
-
-// Percent-decodes once; a "%" not followed by two hex digits stays as it is.
-QString decodeComponent(const QString &text);
-// Query decoding: "+" is a blank, then percent-decoding once.
-QString decodeQueryComponent(const QString &text);
 
 } // namespace qm::router

@@ -25,7 +25,7 @@ QString joinPattern(const QString &parent, const QString &child)
 }
 
 struct Matcher {
-    const Location &loc;
+    const navigation::Location &loc;
     const QStringList segs;
 
     RouteMatch pageMatch(const RouteNode &node, const QString &pattern, const QHash<QString, QString> &params,
@@ -54,7 +54,7 @@ struct Matcher {
             if (p.startsWith(QLatin1Char(':'))) {
                 if (s.isEmpty())
                     return false;
-                params.insert(p.mid(1), decodeComponent(s));
+                params.insert(p.mid(1), navigation::decodeComponent(s));
             } else if (p != s) {
                 return false;
             }
@@ -129,7 +129,7 @@ RouteTable::RouteTable(QList<RouteNode> routes) : m_routes(std::move(routes))
 
 MatchChain RouteTable::match(const QString &location) const
 {
-    const Location loc = Location::parse(location);
+    const navigation::Location loc = navigation::Location::parse(location);
     const Matcher matcher{loc, segmentsOf(loc.path)};
     for (const RouteNode &node : m_routes) {
         MatchChain out;

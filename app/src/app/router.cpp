@@ -1,9 +1,10 @@
 #include "app/router.h"
 #include "app/router_view.h"
-#include "core/links.h"
+#include "core/navigation.h"
 #include <QDebug>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace qm::router {
@@ -37,6 +38,16 @@ namespace {
 
 QCoro::Task<QVariant> noResult() { co_return QVariant(); }
 
+// The view a widget stands in, or null.
+RouterView *viewAround(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<const RouterView *>(w))
+            return const_cast<RouterView *>(view);
+    }
+    return nullptr;
+}
+
 // A redirect that keeps sending elsewhere is cut after this many steps.
 constexpr int kRedirectLimit = 5;
 
@@ -53,7 +64,7 @@ std::shared_ptr<detail::PageResult> doneResult()
     return r;
 }
 
-QString canonical(const QString &location) { return Location::parse(location).text(); }
+QString canonical(const QString &location) { return navigation::Location::parse(location).text(); }
 
 } // namespace
 
@@ -154,7 +165,7 @@ PageEntry Router::makePage(const RouteMatch &match, const RouteNode *node, bool 
 PageEntry Router::errorEntry(const QString &location)
 {
     RouteMatch m;
-    const Location loc = Location::parse(location);
+    const navigation::Location loc = navigation::Location::parse(location);
     m.location = loc.text();
     m.path = loc.path;
     m.matchedPath = loc.path;
@@ -468,22 +479,20 @@ QString Router::locationOf(const RootEntry &entry) const
 
 QString Router::location() const { return m_root.isEmpty() ? QStringLiteral("/") : locationOf(m_root.last()); }
 
-QString Router::path() const { return Location::parse(location()).path; }
+QString Router::path() const { return navigation::Location::parse(location()).path; }
 
 Router *Router::of(const QWidget *widget)
 {
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *view = qobject_cast<const RouterView *>(w))
-            return view->router();
-    }
+    if (RouterView *view = viewAround(widget))
+        return view->router();
     return appRouter();
 }
 
 void Router::setAppRouter(Router *router) { appRouterSlot() = router; }
 
-void installLinkNavigator()
+void installNavigator()
 {
-    links::Navigator nav;
+    navigation::Navigator nav;
     nav.go = [](const QString &path) {
         if (Router *r = Router::appRouter())
             r->go(path);
@@ -497,15 +506,31 @@ void installLinkNavigator()
         if (Router *r = Router::of(context))
             r->replace(path);
     };
-    nav.pop = [](QWidget *context) {
-        Router *r = Router::of(context);
-        return r && r->pop();
+    nav.close = [](QWidget *widget) {
+        RouterView *view = viewAround(widget);
+        if (!view) {
+            // Outside every view (an overlay): the application's router.
+            Router *r = Router::of(widget);
+            return r && r->pop();
+        }
+        QWidget *page = view->pageOf(widget);
+        return page && view->router() && view->currentPage() == page && view->router()->pop();
+    };
+    nav.canClose = [](const QWidget *widget) {
+        RouterView *view = viewAround(widget);
+        QWidget *page = view ? view->pageOf(widget) : nullptr;
+        if (!page || !view->router())
+            return false;
+        if (view->currentPage() == page)
+            return view->router()->canPop();
+        auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+        return stack && stack->indexOf(page) > 0;
     };
     nav.location = [](const QWidget *context) {
         Router *r = Router::of(context);
         return r ? r->location() : QString();
     };
-    links::setNavigator(std::move(nav));
+    navigation::setNavigator(std::move(nav));
 }
 
 Router *Router::appRouter() { return appRouterSlot(); }

@@ -137,8 +137,9 @@ private:
     QString m_loggedPath;
 };
 
-// Fills links::navigator() in, through which screens navigate: each step goes to the router
-// of the context's view tree, else to the application's router.
-void installLinkNavigator();
+// Fills the navigation interface in (navigation::setNavigator): each step goes to the
+// router of the context's view tree, else to the application's router; a page closes
+// only while it is the one its view shows.
+void installNavigator();
 
 } // namespace qm::router

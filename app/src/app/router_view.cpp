@@ -16,7 +16,7 @@ ShellContext::ShellContext(Router *router, QWidget *navigator, bool tabs, QObjec
 {
 }
 
-QString ShellContext::path() const { return Location::parse(m_location).path; }
+QString ShellContext::path() const { return navigation::Location::parse(m_location).path; }
 
 void ShellContext::goBranch(int index, bool initialLocation)
 {

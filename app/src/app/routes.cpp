@@ -46,7 +46,6 @@
 #include "features/sites/sites_screen.h"
 #include "features/sites/traffic_screen.h"
 #include "features/todo/todo_screen.h"
-#include "ui/layout/page_navigation.h"
 #include <QStackedWidget>
 
 namespace qm::router {
@@ -78,40 +77,6 @@ QWidget *buildFrame(ShellContext *context)
     return frame;
 }
 
-RouterView *viewOf(const QWidget *page)
-{
-    for (const QWidget *w = page; w; w = w->parentWidget()) {
-        if (auto *view = qobject_cast<const RouterView *>(w))
-            return const_cast<RouterView *>(view);
-    }
-    return nullptr;
-}
-
-// Screens and the page frames' back buttons reach the router through these.
-void installNavigation()
-{
-    installLinkNavigator();
-
-    ui::PageNavigation pages;
-    pages.canPop = [](const QWidget *frame) {
-        RouterView *view = viewOf(frame);
-        QWidget *page = view ? view->pageOf(frame) : nullptr;
-        if (!page || !view->router())
-            return false;
-        if (view->currentPage() == page)
-            return view->router()->canPop();
-        auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
-        return stack && stack->indexOf(page) > 0;
-    };
-    pages.maybePop = [](QWidget *frame) {
-        RouterView *view = viewOf(frame);
-        QWidget *page = view ? view->pageOf(frame) : nullptr;
-        if (page && view->router() && view->currentPage() == page)
-            view->router()->pop();
-    };
-    ui::setPageNavigation(std::move(pages));
-}
-
 std::shared_ptr<Router> buildRouter(state::Ref &ref)
 {
     // The status the redirect sees: the one at build time, then every change.
@@ -126,7 +91,7 @@ std::shared_ptr<Router> buildRouter(state::Ref &ref)
             r->refresh();
     });
     Router::setAppRouter(router.get());
-    installNavigation();
+    installNavigator();
     return router;
 }
 
@@ -140,7 +105,7 @@ bool isSignInRoute(const QString &path)
 
 SignInRedirect redirectFor(AuthStatus status, const QString &location, std::optional<QString> pending)
 {
-    const QString path = Location::parse(location).path;
+    const QString path = navigation::Location::parse(location).path;
     switch (status) {
     case AuthStatus::loading:
         break;

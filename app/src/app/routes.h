@@ -36,7 +36,7 @@ QList<RouteNode> appRoutes();
 RouterConfig appRouterConfig(std::function<AuthStatus()> status);
 
 // The app's router, built once for the run: it follows the authentication status and
-// runs the redirect again on each change. It also serves OpenRoute and the page frames.
+// runs the redirect again on each change, and serves the navigation interface.
 extern const state::Provider<std::shared_ptr<Router>> routerProvider;
 
 } // namespace qm::router

@@ -71,12 +71,6 @@ bool isAcceptedHost(const QString &host)
     return h == Env::serviceHost().toLower() || h == Env::dashboardHost().toLower();
 }
 
-Navigator &currentNavigator()
-{
-    static Navigator n;
-    return n;
-}
-
 QCoro::Task<QVariant> launch(QString url, QString mode)
 {
     engine::MethodChannel channel(QStringLiteral("quillmor/url_launcher"), EngineContext::messenger());
@@ -106,9 +100,6 @@ void logRefused(const QUrl &url)
 }
 
 } // namespace
-
-void setNavigator(Navigator navigator) { currentNavigator() = std::move(navigator); }
-const Navigator &navigator() { return currentNavigator(); }
 
 std::optional<QString> toPath(const QString &link)
 {
@@ -247,23 +238,6 @@ QString Routes::competitors(const QString &siteId, const QString &domain)
 QString Routes::fix(const QString &siteId, const QString &issueCode)
 {
     return QStringLiteral("/fix/") + siteId + QLatin1Char('/') + encodeComponent(issueCode);
-}
-
-QCoro::Task<QVariant> OpenRoute::openRoute(QWidget *context, QString path)
-{
-    const links::Navigator &nav = links::navigator();
-    if (links::isTabRoot(path)) {
-        if (nav.go)
-            nav.go(path);
-        else
-            qWarning().noquote() << "[links] no router to open" << path;
-        co_return QVariant();
-    }
-    if (!nav.push) {
-        qWarning().noquote() << "[links] no router to open" << path;
-        co_return QVariant();
-    }
-    co_return co_await nav.push(context, path);
 }
 
 } // namespace qm

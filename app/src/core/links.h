@@ -6,27 +6,9 @@
 #include <optional>
 #include <stdexcept>
 
-class QWidget;
-
 namespace qm {
 
 namespace links {
-
-// What screens need of the router, which fills it in (screens reach it through
-// `screens::open` and its siblings): `go` replaces the location, `push` opens a page over
-// the current one (on the context's stack) and completes with the value the page is closed
-// with, `replace` closes the context's top page and opens the path in its place, `pop`
-// closes it (false when nothing could close) and `location` is where the context's router
-// stands.
-struct Navigator {
-    std::function<void(const QString &path)> go;
-    std::function<QCoro::Task<QVariant>(QWidget *context, const QString &path)> push;
-    std::function<void(QWidget *context, const QString &path)> replace;
-    std::function<bool(QWidget *context)> pop;
-    std::function<QString(const QWidget *context)> location;
-};
-void setNavigator(Navigator navigator);
-const Navigator &navigator();
 
 // The in-app path of a link: a path, a "quillmor://" link, or an http(s) link to the
 // service or dashboard host (exactly; a port makes it foreign). None otherwise.
@@ -79,14 +61,6 @@ public:
     static QString encodeComponent(const QString &text);
     // Encoding as a URL query component: a blank becomes "+".
     static QString encodeQueryComponent(const QString &text);
-};
-
-class OpenRoute {
-public:
-    OpenRoute() = delete;
-    // A tab root replaces the location (and gives a null value); any other path is pushed
-    // and gives the value its page is closed with.
-    static QCoro::Task<QVariant> openRoute(QWidget *context, QString path);
 };
 
 } // namespace qm

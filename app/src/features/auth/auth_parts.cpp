@@ -169,7 +169,7 @@ void ToggleSwitch::keyPressEvent(QKeyEvent *e)
         KitWidget::keyPressEvent(e);
 }
 
-void backOrLogin(QWidget *page) { screens::backOr(page, QStringLiteral("/login")); }
+void backOrLogin(QWidget *page) { screens::closePage(page, QStringLiteral("/login")); }
 
 ui::AppScreen *centredPage() { return new ui::AppScreen(ui::AppScreen::Options{.centered = true}); }
 

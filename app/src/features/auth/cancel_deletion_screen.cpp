@@ -1,7 +1,7 @@
 #include "features/auth/cancel_deletion_screen.h"
-#include "app/route_match.h"
 #include "core/api/client.h"
 #include "core/i18n.h"
+#include "core/navigation.h"
 #include "features/auth/auth_parts.h"
 #include "features/shared/error_slot.h"
 #include "features/shared/form_submit.h"
@@ -95,7 +95,7 @@ void CancelDeletionScreen::fillFromRoute()
     if (location.isEmpty())
         location = screens::location(this);
     QString email;
-    for (const auto &[key, value] : router::Location::parse(location).queryItems) {
+    for (const auto &[key, value] : navigation::Location::parse(location).queryItems) {
         if (key == QLatin1String("email"))
             email = value;
     }

@@ -12,7 +12,6 @@
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/toast.h"
 #include "ui/icon.h"
-#include "ui/layout/page_navigation.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -107,8 +106,7 @@ QCoro::Task<> OrgSwitcherScreen::pick(QString id)
 
 void OrgSwitcherScreen::close()
 {
-    if (const auto &nav = ui::pageNavigation(); nav.maybePop)
-        nav.maybePop(this);
+    screens::closePage(this);
 }
 
 } // namespace qm

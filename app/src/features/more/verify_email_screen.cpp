@@ -11,7 +11,6 @@
 #include "ui/feedback/error_box.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
-#include "ui/layout/page_navigation.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -162,8 +161,7 @@ QCoro::Task<> VerifyEmailScreen::verify()
 
 void VerifyEmailScreen::close()
 {
-    if (const auto &nav = ui::pageNavigation(); nav.maybePop)
-        nav.maybePop(this);
+    screens::closePage(this);
 }
 
 } // namespace qm

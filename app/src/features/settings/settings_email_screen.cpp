@@ -123,7 +123,7 @@ void SettingsEmailScreen::confirm()
     m_submit->run([email = m_address->text(), code = m_code->text()] { return confirmCode(email, code); },
                   {.toast = i18n::tr(QStringLiteral("settings.emailChanged")),
                    .keep = settings::patchUserWith,
-                   .then = [this](const QJsonValue &) { settings::closePage(this); }});
+                   .then = [this](const QJsonValue &) { screens::closePage(this); }});
 }
 
 } // namespace qm

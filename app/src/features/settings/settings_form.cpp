@@ -1,7 +1,6 @@
 #include "features/settings/settings_form.h"
 #include "core/api/models.h"
 #include "core/auth/store.h"
-#include "ui/layout/page_navigation.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -27,13 +26,6 @@ void patchUserWith(const QJsonValue &reply)
     const QJsonObject patch = models::asJson(reply);
     if (!patch.isEmpty())
         AuthStore::instance().patchUser(patch);
-}
-
-void closePage(QWidget *page)
-{
-    const auto &nav = ui::pageNavigation();
-    if (nav.maybePop)
-        nav.maybePop(page);
 }
 
 } // namespace qm::settings

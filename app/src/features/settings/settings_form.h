@@ -19,7 +19,5 @@ ui::AppButton *submitButton(ui::Text label, std::function<void()> onPressed);
 ui::GlassCard *violetNote(ui::Text text);
 // The stored user takes the entries of the reply's map (a reply that is not a map changes nothing).
 void patchUserWith(const QJsonValue &reply);
-// Closes the page when its navigator allows it.
-void closePage(QWidget *page);
 
 } // namespace qm::settings

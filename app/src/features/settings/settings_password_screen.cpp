@@ -114,7 +114,7 @@ void SettingsPasswordScreen::save()
     m_submit->run([current, password = m_password->text()] { return sendPassword(current, password); },
                   {.toast = i18n::tr(QStringLiteral("settings.passwordChanged")),
                    .keep = markPasswordSet,
-                   .then = [this](const QJsonValue &) { settings::closePage(this); }});
+                   .then = [this](const QJsonValue &) { screens::closePage(this); }});
 }
 
 } // namespace qm

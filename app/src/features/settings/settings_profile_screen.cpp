@@ -67,7 +67,7 @@ void SettingsProfileScreen::save()
     m_submit->run([name = m_name->text()] { return patchName(name); },
                   {.toast = i18n::tr(QStringLiteral("common.saved")),
                    .keep = settings::patchUserWith,
-                   .then = [this](const QJsonValue &) { settings::closePage(this); }});
+                   .then = [this](const QJsonValue &) { screens::closePage(this); }});
 }
 
 } // namespace qm

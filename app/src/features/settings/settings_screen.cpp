@@ -1,6 +1,6 @@
 #include "features/settings/settings_screen.h"
-#include "app/app_cells.h"
 #include "core/api/models.h"
+#include "core/app_cells.h"
 #include "core/app_version.h"
 #include "core/async.h"
 #include "core/auth/store.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/async.h"
+#include "core/navigation.h"
 #include "core/state/app_container.h"
 #include "core/state/provider.h"
 #include <QCoro/QCoroTask>
@@ -9,21 +10,13 @@
 // The small moves every screen makes: open a path, refresh its cells.
 namespace qm::screens {
 
-// The one way screens navigate: through the router's links::Navigator. Without a router
-// nothing happens (and it is logged).
-
-// Opens an in-app path from a control: a tab root replaces the location, anything else
-// is pushed. The page's result is not waited for.
-void open(QWidget *context, const QString &path);
-// Replaces the whole location with the path's pages (a branch of the tab shell included).
-void go(const QString &path);
-// Closes the context's top page and opens the path in its place (goes to it when nothing
-// can close).
-void replace(QWidget *context, const QString &path);
-// Closes the context's top page; goes to `fallback` when nothing can close.
-void backOr(QWidget *context, const QString &fallback);
-// The location (path and query) the context's router stands on; "" without a router.
-QString location(const QWidget *context);
+// The one way screens navigate: the navigation interface's calls, spelled as screens'
+// moves (`screens::open`, `go`, `replace`, `closePage`, `location`).
+using navigation::closePage;
+using navigation::go;
+using navigation::location;
+using navigation::open;
+using navigation::replace;
 
 // Refetches a cell and completes with its new value (or its failure).
 template <class T>

@@ -15,7 +15,6 @@
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
-#include "ui/layout/page_navigation.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
@@ -302,8 +301,8 @@ QCoro::Task<> confirmReject(QPointer<ContentItemScreen> self, QPointer<ui::AppSh
         co_return;
     sheet->close(true);
     async::detach(self->rejectWithNote(), QStringLiteral("content"));
-    if (self && ui::pageNavigation().maybePop)
-        ui::pageNavigation().maybePop(self);
+    if (self)
+        screens::closePage(self);
 }
 
 } // namespace

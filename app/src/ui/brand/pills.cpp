@@ -5,7 +5,7 @@
 #include "core/async.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
-#include "core/links.h"
+#include "core/navigation.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/icon.h"
@@ -263,9 +263,7 @@ void OrgPill::accessiblePress()
 {
     if (!canSwitch())
         return;
-    async::detach([](QPointer<QWidget> self) -> QCoro::Task<> {
-        co_await OpenRoute::openRoute(self, QString::fromLatin1("/org-switcher"));
-    }(this), QStringLiteral("router"));
+    navigation::open(this, QStringLiteral("/org-switcher"));
 }
 
 void OrgPill::mousePressEvent(QMouseEvent *e)

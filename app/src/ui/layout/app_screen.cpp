@@ -1,5 +1,5 @@
 #include "ui/layout/app_screen.h"
-#include "ui/layout/page_navigation.h"
+#include "core/navigation.h"
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
@@ -105,10 +105,7 @@ void AppScreen::build()
         const bool modal = m_opt.modal;
         m_leading = new IconButton(modal ? Icon("close") : Icon("arrow_back"), 20, &AppTheme::textMuted,
                                    Text::of([modal] { return toolkitText(modal ? ToolkitText::close : ToolkitText::back); }),
-                                   [this] {
-                                       if (const auto &nav = pageNavigation(); nav.maybePop)
-                                           nav.maybePop(this);
-                                   });
+                                   [this] { navigation::closePage(this); });
         row->addWidget(m_leading);
         auto *gap = new QWidget(m_bar);
         gap->setObjectName(QStringLiteral("leadingGap"));
@@ -191,8 +188,7 @@ void AppScreen::refreshLeading()
 {
     if (!m_bar)
         return;
-    const auto &nav = pageNavigation();
-    const bool show = m_opt.modal || (nav.canPop && nav.canPop(this));
+    const bool show = m_opt.modal || navigation::canClosePage(this);
     m_leading->setVisible(show);
     if (auto *gap = m_bar->findChild<QWidget *>(QStringLiteral("leadingGap")))
         gap->setFixedWidth(show ? 4 : 12);

@@ -1,4 +1,4 @@
-#include "app/app_cells.h"
+#include "core/app_cells.h"
 #include <utility>
 
 namespace qm {
