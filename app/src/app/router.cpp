@@ -492,45 +492,45 @@ void Router::setAppRouter(Router *router) { appRouterSlot() = router; }
 
 void installNavigator()
 {
-    navigation::Navigator nav;
-    nav.go = [](const QString &path) {
-        if (Router *r = Router::appRouter())
-            r->go(path);
-    };
-    nav.push = [](QWidget *context, const QString &path) -> QCoro::Task<QVariant> {
-        if (Router *r = Router::of(context))
-            return r->pushForResult(path);
-        return noResult();
-    };
-    nav.replace = [](QWidget *context, const QString &path) {
-        if (Router *r = Router::of(context))
-            r->replace(path);
-    };
-    nav.close = [](QWidget *widget) {
-        RouterView *view = viewAround(widget);
-        if (!view) {
-            // Outside every view (an overlay): the application's router.
-            Router *r = Router::of(widget);
-            return r && r->pop();
-        }
-        QWidget *page = view->pageOf(widget);
-        return page && view->router() && view->currentPage() == page && view->router()->pop();
-    };
-    nav.canClose = [](const QWidget *widget) {
-        RouterView *view = viewAround(widget);
-        QWidget *page = view ? view->pageOf(widget) : nullptr;
-        if (!page || !view->router())
-            return false;
-        if (view->currentPage() == page)
-            return view->router()->canPop();
-        auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
-        return stack && stack->indexOf(page) > 0;
-    };
-    nav.location = [](const QWidget *context) {
-        Router *r = Router::of(context);
-        return r ? r->location() : QString();
-    };
-    navigation::setNavigator(std::move(nav));
+    navigation::setNavigator({
+        .go = [](const QString &path) {
+            if (Router *r = Router::appRouter())
+                r->go(path);
+        },
+        .push = [](QWidget *context, const QString &path) -> QCoro::Task<QVariant> {
+            if (Router *r = Router::of(context))
+                return r->pushForResult(path);
+            return noResult();
+        },
+        .replace = [](QWidget *context, const QString &path) {
+            if (Router *r = Router::of(context))
+                r->replace(path);
+        },
+        .close = [](QWidget *widget) {
+            RouterView *view = viewAround(widget);
+            if (!view) {
+                // Outside every view (an overlay): the application's router.
+                Router *r = Router::appRouter();
+                return r && r->pop();
+            }
+            QWidget *page = view->pageOf(widget);
+            return page && view->router() && view->currentPage() == page && view->router()->pop();
+        },
+        .canClose = [](const QWidget *widget) {
+            RouterView *view = viewAround(widget);
+            QWidget *page = view ? view->pageOf(widget) : nullptr;
+            if (!page || !view->router())
+                return false;
+            if (view->currentPage() == page)
+                return view->router()->canPop();
+            auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+            return stack && stack->indexOf(page) > 0;
+        },
+        .location = [](const QWidget *context) {
+            Router *r = Router::of(context);
+            return r ? r->location() : QString();
+        },
+    });
 }
 
 Router *Router::appRouter() { return appRouterSlot(); }
