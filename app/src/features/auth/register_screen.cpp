@@ -6,6 +6,7 @@
 #include "core/links.h"
 #include "features/auth/auth_parts.h"
 #include "features/shared/error_slot.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/feedback/error_box.h"
@@ -36,6 +37,14 @@ void openServicePage(const char *path)
 {
     async::detach(links::openWeb(QStringLiteral("https://") + Env::serviceHost() + QString::fromLatin1(path)),
                   QStringLiteral("links"));
+}
+
+// Pointers, not values: a by-value parameter of a coroutine that throws is destroyed twice by
+// this compiler.
+QCoro::Task<QJsonValue> registerAccount(const std::optional<QString> *company, const QString *email, const QString *name,
+                                        const QString *password)
+{
+    co_return QJsonValue(co_await session::signUp(*company, *email, *name, *password));
 }
 
 ui::AppInput *field(ui::TextController *c, const char *name, ui::AppInput::Options o)
@@ -85,6 +94,7 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     tl->addWidget(subtitle);
 
     m_error = new screens::ErrorSlot(QStringLiteral("register.error"));
+    m_submit = new screens::FormSubmit(this, [this] { changed(); }, m_error);
 
     ui::AppInput::Options nameOpt;
     nameOpt.label = ui::Text::tr(QStringLiteral("auth.name"));
@@ -167,50 +177,34 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     changed();
 }
 
-ui::ErrorBox *RegisterScreen::errorBox() const { return m_error->box(); }
+ui::ErrorBox *RegisterScreen::errorBox() const { return m_submit->errorBox(); }
+
+bool RegisterScreen::isBusy() const { return m_submit->isBusy(); }
 
 void RegisterScreen::changed()
 {
-    m_create->setBusy(m_busy);
+    m_create->setBusy(isBusy());
     m_create->setDisabled(!isValid(m_name->text(), m_email->text(), m_password->text(), m_consent->isOn()));
 }
 
 void RegisterScreen::submit()
 {
-    if (m_busy || !isValid(m_name->text(), m_email->text(), m_password->text(), m_consent->isOn()))
+    if (isBusy() || !isValid(m_name->text(), m_email->text(), m_password->text(), m_consent->isOn()))
         return;
     // An empty company is none; one of blanks is sent as it is.
     std::optional<QString> company;
     if (!m_company->text().isEmpty())
         company = m_company->text();
-    async::detach(_submit(company, m_email->text(), m_name->text(), m_password->text()), QStringLiteral("auth"));
-}
-
-
-QCoro::Task<> RegisterScreen::_submit(std::optional<QString> company, QString email, QString name, QString password)
-{
-    QPointer<RegisterScreen> self(this);
-    m_error->setError(nullptr);
-    m_busy = true;
-    changed();
-    std::exception_ptr failure;
-    try {
-        co_await session::signUp(company, email, name, password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Also when the page is gone meanwhile: the navigation does not need it.
-    if (!failure) {
-        screens::go(QStringLiteral("/"));
-        // After the next frame: the overview is drawn before the check opens over it.
-        QTimer::singleShot(0, [] { screens::open(nullptr, QStringLiteral("/verify-email")); });
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        self->m_error->setError(failure);
-    self->m_busy = false;
-    self->changed();
+    m_submit->run(
+        [company, email = m_email->text(), name = m_name->text(), password = m_password->text()] {
+            return registerAccount(&company, &email, &name, &password);
+        },
+        {.keep = [](const QJsonValue &) {
+            // Also when the page is gone meanwhile: the navigation does not need it.
+            screens::go(QStringLiteral("/"));
+            // After the next frame: the overview is drawn before the check opens over it.
+            QTimer::singleShot(0, [] { screens::open(nullptr, QStringLiteral("/verify-email")); });
+        }});
 }
 
 } // namespace qm

@@ -19,7 +19,8 @@ class ToggleSwitch;
 }
 namespace screens {
 class ErrorSlot;
-}
+class FormSubmit;
+} // namespace screens
 
 // The page of "/register": name, company, e-mail and password, and the consent switch.
 // Success signs the new account in, goes to the overview and opens the e-mail check.
@@ -35,7 +36,7 @@ public:
     auth::ToggleSwitch *consent() const { return m_consent; }
     ui::AppButton *createButton() const { return m_create; }
     ui::ErrorBox *errorBox() const;
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
 
     // The four rules: the trimmed name has 2 characters or more, the e-mail as typed has
     // the shape of an address, the password as typed 8 characters or more, consent given.
@@ -46,7 +47,6 @@ public:
 private:
     void changed();
     void submit();
-    QCoro::Task<> _submit(std::optional<QString> company, QString email, QString name, QString password);
 
     ui::TextController *m_name;
     ui::TextController *m_company;
@@ -55,7 +55,7 @@ private:
     auth::ToggleSwitch *m_consent;
     ui::AppButton *m_create;
     screens::ErrorSlot *m_error;
-    bool m_busy = false;
+    screens::FormSubmit *m_submit;
 };
 
 } // namespace qm

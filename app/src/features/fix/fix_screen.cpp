@@ -9,6 +9,7 @@
 #include "features/fix/diff_card.h"
 #include "features/fix/fix_text.h"
 #include "features/fix/push_box.h"
+#include "features/shared/can_write.h"
 #include "features/shared/local_folder.h"
 #include "features/shared/slot.h"
 #include "features/shared/spinner.h"
@@ -139,7 +140,7 @@ QCoro::Task<> FixScreen::start(bool codeRun)
         co_return;
     const std::optional<providers::Map> site = this->site();
     const QString orgId = providers::appContainer->read(store::orgIdProvider).valueOr(QString());
-    const bool write = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    const bool write = screens::canWrite();
     const std::optional<QString> folder = codeRun ? m_linked->folder() : std::nullopt;
     if (codeRun && !folder)
         co_return;

@@ -2,11 +2,11 @@
 #include "core/api/models.h"
 #include "core/api/providers.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/state/app_container.h"
 #include "core/format.h"
 #include "core/i18n.h"
 #include "features/more/leads_screen.h"
+#include "features/shared/can_write.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/run_action.h"
 #include "ui/layout/app_input.h"
@@ -21,7 +21,7 @@ LeadSheet::LeadSheet(QJsonObject lead, ui::AppSheet *sheet, QWidget *parent)
     : QWidget(parent), m_lead(std::move(lead)), m_sheet(sheet)
 {
     const Lead view(m_lead);
-    const bool canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    const bool canWrite = screens::canWrite();
     m_notes = new ui::TextController(view.notes().value_or(QString()), this);
 
     QList<QWidget *> parts;

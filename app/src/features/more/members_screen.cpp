@@ -3,9 +3,9 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "features/more/people_pieces.h"
+#include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "ui/brand/brand_parts.h"
-#include "ui/feedback/async_body.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
@@ -62,16 +62,15 @@ MembersScreen::MembersScreen(QWidget *parent)
                      .onRefresh = [] { screens::startRefresh(providers::membersProvider); }},
                     {}, parent)
 {
-    auto *body = new ui::AsyncBody<providers::Maps>(
+    addChild(new screens::CellBody<providers::Maps>(
+        providers::membersProvider,
         [this](const providers::Maps &members) {
             ui::LazyList::Rows rows;
             rows.count = int(members.size());
             rows.build = [members](int i) { return memberCard(members[i]); };
             return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 70}, std::move(rows))}, 0);
         },
-        [] { return new ui::SkeletonList(4, 70); });
-    body->watch(providers::membersProvider);
-    addChild(body);
+        [] { return new ui::SkeletonList(4, 70); }));
     addChild(new ui::WebLink(QStringLiteral("/settings"), Text::tr(QStringLiteral("members.inviteWeb"))));
 }
 

@@ -11,6 +11,7 @@
 #include "features/more/people_pieces.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
+#include "features/shared/texts.h"
 #include "ui/language.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
@@ -72,6 +73,7 @@ ui::AppListItem *signOutRow(QWidget *page)
 
 namespace {
 
+using screens::trText;
 using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
@@ -127,8 +129,6 @@ ui::AppListItem *item(Text title, std::optional<Text> subtitle, ui::Icon icon, H
     return new ui::AppListItem(o);
 }
 
-Text trKey(const char *key) { return Text::tr(QString::fromLatin1(key)); }
-
 void openWeb(const QString &url) { async::detach(links::openWeb(url), QStringLiteral("more")); }
 
 } // namespace
@@ -139,10 +139,10 @@ ui::ListGroup *webGroup()
 {
     const QString dashboard = QUrl(links::webUrl(QStringLiteral("/"))).host();
     return new ui::ListGroup(
-        trKey("more.web"),
-        {item(trKey("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openWeb(links::webUrl(QStringLiteral("/"))); }),
-         item(trKey("more.help"), trKey("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openWeb(docsUrl()); }),
-         item(trKey("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
+        trText("more.web"),
+        {item(trText("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openWeb(links::webUrl(QStringLiteral("/"))); }),
+         item(trText("more.help"), trText("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openWeb(docsUrl()); }),
+         item(trText("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
              async::detach(links::openExternal(QStringLiteral("mailto:") + supportAddress()), QStringLiteral("more"));
          })});
 }
@@ -150,16 +150,16 @@ ui::ListGroup *webGroup()
 ui::ListGroup *legalGroup()
 {
     return new ui::ListGroup(
-        trKey("more.legal"),
-        {item(trKey("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openWeb(servicePage(QStringLiteral("/privacy"))); }),
-         item(trKey("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openWeb(servicePage(QStringLiteral("/terms"))); })});
+        trText("more.legal"),
+        {item(trText("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openWeb(servicePage(QStringLiteral("/privacy"))); }),
+         item(trText("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openWeb(servicePage(QStringLiteral("/terms"))); })});
 }
 
 } // namespace more
 
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
 {
-    addChild(new ui::Header(trKey("more.eyebrow"), trKey("tabs.more"), std::nullopt, new ui::OrgPill));
+    addChild(new ui::Header(trText("more.eyebrow"), trText("tabs.more"), std::nullopt, new ui::OrgPill));
     m_top = new screens::Slot;
     addChild(m_top);
 
@@ -170,11 +170,11 @@ MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}
                 screens::open(self, QString::fromLatin1(path));
         };
     };
-    addChild(new ui::ListGroup(trKey("more.work"),
-                               {item(trKey("assistant.brand"), trKey("assistant.subtitle"), ui::Icon("bolt"), Hue::cyan, go("/assistant")),
-                                item(trKey("leads.title"), trKey("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
-                                item(trKey("reports.title"), trKey("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
-                                item(trKey("social.title"), trKey("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
+    addChild(new ui::ListGroup(trText("more.work"),
+                               {item(trText("assistant.brand"), trText("assistant.subtitle"), ui::Icon("bolt"), Hue::cyan, go("/assistant")),
+                                item(trText("leads.title"), trText("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
+                                item(trText("reports.title"), trText("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
+                                item(trText("social.title"), trText("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
     addChild(more::webGroup());
     addChild(more::legalGroup());
     addChild(new ui::ListGroup(std::nullopt, {more::signOutRow(this)}));
@@ -242,10 +242,10 @@ void MoreScreen::rebuild()
                     screens::open(self, QString::fromLatin1(path));
             };
         };
-        blocks << new ui::ListGroup(trKey("org.title"),
+        blocks << new ui::ListGroup(trText("org.title"),
                                     {orgRow,
-                                     item(trKey("billing.title"), trKey("billing.subtitle"), ui::Icon("credit_card"), Hue::violet, go("/billing")),
-                                     item(trKey("members.title"), trKey("members.subtitle"), ui::Icon("people"), Hue::magenta, go("/members"))});
+                                     item(trText("billing.title"), trText("billing.subtitle"), ui::Icon("credit_card"), Hue::violet, go("/billing")),
+                                     item(trText("members.title"), trText("members.subtitle"), ui::Icon("people"), Hue::magenta, go("/members"))});
     }
     m_top->set(new ui::VCol(blocks, 16));
 }

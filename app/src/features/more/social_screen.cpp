@@ -3,11 +3,11 @@
 #include "core/api/models.h"
 #include "core/api/providers.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/state/app_container.h"
+#include "features/shared/can_write.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "ui/brand/brand_parts.h"
@@ -176,7 +176,7 @@ SocialScreen::SocialScreen(QWidget *parent)
                 o.text = ui::Text::tr(QStringLiteral("social.emptyText"));
                 return new ui::EmptyState(o);
             }
-            const bool canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+            const bool canWrite = screens::canWrite();
             // One row per day heading and per post: a day of many posts is not one tall row.
             // A heading stands 16 below the day before, a post 8 below the row above it.
             QList<std::function<QWidget *()>> rows;

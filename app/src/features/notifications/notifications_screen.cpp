@@ -6,11 +6,11 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/state/watcher.h"
+#include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/shared/tappable.h"
 #include "ui/brand/brand_parts.h"
-#include "ui/feedback/async_body.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/lazy_list.h"
@@ -122,7 +122,8 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
 {
     m_header = new screens::Slot;
     addChild(m_header);
-    auto *body = new ui::AsyncBody<providers::Map>(
+    addChild(new screens::CellBody<providers::Map>(
+        providers::notificationsProvider,
         [this](const providers::Map &doc) -> QWidget * {
             const auto items = NotificationsResult(doc).items();
             if (items.isEmpty()) {
@@ -140,9 +141,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
             };
             return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 8, .estimatedRowHeight = 80}, std::move(rows))}, 0);
         },
-        [] { return new ui::SkeletonList(6, 80); });
-    body->watch(providers::notificationsProvider);
-    addChild(body);
+        [] { return new ui::SkeletonList(6, 80); }));
     rebuildHeader(0);
     auto *watcher = new state::Watcher(this);
     watcher->watch(providers::notificationsProvider, [this](const state::AsyncValue<providers::Map> &v) {

@@ -8,10 +8,10 @@
 #include "core/links.h"
 #include "core/push/push.h"
 #include "features/shared/cell_body.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/tappable.h"
 #include "ui/feedback/dialogs.h"
-#include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/skeleton.h"
@@ -32,7 +32,7 @@ ui::AppText *label(ui::Text text)
 
 // The proof lives only in this request. A pointer, not a value: a by-value parameter of a
 // coroutine that throws is destroyed twice by this compiler.
-QCoro::Task<> deleteAccount(bool hasPassword, const QString *proof)
+QCoro::Task<QJsonValue> deleteAccount(bool hasPassword, const QString *proof)
 {
     co_await Push::unregister();
     QJsonObject body;
@@ -40,6 +40,7 @@ QCoro::Task<> deleteAccount(bool hasPassword, const QString *proof)
     co_await Api::post(QStringLiteral("me/delete"), body);
     Toast::success(i18n::tr(QStringLiteral("deleteAccount.requested")));
     co_await session::signOut(false);
+    co_return QJsonValue();
 }
 
 QCoro::Task<QJsonValue> requestDeletionCode() { return Api::post(QStringLiteral("me/delete/code")); }
@@ -51,6 +52,7 @@ DeleteAccountScreen::DeleteAccountScreen(QWidget *parent)
 {
     m_password = new ui::TextController(QString(), this);
     m_code = new ui::TextController(QString(), this);
+    m_request = new screens::FormSubmit(this, [this] { changed(); });
     addChild(new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.text")), ui::TextVariant::body));
     m_body = new screens::CellBody<providers::Map>(
         providers::deletePreviewProvider, [this](const providers::Map &preview) { return buildBody(preview); },
@@ -116,7 +118,7 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
         }
         m_send = new ui::AppButton(ui::Text::tr(m_codeSent ? QStringLiteral("auth.resendCode") : QStringLiteral("auth.sendCode")),
                                    ui::ButtonVariant::secondary, ui::ButtonSize::md,
-                                   [this] { async::detach(sendCode(), QStringLiteral("settings")); });
+                                   [this] { sendCode(); });
         m_send->setExpand(true);
         parts << m_send;
     }
@@ -141,33 +143,28 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
 void DeleteAccountScreen::changed()
 {
     if (m_send)
-        m_send->setBusy(m_busy && !m_codeSent);
+        m_send->setBusy(m_request->isBusy() && !m_codeSent);
     if (m_submit) {
-        m_submit->setBusy(m_busy);
+        m_submit->setBusy(m_request->isBusy());
         m_submit->setDisabled(!proofComplete(m_hasPassword, m_password->text(), m_code->text()));
     }
 }
 
-QCoro::Task<> DeleteAccountScreen::sendCode()
+void DeleteAccountScreen::sendCode()
 {
-    QPointer self(this);
-    m_busy = true;
-    changed();
-    const bool ok = co_await feedback::runAction([] { return requestDeletionCode(); }, i18n::tr(QStringLiteral("verify.sent")));
-    if (!self)
-        co_return;
-    m_busy = false;
-    const bool first = ok && !m_codeSent;
-    if (ok)
-        m_codeSent = true;
-    if (first)
-        m_body->rebuild();
-    changed();
+    m_request->run([] { return requestDeletionCode(); },
+                   {.toast = i18n::tr(QStringLiteral("verify.sent")), .then = [this](const QJsonValue &) {
+                        // The code field comes with the first code.
+                        const bool first = !m_codeSent;
+                        m_codeSent = true;
+                        if (first)
+                            m_body->rebuild();
+                    }});
 }
 
 QCoro::Task<> DeleteAccountScreen::confirmDeletion(bool hasPassword)
 {
-    if (m_busy || !proofComplete(hasPassword, m_password->text(), m_code->text()))
+    if (m_request->isBusy() || !proofComplete(hasPassword, m_password->text(), m_code->text()))
         co_return;
     QPointer self(this);
     const bool confirmed = co_await feedback::confirmDialog(this, i18n::tr(QStringLiteral("deleteAccount.title")),
@@ -175,20 +172,13 @@ QCoro::Task<> DeleteAccountScreen::confirmDeletion(bool hasPassword)
                                                             i18n::tr(QStringLiteral("common.delete")), true);
     if (!confirmed || !self)
         co_return;
-    co_await self->requestDeletion(hasPassword);
+    self->requestDeletion(hasPassword);
 }
 
-QCoro::Task<> DeleteAccountScreen::requestDeletion(bool hasPassword)
+void DeleteAccountScreen::requestDeletion(bool hasPassword)
 {
-    QPointer self(this);
     const QString proof = hasPassword ? m_password->text() : m_code->text();
-    m_busy = true;
-    changed();
-    co_await feedback::runAction([&hasPassword, &proof] { return deleteAccount(hasPassword, &proof); });
-    if (!self)
-        co_return;
-    m_busy = false;
-    changed();
+    m_request->run([hasPassword, proof] { return deleteAccount(hasPassword, &proof); }, {});
 }
 
 } // namespace qm

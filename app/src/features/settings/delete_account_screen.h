@@ -9,7 +9,8 @@ namespace qm {
 namespace screens {
 template <class T>
 class CellBody;
-}
+class FormSubmit;
+} // namespace screens
 namespace ui {
 class AppButton;
 class TextController;
@@ -32,20 +33,20 @@ public:
     bool codeSent() const { return m_codeSent; }
 
 private:
-    QCoro::Task<> sendCode();
+    void sendCode();
     QCoro::Task<> confirmDeletion(bool hasPassword);
-    QCoro::Task<> requestDeletion(bool hasPassword);
+    void requestDeletion(bool hasPassword);
     QWidget *buildBody(const providers::Map &preview);
     void changed();
 
     ui::TextController *m_password;
     ui::TextController *m_code;
     screens::CellBody<providers::Map> *m_body;
+    screens::FormSubmit *m_request;
     QPointer<ui::AppButton> m_submit;
     QPointer<ui::AppButton> m_send;
     bool m_hasPassword = false;
     bool m_codeSent = false;
-    bool m_busy = false;
 };
 
 } // namespace qm

@@ -32,14 +32,21 @@ public:
     CellBody(state::Provider<T> cell, Build build, Loading loading, Retry retry = Retry::invalidate, QWidget *parent = nullptr)
         : QWidget(parent), m_build(std::move(build))
     {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_body = new ui::AsyncBody<T>([this](const T &data) { return wrap(data); }, std::move(loading));
-        layout->addWidget(m_body);
+        setUp(std::move(loading));
         if (retry == Retry::invalidate)
             m_body->setOnRetry([cell] { providers::appContainer->invalidate(cell); });
-        auto *watcher = new state::Watcher(m_body);
-        watcher->watch(cell, [this](const state::AsyncValue<T> &v) { show(v); });
+        follow(cell);
+    }
+
+    // A failure shows the screen's own view (a line, an empty state, an error box with a
+    // retry of more than this cell) in place of the error box.
+    using ErrorView = std::function<QWidget *(std::exception_ptr)>;
+    CellBody(state::Provider<T> cell, Build build, Loading loading, ErrorView error, QWidget *parent = nullptr)
+        : QWidget(parent), m_build(std::move(build))
+    {
+        setUp(std::move(loading));
+        m_body->setErrorView(std::move(error));
+        follow(cell);
     }
 
     // While `same(shown, next)` holds, new data keeps the data view as it is (data() still
@@ -59,6 +66,20 @@ public:
     ui::AsyncBody<T> *asyncBody() const { return m_body; }
 
 private:
+    void setUp(Loading loading)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_body = new ui::AsyncBody<T>([this](const T &data) { return wrap(data); }, std::move(loading));
+        layout->addWidget(m_body);
+    }
+
+    void follow(const state::Provider<T> &cell)
+    {
+        auto *watcher = new state::Watcher(m_body);
+        watcher->watch(cell, [this](const state::AsyncValue<T> &v) { show(v); });
+    }
+
     void show(const state::AsyncValue<T> &value)
     {
         if (m_same && value.hasValue() && m_data && m_body->showing() == ui::AsyncBodyBase::Showing::data

@@ -4,11 +4,11 @@
 #include "core/api/models.h"
 #include "core/state/app_container.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
-#include "features/shared/slot.h"
+#include "features/shared/can_write.h"
+#include "features/shared/cell_body.h"
 #include "features/shared/tappable.h"
 #include "features/shared/wide_watch.h"
 #include "features/sites/data_source_banner.h"
@@ -155,32 +155,22 @@ BacklinksScreen::BacklinksScreen(QString id, QWidget *parent)
                     {}, parent),
       m_id(std::move(id))
 {
-    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
-    m_wide = new screens::WideWatch(this, [this](bool) { showFigures(); });
-    m_figures = new screens::Slot;
+    auto *watcher = new state::Watcher(this);
+    screens::followCanWrite(*watcher, m_canWrite, [this] { m_outreach->rebuild(); });
+    m_wide = new screens::WideWatch(this, [this](bool) { m_figures->rebuild(); });
+    m_figures = new screens::CellBody<providers::Map>(
+        backlinksProvider(m_id), [this](const providers::Map &figures) { return buildFigures(figures); },
+        [] { return new ui::SkeletonList(3, 80); }, [this](std::exception_ptr error) { return figuresError(error); });
     addChild(m_figures);
 
     ui::Section::Options section;
     section.title = Text::tr(QStringLiteral("backlinks.outreach"));
-    m_outreach = new screens::Slot;
+    m_outreach = new screens::CellBody<providers::Maps>(
+        outreachProvider(m_id), [this](const providers::Maps &entries) { return buildOutreach(entries); },
+        [] { return new ui::SkeletonList(3, 64); },
+        [](std::exception_ptr error) -> QWidget * { return (new AppText(client::errorMessage(error), TextVariant::body))->setMuted(); });
     addChild(new ui::Section(section, {m_outreach}));
     addChild((new AppText(Text::tr(QStringLiteral("backlinks.hint")), TextVariant::caption))->setFaint()->setSize(12));
-
-    auto *watcher = new state::Watcher(this);
-    watcher->watch(backlinksProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
-        m_figureValue = v;
-        showFigures();
-    });
-    watcher->watch(outreachProvider(m_id), [this](const state::AsyncValue<providers::Maps> &v) {
-        m_outreachValue = v;
-        showOutreach();
-    });
-    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
-        if (v.valueOr(false) == m_canWrite)
-            return;
-        m_canWrite = v.valueOr(false);
-        showOutreach();
-    });
 }
 
 void BacklinksScreen::refresh()
@@ -189,33 +179,15 @@ void BacklinksScreen::refresh()
     providers::appContainer->invalidate(outreachProvider(m_id));
 }
 
-void BacklinksScreen::showFigures()
+QWidget *BacklinksScreen::figuresError(std::exception_ptr error)
 {
-    const auto &v = m_figureValue;
-    if (v.hasValue()) {
-        m_figures->set(buildFigures(v.value()));
-    } else if (v.hasError()) {
-        ui::EmptyState::Options o;
-        o.icon = ui::Icon("cloud_off");
-        o.title = Text::tr(QStringLiteral("errors.generic"));
-        o.text = client::errorMessage(v.error());
-        o.actionLabel = Text::tr(QStringLiteral("common.retry"));
-        o.onAction = [this] { refresh(); };
-        m_figures->set(new ui::EmptyState(o));
-    } else {
-        m_figures->set(new ui::SkeletonList(3, 80));
-    }
-}
-
-void BacklinksScreen::showOutreach()
-{
-    const auto &v = m_outreachValue;
-    if (v.hasValue())
-        m_outreach->set(buildOutreach(v.value()));
-    else if (v.hasError())
-        m_outreach->set((new AppText(client::errorMessage(v.error()), TextVariant::body))->setMuted());
-    else
-        m_outreach->set(new ui::SkeletonList(3, 64));
+    ui::EmptyState::Options o;
+    o.icon = ui::Icon("cloud_off");
+    o.title = Text::tr(QStringLiteral("errors.generic"));
+    o.text = client::errorMessage(error);
+    o.actionLabel = Text::tr(QStringLiteral("common.retry"));
+    o.onAction = [this] { refresh(); };
+    return new ui::EmptyState(o);
 }
 
 QWidget *BacklinksScreen::wrap(QWidget *list) const { return list; }

@@ -12,9 +12,10 @@ namespace ui {
 class LazyList;
 }
 namespace screens {
-class Slot;
+template <class T>
+class CellBody;
 class WideWatch;
-}
+} // namespace screens
 
 // The figures of one site's backlink profile (totals, referring domains, top domains and
 // anchors) and its outreach list, whose statuses writers change.
@@ -37,8 +38,7 @@ public:
     static const QStringList statuses;
 
 private:
-    void showFigures();
-    void showOutreach();
+    QWidget *figuresError(std::exception_ptr error);
     QWidget *buildFigures(const providers::Map &figures);
     QWidget *buildOutreach(const providers::Maps &entries);
     QWidget *outreachRow(const QJsonObject &entry);
@@ -49,11 +49,9 @@ private:
     QString m_id;
     bool m_canWrite = false;
     screens::WideWatch *m_wide;
-    screens::Slot *m_figures;
+    screens::CellBody<providers::Map> *m_figures;
     QPointer<ui::LazyList> m_outreachRows;
-    screens::Slot *m_outreach;
-    state::AsyncValue<providers::Map> m_figureValue;
-    state::AsyncValue<providers::Maps> m_outreachValue;
+    screens::CellBody<providers::Maps> *m_outreach;
 };
 
 } // namespace qm

@@ -3,12 +3,13 @@
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/state/app_container.h"
 #include "core/state/watcher.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/assistant/assistant_controller.h"
+#include "features/shared/can_write.h"
+#include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/shared/wide_watch.h"
@@ -123,10 +124,20 @@ CompetitorsScreen::CompetitorsScreen(QString id, QString domain, QWidget *parent
       m_id(std::move(id)), m_domain(std::move(domain))
 {
     m_input = new ui::TextController(QString(), this);
-    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    auto *watcher = new state::Watcher(this);
+    screens::followCanWrite(*watcher, m_canWrite, [this] {
+        m_list->rebuild();
+        m_gap->rebuild();
+    });
+    m_wide = new screens::WideWatch(this, [this](bool) { m_gap->rebuild(); });
+    const auto errorLine = [](std::exception_ptr error) { return mutedLine(client::errorMessage(error)); };
     m_banner = new screens::Slot(new DataSourceBanner(QJsonObject()));
-    m_list = new screens::Slot;
-    m_gapSlot = new screens::Slot;
+    m_list = new screens::CellBody<providers::Maps>(
+        competitorsProvider(m_id), [this](const providers::Maps &competitors) { return buildList(competitors); },
+        [] { return new ui::SkeletonList(3, 64); }, errorLine);
+    m_gap = new screens::CellBody<providers::Maps>(
+        gapProvider(m_id), [this](const providers::Maps &gap) { return buildGap(gap); }, [] { return new ui::SkeletonList(5, 52); },
+        errorLine);
 
     ui::Section::Options list;
     list.title = Text::tr(QStringLiteral("competitors.list"));
@@ -136,48 +147,22 @@ CompetitorsScreen::CompetitorsScreen(QString id, QString domain, QWidget *parent
 
     addChild(m_banner);
     addChild(new ui::Section(list, {m_list}));
-    addChild(new ui::Section(gap, {lead, m_gapSlot}));
+    addChild(new ui::Section(gap, {lead, m_gap}));
 
-    m_wide = new screens::WideWatch(this, [this](bool) { rebuildGap(); });
-    auto *watcher = new state::Watcher(this);
     watcher->watch(keywordSourceProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
         m_banner->set(new DataSourceBanner(v.hasValue() ? v.value() : QJsonObject()));
     });
-    watcher->watch(competitorsProvider(m_id), [this](const state::AsyncValue<providers::Maps> &v) {
-        m_competitors = v;
-        rebuildList();
-    });
-    watcher->watch(gapProvider(m_id), [this](const state::AsyncValue<providers::Maps> &v) {
-        m_gap = v;
-        rebuildGap();
-    });
-    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
-        const bool canWrite = v.valueOr(false);
-        if (canWrite == m_canWrite)
-            return;
-        m_canWrite = canWrite;
-        rebuildList();
-        rebuildGap();
-    });
 }
 
-void CompetitorsScreen::rebuildList()
+QWidget *CompetitorsScreen::buildList(const providers::Maps &competitors)
 {
-    const auto &v = m_competitors;
-    if (!v.hasValue()) {
-        if (v.hasError())
-            m_list->set(mutedLine(client::errorMessage(v.error())));
-        else
-            m_list->set(new ui::SkeletonList(3, 64));
-        return;
-    }
     QList<QWidget *> parts;
-    if (v.value().isEmpty()) {
+    if (competitors.isEmpty()) {
         parts << mutedLine(Text::tr(QStringLiteral("competitors.empty")));
     } else {
         ui::LazyList::Rows rows;
-        rows.count = int(v.value().size());
-        rows.build = [competitors = v.value()](int i) { return competitorRow(competitors[i]); };
+        rows.count = int(competitors.size());
+        rows.build = [competitors](int i) { return competitorRow(competitors[i]); };
         auto *card = new ui::GlassCard(ui::LazyList::keep(m_rows, {.dividerIndent = 16, .estimatedRowHeight = 64}, std::move(rows)));
         card->setPadded(false)->setHue(Hue::cyan);
         parts << card;
@@ -195,29 +180,20 @@ void CompetitorsScreen::rebuildList()
         row->setFill(field);
         parts << row;
     }
-    m_list->set(new ui::VCol(parts, 12));
+    return new ui::VCol(parts, 12);
 }
 
-void CompetitorsScreen::rebuildGap()
+QWidget *CompetitorsScreen::buildGap(const providers::Maps &gap)
 {
-    const auto &v = m_gap;
-    if (!v.hasValue()) {
-        if (v.hasError())
-            m_gapSlot->set(mutedLine(client::errorMessage(v.error())));
-        else
-            m_gapSlot->set(new ui::SkeletonList(5, 52));
-        return;
-    }
-    if (v.value().isEmpty()) {
+    if (gap.isEmpty()) {
         ui::EmptyState::Options empty;
         empty.icon = ui::Icon("search");
         empty.title = Text::tr(QStringLiteral("competitors.gapEmpty"));
         empty.text = Text::tr(QStringLiteral("competitors.gapEmptyText"));
         empty.tone = ui::EmptyTone::brand;
-        m_gapSlot->set(new ui::EmptyState(empty));
-        return;
+        return new ui::EmptyState(empty);
     }
-    m_gapSlot->set(gapCard(v.value()));
+    return gapCard(gap);
 }
 
 QWidget *CompetitorsScreen::gapCard(const providers::Maps &gap)
@@ -272,7 +248,7 @@ QCoro::Task<> CompetitorsScreen::idea(QString keyword)
     }
     if (self) {
         self->m_ideas.insert(keyword);
-        self->rebuildGap();
+        self->m_gap->rebuild();
     }
     Toast::success(i18n::tr(QStringLiteral("competitors.ideaAdded")));
 }

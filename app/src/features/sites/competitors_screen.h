@@ -12,6 +12,8 @@ class LazyList;
 class TextController;
 }
 namespace screens {
+template <class T>
+class CellBody;
 class Slot;
 class WideWatch;
 } // namespace screens
@@ -42,8 +44,8 @@ public:
     void write(const QString &keyword);
 
 private:
-    void rebuildList();
-    void rebuildGap();
+    QWidget *buildList(const providers::Maps &competitors);
+    QWidget *buildGap(const providers::Maps &gap);
     QWidget *gapCard(const providers::Maps &gap);
 
     QString m_id;
@@ -51,12 +53,10 @@ private:
     ui::TextController *m_input;
     QSet<QString> m_ideas;
     bool m_canWrite = false;
-    state::AsyncValue<providers::Maps> m_competitors;
-    state::AsyncValue<providers::Maps> m_gap;
     screens::Slot *m_banner;
-    screens::Slot *m_list;
+    screens::CellBody<providers::Maps> *m_list;
     QPointer<ui::LazyList> m_rows;
-    screens::Slot *m_gapSlot;
+    screens::CellBody<providers::Maps> *m_gap;
     screens::WideWatch *m_wide;
 };
 

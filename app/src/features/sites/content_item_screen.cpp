@@ -2,12 +2,12 @@
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/state/app_container.h"
 #include "core/state/watcher.h"
+#include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/texts.h"
 #include "ui/brand/brand_parts.h"
@@ -88,19 +88,13 @@ ContentItemScreen::ContentItemScreen(QString id, QString itemId, QWidget *parent
       m_id(std::move(id)), m_itemId(std::move(itemId)),
       m_note(new ui::TextController({}, this)), m_date(new ui::TextController({}, this))
 {
-    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    auto *watcher = new state::Watcher(this);
+    screens::followCanWrite(*watcher, m_canWrite, [this] { m_body->rebuild(); });
     m_body = new screens::CellBody<providers::Map>(
         providers::contentItemProvider({m_itemId, m_id}), [this](const providers::Map &item) { return buildBody(item); },
         [] { return new ui::SkeletonList(4, 100); });
     addChild(m_body);
 
-    auto *watcher = new state::Watcher(this);
-    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
-        if (v.valueOr(false) == m_canWrite)
-            return;
-        m_canWrite = v.valueOr(false);
-        m_body->rebuild();
-    });
     watcher->watch(providers::siteProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
         QString channel = QStringLiteral("manual");
         if (v.hasValue())

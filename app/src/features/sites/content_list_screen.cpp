@@ -2,12 +2,12 @@
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/state/app_container.h"
 #include "core/state/watcher.h"
+#include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "ui/feedback/dialogs.h"
@@ -218,7 +218,8 @@ ContentListScreen::ContentListScreen(QString id, QWidget *parent)
                     {}, parent),
       m_id(std::move(id))
 {
-    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    auto *watcher = new state::Watcher(this);
+    screens::followCanWrite(*watcher, m_canWrite, [this] { buildControls(); });
     m_controls = new screens::Slot;
     addChild(m_controls);
     m_body = new screens::CellBody<providers::Maps>(
@@ -227,19 +228,12 @@ ContentListScreen::ContentListScreen(QString id, QWidget *parent)
     addChild(m_body);
     buildControls();
 
-    auto *watcher = new state::Watcher(this);
     watcher->watch(providers::contentListProvider(m_id), [this](const state::AsyncValue<providers::Maps> &v) {
         // Counts over the loaded list; over none while nothing is loaded.
         const providers::Maps items = v.valueOr({});
         if (items == m_items)
             return;
         m_items = items;
-        buildControls();
-    });
-    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
-        if (v.valueOr(false) == m_canWrite)
-            return;
-        m_canWrite = v.valueOr(false);
         buildControls();
     });
 }

@@ -3,11 +3,11 @@
 #include "core/state/app_container.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/stat_tile.h"
-#include "ui/feedback/async_body.h"
 #include "ui/layout/app_divider.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
@@ -81,10 +81,9 @@ GeoScreen::GeoScreen(QString id, QWidget *parent)
                     {}, parent),
       m_id(std::move(id))
 {
-    auto *body = new ui::AsyncBody<OrderedJson>([](const OrderedJson &geo) { return buildBody(geo); },
-                                                   [] { return new ui::SkeletonList(3, 90); });
-    body->watch(providers::geoProvider(m_id));
-    addChild(body);
+    addChild(new screens::CellBody<OrderedJson>(
+        providers::geoProvider(m_id), [](const OrderedJson &geo) { return buildBody(geo); },
+        [] { return new ui::SkeletonList(3, 90); }));
     addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/geo?site=") + m_id, Text::tr(QStringLiteral("geo.manageWeb")))}, 0));
 }
 

@@ -2,9 +2,9 @@
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
 #include "features/sites/ignore_reason_dialog.h"
 #include "ui/brand/brand_parts.h"
@@ -104,13 +104,13 @@ IssueDetailPage::IssueDetailPage(QString siteId, QString code, QWidget *parent)
       m_siteId(std::move(siteId)), m_code(std::move(code))
 {
     const providers::IssueArg arg{m_code, m_siteId};
-    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    auto *watcher = new state::Watcher(this);
+    screens::followCanWrite(*watcher, m_canWrite, [this] { m_body->rebuild(); });
     m_body = new screens::CellBody<providers::Map>(
         providers::issueProvider(arg), [this](const providers::Map &issue) { return buildBody(issue); },
         [] { return new ui::SkeletonList(4, 90); });
     addChild(m_body);
 
-    auto *watcher = new state::Watcher(this);
     watcher->watch(providers::issueProvider(arg), [this](const state::AsyncValue<providers::Map> &v) {
         if (v.hasValue())
             titleText()->setText(models::js(v.value(), QStringLiteral("title")));
@@ -120,13 +120,6 @@ IssueDetailPage::IssueDetailPage(QString siteId, QString code, QWidget *parent)
         if (repo == m_hasRepo)
             return;
         m_hasRepo = repo;
-        m_body->rebuild();
-    });
-    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
-        const bool canWrite = v.valueOr(false);
-        if (canWrite == m_canWrite)
-            return;
-        m_canWrite = canWrite;
         m_body->rebuild();
     });
 }

@@ -2,9 +2,9 @@
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/sites/keyword_row_view.h"
@@ -86,7 +86,11 @@ KeywordsScreen::KeywordsScreen(QString id, QWidget *parent)
 {
     m_search = new ui::TextController(QString(), this);
     m_addText = new ui::TextController(QString(), this);
-    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    auto *watcher = new state::Watcher(this);
+    screens::followCanWrite(*watcher, m_canWrite, [this] {
+        delete m_searchRow.data();
+        m_body->rebuild();
+    });
     m_body = new screens::CellBody<providers::Map>(
         providers::keywordsProvider(m_id), [this](const providers::Map &result) { return buildBody(result); },
         [] { return new ui::SkeletonList(6, 64); });
@@ -98,15 +102,6 @@ KeywordsScreen::KeywordsScreen(QString id, QWidget *parent)
             m_rows->set(buildRows());
     });
     connect(m_addText, &ui::TextController::textChanged, this, [this] { syncSheetButton(); });
-    auto *watcher = new state::Watcher(this);
-    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
-        const bool canWrite = v.valueOr(false);
-        if (canWrite == m_canWrite)
-            return;
-        m_canWrite = canWrite;
-        delete m_searchRow.data();
-        m_body->rebuild();
-    });
 }
 
 QWidget *KeywordsScreen::buildBody(const providers::Map &result)

@@ -3,10 +3,10 @@
 #include "core/state/app_container.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
-#include "ui/feedback/async_body.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
@@ -31,10 +31,9 @@ LocalScreen::LocalScreen(QString id, QWidget *parent)
                     {}, parent),
       m_id(std::move(id))
 {
-    auto *body = new ui::AsyncBody<providers::Map>([](const providers::Map &local) { return buildBody(local); },
-                                                   [] { return new ui::SkeletonList(3, 90); });
-    body->watch(providers::localProvider(m_id));
-    addChild(body);
+    addChild(new screens::CellBody<providers::Map>(
+        providers::localProvider(m_id), [](const providers::Map &local) { return buildBody(local); },
+        [] { return new ui::SkeletonList(3, 90); }));
     addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/local?site=") + m_id, Text::tr(QStringLiteral("local.replyWeb")))}, 0));
 }
 

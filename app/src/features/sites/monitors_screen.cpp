@@ -4,12 +4,11 @@
 #include "core/async.h"
 #include "core/format.h"
 #include "core/i18n.h"
-#include "core/state/watcher.h"
-#include "features/shared/slot.h"
+#include "features/shared/cell_body.h"
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/sparkline.h"
-#include "ui/feedback/async_body.h"
+#include "ui/feedback/error_box.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
@@ -110,37 +109,21 @@ MonitorsScreen::MonitorsScreen(QString id, QWidget *parent)
       m_id(std::move(id))
 {
     addChild(heading("monitors.uptime"));
-    auto *uptime = new ui::AsyncBody<std::optional<providers::Map>>(
-        [](const std::optional<providers::Map> &u) { return buildUptime(u); }, [] { return new ui::SkeletonList(2, 90); },
-        [this] { refetch(); });
-    uptime->watch(providers::uptimeProvider(m_id));
-    addChild(uptime);
+    addChild(new screens::CellBody<std::optional<providers::Map>>(
+        providers::uptimeProvider(m_id), [](const std::optional<providers::Map> &u) { return buildUptime(u); },
+        [] { return new ui::SkeletonList(2, 90); },
+        [this](std::exception_ptr error) { return new ui::ErrorBox(error, [this] { refetch(); }); }));
 
+    // No error box below: a failed index leaves its place empty, failed changes read as none.
     addChild(heading("monitors.index"));
-    m_index = new screens::Slot;
-    addChild(m_index);
+    addChild(new screens::CellBody<providers::Map>(
+        providers::indexStatusProvider(m_id), [](const providers::Map &index) { return buildIndex(index); },
+        [] { return new ui::SkeletonList(1, 90); }, [](std::exception_ptr) { return new QWidget; }));
     addChild(heading("monitors.changes"));
-    m_changes = new screens::Slot;
-    addChild(m_changes);
+    addChild(new screens::CellBody<providers::Maps>(
+        providers::changesProvider(m_id), [](const providers::Maps &changes) { return buildChanges(changes); },
+        [] { return new ui::SkeletonList(2, 60); }, [](std::exception_ptr) { return buildChanges({}); }));
     addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/monitors?site=") + m_id)}, 0));
-
-    auto *watcher = new state::Watcher(this);
-    watcher->watch(providers::indexStatusProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
-        if (v.hasValue())
-            m_index->set(buildIndex(v.value()));
-        else if (v.isLoading())
-            m_index->set(new ui::SkeletonList(1, 90));
-        else
-            m_index->set(new QWidget);
-    });
-    watcher->watch(providers::changesProvider(m_id), [this](const state::AsyncValue<providers::Maps> &v) {
-        if (v.hasValue())
-            m_changes->set(buildChanges(v.value()));
-        else if (v.isLoading())
-            m_changes->set(new ui::SkeletonList(2, 60));
-        else
-            m_changes->set(buildChanges({}));
-    });
 }
 
 void MonitorsScreen::refetch()

@@ -5,10 +5,6 @@
 
 namespace qm {
 
-namespace screens {
-class Slot;
-}
-
 // The three monitors of one site: uptime (status, 30-day uptime, response time, daily
 // bars, certificate, incidents), the search index and the page changes. Read only.
 class MonitorsScreen : public ui::AppScreen {
@@ -26,8 +22,6 @@ public:
 
 private:
     QString m_id;
-    screens::Slot *m_index;
-    screens::Slot *m_changes;
 };
 
 } // namespace qm

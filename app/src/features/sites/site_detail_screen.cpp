@@ -2,9 +2,9 @@
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
+#include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
 #include "features/sites/site_body.h"
 #include "features/sites/site_share.h"
@@ -32,23 +32,16 @@ SiteDetailScreen::SiteDetailScreen(QString id, QWidget *parent)
                     {}, parent),
       m_id(std::move(id))
 {
-    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    auto *watcher = new state::Watcher(this);
+    screens::followCanWrite(*watcher, m_canWrite, [this] { m_body->rebuild(); });
     m_body = new screens::CellBody<providers::Map>(
         providers::siteProvider(m_id), [this](const providers::Map &site) { return buildBody(site); },
         [] { return new ui::SkeletonList(5, 110); });
     addChild(m_body);
 
-    auto *watcher = new state::Watcher(this);
     watcher->watch(providers::siteProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
         if (v.hasValue())
             titleText()->setText(SiteListItem(v.value()).name());
-    });
-    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
-        const bool canWrite = v.valueOr(false);
-        if (canWrite == m_canWrite)
-            return;
-        m_canWrite = canWrite;
-        m_body->rebuild();
     });
     // Loaded ahead, so that sharing finds the reports.
     watcher->watch(providers::reportsProvider, [](const state::AsyncValue<providers::Maps> &) {});

@@ -1,7 +1,7 @@
 #include "features/sites/sites_screen.h"
-#include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
+#include "features/shared/can_write.h"
 #include "features/shared/lazy_grid.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
@@ -44,7 +44,11 @@ screens::LazyGrid::Build siteCardsOf(const QList<QJsonObject> &rows)
 SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::sitesProvider); }}, {}, parent)
 {
     m_search = new ui::TextController(QString(), this);
-    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
+    auto *watcher = new state::Watcher(this);
+    screens::followCanWrite(*watcher, m_canWrite, [this] {
+        rebuildHeader();
+        m_body->rebuild(); // the empty state's action follows the right
+    });
     m_header = new screens::Slot;
 
     ui::AppInput::Options input;
@@ -65,15 +69,6 @@ SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { scr
     // Every keystroke filters again; nothing is debounced.
     connect(m_search, &ui::TextController::textChanged, this, [this] { refilter(); });
 
-    auto *watcher = new state::Watcher(this);
-    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
-        const bool canWrite = v.valueOr(false);
-        if (canWrite == m_canWrite)
-            return;
-        m_canWrite = canWrite;
-        rebuildHeader();
-        m_body->rebuild(); // the empty state's action follows the right
-    });
     watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Maps> &v) {
         const std::optional<qsizetype> count = v.hasValue() ? std::optional(v.value().size()) : std::nullopt;
         if (count == m_count && m_header->view())

@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/sites/site_data_parts.h"
@@ -11,7 +12,6 @@
 #include "ui/charts/card_grid.h"
 #include "ui/charts/sparkline.h"
 #include "ui/charts/stat_tile.h"
-#include "ui/feedback/async_body.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/segmented.h"
@@ -160,10 +160,9 @@ void TrafficScreen::setDays(int days)
 void TrafficScreen::showBody()
 {
     const QString id = m_id;
-    auto *body = new ui::AsyncBody<providers::Map>([id](const providers::Map &t) { return buildBody(t, id); },
-                                                   [] { return new ui::SkeletonList(4, 90); });
-    body->watch(providers::trafficProvider({m_days, m_id}));
-    m_body->set(body);
+    m_body->set(new screens::CellBody<providers::Map>(
+        providers::trafficProvider({m_days, m_id}), [id](const providers::Map &t) { return buildBody(t, id); },
+        [] { return new ui::SkeletonList(4, 90); }));
 }
 
 QWidget *TrafficScreen::buildBody(const providers::Map &map, const QString &siteId)

@@ -2,10 +2,10 @@
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/state/watcher.h"
+#include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/assistant/assistant_controller.h"
@@ -61,16 +61,9 @@ TodoScreen::TodoScreen(QWidget *parent)
     addChild(tabs);
     m_bodySlot = new screens::Slot;
     addChild(m_bodySlot);
-    m_canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);
-    showTab();
     auto *watcher = new state::Watcher(this);
-    watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
-        const bool canWrite = v.valueOr(false);
-        if (canWrite == m_canWrite)
-            return;
-        m_canWrite = canWrite;
-        redraw();
-    });
+    screens::followCanWrite(*watcher, m_canWrite, [this] { redraw(); });
+    showTab();
     m_tabs = tabs;
     // Only the busy flag (and, during a run, the steps) matter here.
     watcher->watch(assistant_controller::assistantProvider, [this](const state::AsyncValue<AssistantState> &v) {

@@ -39,6 +39,7 @@ class AsyncBody : public AsyncBodyBase {
 public:
     using DataBuilder = std::function<QWidget *(const T &)>;
     using LoadingBuilder = std::function<QWidget *()>;
+    using ErrorBuilder = std::function<QWidget *(std::exception_ptr)>;
 
     AsyncBody(DataBuilder data, LoadingBuilder loading, std::function<void()> onRetry = {}, QWidget *parent = nullptr)
         : AsyncBodyBase(parent), m_data(std::move(data)), m_loading(std::move(loading)), m_onRetry(std::move(onRetry))
@@ -57,13 +58,15 @@ public:
             if (showing() == Showing::error && value.error() == m_lastError)
                 return;
             m_lastError = value.error();
-            show(Showing::error, new ErrorBox(value.error(), m_onRetry));
+            show(Showing::error, m_errorView ? m_errorView(value.error()) : new ErrorBox(value.error(), m_onRetry));
         } else if (showing() != Showing::loading) {
             show(Showing::loading, m_loading ? m_loading() : new QWidget);
         }
     }
 
     void setOnRetry(std::function<void()> onRetry) { m_onRetry = std::move(onRetry); }
+    // A failure shows this view in place of the error box.
+    void setErrorView(ErrorBuilder errorView) { m_errorView = std::move(errorView); }
 
     // Follows a cell of the container (the application's by default); without an
     // `onRetry` of its own the retry button invalidates the cell.
@@ -91,6 +94,7 @@ private:
 
     DataBuilder m_data;
     LoadingBuilder m_loading;
+    ErrorBuilder m_errorView;
     std::function<void()> m_onRetry;
     std::optional<T> m_last;
     std::exception_ptr m_lastError;
