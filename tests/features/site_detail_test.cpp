@@ -98,7 +98,6 @@ private Q_SLOTS:
     void init()
     {
         fx.reset();
-        qm::providers::setPollPeriodsForTesting(0ms, 0ms);
         fx.signIn(kEmail, kPassword);
         shared.clear();
         picks.clear();
@@ -108,7 +107,9 @@ private Q_SLOTS:
     // cell's refetches until the service stops reporting it.
     void crawlFollowsTheRunningCrawl()
     {
-        qm::providers::setPollPeriodsForTesting(120ms, 0ms);
+        qm::ApiClient::Options often = fx.service.clientOptions();
+        often.siteRefetch = 120ms;
+        fx.service.useClient(often);
         const QString site = QStringLiteral("5e1a00000005");
         auto *screen = openSite(site);
         auto *card = cardOf(screen);
