@@ -582,10 +582,7 @@ private Q_SLOTS:
         QFETCH(bool, slow);
         QFETCH(QString, code);
         using namespace std::chrono_literals;
-        qm::ApiClient::Options quick = fx.clientOptions();
-        quick.requestTimeout = 300ms;
-        quick.streamTimeout = 300ms;
-        fx.useClient(quick);
+        fx.useClient({.requestTimeout = 300ms, .streamTimeout = 300ms});
         fx.server->script(slow ? Script::delayed(QStringLiteral("overview"), 1500) : Script::dropped(QStringLiteral("overview")).repeat(2));
         const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview"))));
         QCOMPARE(e.status, 0);
@@ -598,10 +595,7 @@ private Q_SLOTS:
     {
         using namespace std::chrono_literals;
         signIn();
-        qm::ApiClient::Options quick = fx.clientOptions();
-        quick.requestTimeout = 300ms;
-        quick.streamTimeout = 300ms;
-        qm::ApiClient own(quick);
+        qm::ApiClient own(fx.clientOptions({.requestTimeout = 300ms, .streamTimeout = 300ms}));
         fx.server->script(Script::delayed(QStringLiteral("overview"), 1000));
         const ApiError e = apiErrorOf(qmtest::failureOf(own.request("GET", QStringLiteral("overview"), std::nullopt)));
         QCOMPARE(e.code, QStringLiteral("timeout"));

@@ -162,10 +162,7 @@ private Q_SLOTS:
         QFETCH(int, tries);
         signIn();
         if (status == 0) {
-            qm::ApiClient::Options quick = fx.clientOptions();
-            quick.requestTimeout = 150ms;
-            quick.streamTimeout = 150ms;
-            fx.useClient(quick);
+            fx.useClient({.requestTimeout = 150ms, .streamTimeout = 150ms});
             fx.server->script(Script::delayed(QStringLiteral("sites"), 1000).repeat(3));
         } else {
             fx.server->script(Script::answer(QStringLiteral("sites"), status).repeat(3));
@@ -265,9 +262,7 @@ private Q_SLOTS:
 
     void aSiteIsFetchedAgainOnlyWhileItsCrawlRuns()
     {
-        qm::ApiClient::Options often = fx.clientOptions();
-        often.siteRefetch = 150ms;
-        fx.useClient(often);
+        fx.useClient({.siteRefetch = 150ms});
         signIn();
         const QString path = QStringLiteral("sites/") + kCrawling;
         auto site = qmtest::app().listen(providers::siteProvider(kCrawling), [](const auto &) {});
@@ -289,9 +284,7 @@ private Q_SLOTS:
 
     void theUserAndTheNotificationsAreFetchedPeriodically()
     {
-        qm::ApiClient::Options often = fx.clientOptions();
-        often.slowRefetch = 200ms;
-        fx.useClient(often);
+        fx.useClient({.slowRefetch = 200ms});
         signIn();
         auto me = qmtest::app().listen(providers::meProvider, [](const auto &) {});
         auto notes = qmtest::app().listen(providers::notificationsProvider, [](const auto &) {});

@@ -43,16 +43,19 @@ struct ServiceFixture {
     // requests they still have under way finish on them.
     std::vector<std::unique_ptr<qm::ApiClient>> clients;
 
-    // A client of the stand-in service for the store's session, with the default options.
-    qm::ApiClient::Options clientOptions() const
+    // Client options for the stand-in service and the store's session, with the rest as
+    // `options` has them.
+    qm::ApiClient::Options clientOptions(qm::ApiClient::Options options = {}) const
     {
-        return {.origin = server->origin(), .session = &qm::AuthStore::instance()};
+        options.origin = server->origin();
+        options.session = &qm::AuthStore::instance();
+        return options;
     }
 
-    // Makes a client with other options the run's until reset().
-    qm::ApiClient &useClient(qm::ApiClient::Options options)
+    // A client with these options is the run's until reset().
+    qm::ApiClient &useClient(qm::ApiClient::Options options = {})
     {
-        clients.push_back(std::make_unique<qm::ApiClient>(std::move(options)));
+        clients.push_back(std::make_unique<qm::ApiClient>(clientOptions(std::move(options))));
         qm::Api::use(clients.back().get());
         return *clients.back();
     }
@@ -68,7 +71,7 @@ struct ServiceFixture {
         qm::EngineContext::set(engine.get());
         storage.install(engine->messenger());
         qm::main::setAppVersion(QStringLiteral("1.3.2"));
-        useClient(clientOptions());
+        useClient();
         qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
     }
 

@@ -107,9 +107,7 @@ private Q_SLOTS:
     // cell's refetches until the service stops reporting it.
     void crawlFollowsTheRunningCrawl()
     {
-        qm::ApiClient::Options often = fx.service.clientOptions();
-        often.siteRefetch = 120ms;
-        fx.service.useClient(often);
+        fx.service.useClient({.siteRefetch = 120ms});
         const QString site = QStringLiteral("5e1a00000005");
         auto *screen = openSite(site);
         auto *card = cardOf(screen);
