@@ -1,10 +1,14 @@
 // The application module's entry and its start-up.
 #include "app/app.h"
 #include "app/desktop_frame.h"
+#include "core/api/api_client.h"
+#include "core/api/client.h"
 #include "core/app_version.h"
 #include "core/async.h"
 #include "core/auth/session.h"
+#include "core/auth/store.h"
 #include "core/engine_context.h"
+#include "core/env.h"
 #include "core/i18n.h"
 #include "core/prefs.h"
 #include "core/state/app_container.h"
@@ -18,6 +22,7 @@
 #include <QDebug>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace qm::main {
 
@@ -55,6 +60,23 @@ void installDesktopParts()
     DesktopFrame::setUpdateCardFactory([]() -> QWidget * { return UpdateCard::forSidebar(); });
 }
 
+std::unique_ptr<ApiClient> &runClient()
+{
+    static std::unique_ptr<ApiClient> client;
+    return client;
+}
+
+// The run's client, for the service's address and the stored session. Gone before the
+// application object starts going, so that the network manager's threads end while it
+// is still whole.
+void startApiClient()
+{
+    runClient() = std::make_unique<ApiClient>(ApiClient::Options{.origin = Env::apiBaseUrl(),
+                                                                 .session = &AuthStore::instance()});
+    Api::use(runClient().get());
+    qAddPostRoutine([] { runClient().reset(); });
+}
+
 void runRootView()
 {
     engine::View *view = EngineContext::rootView();
@@ -88,6 +110,7 @@ QCoro::Task<> main()
         // 5.
         setAppVersion(version);
         // 6.
+        startApiClient();
         providers::appContainer = std::make_unique<state::Container>(&providers::retryPolicy);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[app] start-up failed:" << e.what();

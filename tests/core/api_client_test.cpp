@@ -439,7 +439,7 @@ private Q_SLOTS:
         qmtest::wait(AuthStore::instance().settled());
         const qm::AuthState mine = AuthStore::instance().value();
         fx.server->expireAccessTokens();
-        qm::ApiClient other;
+        qm::ApiClient other(fx.clientOptions());
         const QJsonObject body{{"refreshToken", *mine.refreshToken}, {"appVersion", "1.3.2"}};
         const qm::api::Reply renewal = qmtest::wait(
             other.transport().transfer("POST", QStringLiteral("auth/refresh"), QJsonDocument(body).toJson(), false));
@@ -582,10 +582,9 @@ private Q_SLOTS:
         QFETCH(bool, slow);
         QFETCH(QString, code);
         using namespace std::chrono_literals;
-        Api::setTimeoutsForTesting(300ms, 300ms);
+        fx.useClient({.requestTimeout = 300ms, .streamTimeout = 300ms});
         fx.server->script(slow ? Script::delayed(QStringLiteral("overview"), 1500) : Script::dropped(QStringLiteral("overview")).repeat(2));
         const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview"))));
-        Api::setTimeoutsForTesting(0ms, 0ms);
         QCOMPARE(e.status, 0);
         QCOMPARE(e.code, code);
         QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.offline")));
@@ -596,8 +595,7 @@ private Q_SLOTS:
     {
         using namespace std::chrono_literals;
         signIn();
-        qm::ApiClient own;
-        own.transport().setTimeouts(300ms, 300ms);
+        qm::ApiClient own(fx.clientOptions({.requestTimeout = 300ms, .streamTimeout = 300ms}));
         fx.server->script(Script::delayed(QStringLiteral("overview"), 1000));
         const ApiError e = apiErrorOf(qmtest::failureOf(own.request("GET", QStringLiteral("overview"), std::nullopt)));
         QCOMPARE(e.code, QStringLiteral("timeout"));

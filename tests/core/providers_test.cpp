@@ -114,7 +114,6 @@ private Q_SLOTS:
         fx.reset();
         providers::clearQueryCache(); // nothing cached from the test before
         qmtest::app().setKeepAlive(state::kDefaultKeepAlive);
-        providers::setPollPeriodsForTesting(0ms, 0ms);
     }
 
     void everyCellAsksForItsPath_data()
@@ -163,7 +162,7 @@ private Q_SLOTS:
         QFETCH(int, tries);
         signIn();
         if (status == 0) {
-            qm::Api::setTimeoutsForTesting(150ms, 150ms);
+            fx.useClient({.requestTimeout = 150ms, .streamTimeout = 150ms});
             fx.server->script(Script::delayed(QStringLiteral("sites"), 1000).repeat(3));
         } else {
             fx.server->script(Script::answer(QStringLiteral("sites"), status).repeat(3));
@@ -183,7 +182,6 @@ private Q_SLOTS:
         const ApiError e = apiErrorOf(qmtest::failureOf(qmtest::app().future(providers::sitesProvider)));
         for (const auto &c : watching)
             disconnect(c);
-        qm::Api::setTimeoutsForTesting(0ms, 0ms);
         QCOMPARE(e.status, status);
         QCOMPARE(fx.requests("sites").size(), tries);
         QCOMPARE(ended.size(), tries);
@@ -264,7 +262,7 @@ private Q_SLOTS:
 
     void aSiteIsFetchedAgainOnlyWhileItsCrawlRuns()
     {
-        providers::setPollPeriodsForTesting(150ms, 0ms);
+        fx.useClient({.siteRefetch = 150ms});
         signIn();
         const QString path = QStringLiteral("sites/") + kCrawling;
         auto site = qmtest::app().listen(providers::siteProvider(kCrawling), [](const auto &) {});
@@ -286,7 +284,7 @@ private Q_SLOTS:
 
     void theUserAndTheNotificationsAreFetchedPeriodically()
     {
-        providers::setPollPeriodsForTesting(0ms, 200ms);
+        fx.useClient({.slowRefetch = 200ms});
         signIn();
         auto me = qmtest::app().listen(providers::meProvider, [](const auto &) {});
         auto notes = qmtest::app().listen(providers::notificationsProvider, [](const auto &) {});

@@ -1,7 +1,9 @@
 #pragma once
 // What the client tests share: the stand-in service on an ephemeral loopback port, an
-// engine whose secure-storage channel lives in memory, the application's container and
-// a recorder of the event bus.
+// engine whose secure-storage channel lives in memory, the run's API client, the
+// application's container and a recorder of the event bus.
+#include "core/api/api_client.h"
+#include "core/api/client.h"
 #include "core/app_version.h"
 #include "core/auth/store.h"
 #include "core/engine_context.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <engine/engine.h>
 #include <memory>
+#include <vector>
 
 namespace qmtest {
 
@@ -36,6 +39,26 @@ struct ServiceFixture {
     std::unique_ptr<qm::standin::Server> server;
     std::unique_ptr<engine::Engine> engine;
     MemorySecureStorage storage;
+    // The run's API client first; then those of single tests, kept to the end so that
+    // requests they still have under way finish on them.
+    std::vector<std::unique_ptr<qm::ApiClient>> clients;
+
+    // Client options for the stand-in service and the store's session, with the rest as
+    // `options` has them.
+    qm::ApiClient::Options clientOptions(qm::ApiClient::Options options = {}) const
+    {
+        options.origin = server->origin();
+        options.session = &qm::AuthStore::instance();
+        return options;
+    }
+
+    // A client with these options is the run's until reset().
+    qm::ApiClient &useClient(qm::ApiClient::Options options = {})
+    {
+        clients.push_back(std::make_unique<qm::ApiClient>(clientOptions(std::move(options))));
+        qm::Api::use(clients.back().get());
+        return *clients.back();
+    }
 
     // Once per test program, before anything reads the service address.
     void start()
@@ -48,12 +71,14 @@ struct ServiceFixture {
         qm::EngineContext::set(engine.get());
         storage.install(engine->messenger());
         qm::main::setAppVersion(QStringLiteral("1.3.2"));
+        useClient();
         qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
     }
 
-    // Signed out, nothing stored, the service back to its fixtures.
+    // Signed out, nothing stored, the service back to its fixtures, the run's client back.
     void reset()
     {
+        qm::Api::use(clients.front().get());
         qm::AuthStore::instance().clear();
         wait(qm::AuthStore::instance().settled());
         storage = MemorySecureStorage{};

@@ -98,7 +98,6 @@ private Q_SLOTS:
     void init()
     {
         fx.reset();
-        qm::providers::setPollPeriodsForTesting(0ms, 0ms);
         fx.signIn(kEmail, kPassword);
         shared.clear();
         picks.clear();
@@ -108,7 +107,7 @@ private Q_SLOTS:
     // cell's refetches until the service stops reporting it.
     void crawlFollowsTheRunningCrawl()
     {
-        qm::providers::setPollPeriodsForTesting(120ms, 0ms);
+        fx.service.useClient({.siteRefetch = 120ms});
         const QString site = QStringLiteral("5e1a00000005");
         auto *screen = openSite(site);
         auto *card = cardOf(screen);

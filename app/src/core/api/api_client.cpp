@@ -1,22 +1,22 @@
 #include "core/api/api_client.h"
 #include "core/api/api_error.h"
+#include "core/api/api_session.h"
+#include "core/api/client.h"
 #include "core/api/models.h"
+#include "core/api/ndjson_reader.h"
 #include "core/api/path_segment.h"
+#include "core/api/stream.h"
 #include "core/app_version.h"
-#include "core/auth/store.h"
 #include "core/events.h"
 #include "core/i18n.h"
 #include <QDebug>
+#include <QNetworkReply>
 #include <QPointer>
-#include <QCoro/QCoroTimer>
+#include <stdexcept>
 
 namespace qm {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr auto kStoredRenewalWait = 1s;
 
 // Paths below the base that never start a token refresh on 401.
 const QStringList kExempt = {
@@ -33,42 +33,9 @@ bool exempt(const QString &cleanPath)
     return false;
 }
 
-// Another program on the same stored session may have renewed it first: the service then
-// refuses the refresh token this program holds, and secure storage holds the newer one.
-// True when this program goes on with those; false when the stored session holds the
-// refused token itself (or none), which ends it.
-QCoro::Task<bool> takeRenewalFromStorage(QString refused)
-{
-    AuthStore &store = AuthStore::instance();
-    // The other program writes its tokens just after it got them: look once more a moment
-    // later before giving up.
-    for (int look = 0; look < 2; ++look) {
-        if (look > 0)
-            co_await QCoro::sleepFor(kStoredRenewalWait);
-        const std::optional<AuthState> stored = co_await store.stored();
-        // Signed out, or in again, meanwhile: that stands.
-        if (store.value().refreshToken != std::optional<QString>(refused))
-            co_return false;
-        if (!stored || !stored->refreshToken || stored->refreshToken->isEmpty())
-            co_return false;
-        if (*stored->refreshToken == refused)
-            continue;
-        if (stored->userId() != store.value().userId()) {
-            // Another account signed in there: this session ends here, that one stays stored.
-            store.forget();
-            AppEvents::emit(AppEvent::sessionExpired);
-            co_return false;
-        }
-        qDebug().noquote() << "[api] went on with the session renewed by another program";
-        store.adoptTokens(*stored);
-        co_return true;
-    }
-    co_return false;
-}
-
 // One refresh request; stores the new tokens when they came and the session is still the
 // one that asked.
-QCoro::Task<bool> renewTokens(api::Transport &transport, QString refreshToken)
+QCoro::Task<bool> renewTokens(api::Transport &transport, api::Session &session, QString refreshToken)
 {
     try {
         const QJsonObject body{{QStringLiteral("refreshToken"), refreshToken},
@@ -81,7 +48,7 @@ QCoro::Task<bool> renewTokens(api::Transport &transport, QString refreshToken)
                 AppEvents::emit(AppEvent::deletionPending);
                 co_return false;
             }
-            co_return co_await takeRenewalFromStorage(refreshToken);
+            co_return co_await session.takeStoredRenewal(refreshToken);
         }
         const QJsonValue ok = reply.body.isObject() ? reply.body.toObject().value(QStringLiteral("ok")) : QJsonValue();
         if (!(ok.isBool() && ok.toBool()))
@@ -91,31 +58,43 @@ QCoro::Task<bool> renewTokens(api::Transport &transport, QString refreshToken)
         if (access.isEmpty())
             co_return false;
         // A sign-out (or another sign-in) while the refresh ran must not be undone by it.
-        if (AuthStore::instance().value().refreshToken != std::optional<QString>(refreshToken))
+        if (session.refreshToken() != std::optional<QString>(refreshToken))
             co_return false;
         const QJsonValue org = data.value(QStringLiteral("org"));
-        AuthStore::instance().setTokens(access, models::js(data, QStringLiteral("refreshToken")),
-                                        org.isObject() ? std::optional<QJsonObject>(org.toObject()) : std::nullopt);
+        session.setTokens(access, models::js(data, QStringLiteral("refreshToken")),
+                          org.isObject() ? std::optional<QJsonObject>(org.toObject()) : std::nullopt);
         co_return true;
     } catch (...) {
         co_return false;
     }
 }
 
-} // namespace
-
-ApiClient::ApiClient(QObject *parent) : QObject(parent) {}
-
-ApiClient::~ApiClient() = default;
-
-void ApiClient::expireSession()
+// Ends the stored session once and tells the event bus: requests that failed together, or
+// that were sent before it ended, tell nobody again.
+void endSession(api::Session &session)
 {
-    AuthStore &store = AuthStore::instance();
-    if (!store.value().token && !store.value().refreshToken)
+    if (!session.accessToken() && !session.refreshToken())
         return;
-    store.clear();
+    session.clear();
     AppEvents::emit(AppEvent::sessionExpired);
 }
+
+api::Session &sessionOf(const ApiClient::Options &options)
+{
+    if (!options.session)
+        throw std::invalid_argument("an API client needs a session");
+    return *options.session;
+}
+
+} // namespace
+
+ApiClient::ApiClient(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_session(sessionOf(m_options)),
+      m_transport(m_options.origin, m_session, m_options.requestTimeout, m_options.streamTimeout)
+{
+}
+
+ApiClient::~ApiClient() = default;
 
 QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool retry)
 {
@@ -125,12 +104,13 @@ QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, st
         throw ApiError(0, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
     }
     QPointer<ApiClient> self(this);
-    const bool hadToken = AuthStore::instance().value().token.has_value();
+    api::Session &session = m_session;
+    const bool hadToken = session.accessToken().has_value();
     api::Reply reply = co_await m_transport.transfer(method, cleanPath, body, true);
     if (reply.status == 401 && retry && hadToken && !exempt(cleanPath) && self) {
         const bool renewed = co_await self->refreshSession();
         if (!renewed)
-            expireSession();
+            endSession(session);
         else if (self)
             co_return co_await self->send(method, cleanPath, body, false);
     }
@@ -154,12 +134,69 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
 
 QCoro::Task<bool> ApiClient::refreshSession()
 {
-    const auto refreshToken = AuthStore::instance().value().refreshToken;
+    const auto refreshToken = m_session.refreshToken();
     if (!refreshToken)
         co_return false;
     // Started (when none runs) before join first suspends, while this client surely lives.
-    api::SingleFlight::Job job = [this, token = *refreshToken] { return renewTokens(m_transport, token); };
+    api::SingleFlight::Job job = [this, token = *refreshToken] { return renewTokens(m_transport, m_session, token); };
     co_return co_await m_refresh.join(std::move(job));
+}
+
+QCoro::AsyncGenerator<QJsonObject> ApiClient::postNdjson(QJsonObject body, CancelHandle cancel)
+{
+    QPointer<ApiClient> self(this);
+    api::Session &session = m_session;
+    const QByteArray bytes = api::encodeBody(body);
+    api::StreamStart start = co_await api::openStream(m_transport, bytes, cancel);
+    if (start.cancelled)
+        co_return;
+    int status = api::statusOf(start.reply.get());
+    if (status == 401 && self) {
+        // Whatever the path and whether or not a token was sent.
+        start.reply.reset();
+        if (co_await self->refreshSession() && self) {
+            start = co_await api::openStream(self->m_transport, bytes, cancel);
+            if (start.cancelled)
+                co_return;
+            status = api::statusOf(start.reply.get());
+        }
+    }
+    if (status == 401)
+        endSession(session);
+    QNetworkReply *reply = start.reply.get();
+    if (status < 200 || status > 299) {
+        // The error body says why, as on every other request ("plan_required": the plan has
+        // no assistant).
+        const QByteArray error = co_await api::readWhole(reply, cancel);
+        if (cancel.isCancelled())
+            co_return;
+        api::successOf(api::makeReply(status, error));
+    }
+
+    const int id = cancel.onCancel([reply]() { reply->abort(); });
+    struct Unhook {
+        CancelHandle cancel;
+        int id;
+        ~Unhook() { cancel.removeCallback(id); }
+    } unhook{cancel, id};
+
+    NdjsonReader reader;
+    qint64 received = 0;
+    for (;;) {
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (!chunk.isEmpty()) {
+            for (QJsonObject event : reader.feed(chunk))
+                co_yield event;
+        }
+        if (reply->isFinished() && reply->bytesAvailable() == 0)
+            break;
+        co_await api::ReplyActivity(reply);
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw HttpClientError(int(reply->error()), reply->errorString());
+    if (received == 0)
+        throw ApiError(status, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
 }
 
 } // namespace qm

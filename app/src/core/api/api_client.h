@@ -7,16 +7,35 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QObject>
+#include <QString>
+#include <chrono>
 
 namespace qm {
 
+namespace api {
+class Session;
+}
+
 // The REST client behind the `Api` facade: requests with the envelope and error rules, a
 // 401 answered by one shared token refresh and one retry, and the assistant's stream. The
-// run has one (the facade's); a test may own another.
+// run's is made by the start-up and handed to the facade; a test may own others.
 class ApiClient : public QObject {
     Q_OBJECT
 public:
-    explicit ApiClient(QObject *parent = nullptr);
+    struct Options {
+        // The service's address without the API's path: "https://host".
+        QString origin;
+        // Never null; outlives the client.
+        api::Session *session = nullptr;
+        std::chrono::milliseconds requestTimeout = std::chrono::seconds(25);
+        std::chrono::milliseconds streamTimeout = std::chrono::seconds(720);
+        // How soon the data cells ask again: a site while its crawl runs, and the user and
+        // the notifications.
+        std::chrono::milliseconds siteRefetch = std::chrono::seconds(10);
+        std::chrono::milliseconds slowRefetch = std::chrono::seconds(60);
+    };
+
+    explicit ApiClient(Options options, QObject *parent = nullptr);
     ~ApiClient() override;
 
     // The success reply of one request (ApiError otherwise); `body` is sent as JSON.
@@ -30,14 +49,14 @@ public:
     QCoro::AsyncGenerator<QJsonObject> postNdjson(QJsonObject body, CancelHandle cancel);
 
     api::Transport &transport() { return m_transport; }
-
-    // Ends the stored session once and tells the event bus: requests that failed together,
-    // or that were sent before it ended, tell nobody again.
-    static void expireSession();
+    api::Session &session() const { return m_session; }
+    const Options &options() const { return m_options; }
 
 private:
     QCoro::Task<api::Reply> send(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool retry);
 
+    Options m_options;
+    api::Session &m_session;
     api::Transport m_transport;
     api::SingleFlight m_refresh;
 };

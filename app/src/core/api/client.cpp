@@ -1,46 +1,30 @@
 #include "core/api/client.h"
 #include "core/api/api_client.h"
 #include "core/api/models.h"
-#include "core/env.h"
 #include "core/i18n.h"
-#include <QCoreApplication>
+#include <QPointer>
+#include <stdexcept>
 
 namespace qm {
 
 namespace {
 
-QString clientName() { return QStringLiteral("qm.api.client"); }
-
-ApiClient *runClient()
+QPointer<ApiClient> &clientInUse()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    return app ? app->findChild<ApiClient *>(clientName(), Qt::FindDirectChildrenOnly) : nullptr;
+    static QPointer<ApiClient> client;
+    return client;
 }
 
 } // namespace
 
+void Api::use(ApiClient *client) { clientInUse() = client; }
+
 ApiClient &Api::client()
 {
-    // Found again by its name, so that the facade keeps no state of its own.
-    ApiClient *client = runClient();
-    if (!client) {
-        client = new ApiClient(QCoreApplication::instance());
-        client->setObjectName(clientName());
-        // Gone before the application object starts going, so that the network manager's
-        // threads end while it is still whole.
-        qAddPostRoutine([] { delete runClient(); });
-    }
+    ApiClient *client = clientInUse();
+    if (!client)
+        throw std::logic_error("no API client is in use");
     return *client;
-}
-
-QString Api::urlFor(const QString &path)
-{
-    return Env::apiBaseUrl() + QStringLiteral("/api/mobile/v1/") + api::cleanPath(path);
-}
-
-void Api::setTimeoutsForTesting(std::chrono::milliseconds request, std::chrono::milliseconds stream)
-{
-    client().transport().setTimeouts(request, stream);
 }
 
 QCoro::Task<QJsonValue> Api::get(QString path) { return client().request("GET", std::move(path), std::nullopt); }

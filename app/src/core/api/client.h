@@ -8,7 +8,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-#include <chrono>
 #include <exception>
 #include <stdexcept>
 
@@ -57,14 +56,10 @@ public:
     // iterated. Cancelling the handle before the reply ends it quietly.
     static QCoro::AsyncGenerator<QJsonObject> postNdjson(QJsonObject body, CancelHandle cancel);
 
-    // The full address a relative path is sent to.
-    static QString urlFor(const QString &path);
-
-    // Tests: shorter transfer time-outs (zero restores 25 s and 720 s).
-    static void setTimeoutsForTesting(std::chrono::milliseconds request, std::chrono::milliseconds stream);
-
-    // The client the calls above go through: made at the first call, owned by the
-    // application object.
+    // The client the calls above go through, which the start-up makes and owns (a test,
+    // its fixture). Not owned here; forgotten when it is destroyed.
+    static void use(ApiClient *client);
+    // Throws std::logic_error while there is none.
     static ApiClient &client();
 };
 

@@ -1,8 +1,9 @@
 #include "core/api/providers.h"
+#include "core/api/api_client.h"
 #include "core/api/api_error.h"
+#include "core/api/api_session.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
-#include "core/auth/store.h"
 #include "core/state/app_container.h"
 #include "core/api/path_segment.h"
 #include <QUrl>
@@ -16,9 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using providers::Map;
 using providers::Maps;
-
-std::chrono::milliseconds g_sitePeriod = 10s;
-std::chrono::milliseconds g_slowPeriod = 60s;
 
 enum class Poll { none, slow };
 
@@ -37,7 +35,7 @@ QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), Poll poll)
     co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
     if (poll == Poll::slow)
-        RefCache::refreshEvery(ref, g_slowPeriod);
+        RefCache::refreshEvery(ref, Api::client().options().slowRefetch);
     co_await _nextTurn(ref);
     co_return co_await fetch();
 }
@@ -132,21 +130,21 @@ QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
     co_await _nextTurn(ref);
     Map reply = co_await Api::getJson(_site(id));
     if (ref.mounted() && SiteDetail(reply).runningCrawl())
-        RefCache::refreshEvery(ref, g_sitePeriod);
+        RefCache::refreshEvery(ref, Api::client().options().siteRefetch);
     co_return reply;
 }
 
-// Resumes on the store's next change. The connection is direct and undone with the
+// Resumes on the session's next change. The connection is direct and undone with the
 // waiting frame, which a rebuild may destroy between a change and a queued call.
-class NextAuthChange {
+class NextSessionChange {
 public:
-    ~NextAuthChange() { QObject::disconnect(m_connection); }
+    explicit NextSessionChange(api::Session &session) : m_session(session) {}
+    ~NextSessionChange() { QObject::disconnect(m_connection); }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter)
     {
-        AuthStore &auth = AuthStore::instance();
-        m_connection = QObject::connect(&auth, &AuthStore::changed, &auth, [this, waiter] {
+        m_connection = m_session.onChange([this, waiter] {
             QObject::disconnect(m_connection);
             waiter.resume();
         });
@@ -154,6 +152,7 @@ public:
     void await_resume() const noexcept {}
 
 private:
+    api::Session &m_session;
     QMetaObject::Connection m_connection;
 };
 
@@ -170,18 +169,18 @@ int CacheEpoch::build(state::Ref &) { return 0; }
 
 QCoro::Task<> RefCache::requireSession(state::Ref &ref)
 {
-    ref.watch(store::orgIdProvider);
+    api::Session &session = Api::client().session();
+    ref.watch(session.organisationCell());
     ref.watch(providers::cacheEpochProvider);
-    bool signedIn = ref.read(store::signedInProvider).valueOr(false);
+    bool signedIn = ref.read(session.signedInCell()).valueOr(false);
     // Read while the saved session is restored (the first frames after a start), the flag
     // is not yet what it will be, and nothing would rebuild the cell when it turns: wait.
-    AuthStore &auth = AuthStore::instance();
-    while (auth.value().status == AuthStatus::loading) {
-        NextAuthChange change;
+    while (session.restoring()) {
+        NextSessionChange change(session);
         co_await change;
         if (!ref.mounted())
             throw state::StaleRefError();
-        signedIn = auth.value().status == AuthStatus::signedIn; // the cell may not have heard yet
+        signedIn = session.signedIn(); // the cell may not have heard yet
     }
     if (!signedIn)
         throw ApiError(401, QStringLiteral("unauthorized"), QString());
@@ -225,12 +224,6 @@ const state::Provider<Map> deletePreviewProvider = _p(&_deletePreview, "deletePr
 const state::Provider<Map> pushPrefsProvider = _p(&_pushPrefs, "pushPrefsProvider");
 
 void clearQueryCache() { appContainer->notifier(cacheEpochProvider).bump(); }
-
-void setPollPeriodsForTesting(std::chrono::milliseconds site, std::chrono::milliseconds slow)
-{
-    g_sitePeriod = site.count() > 0 ? site : std::chrono::milliseconds(10s);
-    g_slowPeriod = slow.count() > 0 ? slow : std::chrono::milliseconds(60s);
-}
 
 } // namespace providers
 

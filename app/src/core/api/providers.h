@@ -105,9 +105,6 @@ extern const state::Provider<Map> pushPrefsProvider;                    // "me/p
 // fetches again. Called after sign-in, registration, sign-out and organisation switch.
 void clearQueryCache();
 
-// Tests: shorter refetch periods (zero restores 10 s and 60 s).
-void setPollPeriodsForTesting(std::chrono::milliseconds site, std::chrono::milliseconds slow);
-
 } // namespace providers
 
 // After a change sent from a view.

@@ -1,8 +1,7 @@
 #include "core/api/transport.h"
 #include "core/api/api_error.h"
-#include "core/api/client.h"
+#include "core/api/api_session.h"
 #include "core/app_version.h"
-#include "core/auth/store.h"
 #include "core/i18n.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,11 +10,6 @@
 namespace qm::api {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr std::chrono::milliseconds kRequestTimeout = 25s;
-constexpr std::chrono::milliseconds kStreamTimeout = 720s;
 
 bool transportFailure(QNetworkReply::NetworkError e, int status)
 {
@@ -50,15 +44,16 @@ QString cleanPath(QString path)
 
 int statusOf(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
-Transport::Transport() : m_requestTimeout(kRequestTimeout), m_streamTimeout(kStreamTimeout) {}
+Transport::Transport(const QString &origin, const Session &session, std::chrono::milliseconds requestTimeout,
+                     std::chrono::milliseconds streamTimeout)
+    : m_base(origin + QStringLiteral("/api/mobile/v1/")), m_session(session), m_requestTimeout(requestTimeout),
+      m_streamTimeout(streamTimeout)
+{
+}
 
 Transport::~Transport() = default;
 
-void Transport::setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds stream)
-{
-    m_requestTimeout = request.count() > 0 ? request : kRequestTimeout;
-    m_streamTimeout = stream.count() > 0 ? stream : kStreamTimeout;
-}
+QUrl Transport::url(const QString &path) const { return QUrl(m_base + api::cleanPath(path)); }
 
 QNetworkAccessManager &Transport::manager()
 {
@@ -72,12 +67,12 @@ QNetworkAccessManager &Transport::manager()
 
 QNetworkRequest Transport::request(const QString &cleanPath, bool authorise, std::chrono::milliseconds timeout) const
 {
-    QNetworkRequest request{QUrl(Api::urlFor(cleanPath))};
+    QNetworkRequest request{url(cleanPath)};
     request.setRawHeader("accept", "application/json");
     request.setRawHeader("accept-language", I18n::current().toUtf8());
     request.setRawHeader("x-app-version", main::appVersion().toUtf8());
     if (authorise) {
-        const auto &token = AuthStore::instance().value().token;
+        const std::optional<QString> token = m_session.accessToken();
         if (token && !token->isEmpty())
             request.setRawHeader("authorization", "Bearer " + token->toUtf8());
     }

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QNetworkRequest>
 #include <QString>
+#include <QUrl>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace qm::api {
+
+class Session;
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const;
@@ -23,18 +26,22 @@ QString cleanPath(QString path);
 // The HTTP status of a reply; 0 before (or without) one.
 int statusOf(QNetworkReply *reply);
 
-// The HTTP side of the REST client: one network manager, the common headers and the
-// transfer time-outs. Knows nothing of envelopes or sessions beyond the bearer it sends.
+// The HTTP side of the REST client: one network manager, the service's address, the
+// common headers and the transfer time-outs. Knows nothing of envelopes or sessions beyond
+// the bearer it sends.
 class Transport {
 public:
-    Transport();
+    // `origin` is the service's address without the API's path ("https://host");
+    // `session` gives the bearer and outlives the transport.
+    Transport(const QString &origin, const Session &session, std::chrono::milliseconds requestTimeout,
+              std::chrono::milliseconds streamTimeout);
     ~Transport();
     Transport(const Transport &) = delete;
     Transport &operator=(const Transport &) = delete;
 
-    // Zero restores 25 s for requests and 720 s for the stream.
-    void setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds stream);
     std::chrono::milliseconds streamTimeout() const { return m_streamTimeout; }
+    // The full address a path below the base is sent to.
+    QUrl url(const QString &path) const;
 
     // A request to a cleaned path below the base, with the bearer when `authorise` and a
     // token is stored.
@@ -47,7 +54,8 @@ public:
     QNetworkAccessManager &manager();
 
 private:
-
+    QString m_base;
+    const Session &m_session;
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::chrono::milliseconds m_requestTimeout;
     std::chrono::milliseconds m_streamTimeout;

@@ -8,13 +8,17 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <engine/channel_error.h>
 #include <stdexcept>
 
 namespace qm {
 
 namespace {
+using namespace std::chrono_literals;
+
 const QString kKey = QStringLiteral("qm.auth");
+constexpr auto kStoredRenewalWait = 1s;
 
 const std::shared_ptr<const AuthState> &clearedState()
 {
@@ -214,6 +218,43 @@ void AuthStore::adoptTokens(const AuthState &stored)
     // Secure storage already holds them.
     m_storedRefresh = stored.refreshToken;
     _set(value().copyWith({.token = stored.token, .refreshToken = stored.refreshToken, .org = stored.org}), false);
+}
+
+QCoro::Task<bool> AuthStore::takeStoredRenewal(QString refused)
+{
+    // The other program writes its tokens just after it got them: look once more a moment
+    // later before giving up.
+    for (int look = 0; look < 2; ++look) {
+        if (look > 0)
+            co_await QCoro::sleepFor(kStoredRenewalWait);
+        const std::optional<AuthState> found = co_await stored();
+        // Signed out, or in again, meanwhile: that stands.
+        if (value().refreshToken != std::optional<QString>(refused))
+            co_return false;
+        if (!found || !found->refreshToken || found->refreshToken->isEmpty())
+            co_return false;
+        if (*found->refreshToken == refused)
+            continue;
+        if (found->userId() != value().userId()) {
+            // Another account signed in there: this session ends here, that one stays stored.
+            forget();
+            AppEvents::emit(AppEvent::sessionExpired);
+            co_return false;
+        }
+        qDebug().noquote() << "[api] went on with the session renewed by another program";
+        adoptTokens(*found);
+        co_return true;
+    }
+    co_return false;
+}
+
+const state::Provider<QString> &AuthStore::organisationCell() const { return store::orgIdProvider; }
+
+const state::Provider<bool> &AuthStore::signedInCell() const { return store::signedInProvider; }
+
+QMetaObject::Connection AuthStore::onChange(std::function<void()> then)
+{
+    return connect(this, &AuthStore::changed, this, std::move(then));
 }
 
 void AuthStore::setSession(const QJsonObject &reply)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/api_session.h"
 #include "core/auth/auth_state.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
@@ -13,8 +14,9 @@ namespace qm {
 
 // The one holder of the session for the process. Every change replaces the held state
 // and tells the listeners at once; most changes are also written to secure storage under
-// "qm.auth", in the order they were made, without the caller waiting for it.
-class AuthStore : public QObject {
+// "qm.auth", in the order they were made, without the caller waiting for it. It is the
+// session the run's API client sends its requests for.
+class AuthStore : public QObject, public api::Session {
     Q_OBJECT
 public:
     static AuthStore &instance();
@@ -33,16 +35,26 @@ public:
     // already holds: nothing is written.
     void adoptTokens(const AuthState &stored);
 
+    // api::Session
+    std::optional<QString> accessToken() const override { return m_state->token; }
+    std::optional<QString> refreshToken() const override { return m_state->refreshToken; }
+    QCoro::Task<bool> takeStoredRenewal(QString refused) override;
+    const state::Provider<QString> &organisationCell() const override;
+    const state::Provider<bool> &signedInCell() const override;
+    bool restoring() const override { return m_state->status == AuthStatus::loading; }
+    bool signedIn() const override { return m_state->status == AuthStatus::signedIn; }
+    QMetaObject::Connection onChange(std::function<void()> then) override;
+
     // From a session reply: "accessToken", "refreshToken", "user", "org", "orgs".
     void setSession(const QJsonObject &reply);
-    void setTokens(QString token, QString refreshToken, std::optional<QJsonObject> org);
+    void setTokens(QString token, QString refreshToken, std::optional<QJsonObject> org) override;
     void setAccess(QString token, QJsonObject org);
     void setOrg(QJsonObject org);
     void setOrgs(QList<QJsonObject> orgs);
     void setUser(QJsonObject user);
     void patchUser(const QJsonObject &patch);
     void setStatus(AuthStatus status); // not persisted
-    void clear();
+    void clear() override;
     // The cleared state, leaving secure storage as it is: it holds another session.
     void forget();
 
