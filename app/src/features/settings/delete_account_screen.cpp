@@ -1,5 +1,5 @@
 #include "features/settings/delete_account_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/auth/session.h"
@@ -35,14 +35,10 @@ ui::AppText *label(ui::Text text)
 QCoro::Task<> deleteAccount(bool hasPassword, const QString *proof)
 {
     co_await Push::unregister();
-    QJsonObject body;
-    body.insert(hasPassword ? QStringLiteral("password") : QStringLiteral("code"), *proof);
-    co_await Api::post(QStringLiteral("me/delete"), body);
+    co_await api::deleteAccount(hasPassword, *proof);
     Toast::success(i18n::tr(QStringLiteral("deleteAccount.requested")));
     co_await session::signOut(false);
 }
-
-QCoro::Task<QJsonValue> requestDeletionCode() { return Api::post(QStringLiteral("me/delete/code")); }
 
 } // namespace
 
@@ -153,7 +149,7 @@ QCoro::Task<> DeleteAccountScreen::sendCode()
     QPointer self(this);
     m_busy = true;
     changed();
-    const bool ok = co_await feedback::runAction([] { return requestDeletionCode(); }, i18n::tr(QStringLiteral("verify.sent")));
+    const bool ok = co_await feedback::runAction([] { return api::requestDeletionCode(); }, i18n::tr(QStringLiteral("verify.sent")));
     if (!self)
         co_return;
     m_busy = false;
