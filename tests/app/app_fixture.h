@@ -2,7 +2,7 @@
 // The whole module in one test program: the stand-in service on loopback, in-memory
 // secure storage, the translations and fonts from the source tree, and the root view in a
 // window of the desktop size.
-#include "../core/service_fixture.h"
+#include "service_fixture.h"
 #include "app/app.h"
 #include "app/config_gate.h"
 #include "app/router.h"

@@ -3,7 +3,7 @@
 // button), in both themes: measured against what surrounds it (at least 3:1, at least
 // 2 px) and written to QM_SCREEN_SHOTS_DIR for looking at.
 #include "test_main.h"
-#include "../ui/kit_test_support.h"
+#include "kit_test_support.h"
 #include "core/i18n.h"
 #include "features/auth/intro_pager.h"
 #include "features/auth/welcome_screen.h"

@@ -5,6 +5,7 @@
 // pictures of the page (QM_FIX_SHOTS_DIR).
 #include "test_main.h"
 #include "git_run.h"
+#include "core/api/calls_site.h"
 #include "core/prefs.h"
 #include "desktop/cli_bridge.h"
 #include "fake_claude.h"
@@ -203,7 +204,7 @@ private Q_SLOTS:
 
         QCOMPARE(qm::fix::commitMessage("Broken \"links\" & 100%"), QStringLiteral("SEO: Broken \"links\" & 100% (Quillmor)"));
         QCOMPARE(qm::fix::commitMessage("Two\r\nlines\nand\rmore"), QStringLiteral("SEO: Two lines and more (Quillmor)"));
-        QCOMPARE(qm::fix::crawlPath("a/../b c?"), QStringLiteral("sites/a%2F..%2Fb%20c%3F/crawl"));
+        QCOMPARE(qm::api::crawlPath("a/../b c?"), QStringLiteral("sites/a%2F..%2Fb%20c%3F/crawl"));
     }
 
     void codeRunReachesTheReview()

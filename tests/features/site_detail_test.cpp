@@ -4,7 +4,7 @@
 #include "core/prefs.h"
 #include "features/sites/site_body.h"
 #include "features/sites/site_detail_screen.h"
-#include "features/sites/site_share.h"
+#include "features/shared/site_share.h"
 #include "features/sites/source_folder_card.h"
 #include "git_run.h"
 #include "screen_fixture.h"

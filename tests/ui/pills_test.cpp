@@ -1,7 +1,7 @@
 // The language pill and its sheet, the organisation pill and the dashboard link, against the
 // stand-in service on loopback.
 #include "test_main.h"
-#include "../core/service_fixture.h"
+#include "service_fixture.h"
 #include "kit_test_support.h"
 #include "core/auth/session.h"
 #include "core/env.h"

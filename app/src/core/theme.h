@@ -123,7 +123,6 @@ public:
     AppThemeMode mode() const { return m_mode; }
     void setMode(AppThemeMode mode);
     void setSystemDark(bool dark);
-    bool systemDark() const { return m_systemDark; }
 
     void setBlendDuration(int ms) { m_blendMs = ms; }
     int blendDuration() const { return m_blendMs; }

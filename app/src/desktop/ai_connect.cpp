@@ -1,6 +1,6 @@
 #include "desktop/ai_connect.h"
 #include "core/api/api_error.h"
-#include "core/api/client.h"
+#include "core/api/calls_desktop.h"
 #include "core/api/models.h"
 #include "core/env.h"
 #include "core/platform.h"
@@ -9,7 +9,6 @@
 #include "desktop/ai_paths.h"
 #include "desktop/claude_process.h"
 #include "desktop/plain_http.h"
-#include "core/api/path_segment.h"
 #include <QCoroProcess>
 #include <QDebug>
 #include <QDir>
@@ -72,16 +71,11 @@ QJsonObject desktopKeyRequest(const QString &deviceName)
     return {{QStringLiteral("client"), QStringLiteral("Claude Desktop")}, {QStringLiteral("device"), deviceName}};
 }
 
-// The key's id from the service, as one path segment: it never reaches another endpoint.
-QString revokePath(const QString &id)
-{
-    return QStringLiteral("desktop/mcp-key/") + api::pathSegment(id);
-}
-
 QCoro::Task<> revokeQuietly(QString id)
 {
     try {
-        co_await Api::del(revokePath(id));
+        // The key's id goes in as one path segment: it never reaches another endpoint.
+        co_await api::revokeMcpKey(id);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[connect] key revocation failed:" << e.what();
     }
@@ -196,7 +190,7 @@ QCoro::Task<> AiConnect::connectClaudeDesktop(QString deviceName)
     // A file we could not rewrite is found before a key is issued for it.
     _readJson(path);
     const QJsonObject body = desktopKeyRequest(deviceName);
-    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("desktop/mcp-key"), body);
+    const QJsonObject reply = co_await api::issueMcpKey(body);
     const QString key = models::js(reply, QStringLiteral("key"));
     if (key.isEmpty())
         throw AiConnectError(QStringLiteral("api"));

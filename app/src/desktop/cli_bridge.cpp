@@ -1,5 +1,5 @@
 #include "desktop/cli_bridge.h"
-#include "core/api/client.h"
+#include "core/api/calls_desktop.h"
 #include "core/api/models.h"
 #include "core/env.h"
 #include "core/ordered_json.h"
@@ -375,7 +375,7 @@ QCoro::Task<QString> CliBridge::_key(QString orgId, bool write, QString deviceNa
     if (stored && !stored->isEmpty())
         co_return *stored;
     const QJsonObject body = keyRequest(deviceName, write);
-    const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("desktop/mcp-key"), body);
+    const QJsonObject reply = co_await api::issueMcpKey(body);
     const QString key = models::js(reply, QStringLiteral("key"));
     if (key.isEmpty())
         throw CliBridgeError(QStringLiteral("no key"));

@@ -2,6 +2,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_error.h"
 #include "core/api/api_session.h"
+#include "core/api/calls_site.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/state/app_container.h"
@@ -66,7 +67,7 @@ state::Family<A, T> _f(QCoro::Task<T> (*fetch)(A), const char *name)
 QCoro::Task<Map> _map(QString path) { co_return co_await Api::getJson(std::move(path)); }
 QCoro::Task<Maps> _list(QString path) { co_return co_await Api::getList(std::move(path)); }
 
-QString _site(const QString &id) { return QStringLiteral("sites/") + api::pathSegment(id); }
+QString _site(const QString &id) { return api::sitePath(id); }
 
 QCoro::Task<Map> _overview() { return _map(QStringLiteral("overview")); }
 QCoro::Task<Map> _me() { return _map(QStringLiteral("me")); }
@@ -86,7 +87,7 @@ QCoro::Task<Map> _contentItem(providers::SiteItemArg a)
 {
     return _map(_site(a.siteId) + QStringLiteral("/content/") + api::pathSegment(a.itemId));
 }
-QCoro::Task<Map> _keywords(QString id) { return _map(_site(id) + QStringLiteral("/keywords")); }
+QCoro::Task<Map> _keywords(QString id) { co_return co_await api::siteKeywords(id); }
 QCoro::Task<Map> _keywordHistory(providers::SiteItemArg a)
 {
     return _map(_site(a.siteId) + QStringLiteral("/keywords/") + api::pathSegment(a.itemId) + QStringLiteral("/history"));

@@ -1,7 +1,6 @@
 #include "core/push/push.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/prefs.h"
-#include "core/api/path_segment.h"
 #include <QUrl>
 #include <optional>
 
@@ -29,7 +28,7 @@ QCoro::Task<> Push::unregister()
         co_return;
     co_await Prefs::set(QStringLiteral("qm.pushToken"), std::nullopt);
     try {
-        co_await Api::del(QStringLiteral("me/devices/") + api::pathSegment(*stored));
+        co_await api::removeDevice(*stored);
     } catch (...) {
     }
 }

@@ -144,7 +144,6 @@ public:
     }
 
     const QString &name() const { return m_def->options.name; }
-    bool autoDispose() const { return m_def->options.autoDispose; }
     const std::shared_ptr<const detail::ProviderDefBase> &def() const { return m_def; }
 
     friend bool operator==(const Provider &a, const Provider &b) { return a.m_def == b.m_def; }

@@ -20,7 +20,6 @@ public:
     void setSpinning(bool spinning);
     bool spinning() const { return m_spinning; }
     bool isTurning() const;
-    qreal orbSize() const { return m_size; }
     // The ring's turn, 0..1.
     qreal turn() const { return m_turn; }
 

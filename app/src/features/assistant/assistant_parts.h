@@ -63,7 +63,6 @@ public:
     ~CommandCard() override;
 
     QString title() const { return m_title.str(); }
-    qreal hover() const { return m_hover; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

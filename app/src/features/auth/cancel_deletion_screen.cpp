@@ -1,5 +1,6 @@
 #include "features/auth/cancel_deletion_screen.h"
 #include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/i18n.h"
 #include "core/navigation.h"
 #include "features/auth/auth_parts.h"
@@ -112,8 +113,7 @@ void CancelDeletionScreen::cancelDeletion()
 {
     if (m_email->text().isEmpty() || m_password->text().isEmpty())
         return;
-    const QJsonObject body{{QStringLiteral("email"), m_email->text()}, {QStringLiteral("password"), m_password->text()}};
-    m_submit->run([body] { return Api::post(QStringLiteral("auth/cancel-deletion"), body); },
+    m_submit->run([email = m_email->text(), password = m_password->text()] { return api::cancelDeletion(email, password); },
                   {.toast = i18n::tr(QStringLiteral("deleteAccount.cancelled")),
                    .then = [this](const QJsonValue &) { screens::replace(this, QStringLiteral("/login")); }});
 }

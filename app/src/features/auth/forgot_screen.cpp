@@ -1,5 +1,5 @@
 #include "features/auth/forgot_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/i18n.h"
 #include "features/auth/auth_parts.h"
 #include "features/shared/error_slot.h"
@@ -135,8 +135,7 @@ void ForgotScreen::changed()
 
 void ForgotScreen::sendCode()
 {
-    const QJsonObject body{{QStringLiteral("email"), m_email->text()}};
-    m_submit->run([body] { return Api::post(QStringLiteral("auth/forgot"), body); },
+    m_submit->run([email = m_email->text()] { return api::forgotPassword(email); },
                   {.then = [this](const QJsonValue &) { m_sent = true; }});
 }
 
@@ -144,10 +143,9 @@ void ForgotScreen::reset()
 {
     if (!canReset(m_code->text(), m_password->text()))
         return;
-    const QJsonObject body{{QStringLiteral("email"), m_email->text()},
-                           {QStringLiteral("code"), m_code->text()},
-                           {QStringLiteral("password"), m_password->text()}};
-    m_submit->run([body] { return Api::post(QStringLiteral("auth/reset"), body); },
+    m_submit->run([email = m_email->text(), code = m_code->text(), password = m_password->text()] {
+        return api::resetPassword(email, code, password);
+    },
                   {.toast = i18n::tr(QStringLiteral("auth.resetDone")),
                    .then = [this](const QJsonValue &) { screens::replace(this, QStringLiteral("/login")); }});
 }

@@ -222,7 +222,6 @@ LockedView::LockedView(QString displayName, QWidget *parent) : KitWidget(parent)
 
 void LockedView::setUnlocking(bool unlocking)
 {
-    m_unlocking = unlocking;
     m_unlock->setBusy(unlocking);
 }
 
@@ -261,8 +260,7 @@ void LoginScreen::choose(bool locked, const QString &displayName)
     if (locked) {
         if (m_lockedPage)
             return;
-        m_locked = new LockedView(displayName);
-        m_lockedPage = page(m_locked, true);
+        m_lockedPage = page(new LockedView(displayName), true);
         m_stack->addWidget(m_lockedPage);
         m_stack->setCurrentWidget(m_lockedPage);
         if (m_formPage) {

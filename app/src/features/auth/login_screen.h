@@ -57,7 +57,6 @@ class LockedView : public ui::KitWidget {
     Q_OBJECT
 public:
     explicit LockedView(QString displayName, QWidget *parent = nullptr);
-    bool isUnlocking() const { return m_unlocking; }
 
 private:
     QCoro::Task<> _unlock(bool started = false);
@@ -65,7 +64,6 @@ private:
     void setUnlocking(bool unlocking);
 
     ui::AppButton *m_unlock;
-    bool m_unlocking = false;
 };
 
 // The page of "/login": the form, or the lock view while the session is locked.
@@ -75,14 +73,12 @@ public:
     explicit LoginScreen(QWidget *parent = nullptr);
 
     LoginForm *form() const { return m_form; }
-    LockedView *lockedView() const { return m_locked; }
 
 private:
     void choose(bool locked, const QString &displayName);
 
     QStackedLayout *m_stack;
     QPointer<LoginForm> m_form;
-    QPointer<LockedView> m_locked;
     QWidget *m_formPage = nullptr;
     QWidget *m_lockedPage = nullptr;
 };

@@ -56,7 +56,6 @@ public:
     PageDots *dots() const { return m_dots; }
     ui::Orb *orb() const { return m_orb; }
     ui::AppButton *signInButton() const { return m_signIn; }
-    ui::AppButton *registerButton() const { return m_register; }
 
     // min(0.6 × window width, 240).
     static qreal orbSizeFor(int windowWidth);

@@ -1,4 +1,5 @@
 #include "features/fix/fix_screen.h"
+#include "core/api/calls_site.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
@@ -48,11 +49,10 @@ AppText *muted(Text text, qreal size = 13)
 }
 
 // Asks the service to crawl the site again after a pushed fix; the answer changes nothing.
-QCoro::Task<> requestCrawl(QString path)
+QCoro::Task<> recrawlAfterPush(QString siteId)
 {
-    const QJsonValue body = QJsonObject();
     try {
-        co_await Api::post(path, body);
+        co_await api::requestCrawl(siteId);
     } catch (...) {
     }
 }
@@ -265,7 +265,7 @@ QCoro::Task<> FixScreen::apply()
         co_return;
     }
     if (push) {
-        async::detach(requestCrawl(fix::crawlPath(self->m_id)), kFixArea);
+        async::detach(recrawlAfterPush(self->m_id), kFixArea);
         Toast::success(i18n::tr(QStringLiteral("fix.pushed")));
     } else {
         Toast::success(i18n::tr(QStringLiteral("fix.committed")));

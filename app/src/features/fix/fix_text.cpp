@@ -1,5 +1,4 @@
 #include "features/fix/fix_text.h"
-#include "core/api/path_segment.h"
 #include "core/api/models.h"
 #include <QRegularExpression>
 #include <QStringList>
@@ -59,8 +58,5 @@ QString commitMessage(const QString &title)
     oneLine.replace(breaks, QStringLiteral(" "));
     return QStringLiteral("SEO: ") + oneLine + QStringLiteral(" (Quillmor)");
 }
-
-
-QString crawlPath(const QString &siteId) { return QStringLiteral("sites/") + api::pathSegment(siteId) + QStringLiteral("/crawl"); }
 
 } // namespace qm::fix

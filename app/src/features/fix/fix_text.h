@@ -15,7 +15,4 @@ QString prompt(const QJsonObject &issue, const std::optional<QJsonObject> &site,
 // "SEO: <title> (Quillmor)" on one line: cmd.exe cannot hand a line break on to git.
 QString commitMessage(const QString &title);
 
-// "sites/<id>/crawl", asked for after a pushed fix.
-QString crawlPath(const QString &siteId);
-
 } // namespace qm::fix

@@ -1,4 +1,5 @@
 #include "features/more/lead_sheet.h"
+#include "core/api/calls_work.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
 #include "core/async.h"
@@ -103,7 +104,7 @@ QCoro::Task<> LeadSheet::_update(QJsonObject body)
     if (m_save)
         m_save->setBusy(true);
     const bool ok =
-        co_await feedback::runAction([&id, &body] { return leads_screen::update(id, body); }, i18n::tr(QStringLiteral("common.saved")));
+        co_await feedback::runAction([&id, &body] { return api::updateLead(id, body); }, i18n::tr(QStringLiteral("common.saved")));
     if (!self)
         co_return;
     m_busy = false;

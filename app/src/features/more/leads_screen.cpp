@@ -1,5 +1,4 @@
 #include "features/more/leads_screen.h"
-#include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
 #include "core/async.h"
@@ -21,7 +20,6 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
-#include "core/api/path_segment.h"
 
 namespace qm {
 
@@ -139,8 +137,6 @@ QString ratingText(double rating, std::optional<qint64> reviews)
         text += QStringLiteral(" (") + QString::number(*reviews) + QLatin1Char(')');
     return text;
 }
-
-QCoro::Task<QJsonValue> update(const QString &leadId, const QJsonObject &body) { return Api::patch(QStringLiteral("leads/") + api::pathSegment(leadId), body); }
 
 } // namespace leads_screen
 

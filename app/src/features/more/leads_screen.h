@@ -44,8 +44,6 @@ QString mailUrl(const QString &email);
 QString webUrl(const QString &website);
 // "★ 4.6", with " (12)" when there are reviews.
 QString ratingText(double rating, std::optional<qint64> reviews);
-// PATCH "leads/{id}" with the body.
-QCoro::Task<QJsonValue> update(const QString &leadId, const QJsonObject &body);
 } // namespace leads_screen
 
 } // namespace qm

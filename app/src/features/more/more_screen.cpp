@@ -2,20 +2,18 @@
 #include "core/api/models.h"
 #include "core/app_version.h"
 #include "core/async.h"
-#include "core/auth/session.h"
 #include "core/auth/store.h"
-#include "core/env.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/state/watcher.h"
 #include "features/more/people_pieces.h"
+#include "features/shared/account_rows.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/shared/texts.h"
 #include "ui/language.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
-#include "ui/feedback/dialogs.h"
 #include "ui/glow_layer.h"
 #include "ui/icon.h"
 #include "ui/layout/app_list_item.h"
@@ -24,7 +22,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include <QPainter>
-#include <QUrl>
 
 namespace qm {
 
@@ -38,35 +35,6 @@ QString initialsOf(const std::optional<QJsonObject> &user)
         source = name ? *name : MeUser(*user).email();
     }
     return ui::initialsOf(source, 2);
-}
-
-QString supportAddress() { return QStringLiteral("support@") + Env::serviceHost(); }
-QString docsUrl() { return QStringLiteral("https://docs.") + Env::serviceHost() + QLatin1Char('/'); }
-QString servicePage(const QString &path) { return QStringLiteral("https://") + Env::serviceHost() + path; }
-
-QCoro::Task<> confirmSignOut(QWidget *context)
-{
-    const QString title = i18n::tr(QStringLiteral("auth.signOut"));
-    const QString message = i18n::tr(QStringLiteral("auth.signOutConfirm"));
-    const bool yes = co_await feedback::confirmDialog(context, title, message, title, true);
-    if (yes)
-        co_await session::signOut();
-}
-
-ui::AppListItem *signOutRow(QWidget *page)
-{
-    ui::AppListItem::Options out;
-    out.title = ui::Text::tr(QStringLiteral("auth.signOut"));
-    out.icon = ui::Icon("logout");
-    out.danger = true;
-    out.chevron = false;
-    out.onTap = [self = QPointer<QWidget>(page)] {
-        if (self)
-            async::detach(confirmSignOut(self), QStringLiteral("more"));
-    };
-    auto *row = new ui::AppListItem(out);
-    row->setObjectName(QStringLiteral("signOut"));
-    return row;
 }
 
 } // namespace more
@@ -133,30 +101,6 @@ void openWeb(const QString &url) { async::detach(links::openWeb(url), QStringLit
 
 } // namespace
 
-namespace more {
-
-ui::ListGroup *webGroup()
-{
-    const QString dashboard = QUrl(links::webUrl(QStringLiteral("/"))).host();
-    return new ui::ListGroup(
-        trText("more.web"),
-        {item(trText("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openWeb(links::webUrl(QStringLiteral("/"))); }),
-         item(trText("more.help"), trText("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openWeb(docsUrl()); }),
-         item(trText("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
-             async::detach(links::openExternal(QStringLiteral("mailto:") + supportAddress()), QStringLiteral("more"));
-         })});
-}
-
-ui::ListGroup *legalGroup()
-{
-    return new ui::ListGroup(
-        trText("more.legal"),
-        {item(trText("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openWeb(servicePage(QStringLiteral("/privacy"))); }),
-         item(trText("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openWeb(servicePage(QStringLiteral("/terms"))); })});
-}
-
-} // namespace more
-
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
 {
     addChild(new ui::Header(trText("more.eyebrow"), trText("tabs.more"), std::nullopt, new ui::OrgPill));
@@ -175,9 +119,9 @@ MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}
                                 item(trText("leads.title"), trText("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
                                 item(trText("reports.title"), trText("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
                                 item(trText("social.title"), trText("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
-    addChild(more::webGroup());
-    addChild(more::legalGroup());
-    addChild(new ui::ListGroup(std::nullopt, {more::signOutRow(this)}));
+    addChild(account_rows::webGroup());
+    addChild(account_rows::legalGroup());
+    addChild(new ui::ListGroup(std::nullopt, {account_rows::signOutRow(this)}));
     auto *version = new AppText(Text::of([] {
                                     return i18n::tr(QStringLiteral("settings.version"), {{QStringLiteral("version"), main::appVersion()}}) +
                                            QStringLiteral(" · Tovrane");

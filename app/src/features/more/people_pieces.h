@@ -39,7 +39,6 @@ class Avatar : public ui::KitWidget {
 public:
     Avatar(const std::optional<QString> &url, int size, QWidget *fallback, QWidget *parent = nullptr);
     bool showsPicture() const { return !m_picture.isNull(); }
-    QWidget *fallback() const { return m_fallback; }
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 protected:

@@ -12,7 +12,6 @@ class PostThumb : public ui::KitWidget {
 public:
     explicit PostThumb(QString url, QWidget *parent = nullptr);
 
-    bool hasImage() const { return !m_image.isNull(); }
     QSize sizeHint() const override { return {64, 64}; }
 
 protected:

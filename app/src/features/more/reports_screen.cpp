@@ -9,7 +9,7 @@
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/tappable.h"
-#include "features/sites/site_share.h"
+#include "features/shared/site_share.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
@@ -62,10 +62,10 @@ QWidget *reportCard(const QJsonObject &report, const QString &site)
     metaRow->setFill(meta.last());
     auto *texts = new ui::VCol(
         {(new ui::AppText(title, ui::TextVariant::label))->setWeight(ui::TextWeight::semibold)->setMaxLines(2), metaRow}, 2);
-    const QString shareText = sites::shareText(report);
+    const QString shareText = site_share::shareText(report);
     auto *share = new screens::Tappable(new ui::IconView(ui::Icon("share"), 20, &AppTheme::textMuted),
                                         ui::Text::tr(QStringLiteral("reports.share")), [shareText] {
-                                            async::detach(sites::shareThroughPlatform(shareText), QStringLiteral("reports"));
+                                            async::detach(site_share::shareThroughPlatform(shareText), QStringLiteral("reports"));
                                         });
     auto *row = new ui::HRow({new DocTile, texts, share}, 12, ui::CrossAxis::center);
     row->setFill(texts);

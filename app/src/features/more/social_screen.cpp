@@ -1,5 +1,5 @@
 #include "features/more/social_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_work.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
 #include "core/async.h"
@@ -21,7 +21,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "features/more/post_thumb.h"
-#include "core/api/path_segment.h"
 #include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,11 +56,6 @@ QString _fmt(Pattern pattern, const QJsonValue &value)
 } // namespace social_screen
 
 namespace {
-
-QCoro::Task<QJsonValue> postAction(const QString &id, const QString &action)
-{
-    return Api::post(QStringLiteral("social/posts/") + api::pathSegment(id) + QLatin1Char('/') + action);
-}
 
 QWidget *postCard(const QJsonObject &post, bool canWrite)
 {
@@ -150,7 +144,7 @@ QList<DayGroup> groupByDay(const QList<QJsonObject> &posts)
 
 QCoro::Task<> act(QString postId, QString action)
 {
-    const bool ok = co_await feedback::runAction([&postId, &action] { return postAction(postId, action); },
+    const bool ok = co_await feedback::runAction([&postId, &action] { return api::socialPostAction(postId, action); },
                                                  i18n::tr(QStringLiteral("common.done")));
     if (ok) {
         providers::appContainer->invalidate(providers::socialPostsProvider);

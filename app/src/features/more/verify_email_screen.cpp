@@ -1,5 +1,5 @@
 #include "features/more/verify_email_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/auth/store.h"
@@ -24,20 +24,6 @@ namespace {
 using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
-
-QCoro::Task<QJsonValue> requestVerificationCode()
-{
-    const QString path = QStringLiteral("me/verify-email/request");
-    co_return co_await Api::post(path);
-}
-
-QCoro::Task<QJsonValue> sendCode(QString code)
-{
-    QJsonObject body;
-    body.insert(QStringLiteral("code"), code);
-    const QString path = QStringLiteral("me/verify-email");
-    co_return co_await Api::post(path, body);
-}
 
 } // namespace
 
@@ -114,9 +100,9 @@ QCoro::Task<std::optional<QJsonValue>> VerifyEmailScreen::call(bool verifying, Q
     std::optional<QJsonValue> reply;
     try {
         if (verifying)
-            reply = co_await sendCode(code);
+            reply = co_await api::verifyEmail(code);
         else
-            reply = co_await requestVerificationCode();
+            reply = co_await api::requestVerificationCode();
     } catch (...) {
         reply.reset();
         if (self) {

@@ -1,5 +1,5 @@
 #include "features/notifications/notifications_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_work.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/format.h"
@@ -18,7 +18,6 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
-#include "core/api/path_segment.h"
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
@@ -35,8 +34,7 @@ void refresh()
 QCoro::Task<> readAll()
 {
     try {
-        const QString path = QStringLiteral("notifications/read");
-        co_await Api::post(path);
+        co_await api::markAllNotificationsRead();
     } catch (...) {
         // Ignored: the reload below shows what the service holds.
     }
@@ -54,8 +52,7 @@ using ui::TextVariant;
 QCoro::Task<> markRead(QString id)
 {
     try {
-        const QString path = QStringLiteral("notifications/") + api::pathSegment(id) + QStringLiteral("/read");
-        co_await Api::post(path);
+        co_await api::markNotificationRead(id);
     } catch (...) {
         co_return; // no toast and no reload
     }

@@ -1,5 +1,5 @@
 #include "features/settings/delete_account_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/auth/session.h"
@@ -35,15 +35,11 @@ ui::AppText *label(ui::Text text)
 QCoro::Task<QJsonValue> deleteAccount(bool hasPassword, const QString *proof)
 {
     co_await Push::unregister();
-    QJsonObject body;
-    body.insert(hasPassword ? QStringLiteral("password") : QStringLiteral("code"), *proof);
-    co_await Api::post(QStringLiteral("me/delete"), body);
+    co_await api::deleteAccount(hasPassword, *proof);
     Toast::success(i18n::tr(QStringLiteral("deleteAccount.requested")));
     co_await session::signOut(false);
     co_return QJsonValue();
 }
-
-QCoro::Task<QJsonValue> requestDeletionCode() { return Api::post(QStringLiteral("me/delete/code")); }
 
 } // namespace
 
@@ -152,7 +148,7 @@ void DeleteAccountScreen::changed()
 
 void DeleteAccountScreen::sendCode()
 {
-    m_request->run([] { return requestDeletionCode(); },
+    m_request->run([] { return api::requestDeletionCode(); },
                    {.toast = i18n::tr(QStringLiteral("verify.sent")), .then = [this](const QJsonValue &) {
                         // The code field comes with the first code.
                         const bool first = !m_codeSent;

@@ -1,5 +1,5 @@
 #include "features/settings/settings_email_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/api/models.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
@@ -22,21 +22,6 @@ QString currentEmailText()
     const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
     const MeUser user(auth.user.value_or(QJsonObject()));
     return i18n::tr(QStringLiteral("settings.emailCurrent"), {{QStringLiteral("email"), user.email()}});
-}
-
-QCoro::Task<QJsonValue> requestEmailChangeCode(const QString &email)
-{
-    QJsonObject body;
-    body.insert(QStringLiteral("email"), email);
-    return Api::post(QStringLiteral("me/email/request"), body);
-}
-
-QCoro::Task<QJsonValue> confirmCode(const QString &email, const QString &code)
-{
-    QJsonObject body;
-    body.insert(QStringLiteral("email"), email);
-    body.insert(QStringLiteral("code"), code);
-    return Api::post(QStringLiteral("me/email/confirm"), body);
 }
 
 } // namespace
@@ -112,7 +97,7 @@ void SettingsEmailScreen::changed()
 
 void SettingsEmailScreen::sendCode()
 {
-    m_submit->run([email = m_address->text()] { return requestEmailChangeCode(email); },
+    m_submit->run([email = m_address->text()] { return api::requestEmailChange(email); },
                   {.toast = i18n::tr(QStringLiteral("verify.sent")), .then = [this](const QJsonValue &) { m_codeSent = true; }});
 }
 
@@ -120,7 +105,7 @@ void SettingsEmailScreen::confirm()
 {
     if (m_code->text().size() != 6)
         return;
-    m_submit->run([email = m_address->text(), code = m_code->text()] { return confirmCode(email, code); },
+    m_submit->run([email = m_address->text(), code = m_code->text()] { return api::confirmEmailChange(email, code); },
                   {.toast = i18n::tr(QStringLiteral("settings.emailChanged")),
                    .keep = settings::patchUserWith,
                    .then = [this](const QJsonValue &) { screens::closePage(this); }});

@@ -1,5 +1,5 @@
 #include "features/settings/settings_password_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/api/models.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
@@ -26,15 +26,6 @@ ui::AppInput::Options passwordOptions(const char *label, const char *autofill, u
     o.obscure = true;
     o.autofillHints = {QString::fromLatin1(autofill)};
     return o;
-}
-
-// The texts live only in this request; nothing of them is kept or logged.
-QCoro::Task<QJsonValue> sendPassword(const QJsonValue &current, const QString &password)
-{
-    QJsonObject body;
-    body.insert(QStringLiteral("current"), current);
-    body.insert(QStringLiteral("password"), password);
-    return Api::post(QStringLiteral("me/password"), body);
 }
 
 // The stored user has a password from now on.
@@ -111,7 +102,7 @@ void SettingsPasswordScreen::save()
     if (!isValid(m_hasPassword, m_current->text(), m_password->text(), m_repeat->text()))
         return;
     const QJsonValue current = m_hasPassword ? QJsonValue(m_current->text()) : QJsonValue(QJsonValue::Null);
-    m_submit->run([current, password = m_password->text()] { return sendPassword(current, password); },
+    m_submit->run([current, password = m_password->text()] { return api::changePassword(current, password); },
                   {.toast = i18n::tr(QStringLiteral("settings.passwordChanged")),
                    .keep = markPasswordSet,
                    .then = [this](const QJsonValue &) { screens::closePage(this); }});

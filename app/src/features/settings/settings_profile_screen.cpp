@@ -1,5 +1,5 @@
 #include "features/settings/settings_profile_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/api/models.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
@@ -10,17 +10,6 @@
 #include "ui/primitives/app_button.h"
 
 namespace qm {
-
-namespace {
-
-QCoro::Task<QJsonValue> patchName(const QString &name)
-{
-    QJsonObject body;
-    body.insert(QStringLiteral("name"), name);
-    return Api::patch(QStringLiteral("me"), body);
-}
-
-} // namespace
 
 SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.profile"))}, {}, parent)
@@ -64,7 +53,7 @@ void SettingsProfileScreen::save()
     if (!isValidName(m_name->text()))
         return;
     // Sent as typed.
-    m_submit->run([name = m_name->text()] { return patchName(name); },
+    m_submit->run([name = m_name->text()] { return api::updateProfileName(name); },
                   {.toast = i18n::tr(QStringLiteral("common.saved")),
                    .keep = settings::patchUserWith,
                    .then = [this](const QJsonValue &) { screens::closePage(this); }});

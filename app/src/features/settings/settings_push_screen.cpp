@@ -1,4 +1,5 @@
 #include "features/settings/settings_push_screen.h"
+#include "core/api/calls_account.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
@@ -41,8 +42,6 @@ QString eventTitle(const QString &code)
     return I18n::has(key) ? i18n::tr(key) : code;
 }
 
-QCoro::Task<QJsonValue> putPrefs(const QJsonObject &body) { return Api::put(QStringLiteral("me/push-prefs"), body); }
-
 } // namespace
 
 // Saves go out one at a time, so the service stores them in the order they were made: a
@@ -61,7 +60,7 @@ QCoro::Task<> drainSaves(std::shared_ptr<SettingsPushScreen::SaveQueue> queue)
     bool ok = false;
     while (queue->next) {
         const QJsonObject body = *std::exchange(queue->next, std::nullopt);
-        ok = co_await feedback::runAction([&body] { return putPrefs(body); });
+        ok = co_await feedback::runAction([&body] { return api::putPushPrefs(body); });
     }
     queue->running = false;
     if (ok)
@@ -219,7 +218,7 @@ QCoro::Task<> SettingsPushScreen::sendTest()
     if (m_test)
         m_test->setBusy(true);
     try {
-        const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("me/devices/test"));
+        const QJsonObject reply = co_await api::sendTestPush();
         if (models::ji(reply, QStringLiteral("sent")) < 1)
             Toast::error(i18n::tr(QStringLiteral("settings.testNoDevice")));
         else

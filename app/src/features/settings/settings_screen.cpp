@@ -8,7 +8,7 @@
 #include "core/state/watcher.h"
 #include "desktop/update_card.h"
 #include "desktop/updater.h"
-#include "features/more/more_screen.h"
+#include "features/shared/account_rows.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
 #include "features/shared/texts.h"
@@ -189,7 +189,7 @@ void SettingsScreen::rebuild()
         parts << new UpdateCard(QMargins());
 
     // The More tab is not there on the desktop: its web and legal pages stand here too.
-    parts << more::webGroup() << more::legalGroup();
+    parts << account_rows::webGroup() << account_rows::legalGroup();
 
     auto *danger = new ui::ListGroup(trText("settings.danger"), {});
     {
@@ -204,7 +204,7 @@ void SettingsScreen::rebuild()
     }
     parts << danger;
     // Sign-out, as on the More tab.
-    parts << new ui::ListGroup(std::nullopt, {more::signOutRow(this)});
+    parts << new ui::ListGroup(std::nullopt, {account_rows::signOutRow(this)});
     parts << (new ui::AppText(trText("settings.version", {{QStringLiteral("version"), version}}), ui::TextVariant::caption))
                  ->setMuted()
                  ->setAlign(Qt::AlignHCenter);

@@ -1,4 +1,5 @@
 #include "features/settings/settings_sessions_screen.h"
+#include "core/api/calls_account.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
@@ -19,14 +20,11 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
-#include "core/api/path_segment.h"
 #include <QPointer>
 
 namespace qm {
 
 namespace {
-
-QCoro::Task<QJsonValue> deleteSession(const QString &id) { return Api::del(QStringLiteral("me/sessions/") + api::pathSegment(id)); }
 
 // One session: its device, the meta line and, for another device, the revoke button.
 QWidget *sessionCard(const QJsonObject &session, bool push, std::function<void()> onRevoke)
@@ -126,7 +124,7 @@ QWidget *SettingsSessionsScreen::buildList(const providers::Maps &sessions)
 
 QCoro::Task<> SettingsSessionsScreen::_revoke(QString sessionId)
 {
-    const bool ok = co_await feedback::runAction([&sessionId] { return deleteSession(sessionId); },
+    const bool ok = co_await feedback::runAction([&sessionId] { return api::revokeSession(sessionId); },
                                                  i18n::tr(QStringLiteral("settings.sessionRevoked")));
     if (ok) {
         providers::appContainer->invalidate(providers::sessionsProvider);
@@ -142,7 +140,7 @@ QCoro::Task<> SettingsSessionsScreen::_signOutAll()
     if (!confirmed)
         co_return;
     try {
-        co_await Api::post(QStringLiteral("auth/logout-all"));
+        co_await api::signOutEverywhere();
         co_await session::signOut(false);
     } catch (...) {
         Toast::error(client::errorMessage(std::current_exception()));

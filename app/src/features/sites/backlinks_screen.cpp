@@ -1,4 +1,5 @@
 #include "features/sites/backlinks_screen.h"
+#include "core/api/calls_site.h"
 #include "core/api/api_error.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
@@ -25,7 +26,6 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
-#include "core/api/path_segment.h"
 #include "ui/feedback/dialogs.h"
 #include <QVBoxLayout>
 
@@ -37,10 +37,9 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-QString sitePath(const QString &id, const char *tail) { return QStringLiteral("sites/") + api::pathSegment(id) + QLatin1Char('/') + QLatin1String(tail); }
 
-QCoro::Task<providers::Map> fetchFigures(state::Ref &, QString id) { co_return co_await Api::getJson(sitePath(id, "backlinks")); }
-QCoro::Task<providers::Maps> fetchOutreach(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "outreach")); }
+QCoro::Task<providers::Map> fetchFigures(state::Ref &, QString id) { co_return co_await api::backlinks(id); }
+QCoro::Task<providers::Maps> fetchOutreach(state::Ref &, QString id) { co_return co_await api::outreach(id); }
 
 Text numberText(std::optional<double> value) { return Text::of([value] { return format::fmtNumber(value); }); }
 
@@ -130,12 +129,6 @@ QWidget *statusChoices(ui::AppSheet &sheet, const QStringList &statuses)
     return list;
 }
 
-QCoro::Task<QJsonValue> patchStatus(QString id, QString outreachId, QString status)
-{
-    const QJsonObject body{{QStringLiteral("status"), status}};
-    return Api::patch(QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/outreach/") + api::pathSegment(outreachId), body);
-}
-
 } // namespace
 
 const QStringList BacklinksScreen::statuses{QStringLiteral("idea"), QStringLiteral("contacted"), QStringLiteral("replied"),
@@ -190,8 +183,6 @@ QWidget *BacklinksScreen::figuresError(std::exception_ptr error)
     return new ui::EmptyState(o);
 }
 
-QWidget *BacklinksScreen::wrap(QWidget *list) const { return list; }
-
 QWidget *BacklinksScreen::buildFigures(const providers::Map &figures)
 {
     const QJsonObject latest = models::asJson(figures.value(QStringLiteral("latest")));
@@ -231,7 +222,7 @@ QWidget *BacklinksScreen::buildFigures(const providers::Map &figures)
             row->setFill(left)->setFill(right);
             parts << row;
         } else {
-            parts << wrap(left) << wrap(right);
+            parts << left << right;
         }
     }
     return new ui::VCol(parts, 16);
@@ -296,7 +287,7 @@ QCoro::Task<> BacklinksScreen::setStatus(QString outreachId, QString status)
 {
     const QString id = m_id;
     try {
-        co_await patchStatus(id, outreachId, status);
+        co_await api::setOutreachStatus(id, outreachId, status);
     } catch (const ApiError &e) {
         Toast::error(e.message);
         co_return;

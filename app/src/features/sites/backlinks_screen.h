@@ -42,8 +42,6 @@ private:
     QWidget *buildFigures(const providers::Map &figures);
     QWidget *buildOutreach(const providers::Maps &entries);
     QWidget *outreachRow(const QJsonObject &entry);
-    // A list's share of the row when wide, else the list as it is.
-    QWidget *wrap(QWidget *list) const;
     void refresh();
 
     QString m_id;

@@ -1,4 +1,5 @@
 #include "features/sites/competitors_screen.h"
+#include "core/api/calls_site.h"
 #include "core/api/api_error.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
@@ -7,7 +8,7 @@
 #include "core/state/watcher.h"
 #include "core/i18n.h"
 #include "core/links.h"
-#include "features/assistant/assistant_controller.h"
+#include "features/shared/assistant_link.h"
 #include "features/shared/can_write.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
@@ -27,7 +28,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
-#include "core/api/path_segment.h"
 #include <QJsonArray>
 
 namespace qm {
@@ -36,13 +36,11 @@ namespace competitors_screen {
 
 namespace {
 
-QString sitePath(const QString &id, const char *rest) { return QStringLiteral("sites/") + api::pathSegment(id) + QLatin1Char('/') + QLatin1String(rest); }
-
-QCoro::Task<providers::Maps> fetchCompetitors(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "competitors")); }
-QCoro::Task<providers::Maps> fetchGap(state::Ref &, QString id) { co_return co_await Api::getList(sitePath(id, "competitors/gap?limit=100")); }
+QCoro::Task<providers::Maps> fetchCompetitors(state::Ref &, QString id) { co_return co_await api::competitors(id); }
+QCoro::Task<providers::Maps> fetchGap(state::Ref &, QString id) { co_return co_await api::competitorGap(id); }
 QCoro::Task<providers::Map> fetchSource(state::Ref &, QString id)
 {
-    const QJsonObject keywords = co_await Api::getJson(sitePath(id, "keywords"));
+    const QJsonObject keywords = co_await api::siteKeywords(id);
     co_return models::asJson(keywords.value(QStringLiteral("dataSource")));
 }
 
@@ -73,17 +71,11 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-QCoro::Task<QJsonValue> postCompetitor(QString id, QString domain)
-{
-    const QJsonObject body{{QStringLiteral("domain"), domain}};
-    return Api::post(QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/competitors"), body);
-}
-
 QCoro::Task<QJsonValue> postIdea(QString id, QString keyword)
 {
     const QJsonObject body{{QStringLiteral("title"), ideaTitle(keyword)},
                            {QStringLiteral("targetKeywords"), QJsonArray{keyword}}};
-    return Api::post(QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/content"), body);
+    return api::requestContent(id, body);
 }
 
 QWidget *mutedLine(Text text) { return (new AppText(std::move(text), TextVariant::body))->setMuted(); }
@@ -225,7 +217,7 @@ QCoro::Task<> CompetitorsScreen::addCompetitor()
         co_return;
     const QString id = m_id;
     try {
-        co_await postCompetitor(id, domain);
+        co_await api::addCompetitor(id, domain);
     } catch (const ApiError &e) {
         Toast::error(e.message);
         co_return;
@@ -256,8 +248,7 @@ QCoro::Task<> CompetitorsScreen::idea(QString keyword)
 void CompetitorsScreen::write(const QString &keyword)
 {
     // The request runs on whichever engine the organisation's chat has chosen.
-    auto &assistant = providers::appContainer->notifier(assistant_controller::assistantProvider);
-    assistant.send(i18n::tr(QStringLiteral("competitors.writePrompt"),
+    assistant_link::send(i18n::tr(QStringLiteral("competitors.writePrompt"),
                             {{QStringLiteral("domain"), m_domain}, {QStringLiteral("keyword"), keyword}}));
     screens::go(QStringLiteral("/assistant"));
 }

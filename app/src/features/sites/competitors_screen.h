@@ -37,7 +37,6 @@ public:
     CompetitorsScreen(QString id, QString domain, QWidget *parent = nullptr);
 
     ui::TextController *domainInput() const { return m_input; }
-    const QSet<QString> &ideas() const { return m_ideas; }
 
     QCoro::Task<> addCompetitor();
     QCoro::Task<> idea(QString keyword);

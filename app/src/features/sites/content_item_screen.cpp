@@ -1,5 +1,5 @@
 #include "features/sites/content_item_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_site.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/format.h"
@@ -22,7 +22,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
-#include "core/api/path_segment.h"
 #include <QRegularExpression>
 
 namespace qm {
@@ -43,13 +42,12 @@ const QString kPublish = QStringLiteral("publish");
 
 using screens::trText;
 
-QCoro::Task<QJsonValue> post(QString path, QJsonObject body) { return Api::post(std::move(path), std::move(body)); }
-
 // Bodies and actions are built outside the coroutines: g++ 12 mishandles braced
 // temporaries in coroutine frames.
-std::function<QCoro::Task<QJsonValue>()> poster(const QString &path, const QJsonObject &body)
+std::function<QCoro::Task<QJsonValue>()> poster(const QString &siteId, const QString &itemId, const QString &action,
+                                                const QJsonObject &body)
 {
-    return [path, body] { return post(path, body); };
+    return [siteId, itemId, action, body] { return api::contentAction(siteId, itemId, action, body); };
 }
 QJsonObject noteBody(const QString &note) { return QJsonObject{{QStringLiteral("note"), note}}; }
 QJsonObject publishBody(const QString &channel, bool live)
@@ -107,8 +105,6 @@ ContentItemScreen::ContentItemScreen(QString id, QString itemId, QWidget *parent
         m_body->rebuild();
     });
 }
-
-QString ContentItemScreen::base() const { return QStringLiteral("sites/") + api::pathSegment(m_id) + QStringLiteral("/content/") + api::pathSegment(m_itemId); }
 
 QString ContentItemScreen::tomorrowUtc(const QDateTime &now) { return now.toUTC().addSecs(24 * 3600).toString(Qt::ISODate).left(10); }
 
@@ -223,7 +219,7 @@ QCoro::Task<bool> ContentItemScreen::act(QString name, Action action, QString su
 
 QCoro::Task<> ContentItemScreen::approve()
 {
-    const Action action = poster(base() + QStringLiteral("/approve"), QJsonObject());
+    const Action action = poster(m_id, m_itemId, kApprove, QJsonObject());
     const QString key = QStringLiteral("content.approved");
     co_await act(kApprove, action, key);
 }
@@ -237,9 +233,8 @@ bool ContentItemScreen::scheduleFromField()
         Toast::error(i18n::tr(QStringLiteral("content.badDate")));
         return false;
     }
-    const QString path = base() + QStringLiteral("/approve");
     const QJsonObject body{{QStringLiteral("scheduledFor"), date}};
-    const Action action = poster(path, body);
+    const Action action = poster(m_id, m_itemId, kApprove, body);
     async::detach(ignoring(act(kSchedule, action, QStringLiteral("content.scheduled"))), QStringLiteral("content"));
     return true;
 }
@@ -273,7 +268,7 @@ void ContentItemScreen::openSchedule()
 
 QCoro::Task<> ContentItemScreen::reject(QString note)
 {
-    const Action action = poster(base() + QStringLiteral("/reject"), noteBody(note));
+    const Action action = poster(m_id, m_itemId, kReject, noteBody(note));
     const QString key = QStringLiteral("content.rejected");
     co_await act(kReject, action, key);
 }
@@ -364,7 +359,7 @@ void ContentItemScreen::openPublish(const QString &channel)
 
 QCoro::Task<> ContentItemScreen::publish(QString channel, bool live)
 {
-    const Action action = poster(base() + QStringLiteral("/publish"), publishBody(channel, live));
+    const Action action = poster(m_id, m_itemId, kPublish, publishBody(channel, live));
     const QString key = QStringLiteral("content.publishQueued");
     co_await act(kPublish, action, key);
 }

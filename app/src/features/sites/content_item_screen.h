@@ -21,7 +21,6 @@ public:
     ContentItemScreen(QString id, QString itemId, QWidget *parent = nullptr);
 
     const QString &id() const { return m_id; }
-    const QString &itemId() const { return m_itemId; }
     const std::optional<QString> &busyAction() const { return m_busy; }
     // The site's publishing channel; "manual" while the site is not loaded or names none.
     QString channel() const { return m_channel; }
@@ -48,7 +47,6 @@ private:
     QCoro::Task<bool> act(QString name, Action action, QString successKey);
     QCoro::Task<> reject(QString note);
     static void refresh(const QString &siteId, const QString &itemId);
-    QString base() const;
     QWidget *buildBody(const providers::Map &item);
 
     QString m_id;

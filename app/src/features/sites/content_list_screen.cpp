@@ -1,5 +1,5 @@
 #include "features/sites/content_list_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_site.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/format.h"
@@ -23,7 +23,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
-#include "core/api/path_segment.h"
 
 namespace qm {
 
@@ -81,18 +80,13 @@ QWidget *card(const QString &siteId, const QJsonObject &map)
     return c;
 }
 
-QCoro::Task<QJsonValue> postRequest(QString siteId, QJsonObject body)
-{
-    return Api::post(QStringLiteral("sites/") + api::pathSegment(siteId) + QStringLiteral("/content"), body);
-}
-
 // Built outside the coroutine: g++ 12 mishandles braced temporaries in coroutine frames.
 std::function<QCoro::Task<QJsonValue>()> requestAction(const QString &siteId, const QString &title, const QString &keywords)
 {
     const QJsonObject body{{QStringLiteral("title"), title.trimmed()},
                            {QStringLiteral("targetKeywords"), QJsonArray::fromStringList(keywordList(keywords))},
                            {QStringLiteral("generate"), true}};
-    return [siteId, body] { return postRequest(siteId, body); };
+    return [siteId, body] { return api::requestContent(siteId, body); };
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "features/sites/issue_detail.h"
-#include "core/api/client.h"
+#include "core/api/calls_site.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/i18n.h"
@@ -19,7 +19,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/icon_button.h"
 #include "ui/primitives/rows.h"
-#include "core/api/path_segment.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -35,23 +34,6 @@ using ui::TextVariant;
 
 const QString kFix = QStringLiteral("fix");
 const QString kIgnore = QStringLiteral("ignore");
-
-QString issuePath(const QString &siteId, const QString &code)
-{
-    return QStringLiteral("sites/") + api::pathSegment(siteId) + QStringLiteral("/issues/") + api::pathSegment(code);
-}
-
-QCoro::Task<QJsonValue> postFix(QString siteId, QString code)
-{
-    const QJsonObject body{{QStringLiteral("issueCode"), code}};
-    return Api::post(QStringLiteral("sites/") + api::pathSegment(siteId) + QStringLiteral("/fixes"), body);
-}
-
-QCoro::Task<QJsonValue> postIgnore(QString siteId, QString code, QString reason)
-{
-    const QJsonObject body{{QStringLiteral("urls"), QJsonArray()}, {QStringLiteral("reason"), reason}};
-    return Api::post(issuePath(siteId, code) + QStringLiteral("/ignore"), body);
-}
 
 bool siteHasRepo(const state::AsyncValue<providers::Map> &site)
 {
@@ -204,7 +186,7 @@ QCoro::Task<> IssueDetailPage::fix()
     const QString code = m_code;
     setRunning(kFix);
     // Built outside the co_await: g++ 12 destroys converted temporaries there twice.
-    const auto action = [siteId, code] { return postFix(siteId, code); };
+    const auto action = [siteId, code] { return api::requestFix(siteId, code); };
     const std::optional<QString> done = i18n::tr(QStringLiteral("issues.fixQueued"));
     co_await feedback::runAction(action, done);
     if (self)
@@ -225,7 +207,7 @@ QCoro::Task<> IssueDetailPage::ignore(QString reason)
     const QString siteId = m_siteId;
     const QString code = m_code;
     setRunning(kIgnore);
-    const auto action = [siteId, code, reason] { return postIgnore(siteId, code, reason); };
+    const auto action = [siteId, code, reason] { return api::ignoreIssue(siteId, code, reason); };
     const std::optional<QString> done = i18n::tr(QStringLiteral("issues.ignored"));
     const bool ok = co_await feedback::runAction(action, done);
     if (ok) {

@@ -1,4 +1,5 @@
 #include "features/sites/keywords_screen.h"
+#include "core/api/calls_site.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
@@ -23,7 +24,6 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "ui/text_controller.h"
-#include "core/api/path_segment.h"
 
 namespace qm {
 
@@ -32,19 +32,6 @@ namespace {
 using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
-
-QString keywordsPath(const QString &id) { return QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/keywords"); }
-
-QCoro::Task<QJsonValue> postKeywords(QString id, QStringList keywords)
-{
-    const QJsonObject body{{QStringLiteral("keywords"), QJsonArray::fromStringList(keywords)}};
-    return Api::post(keywordsPath(id), body);
-}
-
-QCoro::Task<QJsonValue> deleteKeyword(QString id, QString keywordId)
-{
-    return Api::del(keywordsPath(id) + QLatin1Char('/') + api::pathSegment(keywordId));
-}
 
 // The sheet's value is not used.
 QCoro::Task<> openSheet(QWidget *context, QString title, std::function<QWidget *(ui::AppSheet &)> body)
@@ -206,7 +193,7 @@ QCoro::Task<> KeywordsScreen::add(QPointer<ui::AppSheet> sheet)
     std::exception_ptr failure;
     QJsonValue reply;
     try {
-        reply = co_await postKeywords(id, pieces);
+        reply = co_await api::addKeywords(id, pieces);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -239,7 +226,7 @@ QCoro::Task<> KeywordsScreen::remove(QString keywordId, QString keyword)
     const bool confirmed = co_await feedback::confirmDialog(this, title, keyword, confirm, true);
     if (!confirmed)
         co_return;
-    const auto action = [id, keywordId] { return deleteKeyword(id, keywordId); };
+    const auto action = [id, keywordId] { return api::removeKeyword(id, keywordId); };
     const std::optional<QString> noToast;
     const bool ok = co_await feedback::runAction(action, noToast);
     if (ok)

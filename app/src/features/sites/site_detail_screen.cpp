@@ -1,5 +1,5 @@
 #include "features/sites/site_detail_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_site.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/i18n.h"
@@ -7,22 +7,19 @@
 #include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
 #include "features/sites/site_body.h"
-#include "features/sites/site_share.h"
+#include "features/shared/site_share.h"
 #include "features/sites/source_folder_card.h"
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
-#include "core/api/path_segment.h"
 
 namespace qm {
 
 namespace {
 
 const QString kCrawl = QStringLiteral("crawl");
-
-QCoro::Task<QJsonValue> postCrawl(QString id) { return Api::post(QStringLiteral("sites/") + api::pathSegment(id) + QStringLiteral("/crawl")); }
 
 } // namespace
 
@@ -77,7 +74,7 @@ QCoro::Task<> SiteDetailScreen::crawl()
     const QString id = m_id;
     setBusy(kCrawl);
     // By reference: a lambda that copies inside co_await is destroyed twice by g++ 12.
-    const bool ok = co_await feedback::runAction([&id] { return postCrawl(id); }, i18n::tr(QStringLiteral("sites.crawlQueued")));
+    const bool ok = co_await feedback::runAction([&id] { return api::requestCrawl(id); }, i18n::tr(QStringLiteral("sites.crawlQueued")));
     // The refetched site shows its running crawl, which starts the 10 s refetch.
     if (ok)
         Invalidations::invalidateSite(id);
@@ -88,12 +85,12 @@ QCoro::Task<> SiteDetailScreen::crawl()
 QCoro::Task<> SiteDetailScreen::share()
 {
     const providers::Maps reports = providers::appContainer->read(providers::reportsProvider).valueOr({});
-    const auto report = sites::reportToShare(reports, m_id);
+    const auto report = site_share::reportToShare(reports, m_id);
     if (!report) {
         Toast::info(i18n::tr(QStringLiteral("reports.none")));
         co_return;
     }
-    co_await sites::shareThroughPlatform(sites::shareText(*report));
+    co_await site_share::shareThroughPlatform(site_share::shareText(*report));
 }
 
 } // namespace qm

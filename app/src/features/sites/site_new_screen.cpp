@@ -1,5 +1,5 @@
 #include "features/sites/site_new_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_site.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
 #include "core/async.h"
@@ -24,8 +24,6 @@ namespace qm {
 namespace {
 
 using ui::Text;
-
-QCoro::Task<QJsonValue> postSite(QJsonObject body) { return Api::post(QStringLiteral("sites"), std::move(body)); }
 
 } // namespace
 
@@ -122,7 +120,7 @@ QCoro::Task<> SiteNewScreen::submit()
     std::exception_ptr failure;
     QJsonValue reply;
     try {
-        reply = co_await postSite(body);
+        reply = co_await api::addSite(body);
     } catch (...) {
         failure = std::current_exception();
     }

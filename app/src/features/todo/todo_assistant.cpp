@@ -84,7 +84,7 @@ QWidget *runningView(const QStringList &steps, QPointer<ui::AppText> *line)
     return box;
 }
 
-QWidget *resultView(const AsMsg &message, std::function<void()> onOpen, std::function<void()> onDismiss)
+QWidget *resultView(const assistant_link::Answer &message, std::function<void()> onOpen, std::function<void()> onDismiss)
 {
     const bool error = message.error;
     auto *icon = error ? new ui::IconView(ui::Icon("error_outline"), 16, &AppTheme::danger)

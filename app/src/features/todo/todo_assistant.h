@@ -1,5 +1,5 @@
 #pragma once
-#include "features/assistant/assistant_state.h"
+#include "features/shared/assistant_link.h"
 #include <QJsonObject>
 #include <QPointer>
 #include <functional>
@@ -21,6 +21,6 @@ QString instruction(const QJsonObject &task);
 QWidget *runningView(const QStringList &steps, QPointer<ui::AppText> *line);
 QString runningText(const QStringList &steps);
 
-QWidget *resultView(const AsMsg &message, std::function<void()> onOpen, std::function<void()> onDismiss);
+QWidget *resultView(const assistant_link::Answer &message, std::function<void()> onOpen, std::function<void()> onDismiss);
 
 } // namespace qm::todo

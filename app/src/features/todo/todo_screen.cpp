@@ -1,5 +1,5 @@
 #include "features/todo/todo_screen.h"
-#include "core/api/client.h"
+#include "core/api/calls_work.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/i18n.h"
@@ -8,7 +8,7 @@
 #include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/slot.h"
-#include "features/assistant/assistant_controller.h"
+#include "features/shared/assistant_link.h"
 #include "features/todo/todo_assistant.h"
 #include "features/todo/todo_cards.h"
 #include "ui/feedback/toast.h"
@@ -24,7 +24,6 @@
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/rows.h"
-#include "core/api/path_segment.h"
 #include <QJsonArray>
 
 namespace qm {
@@ -66,13 +65,10 @@ TodoScreen::TodoScreen(QWidget *parent)
     showTab();
     m_tabs = tabs;
     // Only the busy flag (and, during a run, the steps) matter here.
-    watcher->watch(assistant_controller::assistantProvider, [this](const state::AsyncValue<AssistantState> &v) {
-        if (v.hasValue())
-            assistantChanged(v.value());
-    });
+    assistant_link::follow(*watcher, [this](const assistant_link::Progress &progress) { assistantChanged(progress); });
 }
 
-void TodoScreen::assistantChanged(const AssistantState &state)
+void TodoScreen::assistantChanged(const assistant_link::Progress &state)
 {
     const bool wasBusy = m_assistantBusy;
     m_assistantBusy = state.busy;
@@ -84,8 +80,8 @@ void TodoScreen::assistantChanged(const AssistantState &state)
     if (!wasBusy || state.busy || !m_running)
         return;
     // The turn of this page's run has ended: an answer, an error answer or a stop.
-    if (!state.messages.isEmpty() && state.messages.last().role == QLatin1String("assistant"))
-        m_results.insert(*m_running, state.messages.last());
+    if (state.last)
+        m_results.insert(*m_running, *state.last);
     m_running.reset();
     m_steps.clear();
     redraw();
@@ -96,24 +92,23 @@ void TodoScreen::assistantChanged(const AssistantState &state)
 QCoro::Task<> TodoScreen::doWithClaude(QJsonObject task)
 {
     QPointer<TodoScreen> self(this);
-    AssistantController &controller = providers::appContainer->notifier(assistant_controller::assistantProvider);
-    co_await controller.loadConfig();
+    co_await assistant_link::loadConfig();
     if (!self)
         co_return;
-    const AssistantState state = providers::appContainer->read(assistant_controller::assistantProvider).valueOr(AssistantState{});
+    const assistant_link::Progress state = assistant_link::progress();
     // From here to the send nothing awaits, so no other turn can start in between.
     if (state.busy) {
         Toast::info(i18n::tr(QStringLiteral("fix.claudeBusy")));
         co_return;
     }
     if (state.claudeAvailable)
-        controller.setEngine(QStringLiteral("claude"));
+        assistant_link::useClaude();
     const QString id = models::js(task, QStringLiteral("id"));
     m_running = id;
     m_steps.clear();
     m_results.remove(id);
     redraw();
-    controller.send(todo::instruction(task));
+    assistant_link::send(todo::instruction(task));
 }
 
 void TodoScreen::setTab(const QString &tab)
@@ -285,13 +280,11 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
     return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 140}, std::move(rows))}, 0);
 }
 
-QCoro::Task<bool> TodoScreen::act(QString busyKey, QString path, QJsonObject body)
+QCoro::Task<bool> TodoScreen::act(QString busyKey, Request request)
 {
     QPointer<TodoScreen> self(this);
     m_busy = busyKey;
     redraw();
-    // Built outside the co_await: g++ 12 frees temporaries of a co_await expression twice.
-    const auto request = [path, body] { return Api::post(path, body); };
     const std::optional<QString> success = i18n::tr(QStringLiteral("common.done"));
     QCoro::Task<bool> run = feedback::runAction(request, success);
     const bool ok = co_await std::move(run);
@@ -310,15 +303,16 @@ QCoro::Task<> TodoScreen::taskAction(QString id, QString action)
     if (action == QLatin1String("defer"))
         body.insert(QStringLiteral("days"), 7);
     const QString key = id + action;
-    const QString path = QStringLiteral("tasks/") + api::pathSegment(id) + QLatin1Char('/') + action;
-    co_await act(key, path, body);
+    // Built outside the co_await: g++ 12 frees temporaries of a co_await expression twice.
+    const Request request = [id, action, body] { return api::taskAction(id, action, body); };
+    co_await act(key, request);
 }
 
 QCoro::Task<> TodoScreen::socialAction(QString id, QString action)
 {
     const QString key = action == QLatin1String("approve") ? id : id + QLatin1Char('x');
-    const QString path = QStringLiteral("social/posts/") + api::pathSegment(id) + QLatin1Char('/') + action;
-    co_await act(key, path, QJsonObject());
+    const Request request = [id, action] { return api::socialPostAction(id, action); };
+    co_await act(key, request);
 }
 
 QCoro::Task<> TodoScreen::bulk(QString action)
@@ -332,13 +326,10 @@ QCoro::Task<> TodoScreen::bulk(QString action)
     const bool yes = co_await feedback::confirmDialog(this, title, message, confirm, action == QLatin1String("reject"));
     if (!yes || !self)
         co_return;
-    QJsonObject body;
-    body.insert(QStringLiteral("ids"), QJsonArray::fromStringList(ids));
-    body.insert(QStringLiteral("action"), action);
     // The selection goes only when the service accepted the request.
     const QString key = QStringLiteral("bulk");
-    const QString path = QStringLiteral("tasks/bulk");
-    const bool accepted = co_await act(key, path, body);
+    const Request request = [ids, action] { return api::bulkTaskAction(ids, action); };
+    const bool accepted = co_await act(key, request);
     if (accepted && self)
         setSelection({});
 }

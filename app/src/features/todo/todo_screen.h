@@ -1,11 +1,13 @@
 #pragma once
 #include "core/api/providers.h"
-#include "features/assistant/assistant_state.h"
+#include "features/shared/assistant_link.h"
 #include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
+#include <QJsonValue>
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -42,16 +44,17 @@ public:
     QCoro::Task<> doWithClaude(QJsonObject task);
 
     const std::optional<QString> &runningTask() const { return m_running; }
-    const QMap<QString, AsMsg> &results() const { return m_results; }
+    const QMap<QString, assistant_link::Answer> &results() const { return m_results; }
 
 private:
     QWidget *buildList(const providers::Map &doc);
     void showTab();
     void toggle(const QString &id);
     void setSelection(QStringList selection);
-    QCoro::Task<bool> act(QString busyKey, QString path, QJsonObject body);
+    using Request = std::function<QCoro::Task<QJsonValue>()>;
+    QCoro::Task<bool> act(QString busyKey, Request request);
     void redraw();
-    void assistantChanged(const AssistantState &state);
+    void assistantChanged(const assistant_link::Progress &state);
 
     QString m_tab = QStringLiteral("pending");
     QStringList m_selection;
@@ -59,7 +62,7 @@ private:
     bool m_canWrite = false;
     // The assistant run started from this page, and the answers it brought.
     std::optional<QString> m_running;
-    QMap<QString, AsMsg> m_results;
+    QMap<QString, assistant_link::Answer> m_results;
     bool m_assistantBusy = false;
     QStringList m_steps;
     QPointer<ui::AppText> m_runningLine;

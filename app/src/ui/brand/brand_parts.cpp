@@ -109,10 +109,8 @@ Header::Header(std::optional<Text> eyebrow, Text title, std::optional<Text> subt
     if (eyebrow)
         col->addWidget(new AppText(*eyebrow, TextVariant::mono));
     col->addWidget(new AppText(title, TextVariant::display));
-    if (subtitle && !subtitle->str().isEmpty()) {
-        m_subtitle = true;
+    if (subtitle && !subtitle->str().isEmpty())
         col->addWidget((new AppText(*subtitle, TextVariant::body))->setMuted());
-    }
     row->addWidget(left, 1, Qt::AlignTop);
     if (trailing) {
         m_offset = eyebrow ? 18 : 6;

@@ -48,11 +48,8 @@ class Header : public QWidget {
 public:
     Header(std::optional<Text> eyebrow, Text title, std::optional<Text> subtitle, QWidget *trailing,
            QWidget *parent = nullptr);
-    bool hasSubtitle() const { return m_subtitle; }
-    int trailingOffset() const { return m_offset; }
 
 private:
-    bool m_subtitle = false;
     int m_offset = 0;
 };
 

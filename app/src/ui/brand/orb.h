@@ -23,8 +23,6 @@ public:
     // Stops both turns at this many ms (for pictures of the kit).
     void freezeAt(qint64 ms);
     // The turns as fractions of a full circle (arc clockwise, ring anticlockwise).
-    qreal arcTurn() const { return m_a; }
-    qreal ringTurn() const { return m_b; }
 
     static int dashCount(qreal radius);
 

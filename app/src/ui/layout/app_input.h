@@ -63,7 +63,6 @@ public:
     bool hasFieldFocus() const { return m_focused; }
     KeyboardKind keyboardKind() const;
     QColor borderColor() const;
-    QWidget *fieldBox() const { return m_box; }
     AppText *errorText() const { return m_errorText; }
     AppText *noteText() const { return m_noteText; }
     const Options &options() const { return m_opt; }

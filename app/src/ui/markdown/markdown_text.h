@@ -18,7 +18,6 @@ public:
 
     void setText(QString text);
     const QString &text() const { return m_text; }
-    const QList<markdown::Block> &blocks() const { return m_blocks; }
     // The link target under a point, or empty.
     QString linkAt(const QPoint &pos) const;
     QString plainText() const;

@@ -36,8 +36,6 @@ public:
     // Enabled for the user: an action, neither busy nor disabled.
     bool isActive() const;
     ButtonVariant variant() const { return m_variant; }
-    ButtonSize buttonSize() const { return m_size; }
-    qreal pressScale() const { return m_scale; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -30,7 +30,6 @@ public:
     void disposeIfUnused(ElementBase &element);
     void shutdown();
 
-    QObject *context() const { return m_context.get(); }
     const RetryPolicy &retryPolicy() const { return m_retry; }
     std::chrono::milliseconds keepAlive() const { return m_keepAlive; }
     void setKeepAlive(std::chrono::milliseconds d) { m_keepAlive = d; }

@@ -64,7 +64,6 @@ public:
     quint64 uid() const { return m_uid; }
     const std::shared_ptr<BuildScope> &scope() const { return m_scope; }
     bool isBuilding() const { return m_building; }
-    bool isDisposed() const { return m_disposed; }
 
     // Builds when never built or invalidated while nobody listened.
     void ensureBuilt();

@@ -1,4 +1,4 @@
-#include "features/sites/site_share.h"
+#include "features/shared/site_share.h"
 #include "core/api/models.h"
 #include "core/engine_context.h"
 #include "core/i18n.h"
@@ -7,7 +7,7 @@
 #include <engine/channel_error.h>
 #include <engine/method_channel.h>
 
-namespace qm::sites {
+namespace qm::site_share {
 
 std::optional<QJsonObject> reportToShare(const QList<QJsonObject> &reports, const QString &siteId)
 {
@@ -43,4 +43,4 @@ QCoro::Task<> shareThroughPlatform(QString text)
     }
 }
 
-} // namespace qm::sites
+} // namespace qm::site_share

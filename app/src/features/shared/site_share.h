@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace qm::sites {
+namespace qm::site_share {
 
 // The report a site page shares: the first of the site, else the first of the whole
 // organisation (no "siteId"); none when neither exists.
@@ -18,4 +18,4 @@ QString shareText(const QJsonObject &report);
 // clipboard instead, a success toast says so. A failure is only logged.
 QCoro::Task<> shareThroughPlatform(QString text);
 
-} // namespace qm::sites
+} // namespace qm::site_share
