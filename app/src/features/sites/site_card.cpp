@@ -13,6 +13,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
 #include <cmath>
 
@@ -95,9 +96,6 @@ void SiteCard::setSite(QJsonObject site)
         m_critical->setText(screens::severityCountText(critical, QStringLiteral("critical")));
     if (serious > 0)
         m_serious->setText(screens::severityCountText(serious, QStringLiteral("serious")));
-    m_critical->setVisible(critical > 0);
-    m_serious->setVisible(serious > 0);
-    m_clean->setVisible(critical == 0 && serious == 0 && crawledAt);
 
     const std::optional<QString> uptime = item.uptime();
     if (uptime) {
@@ -106,13 +104,28 @@ void SiteCard::setSite(QJsonObject site)
             m_dot->setTone(uptimeTone(value));
         m_uptime->setText(Text::of([value] { return i18n::trOr(QStringLiteral("monitors.status.") + value, value); }));
     }
-    m_status->setVisible(bool(uptime));
     m_gsc->setConnected(item.gsc());
     m_ga4->setConnected(item.ga4());
     m_gbp->setConnected(item.gbp());
     m_repo->setConnected(item.repo());
     m_crawl->setText(crawledAt ? Text::of([at = *crawledAt] { return format::fmtAgo(at); })
                                : Text::tr(QStringLiteral("sites.neverCrawled")));
+
+    // Showing a part lays out every row from it up to the card at once: the rows wait
+    // until all parts are set, and the card is laid out once.
+    const QList<QLayout *> layouts = findChildren<QLayout *>();
+    for (QLayout *l : layouts)
+        l->setEnabled(false);
+    const auto showIf = [](QWidget *part, bool shown) {
+        if (part->isHidden() == shown)
+            part->setVisible(shown);
+    };
+    showIf(m_critical, critical > 0);
+    showIf(m_serious, serious > 0);
+    showIf(m_clean, critical == 0 && serious == 0 && crawledAt);
+    showIf(m_status, bool(uptime));
+    for (QLayout *l : layouts)
+        l->setEnabled(true);
 
     // The containers' sizes are cached along the way up; the grid measures the card at once.
     for (QWidget *w : findChildren<QWidget *>())
