@@ -1,6 +1,7 @@
 // The overview and the site list against the stand-in: the greeting by the hour, the
 // e-mail banner, the empty states, the sections and where their controls lead.
 #include "test_main.h"
+#include "core/api/models.h"
 #include "core/auth/store.h"
 #include "features/overview/greeting.h"
 #include "features/overview/overview_screen.h"
@@ -12,6 +13,7 @@
 #include "features/shared/tappable.h"
 #include "ui/charts/stat_tile.h"
 #include "ui/layout/empty_state.h"
+#include "ui/primitives/app_badge.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
 
@@ -55,7 +57,11 @@ private Q_SLOTS:
 
     void init() { fx.reset(); }
 
-    void cleanup() { qm::overview::setClockForTesting({}); }
+    void cleanup()
+    {
+        qm::overview::setClockForTesting({});
+        fx.theme->setMode(qm::AppThemeMode::dark);
+    }
 
     void greeting_data()
     {
@@ -180,6 +186,59 @@ private Q_SLOTS:
         QVERIFY(add);
         add->accessiblePress();
         QCOMPARE(fx.opened, (QStringList{QStringLiteral("push /sites/5e1a00000005"), QStringLiteral("push /sites/new")}));
+    }
+
+    // A keystroke shows the kept sites on the cards that were in view: each card reads as
+    // its own site on screen and on the accessibility tree, hides the parts that site has
+    // not (the monitor state, the badges) and looks as the card built for it did.
+    void cardsTakeTheKeptSites_data() { qmtest::addLookRows(); }
+
+    void cardsTakeTheKeptSites()
+    {
+        QFETCH(bool, dark);
+        fx.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
+        fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
+        SitesScreen *screen = fx.show(new SitesScreen);
+        QVERIFY(qmtest::spinUntil([&] { return cardNames(screen).size() == 12; }, 5000));
+        const auto nameOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+        QHash<QString, QString> names;
+        QHash<QString, QImage> looks;
+        const QList<qm::sites::SiteCard *> built = shown<qm::sites::SiteCard>(screen);
+        for (auto *card : built) {
+            names.insert(card->site().value("id").toString(), nameOf(card));
+            looks.insert(card->site().value("id").toString(), card->grab().toImage());
+        }
+        // The weakest first: a site without score, monitor, crawl or urgent issues.
+        QCOMPARE(cardNames(screen).first(), QStringLiteral("Yeni Girişim Atölyesi"));
+        QVERIFY(shown<qm::ui::Dot>(built.first()).isEmpty() && shown<qm::ui::AppBadge>(built.first()).isEmpty());
+
+        // The first card takes a site with all of them, then the bare one again; a card
+        // whose row is as tall as the first grid's looks as that grid's card of its site.
+        for (const char *query : {"yeni", "deniz", ""}) {
+            screen->search()->setText(QString::fromUtf8(query));
+            const QList<qm::sites::SiteCard *> cards = shown<qm::sites::SiteCard>(screen);
+            QVERIFY(!cards.isEmpty());
+            QCOMPARE(cards.first(), built.first());
+            for (auto *card : cards) {
+                const qm::SiteListItem item(card->site());
+                QVERIFY2(qmtest::textsIn(card).mid(0, 2) == (QStringList{item.name(), item.domain()}), query);
+                QCOMPARE(nameOf(card), names.value(item.id()));
+                const QImage look = looks.value(item.id());
+                if (look.size() == card->size())
+                    QVERIFY2(card->grab().toImage() == look, qPrintable(item.name()));
+            }
+            if (qstrcmp(query, "yeni") != 0) // alone, the bare card takes a row of its own height
+                QCOMPARE(cards.first()->size(), looks.value(qm::SiteListItem(cards.first()->site()).id()).size());
+            const QList<qm::ui::Dot *> dots = shown<qm::ui::Dot>(cards.first());
+            if (qstrcmp(query, "deniz") == 0) {
+                QCOMPARE(dots.size(), 1);
+                QCOMPARE(shown<qm::ui::AppBadge>(cards.first()).size(), 2); // critical and serious, not clean
+            } else {
+                QVERIFY(dots.isEmpty());
+                QVERIFY(shown<qm::ui::AppBadge>(cards.first()).isEmpty());
+            }
+        }
+        QCOMPARE(shown<qm::sites::SiteCard>(screen).size(), 12);
     }
 
     void readersGetNoAddTile()

@@ -97,6 +97,67 @@ private Q_SLOTS:
         }
     }
 
+    // With a rebind, new rows go onto the tiles in reach (each index keeps its tile) and
+    // scrolling hands the tiles that leave to the rows that come; a tile the rebind refuses
+    // gives way to a new one.
+    void tilesTakeNewRowsInPlace()
+    {
+        QScrollArea area;
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        int built = 0;
+        const auto build = [&built](int i) {
+            ++built;
+            auto *tile = new QLabel(QString::number(i));
+            tile->setProperty("index", i);
+            tile->setFixedHeight(100);
+            return tile;
+        };
+        const auto rebind = [](QWidget *tile, int i) {
+            auto *label = qobject_cast<QLabel *>(tile);
+            if (!label || i == 7)
+                return false;
+            label->setText(QString::number(i));
+            label->setProperty("index", i);
+            return true;
+        };
+        auto *grid = new LazyGrid(500, build, 360, 3, 12, rebind);
+        layout->addWidget(grid);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(1200, 600);
+        area.show();
+        QVERIFY(qmtest::spinUntil([&] { return grid->height() == 167 * 100 + 166 * 12; }, 2000));
+        const QList<QWidget *> before = grid->builtTiles();
+        QVERIFY(before.size() > 8);
+        const int builtBefore = built;
+
+        grid->setTiles(400, build, rebind);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> after = grid->builtTiles();
+        QCOMPARE(after.size(), before.size());
+        for (QWidget *w : after) {
+            const int i = w->property("index").toInt();
+            QCOMPARE(static_cast<QLabel *>(w)->text(), QString::number(i));
+            if (i == 7)
+                QVERIFY(!before.contains(w));
+            else
+                QCOMPARE(w, before.at(i));
+        }
+        QCOMPARE(built, builtBefore + 1);
+
+        area.verticalScrollBar()->setValue(10000);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> far = grid->builtTiles();
+        QVERIFY(!indices(grid).contains(0));
+        for (QWidget *w : far)
+            QCOMPARE(static_cast<QLabel *>(w)->text(), w->property("index").toString());
+        // Only the tiles beyond those that left are new (half a screen is in reach above too).
+        QVERIFY(far.size() > after.size());
+        QCOMPARE(built, builtBefore + 1 + int(far.size() - after.size()));
+    }
+
     void rowsTakeTheTallestTile()
     {
         LazyGrid grid(

@@ -161,7 +161,13 @@ const TextBox::Laid &TextBox::laid(qreal width) const
     return m_cache;
 }
 
-qreal TextBox::heightForWidth(qreal width) const { return laid(width).height; }
+qreal TextBox::heightForWidth(qreal width) const
+{
+    // One line at most is one line high at any width: no layout needed to tell.
+    if (m_maxLines == 1)
+        return m_text.isEmpty() ? 0 : heightOfLines(1);
+    return laid(width).height;
+}
 
 int TextBox::lineCount(qreal width) const { return laid(width).shownLines; }
 

@@ -13,27 +13,56 @@ namespace {
 constexpr int kEstimatedRowHeight = 140;
 } // namespace
 
-LazyGrid::LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, QWidget *parent)
-    : QWidget(parent), m_count(std::max(0, count)), m_build(std::move(build)), m_min(minTileWidth), m_max(maxColumns), m_gap(gap)
+LazyGrid::LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, Rebind rebind, QWidget *parent)
+    : QWidget(parent), m_count(std::max(0, count)), m_build(std::move(build)), m_rebind(std::move(rebind)), m_min(minTileWidth),
+      m_max(maxColumns), m_gap(gap)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-void LazyGrid::setTiles(int count, Build build)
+void LazyGrid::setTiles(int count, Build build, Rebind rebind)
 {
-    for (QWidget *tile : std::as_const(m_tiles)) {
-        tile->hide();
-        tile->deleteLater(); // the tap that led here may still be on the stack
-    }
+    m_spares.insert(m_tiles);
     m_tiles.clear();
     m_count = std::max(0, count);
     m_build = std::move(build);
+    m_rebind = std::move(rebind);
+    if (!m_rebind)
+        dropSpares();
     m_rowHeight = 0; // measured again from the new tiles, as a new grid would
     m_measuredTileWidth = -1;
     updateGeometry();
     arrange();
+    dropSpares(); // those the new rows did not need (or all, when the grid could not arrange)
+}
+
+QWidget *LazyGrid::tileFor(int index)
+{
+    if (!m_spares.isEmpty()) {
+        auto it = m_spares.find(index);
+        if (it == m_spares.end())
+            it = m_spares.begin();
+        QWidget *tile = it.value();
+        m_spares.erase(it);
+        if (m_rebind(tile, index))
+            return tile;
+        tile->hide();
+        tile->deleteLater();
+    }
+    QWidget *tile = m_build(index);
+    tile->setParent(this);
+    return tile;
+}
+
+void LazyGrid::dropSpares()
+{
+    for (QWidget *tile : std::as_const(m_spares)) {
+        tile->hide();
+        tile->deleteLater(); // the tap that led here may still be on the stack
+    }
+    m_spares.clear();
 }
 
 int LazyGrid::columnCount() const { return ui::CardGridLayout::columnsFor(width(), m_min, m_max, m_gap); }
@@ -103,8 +132,12 @@ void LazyGrid::arrange()
 
         for (auto it = m_tiles.begin(); it != m_tiles.end();) {
             if (it.key() < first || it.key() > last) {
-                it.value()->hide();
-                it.value()->deleteLater();
+                if (m_rebind) {
+                    m_spares.insert(it.key(), it.value());
+                } else {
+                    it.value()->hide();
+                    it.value()->deleteLater();
+                }
                 it = m_tiles.erase(it);
             } else {
                 ++it;
@@ -118,8 +151,7 @@ void LazyGrid::arrange()
             if (tile && sameWidth)
                 continue;
             if (!tile) {
-                tile = m_build(i);
-                tile->setParent(this);
+                tile = tileFor(i);
                 m_tiles.insert(i, tile);
             }
             const int h = tile->hasHeightForWidth() ? tile->heightForWidth(int(tw)) : tile->sizeHint().height();
@@ -140,6 +172,7 @@ void LazyGrid::arrange()
             break;
         updateGeometry();
     }
+    dropSpares();
     m_arranging = false;
 }
 

@@ -9,17 +9,22 @@ namespace qm::screens {
 // The card grid of long lists: the columns of CardGrid (floor((width + gap) / (min + gap)),
 // 1..max), rows of one height, but only the tiles near the visible part of the page exist.
 // Tiles are built when they scroll into reach and dropped when they leave it, so a list of
-// hundreds of cards opens and filters as fast as a short one.
+// hundreds of cards opens and filters as fast as a short one. With `rebind` a tile that
+// leaves reach, or shows a row of the list before setTiles, takes a row coming into reach
+// in place instead of a new tile being built.
 class LazyGrid : public QWidget {
     Q_OBJECT
 public:
     using Build = std::function<QWidget *(int index)>;
+    // Shows the row `index` on a tile built for another row; false when the tile cannot.
+    using Rebind = std::function<bool(QWidget *tile, int index)>;
 
-    LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, QWidget *parent = nullptr);
+    LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, Rebind rebind = {},
+             QWidget *parent = nullptr);
 
-    // New tiles in place of the old ones: the grid stays, with the page's scroll position,
-    // and only the tiles in reach are built.
-    void setTiles(int count, Build build);
+    // New rows in place of the old ones: the grid stays, with the page's scroll position,
+    // and only the tiles in reach are built or rebound.
+    void setTiles(int count, Build build, Rebind rebind = {});
     int count() const { return m_count; }
     int columnCount() const;
     // The tiles that exist now, by index.
@@ -38,17 +43,22 @@ protected:
 private:
     // Builds what is in reach, drops what is far, and places the tiles.
     void arrange();
+    // A tile for `index`: a spare one rebound (the one that stood there first), or a new one.
+    QWidget *tileFor(int index);
+    void dropSpares();
     qreal tileWidth(int width) const;
     QRect reach() const;
 
     int m_count;
     Build m_build;
+    Rebind m_rebind;
     qreal m_min;
     int m_max;
     qreal m_gap;
     int m_rowHeight = 0;
     int m_measuredTileWidth = -1; // the tile width m_rowHeight was measured at
     QHash<int, QWidget *> m_tiles;
+    QHash<int, QWidget *> m_spares; // out of reach or of the rows before, by the index they had
     ui::ScrollFollower m_scroll{this, [this] { arrange(); }, [this] { arrange(); }};
     bool m_arranging = false;
 };

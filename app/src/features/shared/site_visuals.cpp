@@ -15,11 +15,15 @@ Hue scoreHue(std::optional<double> score, Hue none)
     }
 }
 
-ui::AppBadge *severityCountBadge(qint64 count, const QString &severity, Tone tone)
+ui::Text severityCountText(qint64 count, const QString &severity)
 {
     const QString key = QStringLiteral("severity.") + severity;
-    return new ui::AppBadge(ui::Text::of([count, key] { return QString::number(count) + QLatin1Char(' ') + i18n::tr(key); }),
-                            tone);
+    return ui::Text::of([count, key] { return QString::number(count) + QLatin1Char(' ') + i18n::tr(key); });
+}
+
+ui::AppBadge *severityCountBadge(qint64 count, const QString &severity, Tone tone)
+{
+    return new ui::AppBadge(severityCountText(count, severity), tone);
 }
 
 } // namespace qm::screens

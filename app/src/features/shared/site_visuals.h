@@ -8,7 +8,8 @@ class QWidget;
 
 namespace qm::ui {
 class AppBadge;
-}
+class Text;
+} // namespace qm::ui
 
 // Pieces several site and overview cards draw alike.
 namespace qm::screens {
@@ -19,5 +20,7 @@ Hue scoreHue(std::optional<double> score, Hue none);
 
 // "3 Critical": the count, a blank and the translated severity, in the tone.
 ui::AppBadge *severityCountBadge(qint64 count, const QString &severity, Tone tone);
+// The text of that badge, for one that shows another count.
+ui::Text severityCountText(qint64 count, const QString &severity);
 
 } // namespace qm::screens

@@ -13,6 +13,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
 #include <cmath>
 
@@ -24,35 +25,6 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-QWidget *badgesOf(const QJsonObject &site)
-{
-    const auto totals = models::jcounts(site, QStringLiteral("issueTotals"));
-    const qint64 critical = totals.value(QStringLiteral("critical"));
-    const qint64 serious = totals.value(QStringLiteral("serious"));
-    QList<QWidget *> badges;
-    if (critical > 0)
-        badges << screens::severityCountBadge(critical, QStringLiteral("critical"), Tone::danger);
-    if (serious > 0)
-        badges << screens::severityCountBadge(serious, QStringLiteral("serious"), Tone::serious);
-    if (critical == 0 && serious == 0 && SiteListItem(site).lastCrawlAt())
-        badges << new ui::AppBadge(Text::tr(QStringLiteral("sites.clean")), Tone::success);
-    return new ui::HRow(badges, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
-}
-
-QWidget *topRow(const QJsonObject &site)
-{
-    const SiteListItem item(site);
-    auto *ring = new ui::ScoreRing(item.healthScore(), 64, 6);
-    auto *name = (new AppText(item.name(), TextVariant::heading))->setMaxLines(1);
-    auto *domain = (new AppText(item.domain(), TextVariant::caption))->setMuted()->setMaxLines(1);
-    auto *texts = new ui::VCol({name, domain}, 3);
-    auto *column = new ui::VCol({texts, badgesOf(site)}, 4);
-    auto *chevron = new ui::IconView(ui::Icon("chevron_right"), 20, &AppTheme::textFaint);
-    auto *row = new ui::HRow({ring, column, chevron}, 14, ui::CrossAxis::center);
-    row->setFill(column);
-    return row;
-}
-
 Tone uptimeTone(const QString &state)
 {
     if (state == QLatin1String("up"))
@@ -62,47 +34,104 @@ Tone uptimeTone(const QString &state)
     return Tone::neutral;
 }
 
-QWidget *footerRow(const QJsonObject &site)
-{
-    const SiteListItem item(site);
-    QList<QWidget *> parts;
-    if (const auto state = item.uptime()) {
-        const QString value = *state;
-        auto *dot = new ui::Dot(uptimeTone(value), true);
-        auto *label = (new AppText(Text::of([value] { return i18n::trOr(QStringLiteral("monitors.status.") + value, value); }),
-                                   TextVariant::caption))
-                          ->setMuted();
-        auto *status = new ui::HRow({dot, label}, 5);
-        parts << status;
-    }
-    auto *chips = new ui::HRow({new SourceChip(QStringLiteral("GSC"), item.gsc()), new SourceChip(QStringLiteral("GA4"), item.ga4()),
-                                new SourceChip(QStringLiteral("GBP"), item.gbp()), new SourceChip(QStringLiteral("Git"), item.repo())},
-                               4);
-    parts << chips;
-    const auto crawledAt = item.lastCrawlAt();
-    auto *crawl = (new AppText(crawledAt ? Text::of([at = *crawledAt] { return format::fmtAgo(at); })
-                                         : Text::tr(QStringLiteral("sites.neverCrawled")),
-                               TextVariant::caption))
-                      ->setFaint()
-                      ->setMaxLines(1);
-    auto *spacer = new QWidget;
-    parts << spacer << crawl;
-    auto *row = new ui::HRow(parts, 10, ui::CrossAxis::center);
-    row->setFill(spacer);
-    // A line across the card with 10 of space below it, 12 below the top row.
-    return new ui::VCol({new ui::AppDivider(0), row}, 10);
-}
-
 } // namespace
 
-SiteCard::SiteCard(QJsonObject site, QWidget *parent) : ui::GlassCard(nullptr, parent), m_site(std::move(site))
+// Every part a site can show is built once; setSite fills them and hides those its data
+// lacks (a hidden part takes no room and no gap in its row, as an absent one).
+SiteCard::SiteCard(QJsonObject site, QWidget *parent) : ui::GlassCard(nullptr, parent)
 {
-    const SiteListItem item(m_site);
+    const SiteListItem item(site);
     setVariant(ui::CardVariant::tinted);
-    setHue(screens::scoreHue(item.healthScore(), Hue::neutral));
-    setChild(new ui::VCol({topRow(m_site), footerRow(m_site)}, 12));
-    const QString id = item.id();
-    setOnTap([this, id] { screens::open(this, Routes::site(id)); });
+
+    m_ring = new ui::ScoreRing(item.healthScore(), 64, 6);
+    m_name = (new AppText(QString(), TextVariant::heading))->setMaxLines(1);
+    m_domain = (new AppText(QString(), TextVariant::caption))->setMuted()->setMaxLines(1);
+    auto *texts = new ui::VCol({m_name, m_domain}, 3);
+    m_critical = new ui::AppBadge(QString(), Tone::danger);
+    m_serious = new ui::AppBadge(QString(), Tone::serious);
+    m_clean = new ui::AppBadge(Text::tr(QStringLiteral("sites.clean")), Tone::success);
+    auto *badges = new ui::HRow({m_critical, m_serious, m_clean}, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
+    auto *column = new ui::VCol({texts, badges}, 4);
+    auto *chevron = new ui::IconView(ui::Icon("chevron_right"), 20, &AppTheme::textFaint);
+    auto *top = new ui::HRow({m_ring, column, chevron}, 14, ui::CrossAxis::center);
+    top->setFill(column);
+
+    const std::optional<QString> uptime = item.uptime();
+    m_dot = new ui::Dot(uptime ? uptimeTone(*uptime) : Tone::neutral, true);
+    m_uptime = (new AppText(QString(), TextVariant::caption))->setMuted();
+    m_status = new ui::HRow({m_dot, m_uptime}, 5);
+    m_gsc = new SourceChip(QStringLiteral("GSC"), false);
+    m_ga4 = new SourceChip(QStringLiteral("GA4"), false);
+    m_gbp = new SourceChip(QStringLiteral("GBP"), false);
+    m_repo = new SourceChip(QStringLiteral("Git"), false);
+    auto *chips = new ui::HRow({m_gsc, m_ga4, m_gbp, m_repo}, 4);
+    m_crawl = (new AppText(QString(), TextVariant::caption))->setFaint()->setMaxLines(1);
+    auto *spacer = new QWidget;
+    auto *row = new ui::HRow({m_status, chips, spacer, m_crawl}, 10, ui::CrossAxis::center);
+    row->setFill(spacer);
+    // A line across the card with 10 of space below it, 12 below the top row.
+    auto *footer = new ui::VCol({new ui::AppDivider(0), row}, 10);
+
+    setChild(new ui::VCol({top, footer}, 12));
+    setOnTap([this] { screens::open(this, Routes::site(SiteListItem(m_site).id())); });
+    setSite(std::move(site));
+}
+
+void SiteCard::setSite(QJsonObject site)
+{
+    m_site = std::move(site);
+    const SiteListItem item(m_site);
+    const std::optional<double> score = item.healthScore();
+    setHue(screens::scoreHue(score, Hue::neutral));
+    if (m_ring->score() != score)
+        m_ring->setScore(score);
+    m_name->setText(item.name());
+    m_domain->setText(item.domain());
+
+    const auto totals = models::jcounts(m_site, QStringLiteral("issueTotals"));
+    const qint64 critical = totals.value(QStringLiteral("critical"));
+    const qint64 serious = totals.value(QStringLiteral("serious"));
+    const std::optional<QString> crawledAt = item.lastCrawlAt();
+    if (critical > 0)
+        m_critical->setText(screens::severityCountText(critical, QStringLiteral("critical")));
+    if (serious > 0)
+        m_serious->setText(screens::severityCountText(serious, QStringLiteral("serious")));
+
+    const std::optional<QString> uptime = item.uptime();
+    if (uptime) {
+        const QString value = *uptime;
+        if (m_dot->tone() != uptimeTone(value))
+            m_dot->setTone(uptimeTone(value));
+        m_uptime->setText(Text::of([value] { return i18n::trOr(QStringLiteral("monitors.status.") + value, value); }));
+    }
+    m_gsc->setConnected(item.gsc());
+    m_ga4->setConnected(item.ga4());
+    m_gbp->setConnected(item.gbp());
+    m_repo->setConnected(item.repo());
+    m_crawl->setText(crawledAt ? Text::of([at = *crawledAt] { return format::fmtAgo(at); })
+                               : Text::tr(QStringLiteral("sites.neverCrawled")));
+
+    // Showing a part lays out every row from it up to the card at once: the rows wait
+    // until all parts are set, and the card is laid out once.
+    const QList<QLayout *> layouts = findChildren<QLayout *>();
+    for (QLayout *l : layouts)
+        l->setEnabled(false);
+    const auto showIf = [](QWidget *part, bool shown) {
+        if (part->isHidden() == shown)
+            part->setVisible(shown);
+    };
+    showIf(m_critical, critical > 0);
+    showIf(m_serious, serious > 0);
+    showIf(m_clean, critical == 0 && serious == 0 && crawledAt);
+    showIf(m_status, bool(uptime));
+    for (QLayout *l : layouts)
+        l->setEnabled(true);
+
+    // The containers' sizes are cached along the way up; the grid measures the card at once.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->updateGeometry();
+    updateGeometry();
+    notifyAccessibleText();
 }
 
 SourceChip::SourceChip(QString label, bool connected, QWidget *parent)
@@ -117,6 +146,14 @@ QSize SourceChip::sizeHint() const
 {
     const qreal w = QFontMetricsF(chipFont()).horizontalAdvance(m_label) + 12;
     return {int(std::ceil(w)), 18};
+}
+
+void SourceChip::setConnected(bool connected)
+{
+    if (connected == m_connected)
+        return;
+    m_connected = connected;
+    update();
 }
 
 void SourceChip::paintEvent(QPaintEvent *)

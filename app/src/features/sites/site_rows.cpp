@@ -1,6 +1,7 @@
 #include "features/sites/site_rows.h"
 #include "core/api/models.h"
 #include "features/shared/row_order.h"
+#include <QStringMatcher>
 #include <functional>
 #include <type_traits>
 
@@ -64,11 +65,17 @@ QList<QJsonObject> SiteIndex::filterAndSort(const QString &searchText, SiteSort 
     const QString query = searchText.trimmed().toLower();
     // Kept in the order's sequence: a stable sort of the kept rows gives the same.
     QList<QJsonObject> rows;
-    if (query.isEmpty())
+    if (query.isEmpty()) {
         rows.reserve(m_sites.size());
+        for (int i : orderOf(sort))
+            rows.append(m_sites[i]);
+        return rows;
+    }
+    // One matcher for all rows: its skip table is made once, not per text.
+    const QStringMatcher matcher(query);
     for (int i : orderOf(sort)) {
         // The domain is matched as the service sends it, not lower-cased.
-        if (query.isEmpty() || m_names[i].contains(query) || m_domains[i].contains(query))
+        if (matcher.indexIn(m_names[i]) >= 0 || matcher.indexIn(m_domains[i]) >= 0)
             rows.append(m_sites[i]);
     }
     return rows;

@@ -39,6 +39,17 @@ screens::LazyGrid::Build siteCardsOf(const QList<QJsonObject> &rows)
     return [rows](int i) { return new sites::SiteCard(rows[i]); };
 }
 
+// A keystroke shows the new rows on the cards in view rather than on new ones.
+screens::LazyGrid::Rebind siteCardRebind(const QList<QJsonObject> &rows)
+{
+    return [rows](QWidget *tile, int i) {
+        auto *card = qobject_cast<sites::SiteCard *>(tile);
+        if (card)
+            card->setSite(rows[i]);
+        return card != nullptr;
+    };
+}
+
 } // namespace
 
 SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::sitesProvider); }}, {}, parent)
@@ -98,7 +109,7 @@ void SitesScreen::refilter()
     if (m_grid && m_grid->isVisibleTo(this) && m_body->data()) {
         const QList<QJsonObject> rows = shownRows(*m_body->data());
         if (!rows.isEmpty()) {
-            m_grid->setTiles(int(rows.size()), siteCardsOf(rows));
+            m_grid->setTiles(int(rows.size()), siteCardsOf(rows), siteCardRebind(rows));
             return;
         }
     }
@@ -125,7 +136,7 @@ QWidget *SitesScreen::buildBody(const providers::Maps &sites)
     const QList<QJsonObject> rows = shownRows(sites);
     if (!rows.isEmpty()) {
         // Only the cards near the visible part exist, so hundreds of sites stay quick.
-        m_grid = new screens::LazyGrid(int(rows.size()), siteCardsOf(rows), 360, 3, 12);
+        m_grid = new screens::LazyGrid(int(rows.size()), siteCardsOf(rows), 360, 3, 12, siteCardRebind(rows));
         return m_grid;
     }
     m_grid = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/fonts.h"
 #include "ui/glow_layer.h"
 #include "ui/primitives/app_text.h"
+#include "ui/shape_cache.h"
 #include <QConicalGradient>
 #include <QPainter>
 #include <cmath>
@@ -116,9 +117,13 @@ void ScoreRing::paintEvent(QPaintEvent *)
     const qreal w = width();
     const QPointF c(w / 2, w / 2);
     const qreal r = (w - m_stroke - 4) / 2;
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(kit().track, m_stroke));
-    p.drawEllipse(c, r, r);
+    // The track is the same on every gauge of a size: copied, not rasterised per paint.
+    const QColor track = kit().track;
+    paintCachedShape(p, QStringLiteral("ring track %1 %2").arg(track.rgba(), 0, 16).arg(m_stroke), size(), [&](QPainter &q) {
+        q.setBrush(Qt::NoBrush);
+        q.setPen(QPen(track, m_stroke));
+        q.drawEllipse(c, r, r);
+    });
 
     const qreal v = value();
     const QColor tc = toneColor();
