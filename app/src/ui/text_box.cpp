@@ -89,6 +89,21 @@ const TextBox::Laid &TextBox::laid(qreal width) const
 {
     if (m_cache.layout && std::abs(m_cache.width - width) < 0.01)
         return m_cache;
+    // Text on one line that fits the new width too lies the same there: it is only placed
+    // again, not shaped again (a layout asks at the natural width, then at the given one).
+    if (m_cache.layout && m_cache.layout->lineCount() == 1 && !m_cache.elided) {
+        QTextLine line = m_cache.layout->lineAt(0);
+        if (line.naturalTextWidth() <= width) {
+            qreal x = 0;
+            if (m_align & Qt::AlignHCenter)
+                x = (width - line.naturalTextWidth()) / 2;
+            else if (m_align & Qt::AlignRight)
+                x = width - line.naturalTextWidth();
+            line.setPosition(QPointF(x, line.y()));
+            m_cache.width = width;
+            return m_cache;
+        }
+    }
     Laid l;
     l.width = width;
     l.layout = std::make_unique<QTextLayout>(layoutText(), m_style.font);
@@ -177,33 +192,12 @@ qreal TextBox::naturalWidth() const
 {
     if (m_natural >= 0)
         return m_natural;
-    QTextLayout layout(layoutText(), m_style.font);
-    if (!m_spans.isEmpty()) {
-        QList<QTextLayout::FormatRange> formats;
-        int at = 0;
-        for (const TextSpan &s : m_spans) {
-            QTextLayout::FormatRange r;
-            r.start = at;
-            r.length = int(s.text.size());
-            r.format.setFont(s.font);
-            formats.append(r);
-            at += r.length;
-        }
-        layout.setFormats(formats);
-    }
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::ManualWrap);
-    layout.setTextOption(opt);
-    layout.beginLayout();
+    // Laid out without a width, the lines break only where the text does; the layout is kept
+    // for the width the text gets next when it fits on one line there.
+    const Laid &l = laid(1e6);
     qreal w = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(1e6);
-        w = std::max(w, line.naturalTextWidth());
-    }
-    layout.endLayout();
+    for (int i = 0; i < l.layout->lineCount(); ++i)
+        w = std::max(w, l.layout->lineAt(i).naturalTextWidth());
     m_natural = std::ceil(w);
     return m_natural;
 }

@@ -20,14 +20,24 @@ KeywordIndex::KeywordIndex(QList<KeywordRow> rows) : m_rows(std::move(rows))
     m_order = screens::stableOrder(positions, std::less<>());
 }
 
-QList<KeywordRow> KeywordIndex::visibleRows(const QString &search) const
+QList<int> KeywordIndex::visible(const QString &search) const
 {
     const QString query = search.toLower();
+    if (query.isEmpty())
+        return m_order;
     // Kept in the order's sequence: a stable sort of the kept rows gives the same.
-    QList<KeywordRow> out;
+    QList<int> out;
     for (int i : m_order)
-        if (query.isEmpty() || m_folded[i].contains(query))
-            out << m_rows[i];
+        if (m_folded[i].contains(query))
+            out << i;
+    return out;
+}
+
+QList<KeywordRow> KeywordIndex::visibleRows(const QString &search) const
+{
+    QList<KeywordRow> out;
+    for (int i : visible(search))
+        out << m_rows[i];
     return out;
 }
 

@@ -19,6 +19,9 @@ class KeywordIndex {
 public:
     explicit KeywordIndex(QList<KeywordRow> rows);
     QList<KeywordRow> visibleRows(const QString &search) const;
+    // The same as places in rows(): a keystroke copies no row.
+    QList<int> visible(const QString &search) const;
+    const QList<KeywordRow> &rows() const { return m_rows; }
 
 private:
     QList<KeywordRow> m_rows;

@@ -84,10 +84,7 @@ KeywordsScreen::KeywordsScreen(QString id, QWidget *parent)
     addChild(m_body);
 
     // Typing filters the rows only; the field itself stays, with its focus.
-    connect(m_search, &ui::TextController::textChanged, this, [this] {
-        if (m_rows)
-            m_rows->set(buildRows());
-    });
+    connect(m_search, &ui::TextController::textChanged, this, [this] { filterRows(); });
     connect(m_addText, &ui::TextController::textChanged, this, [this] { syncSheetButton(); });
 }
 
@@ -96,7 +93,7 @@ QWidget *KeywordsScreen::buildBody(const providers::Map &result)
     m_index.emplace(KeywordsResult(result).keywords());
     if (!m_searchRow)
         m_searchRow = buildSearchRow();
-    auto *rows = new screens::Slot(buildRows());
+    auto *rows = new screens::Slot(buildRows(visibleRows()));
     m_rows = rows;
     return new ui::VCol({tiles(KeywordsResult(result)), m_searchRow, rows}, 16);
 }
@@ -118,9 +115,26 @@ QWidget *KeywordsScreen::buildSearchRow()
     return row;
 }
 
-QWidget *KeywordsScreen::buildRows()
+QList<int> KeywordsScreen::visibleRows() const
 {
-    const QList<KeywordRow> rows = m_index ? m_index->visibleRows(m_search->text()) : QList<KeywordRow>();
+    return m_index ? m_index->visible(m_search->text()) : QList<int>();
+}
+
+void KeywordsScreen::filterRows()
+{
+    if (!m_rows)
+        return;
+    const QList<int> rows = visibleRows();
+    // While rows are shown the card and its list stay: the rows in view are refilled.
+    if (!rows.isEmpty() && m_card && m_list && m_rows->view() == m_card) {
+        m_list->setRows(listRows(rows));
+        return;
+    }
+    m_rows->set(buildRows(rows));
+}
+
+QWidget *KeywordsScreen::buildRows(const QList<int> &rows)
+{
     if (rows.isEmpty()) {
         ui::EmptyState::Options empty;
         empty.icon = ui::Icon("vpn_key");
@@ -133,10 +147,21 @@ QWidget *KeywordsScreen::buildRows()
         empty.tone = ui::EmptyTone::brand;
         return new ui::EmptyState(empty);
     }
+    // One list for the screen's life: each keystroke gives it new rows, and a reload keeps
+    // its measured rows and the page's scroll position.
+    auto *card = new ui::GlassCard(ui::LazyList::keep(m_list, {.dividerIndent = 0, .estimatedRowHeight = 64}, listRows(rows)));
+    card->setPadded(false)->setHue(Hue::cyan);
+    m_card = card;
+    return card;
+}
+
+// `shown`: places in the index's rows, in the order shown.
+ui::LazyList::Rows KeywordsScreen::listRows(const QList<int> &shown)
+{
     ui::LazyList::Rows list;
-    list.count = int(rows.size());
-    const auto input = [this, rows](int i) {
-        const KeywordRow &row = rows[i];
+    list.count = int(shown.size());
+    const auto input = [this, all = m_index->rows(), shown](int i) {
+        const KeywordRow &row = all[shown[i]];
         const QString id = models::js(row.json(), QStringLiteral("id"));
         const QString keyword = row.keyword();
         return sites::KeywordRowView::Input{
@@ -144,11 +169,7 @@ QWidget *KeywordsScreen::buildRows()
     };
     list.build = [input](int i) { return new sites::KeywordRowView(input(i)); };
     list.rebind = [input](QWidget *row, int i) { return static_cast<sites::KeywordRowView *>(row)->refill(input(i)); };
-    // One list for the screen's life: each keystroke gives it new rows, and a reload keeps
-    // its measured rows and the page's scroll position.
-    auto *card = new ui::GlassCard(ui::LazyList::keep(m_list, {.dividerIndent = 0, .estimatedRowHeight = 64}, std::move(list)));
-    card->setPadded(false)->setHue(Hue::cyan);
-    return card;
+    return list;
 }
 
 void KeywordsScreen::openAdd()

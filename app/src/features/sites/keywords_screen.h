@@ -13,6 +13,7 @@ namespace qm {
 namespace ui {
 class AppButton;
 class AppSheet;
+class GlassCard;
 class TextController;
 } // namespace ui
 namespace screens {
@@ -40,7 +41,10 @@ public:
 private:
     QWidget *buildBody(const providers::Map &result);
     QWidget *buildSearchRow();
-    QWidget *buildRows();
+    QList<int> visibleRows() const;
+    void filterRows();
+    QWidget *buildRows(const QList<int> &rows);
+    ui::LazyList::Rows listRows(const QList<int> &shown);
     void syncSheetButton();
 
     QString m_id;
@@ -52,6 +56,7 @@ private:
     std::optional<keyword_rows::KeywordIndex> m_index;
     QPointer<screens::Slot> m_rows;
     QPointer<ui::LazyList> m_list;
+    QPointer<ui::GlassCard> m_card;
     QPointer<QWidget> m_searchRow;
     QPointer<ui::AppButton> m_sheetButton;
     screens::CellBody<providers::Map> *m_body;

@@ -87,10 +87,16 @@ LazyList *LazyList::keep(QPointer<LazyList> &held, Options options, Rows rows)
 void LazyList::setRows(Rows rows)
 {
     const bool sameCount = rows.count == m_rows.count;
-    dropAll();
     m_rows = std::move(rows);
     m_rows.count = std::max(0, m_rows.count);
-    if (!m_rows.rebind) {
+    if (m_rows.rebind) {
+        // The rows shown are refilled first, where they stand: hiding and showing them again
+        // costs more than the refill. Those not needed are hidden below.
+        for (const Shown &s : m_shown)
+            m_pool << s.widget;
+        m_shown.clear();
+    } else {
+        dropAll();
         for (QWidget *w : std::as_const(m_pool))
             w->deleteLater();
         m_pool.clear();
@@ -107,7 +113,16 @@ void LazyList::setRows(Rows rows)
     if (m_anchor >= m_rows.count)
         m_anchor = m_rows.count - 1;
     updateGeometry();
+    // Another length: the page takes it now, so that the rows are placed in the page's real
+    // range (at its end, say, when fewer rows are left than the view stood below).
+    if (!sameCount && isVisible()) {
+        m_scroll.find();
+        if (m_scroll.area())
+            settlePage();
+    }
     arrange(true);
+    for (QWidget *w : std::as_const(m_pool))
+        w->hide();
     update();
 }
 
@@ -262,11 +277,16 @@ void LazyList::watchRow(QWidget *row) { row->installEventFilter(this); }
 
 QWidget *LazyList::take(int index)
 {
+    // Any kept row that takes this one's data, the latest kept first. When none does, one
+    // goes for the row built instead, so the kept rows stay as many as before.
     if (m_rows.rebind && !m_pool.isEmpty()) {
-        QWidget *row = m_pool.takeLast();
-        if (m_rows.rebind(row, index))
-            return row;
-        row->deleteLater();
+        for (qsizetype i = m_pool.size() - 1; i >= 0; --i)
+            if (m_rows.rebind(m_pool[i], index))
+                return m_pool.takeAt(i);
+        QWidget *unfit = m_pool.takeLast();
+        unfit->hide();
+        unfit->removeEventFilter(this);
+        unfit->deleteLater();
     }
     QWidget *row = m_rows.build(index);
     row->setParent(this);
@@ -315,7 +335,19 @@ void LazyList::holdPosition()
 // so that the scroll bar's range is the page's real length before it is scrolled by.
 void LazyList::settlePage()
 {
-    for (int level = 0; level < 16 && height() != heightForWidth(width()); ++level)
+    // Done when the list has its length and the page its own: a column with a stretch below
+    // gives the list its length while the page keeps the old one a few levels longer.
+    const auto settled = [this] {
+        if (height() != heightForWidth(width()))
+            return false;
+        const QScrollArea *area = m_scroll.area();
+        if (!area || !area->widgetResizable() || !area->widget())
+            return true;
+        const QWidget *page = area->widget();
+        const QWidget *viewport = area->viewport();
+        return !page->hasHeightForWidth() || page->height() == std::max(viewport->height(), page->heightForWidth(viewport->width()));
+    };
+    for (int level = 0; level < 16 && !settled(); ++level)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
