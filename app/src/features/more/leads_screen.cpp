@@ -18,6 +18,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -157,7 +158,7 @@ LeadsScreen::LeadsScreen(QWidget *parent)
     addChild(selector);
     m_body = new screens::Slot;
     addChild(m_body);
-    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/leads"), ui::Text::tr(QStringLiteral("leads.searchWeb")))}, 0));
+    addChild(new ui::HRow({ui::webLink(QStringLiteral("/leads"), ui::Text::tr(QStringLiteral("leads.searchWeb")))}, 0));
     showFilter();
 }
 

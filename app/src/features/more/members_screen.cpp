@@ -9,6 +9,7 @@
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -72,7 +73,7 @@ MembersScreen::MembersScreen(QWidget *parent)
         [] { return new ui::SkeletonList(4, 70); });
     body->watch(providers::membersProvider);
     addChild(body);
-    addChild(new ui::WebLink(QStringLiteral("/settings"), Text::tr(QStringLiteral("members.inviteWeb"))));
+    addChild(ui::webLink(QStringLiteral("/settings"), Text::tr(QStringLiteral("members.inviteWeb"))));
 }
 
 } // namespace qm

@@ -10,6 +10,7 @@
 #include "core/state/watcher.h"
 #include "features/more/people_pieces.h"
 #include "features/shared/screen_actions.h"
+#include "features/shared/session_pills.h"
 #include "features/shared/slot.h"
 #include "ui/language.h"
 #include "ui/brand/brand_parts.h"
@@ -159,7 +160,7 @@ ui::ListGroup *legalGroup()
 
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
 {
-    addChild(new ui::Header(trKey("more.eyebrow"), trKey("tabs.more"), std::nullopt, new ui::OrgPill));
+    addChild(new ui::Header(trKey("more.eyebrow"), trKey("tabs.more"), std::nullopt, screens::orgPill()));
     m_top = new screens::Slot;
     addChild(m_top);
 

@@ -15,6 +15,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -122,7 +123,7 @@ ReportsScreen::ReportsScreen(QWidget *parent)
         },
         [] { return new ui::SkeletonList(5, 84); });
     addChild(m_body);
-    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/reports"), ui::Text::tr(QStringLiteral("reports.createWeb")))}, 0));
+    addChild(new ui::HRow({ui::webLink(QStringLiteral("/reports"), ui::Text::tr(QStringLiteral("reports.createWeb")))}, 0));
 
     // The site names arrive when they do; the reports are not loaded again for them.
     auto *watcher = new state::Watcher(this);

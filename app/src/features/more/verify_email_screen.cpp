@@ -77,19 +77,9 @@ void VerifyEmailScreen::rebuild()
     }
     auto *text = (new AppText(Text::tr(QStringLiteral("verify.text"), {{QStringLiteral("email"), m_email}}), TextVariant::body))->setMuted();
     m_errorSlot = new screens::Slot;
-    ui::AppInput::Options o;
-    o.label = Text::tr(QStringLiteral("auth.code"));
-    o.icon = ui::Icon("dialpad");
-    o.keyboardType = ui::KeyboardKind::number;
-    o.autofillHints = {QStringLiteral("oneTimeCode")};
-    o.maxLines = 1;
-    o.maxLength = 6;
-    o.letterSpacing = 6;
-    o.autocorrect = false;
     m_verify = new ui::AppButton(Text::tr(QStringLiteral("verify.verify")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                  [this] { async::detach(verify(), QStringLiteral("verify-email")); });
-    o.onSubmitted = screens::FormSubmit::enterPresses(m_verify);
-    auto *input = new ui::AppInput(m_code, o);
+    auto *input = ui::codeField(m_code, screens::FormSubmit::enterPresses(m_verify));
     m_send = new ui::AppButton(Text(), ui::ButtonVariant::secondary, ui::ButtonSize::md,
                                [this] { async::detach(send(), QStringLiteral("verify-email")); });
     m_body->set(new ui::VCol({text, m_errorSlot, input, m_verify, m_send}, 16));

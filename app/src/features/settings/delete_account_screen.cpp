@@ -105,14 +105,7 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
     } else {
         parts << ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.codeText")));
         if (m_codeSent) {
-            ui::AppInput::Options o;
-            o.label = ui::Text::tr(QStringLiteral("auth.code"));
-            o.icon = ui::Icon("dialpad");
-            o.keyboardType = ui::KeyboardKind::number;
-            o.autofillHints = {QStringLiteral("oneTimeCode")};
-            o.maxLength = 6;
-            o.letterSpacing = 6;
-            parts << new ui::AppInput(m_code, o);
+            parts << ui::codeField(m_code);
         }
         m_send = new ui::AppButton(ui::Text::tr(m_codeSent ? QStringLiteral("auth.resendCode") : QStringLiteral("auth.sendCode")),
                                    ui::ButtonVariant::secondary, ui::ButtonSize::md,

@@ -13,6 +13,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -122,7 +123,7 @@ MonitorsScreen::MonitorsScreen(QString id, QWidget *parent)
     addChild(heading("monitors.changes"));
     m_changes = new screens::Slot;
     addChild(m_changes);
-    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/monitors?site=") + m_id)}, 0));
+    addChild(new ui::HRow({ui::webLink(QStringLiteral("/monitors?site=") + m_id)}, 0));
 
     auto *watcher = new state::Watcher(this);
     watcher->watch(providers::indexStatusProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {

@@ -4,6 +4,7 @@
 #include "core/state/watcher.h"
 #include "features/shared/lazy_grid.h"
 #include "features/shared/screen_actions.h"
+#include "features/shared/session_pills.h"
 #include "features/shared/slot.h"
 #include "features/shared/tappable.h"
 #include "features/sites/site_card.h"
@@ -112,7 +113,7 @@ void SitesScreen::refilter()
 
 void SitesScreen::rebuildHeader()
 {
-    auto *trailing = new ui::HRow({new ui::OrgPill}, 8);
+    auto *trailing = new ui::HRow({screens::orgPill()}, 8);
     if (m_canWrite) {
         auto *tile = new ui::HueTile(Hue::lime, 38, ui::Icon("add"), 22);
         trailing->addChild(new screens::Tappable(tile, Text::tr(QStringLiteral("sites.add")),

@@ -7,6 +7,7 @@
 #include "core/links.h"
 #include "core/state/watcher.h"
 #include "features/shared/screen_actions.h"
+#include "features/shared/session_pills.h"
 #include "features/shared/slot.h"
 #include "features/assistant/assistant_controller.h"
 #include "features/todo/todo_assistant.h"
@@ -50,7 +51,7 @@ providers::TasksArg argOf(const QString &tab) { return providers::TasksArg{std::
 TodoScreen::TodoScreen(QWidget *parent)
     : ui::AppScreen({.onRefresh = [this] { screens::startRefresh(providers::tasksProvider(argOf(tab()))); }}, {}, parent)
 {
-    addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), new ui::OrgPill));
+    addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), screens::orgPill()));
     using Option = ui::SegmentOption<QString>;
     auto *tabs = new ui::Segmented<QString>(
         {Option{QStringLiteral("pending"), Text::tr(QStringLiteral("todo.pending")), std::nullopt},
