@@ -39,7 +39,7 @@
 #include "features/todo/todo_screen.h"
 #include "features/assistant/assistant_controller.h"
 #include "features/assistant/assistant_screen.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/segmented.h"
 #include "git_run.h"

@@ -9,7 +9,7 @@
 #include "features/more/lead_sheet.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"

@@ -11,7 +11,7 @@
 #include "features/more/people_pieces.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/session_pills.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/language.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"

@@ -8,7 +8,7 @@
 #include "core/state/watcher.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "features/sites/site_share.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/icon.h"

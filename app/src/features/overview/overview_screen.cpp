@@ -8,7 +8,7 @@
 #include "features/overview/overview_cards.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/session_pills.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/brand/pills.h"
 #include "ui/icon.h"

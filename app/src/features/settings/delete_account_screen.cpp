@@ -9,7 +9,7 @@
 #include "core/push/push.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"

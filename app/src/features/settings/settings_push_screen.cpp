@@ -8,7 +8,7 @@
 #include "core/state/watcher.h"
 #include "ui/primitives/toggle_switch.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/feedback/error_box.h"
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"

@@ -11,7 +11,7 @@
 #include "features/more/more_screen.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/session_pills.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "features/shared/texts.h"
 #include "ui/focus_ring.h"
 #include "ui/brand/pills.h"

@@ -8,8 +8,8 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
-#include "features/shared/slot.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/slot.h"
+#include "ui/layout/tappable.h"
 #include "features/shared/wide_watch.h"
 #include "features/sites/data_source_banner.h"
 #include <QPointer>

@@ -10,7 +10,7 @@
 #include "core/links.h"
 #include "features/assistant/assistant_controller.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "features/shared/wide_watch.h"
 #include "features/sites/data_source_banner.h"
 #include "features/sites/gap_row.h"

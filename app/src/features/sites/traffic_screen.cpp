@@ -5,7 +5,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/card_grid.h"

@@ -8,7 +8,7 @@
 #include "core/state/watcher.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/session_pills.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "features/assistant/assistant_controller.h"
 #include "features/todo/todo_assistant.h"
 #include "features/todo/todo_cards.h"

@@ -24,13 +24,13 @@ class AppLink : public KitWidget {
     Q_OBJECT
 public:
     struct Options {
-        Text text;
-        std::function<void()> onTap;
+        Text text = {};
+        std::function<void()> onTap = {};
         LinkVariant variant = LinkVariant::text;
         ColorRef color = {}; // `text` only; unset: the primary colour
         TextWeight weight = TextWeight::semibold;
         qreal size = 14;
-        QString webPath; // `web`: the dashboard page opened without an onTap
+        QString webPath = {}; // `web`: the dashboard page opened without an onTap
     };
     explicit AppLink(Options options, QWidget *parent = nullptr);
 

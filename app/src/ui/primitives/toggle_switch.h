@@ -19,9 +19,9 @@ class ToggleSwitch : public KitWidget {
     Q_OBJECT
 public:
     struct Options {
-        Text name;
+        Text name = {};
         bool on = false;
-        std::function<void(bool)> onChanged;
+        std::function<void(bool)> onChanged = {};
         bool controlled = false;
         SwitchLook look = SwitchLook::filled;
     };

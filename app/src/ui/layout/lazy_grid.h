@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/layout/scroll_follower.h"
+#include "ui/layout/virtual_list.h"
 #include <QHash>
 #include <QWidget>
 #include <functional>
@@ -10,7 +11,7 @@ namespace qm::screens {
 // 1..max), rows of one height, but only the tiles near the visible part of the page exist.
 // Tiles are built when they scroll into reach and dropped when they leave it, so a list of
 // hundreds of cards opens and filters as fast as a short one.
-class LazyGrid : public QWidget {
+class LazyGrid : public QWidget, public ui::VirtualList {
     Q_OBJECT
 public:
     using Build = std::function<QWidget *(int index)>;
@@ -20,7 +21,9 @@ public:
     // New tiles in place of the old ones: the grid stays, with the page's scroll position,
     // and only the tiles in reach are built.
     void setTiles(int count, Build build);
-    int count() const { return m_count; }
+    int count() const override { return m_count; }
+    void setItems(int count, BuildItem build) override { setTiles(count, std::move(build)); }
+    QList<QWidget *> builtItems() const override { return builtTiles(); }
     int columnCount() const;
     // The tiles that exist now, by index.
     QList<QWidget *> builtTiles() const;
