@@ -109,8 +109,10 @@ QCoro::Task<> chooseLanguage(QString code, LanguageChosen onChosen)
 
 QCoro::Task<> showLanguageSheet(QWidget *context, LanguageChosen onChosen)
 {
-    co_await feedback::showAppSheet(context, i18n::tr(QString::fromLatin1("settings.language")),
-                                    [onChosen](AppSheet &sheet) -> QWidget * { return new LanguageList(sheet, onChosen); });
+    std::function<QWidget *(AppSheet &)> body = [onChosen](AppSheet &sheet) -> QWidget * {
+        return new LanguageList(sheet, onChosen);
+    };
+    co_await feedback::showAppSheet(context, i18n::tr(QString::fromLatin1("settings.language")), body);
 }
 
 } // namespace brand
