@@ -12,7 +12,7 @@
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
 #include "core/theme.h"
-#include "features/shared/lazy_grid.h"
+#include "ui/layout/lazy_grid.h"
 #include "features/sites/site_card.h"
 #include "features/sites/site_detail_screen.h"
 #include "features/sites/sites_screen.h"

@@ -13,6 +13,7 @@
 #include "ui/feedback/toast.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
+#include "ui/primitives/toggle_switch.h"
 #include "ui/text_controller.h"
 #include <QJsonDocument>
 

@@ -7,7 +7,7 @@
 #include "core/i18n.h"
 #include "features/auth/intro_pager.h"
 #include "features/auth/welcome_screen.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "ui/icon.h"
 #include "ui/primitives/app_text.h"
 #include "task_wait.h"

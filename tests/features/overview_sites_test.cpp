@@ -9,8 +9,8 @@
 #include "features/sites/sites_screen.h"
 #include "screen_fixture.h"
 #include <QJsonArray>
-#include "features/shared/lazy_grid.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/lazy_grid.h"
+#include "ui/layout/tappable.h"
 #include "ui/charts/stat_tile.h"
 #include "ui/layout/empty_state.h"
 #include "ui/primitives/app_badge.h"

@@ -1,6 +1,6 @@
 // The shared pieces of the screens: the lazy card grid and the wide-layout watch.
 #include "test_main.h"
-#include "features/shared/lazy_grid.h"
+#include "ui/layout/lazy_grid.h"
 #include "features/shared/wide_watch.h"
 #include "task_wait.h"
 #include <QLabel>

@@ -39,7 +39,8 @@
 #include "features/todo/todo_screen.h"
 #include "features/assistant/assistant_controller.h"
 #include "features/assistant/assistant_screen.h"
-#include "features/shared/tappable.h"
+#include "ui/primitives/app_link.h"
+#include "ui/layout/tappable.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/segmented.h"
 #include "git_run.h"
@@ -423,8 +424,8 @@ private Q_SLOTS:
         }, QStringLiteral("notifications"));
         auto *settings = new qm::SettingsScreen;
         ringOn(settings, [settings] {
-            for (auto *t : settings->findChildren<qm::ui::AppText *>())
-                if (t->focusPolicy() == Qt::StrongFocus && t->isVisible())
+            for (auto *t : settings->findChildren<qm::ui::AppLink *>())
+                if (t->variant() == qm::ui::LinkVariant::caption && t->focusPolicy() == Qt::StrongFocus && t->isVisible())
                     return QList<QWidget *>{t};
             return QList<QWidget *>();
         }, QStringLiteral("settings-check"));

@@ -2,7 +2,7 @@
 // statuses that writers change through the kit's sheet.
 #include "test_main.h"
 #include "data_fixture.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "features/sites/backlinks_screen.h"
 #include "ui/layout/app_list_item.h"
 

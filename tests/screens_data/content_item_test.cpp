@@ -5,6 +5,7 @@
 #include "data_fixture.h"
 #include "press.h"
 #include "features/sites/content_item_screen.h"
+#include "ui/primitives/app_link.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
@@ -129,7 +130,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         auto *screen = fx.show(new qm::ContentItemScreen(kGithub, "c0de00010004"), size);
-        QVERIFY(spinUntil([&] { return screen->findChild<qm::ui::WebLink *>() != nullptr; }, 5000));
+        QVERIFY(spinUntil([&] { return screen->findChild<qm::ui::AppLink *>() != nullptr; }, 5000));
         settle();
         // The page rebuilds as the site and the rights arrive: the shown parts count.
         QWidget *preview = nullptr;
@@ -138,7 +139,7 @@ private Q_SLOTS:
                 preview = card;
         QVERIFY(preview);
         QVERIFY2(preview->height() < 160, qPrintable(QString::number(preview->height())));
-        const auto links = shown<qm::ui::WebLink>(screen);
+        const auto links = shown<qm::ui::AppLink>(screen);
         QCOMPARE(links.size(), 1);
         auto *link = links.first();
         const QRect inScreen(link->mapTo(screen, QPoint(0, 0)), link->size());

@@ -5,6 +5,7 @@
 #include "features/more/members_screen.h"
 #include "features/more/people_pieces.h"
 #include "org_fixture.h"
+#include "ui/primitives/app_link.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/sparkline.h"
 #include "ui/primitives/glass_card.h"
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         for (auto *a : shown<qm::more::Avatar>(screen))
             QVERIFY(!a->showsPicture());
-        QVERIFY(shown<qm::ui::WebLink>(screen).size() == 1);
+        QVERIFY(shown<qm::ui::AppLink>(screen).size() == 1);
     }
 
     void emptyMembers()
@@ -64,8 +65,8 @@ private Q_SLOTS:
         serve(fx, "members", QJsonArray{});
         auto *screen = open<qm::MembersScreen>("members");
         QVERIFY(shown<qm::ui::GlassCard>(screen).isEmpty());
-        QCOMPARE(shown<qm::ui::WebLink>(screen).size(), 1);
-        QCOMPARE(shown<qm::ui::WebLink>(screen)[0]->url(), qm::links::webUrl("/settings"));
+        QCOMPARE(shown<qm::ui::AppLink>(screen).size(), 1);
+        QCOMPARE(shown<qm::ui::AppLink>(screen)[0]->url(), qm::links::webUrl("/settings"));
     }
 
     // First of the billing tests: later ones leave a value in the cell, which a failed

@@ -3,7 +3,7 @@
 // and the texts of the cards.
 #include "test_main.h"
 #include "features/notifications/notifications_screen.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "org_fixture.h"
 #include "ui/layout/empty_state.h"
 #include "ui/primitives/glass_card.h"

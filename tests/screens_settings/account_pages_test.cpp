@@ -10,9 +10,9 @@
 #include "features/settings/settings_push_screen.h"
 #include <QAccessible>
 #include "features/settings/settings_sessions_screen.h"
-#include "features/settings/toggle_switch.h"
 #include "press.h"
 #include "settings_helpers.h"
+#include "ui/primitives/toggle_switch.h"
 #include "ui/text_controller.h"
 #include <QJsonArray>
 #include <QSettings>

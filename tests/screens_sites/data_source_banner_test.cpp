@@ -3,7 +3,7 @@
 #include "core/i18n.h"
 #include "features/sites/data_source_banner.h"
 #include "screen_fixture.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include <QJsonDocument>
 
 class DataSourceBannerTest : public QObject {

@@ -9,6 +9,7 @@
 #include "app/routes.h"
 #include "features/sites/issue_screen.h"
 #include "sites_test_helpers.h"
+#include "ui/primitives/app_link.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/segmented.h"
@@ -58,7 +59,7 @@ class IssueScreensTest : public QObject {
     {
         auto *screen = fx.show(new IssueScreen(site, code));
         auto *page = qobject_cast<IssueDetailPage *>(screen->page());
-        QM_WAIT_OR_FAIL([&] { return !page->findChildren<qm::ui::WebLink *>().isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !page->findChildren<qm::ui::AppLink *>().isEmpty(); }, 5000);
         return page;
     }
 
@@ -196,8 +197,8 @@ private Q_SLOTS:
         QCOMPARE(page->titleText()->shownText(), QStringLiteral("Invalid hreflang codes"));
         // The page is built again when the site comes; the view it replaced goes a turn later.
         const auto links = [&] {
-            QList<qm::ui::WebLink *> out;
-            for (auto *l : page->findChildren<qm::ui::WebLink *>())
+            QList<qm::ui::AppLink *> out;
+            for (auto *l : page->findChildren<qm::ui::AppLink *>())
                 if (l->isVisibleTo(page->window()))
                     out << l;
             return out;
@@ -307,7 +308,7 @@ private Q_SLOTS:
         auto *page = openDetail(code, site);
         QVERIFY(qmtest::spinUntil([&] {
             return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue() &&
-                   !page->findChildren<qm::ui::WebLink *>().isEmpty();
+                   !page->findChildren<qm::ui::AppLink *>().isEmpty();
         }, 5000));
         QTest::qWait(50);
         QStringList shown;

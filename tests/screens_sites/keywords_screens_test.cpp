@@ -14,7 +14,7 @@
 #include "ui/primitives/icon_button.h"
 #include "ui/text_controller.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "ui/feedback/error_box.h"
 #include <QJsonArray>
 

@@ -10,7 +10,7 @@
 #include "features/sites/keyword_rows.h"
 #include "features/sites/keywords_screen.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "sites_test_helpers.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/text_controller.h"

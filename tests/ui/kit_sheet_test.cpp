@@ -8,6 +8,7 @@
 #include "core/engine_context.h"
 #include "core/i18n.h"
 #include "core/navigation.h"
+#include "features/shared/session_pills.h"
 #include "task_wait.h"
 #include "ui/assets.h"
 #include "ui/brand/brand_mark.h"
@@ -33,6 +34,7 @@
 #include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -286,14 +288,14 @@ QWidget *brandPage(Orb **orb)
     *orb = new Orb(240);
     left << row({*orb});
     left << caption("Header (eyebrow, title, subtitle, trailing OrgPill)");
-    left << new Header(Text("Workspace"), "Sites", Text("Every site of the organisation"), new OrgPill);
+    left << new Header(Text("Workspace"), "Sites", Text("Every site of the organisation"), qm::screens::orgPill());
     left << new Header(std::nullopt, "To-do", std::nullopt, new LanguagePill);
     left << caption("Underline 64 · 72");
     left << new AppText("Welcome back", TextVariant::display) << new Underline(64) << new Underline(72);
 
     QList<QWidget *> right;
     right << caption("LanguagePill · OrgPill · WebLink");
-    right << row({new LanguagePill, new OrgPill, new WebLink("/settings"), new WebLink("/billing", Text("Billing"))}, 12);
+    right << row({new LanguagePill, qm::screens::orgPill(), webLink("/settings"), webLink("/billing", Text("Billing"))}, 12);
     right << caption("SeverityBadge · SeverityDot");
     QList<QWidget *> sev;
     for (const char *s : {"critical", "serious", "warning", "info", "Critical"})

@@ -8,12 +8,14 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/navigation.h"
+#include "features/shared/session_pills.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/root_navigator_key.h"
 #include "ui/icon.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/primitives/app_link.h"
 #include <QtTest>
 
 using namespace qm;
@@ -67,7 +69,7 @@ private slots:
 
     void signedOutPickChangesTheLanguageWithoutARequest()
     {
-        auto *pill = new LanguagePill(m_root->widget.get());
+        auto *pill = new LanguagePill(&screens::tellServiceLanguage, m_root->widget.get());
         pill->show();
         QVERIFY(pill->shownText().endsWith(QLatin1String(" EN")));
         openSheetFrom(pill);
@@ -85,7 +87,7 @@ private slots:
     {
         qmtest::wait(session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
         QCOMPARE(AuthStore::instance().value().status, AuthStatus::signedIn);
-        auto *pill = new LanguagePill(m_root->widget.get());
+        auto *pill = new LanguagePill(&screens::tellServiceLanguage, m_root->widget.get());
         pill->show();
         openSheetFrom(pill);
         QTest::mouseClick(languageRow(m_root->widget.get(), "en"), Qt::LeftButton);
@@ -99,7 +101,8 @@ private slots:
         QStringList pushed;
         navigation::setNavigator({.go = [](const QString &) {},
                              .push = [&pushed](QWidget *, const QString &path) { return recordPush(&pushed, path); }});
-        auto *pill = new OrgPill(m_root->widget.get());
+        auto *pill = screens::orgPill();
+        pill->setParent(m_root->widget.get());
         pill->show();
         QVERIFY(!pill->hasOrg());
         QCOMPARE(pill->sizeHint(), QSize(0, 0));
@@ -125,9 +128,9 @@ private slots:
 
     void dashboardLinkAndBadges()
     {
-        WebLink link("/settings");
-        QCOMPARE(link.url(), "https://" + Env::dashboardHost() + "/settings");
-        QCOMPARE(link.shownText(), i18n::tr("common.openWeb"));
+        std::unique_ptr<AppLink> link(webLink("/settings"));
+        QCOMPARE(link->url(), "https://" + Env::dashboardHost() + "/settings");
+        QCOMPARE(link->shownText(), i18n::tr("common.openWeb"));
         QCOMPARE(severityTone("critical"), Tone::danger);
         QCOMPARE(severityTone("serious"), Tone::warning);
         QCOMPARE(severityTone("Critical"), Tone::neutral);

@@ -35,10 +35,7 @@ void elidedText(QPainter &p, const QRectF &box, const QString &text, const QFont
     p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text, Qt::ElideRight, box.width()));
 }
 
-bool releasedInside(QWidget *w, QMouseEvent *e)
-{
-    return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
-}
+bool releasedInside(QWidget *w, QMouseEvent *e) { return w->rect().contains(e->position().toPoint()); }
 
 } // namespace
 
@@ -156,11 +153,15 @@ QString SideItem::accessibleText() const
 }
 
 void SideItem::enterEvent(QEnterEvent *) { setHovered(true); }
-void SideItem::leaveEvent(QEvent *) { setHovered(false); }
-void SideItem::mousePressEvent(QMouseEvent *e) { e->accept(); }
+void SideItem::leaveEvent(QEvent *)
+{
+    setHovered(false);
+    m_press.cancel();
+}
+void SideItem::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 void SideItem::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (releasedInside(this, e))
+    if (m_press.release(e, releasedInside(this, e)))
         tap();
 }
 namespace {
@@ -246,11 +247,13 @@ void OrgHeader::enterEvent(QEnterEvent *)
 void OrgHeader::leaveEvent(QEvent *)
 {
     m_hovered = false;
+    m_press.cancel();
     update();
 }
+void OrgHeader::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 void OrgHeader::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (releasedInside(this, e))
+    if (m_press.release(e, releasedInside(this, e)))
         accessiblePress();
 }
 
@@ -318,11 +321,13 @@ void UserRow::enterEvent(QEnterEvent *)
 void UserRow::leaveEvent(QEvent *)
 {
     m_hovered = false;
+    m_press.cancel();
     update();
 }
+void UserRow::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 void UserRow::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (releasedInside(this, e))
+    if (m_press.release(e, releasedInside(this, e)))
         accessiblePress();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/sidebar_model.h"
 #include "ui/kit_widget.h"
+#include "ui/press_tracker.h"
 #include <functional>
 
 class QVariantAnimation;
@@ -44,6 +45,7 @@ private:
     bool m_hovered = false;
     qreal m_highlight = 0;
     QVariantAnimation *m_anim;
+    ui::PressTracker<> m_press;
 };
 
 // The sidebar's head: the mark, the organisation and the product name, a chevron.
@@ -66,13 +68,14 @@ protected:
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
-    void mousePressEvent(QMouseEvent *) override {}
+    void mousePressEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
 
 private:
     QString m_label;
     std::function<void()> m_onTap;
     bool m_hovered = false;
+    ui::PressTracker<> m_press;
 };
 
 // The sidebar's foot: avatar letter, the user's name and the plan with the version.
@@ -95,7 +98,7 @@ protected:
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
-    void mousePressEvent(QMouseEvent *) override {}
+    void mousePressEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
 
 private:
@@ -103,6 +106,7 @@ private:
     QString m_caption;
     std::function<void()> m_onTap;
     bool m_hovered = false;
+    ui::PressTracker<> m_press;
 };
 
 } // namespace qm

@@ -132,11 +132,11 @@ void TabButton::paintEvent(QPaintEvent *)
     }
 }
 
-void TabButton::mousePressEvent(QMouseEvent *e) { e->accept(); }
+void TabButton::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 
 void TabButton::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         accessiblePress();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
+#include "ui/press_tracker.h"
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -54,6 +55,7 @@ private:
     std::function<void()> m_onTap;
     bool m_selected = false;
     qint64 m_badge = 0;
+    ui::PressTracker<> m_press;
 };
 
 // The frame of the seven tab branches: the desktop frame with its sidebar from a window

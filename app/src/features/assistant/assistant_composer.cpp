@@ -243,11 +243,11 @@ void ComposerButton::press()
     }
 }
 
-void ComposerButton::mousePressEvent(QMouseEvent *e) { e->accept(); }
+void ComposerButton::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 
 void ComposerButton::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         press();
 }
 

@@ -2,6 +2,7 @@
 #include "features/assistant/assistant_state.h"
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
+#include "ui/press_tracker.h"
 #include "ui/text_box.h"
 #include "ui/language.h"
 #include <QList>
@@ -118,6 +119,7 @@ private:
     std::function<void()> m_onPressed;
     Mode m_mode = Mode::send;
     bool m_active = false;
+    ui::PressTracker<> m_press;
 };
 
 // The bottom of the page: the pickers (once the configuration is loaded), the field with

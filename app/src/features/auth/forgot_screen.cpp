@@ -61,14 +61,7 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     m_sentCard->setObjectName(QStringLiteral("forgot.sent"));
     connect(m_email, &ui::TextController::textChanged, sentText, [sentText, codeSent] { sentText->setText(codeSent()); });
 
-    ui::AppInput::Options codeOpt;
-    codeOpt.label = ui::Text::tr(QStringLiteral("auth.code"));
-    codeOpt.icon = ui::Icon("dialpad");
-    codeOpt.keyboardType = ui::KeyboardKind::number;
-    codeOpt.autofillHints = {QStringLiteral("oneTimeCode")};
-    codeOpt.maxLength = 6;
-    codeOpt.letterSpacing = 6;
-    m_codeField = new ui::AppInput(m_code, codeOpt);
+    m_codeField = ui::codeField(m_code);
     m_codeField->setObjectName(QStringLiteral("forgot.code"));
 
     ui::AppInput::Options passOpt;

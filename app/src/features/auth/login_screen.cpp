@@ -13,6 +13,7 @@
 #include "features/shared/error_slot.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
+#include "features/shared/session_pills.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
@@ -21,6 +22,7 @@
 #include "ui/layout/app_input.h"
 #include "ui/layout/app_screen.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
@@ -113,8 +115,7 @@ LoginForm::LoginForm(QWidget *parent)
     auto *passwordField = new ui::AppInput(m_password, passOpt);
     passwordField->setObjectName(QStringLiteral("login.password"));
 
-    auto *forgot = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.forgot")), &AppTheme::cyan,
-                                      ui::TextWeight::semibold, 14, [this] { screens::open(this, QStringLiteral("/forgot")); });
+    auto *forgot = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.forgot")), .onTap = [this] { screens::open(this, QStringLiteral("/forgot")); }, .color = &AppTheme::cyan, .weight = ui::TextWeight::semibold, .size = 14});
     auto *forgotRow = new QWidget;
     auto *fr = new QHBoxLayout(forgotRow);
     fr->setContentsMargins(0, 0, 0, 0);
@@ -125,8 +126,7 @@ LoginForm::LoginForm(QWidget *parent)
 
     auto *noAccount = new ui::AppText(ui::Text::tr(QStringLiteral("auth.noAccount")), ui::TextVariant::body);
     noAccount->setMuted();
-    auto *create = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.createAccount")), &AppTheme::accent,
-                                      ui::TextWeight::bold, 14, [this] { screens::open(this, QStringLiteral("/register")); });
+    auto *create = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.createAccount")), .onTap = [this] { screens::open(this, QStringLiteral("/register")); }, .color = &AppTheme::accent, .weight = ui::TextWeight::bold, .size = 14});
     create->setObjectName(QStringLiteral("login.createAccount"));
     auto *accountRow = new QWidget;
     auto *ar = new QHBoxLayout(accountRow);
@@ -137,8 +137,7 @@ LoginForm::LoginForm(QWidget *parent)
     ar->addWidget(create);
     ar->addStretch(1);
 
-    auto *whatIs = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.whatIs")), &AppTheme::textFaint,
-                                      ui::TextWeight::regular, 12, [this] { screens::open(this, QStringLiteral("/welcome")); });
+    auto *whatIs = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.whatIs")), .onTap = [this] { screens::open(this, QStringLiteral("/welcome")); }, .color = &AppTheme::textFaint, .weight = ui::TextWeight::regular, .size = 12});
     auto *whatRow = new QWidget;
     auto *wr = new QHBoxLayout(whatRow);
     wr->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +145,7 @@ LoginForm::LoginForm(QWidget *parent)
     wr->addWidget(whatIs);
     wr->addStretch(1);
 
-    auto *header = auth::edgeRow(new ui::BrandRow(34), new ui::LanguagePill);
+    auto *header = auth::edgeRow(new ui::BrandRow(34), screens::languagePill());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(auth::centredColumn({header, titleBlock(), error, card, accountRow, whatRow}, 18));

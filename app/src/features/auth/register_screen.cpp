@@ -13,9 +13,11 @@
 #include "ui/layout/app_input.h"
 #include "ui/layout/app_screen.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/flow_layout.h"
 #include "ui/primitives/glass_card.h"
+#include "ui/primitives/toggle_switch.h"
 #include "ui/text_controller.h"
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -124,16 +126,14 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     auto *sentence = new QWidget;
     auto *flow = new ui::FlowLayout(sentence, 4);
     flow->addWidget(caption("auth.agreePrefix"));
-    flow->addWidget(new auth::TextLink(ui::Text::tr(QStringLiteral("auth.terms")), &AppTheme::primary,
-                                       ui::TextWeight::semibold, 12.5, [] { openServicePage("/terms"); }));
+    flow->addWidget(new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.terms")), .onTap = [] { openServicePage("/terms"); }, .color = &AppTheme::primary, .weight = ui::TextWeight::semibold, .size = 12.5}));
     flow->addWidget(caption("auth.agreeAnd"));
-    flow->addWidget(new auth::TextLink(ui::Text::tr(QStringLiteral("auth.privacy")), &AppTheme::primary,
-                                       ui::TextWeight::semibold, 12.5, [] { openServicePage("/privacy"); }));
-    m_consent = new auth::ToggleSwitch(ui::Text::of([] {
+    flow->addWidget(new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.privacy")), .onTap = [] { openServicePage("/privacy"); }, .color = &AppTheme::primary, .weight = ui::TextWeight::semibold, .size = 12.5}));
+    m_consent = new ui::ToggleSwitch({.name = ui::Text::of([] {
         return i18n::tr(QStringLiteral("auth.agreePrefix")) + QLatin1Char(' ') + i18n::tr(QStringLiteral("auth.terms"))
                + QLatin1Char(' ') + i18n::tr(QStringLiteral("auth.agreeAnd")) + QLatin1Char(' ')
                + i18n::tr(QStringLiteral("auth.privacy"));
-    }));
+    })});
     m_consent->setObjectName(QStringLiteral("register.consent"));
     auto *consentRow = new QWidget;
     auto *cr = new QHBoxLayout(consentRow);
@@ -151,8 +151,7 @@ RegisterScreen::RegisterScreen(QWidget *parent)
 
     auto *have = new ui::AppText(ui::Text::tr(QStringLiteral("auth.haveAccount")), ui::TextVariant::body);
     have->setMuted();
-    auto *signIn = new auth::TextLink(ui::Text::tr(QStringLiteral("auth.signIn")), &AppTheme::primary,
-                                      ui::TextWeight::medium, 14, [this] { screens::open(this, QStringLiteral("/login")); });
+    auto *signIn = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.signIn")), .onTap = [this] { screens::open(this, QStringLiteral("/login")); }, .color = &AppTheme::primary, .weight = ui::TextWeight::medium, .size = 14});
     auto *haveRow = new QWidget;
     auto *hr = new QHBoxLayout(haveRow);
     hr->setContentsMargins(0, 0, 0, 0);
@@ -173,7 +172,7 @@ RegisterScreen::RegisterScreen(QWidget *parent)
 
     for (ui::TextController *c : {m_name, m_company, m_email, m_password})
         connect(c, &ui::TextController::textChanged, this, &RegisterScreen::changed);
-    connect(m_consent, &auth::ToggleSwitch::toggled, this, &RegisterScreen::changed);
+    connect(m_consent, &ui::ToggleSwitch::toggled, this, &RegisterScreen::changed);
     changed();
 }
 

@@ -13,10 +13,8 @@ namespace ui {
 class AppButton;
 class ErrorBox;
 class TextController;
-} // namespace ui
-namespace auth {
 class ToggleSwitch;
-}
+} // namespace ui
 namespace screens {
 class ErrorSlot;
 class FormSubmit;
@@ -33,7 +31,7 @@ public:
     ui::TextController *company() const { return m_company; }
     ui::TextController *email() const { return m_email; }
     ui::TextController *password() const { return m_password; }
-    auth::ToggleSwitch *consent() const { return m_consent; }
+    ui::ToggleSwitch *consent() const { return m_consent; }
     ui::AppButton *createButton() const { return m_create; }
     ui::ErrorBox *errorBox() const;
     bool isBusy() const;
@@ -52,7 +50,7 @@ private:
     ui::TextController *m_company;
     ui::TextController *m_email;
     ui::TextController *m_password;
-    auth::ToggleSwitch *m_consent;
+    ui::ToggleSwitch *m_consent;
     ui::AppButton *m_create;
     screens::ErrorSlot *m_error;
     screens::FormSubmit *m_submit;

@@ -4,6 +4,7 @@
 #include "features/auth/auth_parts.h"
 #include "features/auth/intro_pager.h"
 #include "features/shared/screen_actions.h"
+#include "features/shared/session_pills.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/orb.h"
 #include "ui/brand/pills.h"
@@ -141,16 +142,21 @@ void PageDots::paintEvent(QPaintEvent *)
     }
 }
 
+int PageDots::dotAt(const QPointF &pos) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (dotRect(i).adjusted(-3, -4, 3, 4).contains(pos))
+            return i;
+    return -1;
+}
+
+void PageDots::mousePressEvent(QMouseEvent *e) { m_press.press(e, dotAt(e->position())); }
+
 void PageDots::mouseReleaseEvent(QMouseEvent *e)
 {
-    // A generous target around each dot.
-    for (int i = 0; i < m_count; ++i) {
-        if (dotRect(i).adjusted(-3, -4, 3, 4).contains(e->position())) {
-            if (m_onTap)
-                m_onTap(i);
-            return;
-        }
-    }
+    const int dot = dotAt(e->position());
+    if (m_press.release(e, dot) && m_onTap)
+        m_onTap(dot);
 }
 
 WelcomeScreen::WelcomeScreen(QWidget *parent) : KitWidget(parent)
@@ -160,7 +166,7 @@ WelcomeScreen::WelcomeScreen(QWidget *parent) : KitWidget(parent)
     col->setContentsMargins(0, 0, 0, 24);
     col->setSpacing(0);
 
-    auto *top = auth::edgeRow(new ui::BrandRow(34), new ui::LanguagePill);
+    auto *top = auth::edgeRow(new ui::BrandRow(34), screens::languagePill());
     top->layout()->setContentsMargins(24, 20, 24, 0);
     col->addWidget(top);
 

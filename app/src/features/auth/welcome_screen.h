@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/kit_widget.h"
+#include "ui/press_tracker.h"
 #include <QList>
 #include <functional>
 
@@ -26,6 +27,8 @@ public:
     // The width a dot is drawn with now.
     qreal dotWidth(int index) const;
     QRectF dotRect(int index) const;
+    // The dot under a point (a generous target around each), or -1.
+    int dotAt(const QPointF &pos) const;
     QSize sizeHint() const override;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::PageTabList; }
@@ -33,6 +36,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
@@ -42,6 +46,7 @@ private:
     QList<qreal> m_t; // 1 for the current dot, 0 for the others, between while moving
     QList<qreal> m_from;
     QVariantAnimation *m_anim;
+    ui::PressTracker<int> m_press{{}, -1};
 };
 
 // The first page a signed-out user sees: brand, language, the orb, three intro pages and

@@ -6,7 +6,7 @@
 #include "core/i18n.h"
 #include "features/connect/client_card.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/feedback/toast.h"
 #include "ui/icon.h"
 #include "ui/layout/skeleton.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 
 namespace qm::ui {
 class IconView;

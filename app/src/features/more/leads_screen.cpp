@@ -8,7 +8,7 @@
 #include "features/more/lead_sheet.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
@@ -17,6 +17,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -153,7 +154,7 @@ LeadsScreen::LeadsScreen(QWidget *parent)
     addChild(selector);
     m_body = new screens::Slot;
     addChild(m_body);
-    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/leads"), ui::Text::tr(QStringLiteral("leads.searchWeb")))}, 0));
+    addChild(new ui::HRow({ui::webLink(QStringLiteral("/leads"), ui::Text::tr(QStringLiteral("leads.searchWeb")))}, 0));
     showFilter();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -71,7 +72,7 @@ MembersScreen::MembersScreen(QWidget *parent)
             return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 70}, std::move(rows))}, 0);
         },
         [] { return new ui::SkeletonList(4, 70); }));
-    addChild(new ui::WebLink(QStringLiteral("/settings"), Text::tr(QStringLiteral("members.inviteWeb"))));
+    addChild(ui::webLink(QStringLiteral("/settings"), Text::tr(QStringLiteral("members.inviteWeb"))));
 }
 
 } // namespace qm

@@ -9,8 +9,9 @@
 #include "features/more/people_pieces.h"
 #include "features/shared/account_rows.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "features/shared/session_pills.h"
 #include "features/shared/texts.h"
+#include "ui/layout/slot.h"
 #include "ui/language.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
@@ -103,7 +104,7 @@ void openWeb(const QString &url) { async::detach(links::openWeb(url), QStringLit
 
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
 {
-    addChild(new ui::Header(trText("more.eyebrow"), trText("tabs.more"), std::nullopt, new ui::OrgPill));
+    addChild(new ui::Header(trText("more.eyebrow"), trText("tabs.more"), std::nullopt, screens::orgPill()));
     m_top = new screens::Slot;
     addChild(m_top);
 

@@ -8,7 +8,7 @@
 #include "core/state/watcher.h"
 #include "features/more/people_pieces.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/toast.h"
 #include "ui/icon.h"

@@ -8,13 +8,14 @@
 #include "core/state/watcher.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "features/shared/site_share.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -122,7 +123,7 @@ ReportsScreen::ReportsScreen(QWidget *parent)
         },
         [] { return new ui::SkeletonList(5, 84); });
     addChild(m_body);
-    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/reports"), ui::Text::tr(QStringLiteral("reports.createWeb")))}, 0));
+    addChild(new ui::HRow({ui::webLink(QStringLiteral("/reports"), ui::Text::tr(QStringLiteral("reports.createWeb")))}, 0));
 
     // The site names arrive when they do; the reports are not loaded again for them.
     auto *watcher = new state::Watcher(this);

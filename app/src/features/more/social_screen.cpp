@@ -17,6 +17,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -192,7 +193,7 @@ SocialScreen::SocialScreen(QWidget *parent)
         },
         [] { return new ui::SkeletonList(4, 110); });
     addChild(body);
-    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/social"), ui::Text::tr(QStringLiteral("social.createWeb")))}, 0));
+    addChild(new ui::HRow({ui::webLink(QStringLiteral("/social"), ui::Text::tr(QStringLiteral("social.createWeb")))}, 0));
 }
 
 } // namespace qm

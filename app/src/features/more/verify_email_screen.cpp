@@ -7,7 +7,7 @@
 #include "core/state/watcher.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/feedback/error_box.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
@@ -62,19 +62,9 @@ void VerifyEmailScreen::rebuild()
     }
     auto *text = (new AppText(Text::tr(QStringLiteral("verify.text"), {{QStringLiteral("email"), m_email}}), TextVariant::body))->setMuted();
     m_errorSlot = new screens::Slot;
-    ui::AppInput::Options o;
-    o.label = Text::tr(QStringLiteral("auth.code"));
-    o.icon = ui::Icon("dialpad");
-    o.keyboardType = ui::KeyboardKind::number;
-    o.autofillHints = {QStringLiteral("oneTimeCode")};
-    o.maxLines = 1;
-    o.maxLength = 6;
-    o.letterSpacing = 6;
-    o.autocorrect = false;
     m_verify = new ui::AppButton(Text::tr(QStringLiteral("verify.verify")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                  [this] { async::detach(verify(), QStringLiteral("verify-email")); });
-    o.onSubmitted = screens::FormSubmit::enterPresses(m_verify);
-    auto *input = new ui::AppInput(m_code, o);
+    auto *input = ui::codeField(m_code, screens::FormSubmit::enterPresses(m_verify));
     m_send = new ui::AppButton(Text(), ui::ButtonVariant::secondary, ui::ButtonSize::md,
                                [this] { async::detach(send(), QStringLiteral("verify-email")); });
     m_body->set(new ui::VCol({text, m_errorSlot, input, m_verify, m_send}, 16));

@@ -7,7 +7,8 @@
 #include "features/overview/greeting.h"
 #include "features/overview/overview_cards.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "features/shared/session_pills.h"
+#include "ui/layout/slot.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/brand/pills.h"
 #include "ui/icon.h"
@@ -69,7 +70,7 @@ QWidget *titleRow(const AuthState &auth)
 {
     const QString org = auth.org ? OrgSummary(*auth.org).name() : QStringLiteral("Quillmor");
     auto *name = (new AppText(org, TextVariant::mono))->setMaxLines(1);
-    auto *row = new ui::HRow({new ui::BrandMark(28), name, new ui::OrgPill}, 10, ui::CrossAxis::center);
+    auto *row = new ui::HRow({new ui::BrandMark(28), name, screens::orgPill()}, 10, ui::CrossAxis::center);
     row->setFill(name);
     return row;
 }

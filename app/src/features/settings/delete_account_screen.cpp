@@ -10,7 +10,7 @@
 #include "features/shared/cell_body.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
@@ -103,14 +103,7 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
     } else {
         parts << ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.codeText")));
         if (m_codeSent) {
-            ui::AppInput::Options o;
-            o.label = ui::Text::tr(QStringLiteral("auth.code"));
-            o.icon = ui::Icon("dialpad");
-            o.keyboardType = ui::KeyboardKind::number;
-            o.autofillHints = {QStringLiteral("oneTimeCode")};
-            o.maxLength = 6;
-            o.letterSpacing = 6;
-            parts << new ui::AppInput(m_code, o);
+            parts << ui::codeField(m_code);
         }
         m_send = new ui::AppButton(ui::Text::tr(m_codeSent ? QStringLiteral("auth.resendCode") : QStringLiteral("auth.sendCode")),
                                    ui::ButtonVariant::secondary, ui::ButtonSize::md,

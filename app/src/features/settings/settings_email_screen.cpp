@@ -54,17 +54,9 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
     addChild(m_addressField);
     addChild(m_send);
 
-    ui::AppInput::Options codeOpt;
-    codeOpt.label = ui::Text::tr(QStringLiteral("auth.code"));
-    codeOpt.icon = ui::Icon("dialpad");
-    codeOpt.keyboardType = ui::KeyboardKind::number;
-    codeOpt.autofillHints = {QStringLiteral("oneTimeCode")};
-    codeOpt.maxLength = 6;
-    codeOpt.letterSpacing = 6;
     m_confirm = settings::submitButton(ui::Text::tr(QStringLiteral("common.confirm")),
                                        [this] { confirm(); });
-    codeOpt.onSubmitted = screens::FormSubmit::enterPresses(m_confirm);
-    m_codeField = new ui::AppInput(m_code, codeOpt);
+    m_codeField = ui::codeField(m_code, screens::FormSubmit::enterPresses(m_confirm));
     addChild(m_codeField);
     addChild(m_confirm);
     m_resend = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resendCode")), ui::ButtonVariant::ghost, ui::ButtonSize::md,

@@ -7,7 +7,7 @@
 #include "features/settings/settings_form.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/layout/app_input.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"

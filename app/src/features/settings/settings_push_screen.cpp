@@ -7,9 +7,9 @@
 #include "core/i18n.h"
 #include "core/prefs.h"
 #include "core/state/watcher.h"
-#include "features/settings/toggle_switch.h"
+#include "ui/primitives/toggle_switch.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/feedback/error_box.h"
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
@@ -120,8 +120,11 @@ void SettingsPushScreen::buildDeviceRow()
     // Where the platform cannot notify, the switch shows what happens (nothing), not the
     // stored choice, which stays for a platform that can.
     const bool unavailable = m_platform == PushResult::unavailable;
-    m_deviceSwitch = new settings::ToggleSwitch(m_device && !unavailable, i18n::tr(QStringLiteral("settings.pushDevice")),
-                                                [this](bool on) { async::detach(toggleDevice(on), QStringLiteral("settings")); });
+    m_deviceSwitch = new ui::ToggleSwitch({.name = ui::Text::tr(QStringLiteral("settings.pushDevice")),
+                                           .on = m_device && !unavailable,
+                                           .onChanged = [this](bool on) { async::detach(toggleDevice(on), QStringLiteral("settings")); },
+                                           .controlled = true,
+                                           .look = ui::SwitchLook::outlined});
     m_deviceSwitch->setEnabled(!unavailable);
     o.trailing = m_deviceSwitch;
     o.chevron = false;
@@ -142,8 +145,11 @@ QWidget *SettingsPushScreen::buildBody(const providers::Map &reply)
         o.title = ui::Text::of([code] { return eventTitle(code); });
         o.leading = new QWidget; // no icon tile
         o.leading->setFixedSize(0, 0);
-        auto *sw = new settings::ToggleSwitch(m_form.events().contains(code), eventTitle(code),
-                                              [this, code](bool on) { async::detach(toggleEvent(code, on), QStringLiteral("settings")); });
+        auto *sw = new ui::ToggleSwitch({.name = ui::Text::of([code] { return eventTitle(code); }),
+                                         .on = m_form.events().contains(code),
+                                         .onChanged = [this, code](bool on) { async::detach(toggleEvent(code, on), QStringLiteral("settings")); },
+                                         .controlled = true,
+                                         .look = ui::SwitchLook::outlined});
         m_switches.insert(code, sw);
         o.trailing = sw;
         o.chevron = false;

@@ -2,9 +2,9 @@
 #include "core/api/providers.h"
 #include "core/push/push.h"
 #include "features/settings/push_form.h"
-#include "features/settings/toggle_switch.h"
 #include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
+#include "ui/primitives/toggle_switch.h"
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
@@ -33,8 +33,8 @@ public:
     const QStringList &chosenEvents() const { return m_form.events(); }
     ui::TextController *quietFrom() const { return m_from; }
     ui::TextController *quietTo() const { return m_to; }
-    settings::ToggleSwitch *eventSwitch(const QString &code) const { return m_switches.value(code); }
-    settings::ToggleSwitch *deviceSwitch() const { return m_deviceSwitch; }
+    ui::ToggleSwitch *eventSwitch(const QString &code) const { return m_switches.value(code); }
+    ui::ToggleSwitch *deviceSwitch() const { return m_deviceSwitch; }
     ui::AppButton *testButton() const { return m_test; }
 
     // What the page's controls do.
@@ -53,8 +53,8 @@ private:
 
     screens::Slot *m_deviceRow;
     screens::CellBody<providers::Map> *m_body;
-    QPointer<settings::ToggleSwitch> m_deviceSwitch;
-    QHash<QString, QPointer<settings::ToggleSwitch>> m_switches;
+    QPointer<ui::ToggleSwitch> m_deviceSwitch;
+    QHash<QString, QPointer<ui::ToggleSwitch>> m_switches;
     QPointer<ui::AppButton> m_test;
     ui::TextController *m_from;
     ui::TextController *m_to;

@@ -10,12 +10,14 @@
 #include "desktop/updater.h"
 #include "features/shared/account_rows.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "features/shared/session_pills.h"
+#include "ui/layout/slot.h"
 #include "features/shared/texts.h"
 #include "ui/focus_ring.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
 #include <QKeyEvent>
@@ -47,44 +49,6 @@ QString languageLabel(const QString &code)
             return l.flag + QLatin1Char(' ') + l.name;
     return {};
 }
-
-// A caption in the primary colour, drawn as a text button.
-class CaptionButton : public ui::AppText {
-public:
-    CaptionButton(Text text, std::function<void()> onTap) : ui::AppText(std::move(text), ui::TextVariant::caption), m_onTap(std::move(onTap))
-    {
-        setColor(&AppTheme::primary);
-        setWeight(ui::TextWeight::semibold);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        ui::FocusRingLayer::attach(this, 6, 5);
-    }
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    bool accessiblePressable() const override { return bool(m_onTap); }
-    void accessiblePress() override
-    {
-        if (m_onTap)
-            m_onTap();
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (rect().contains(e->position().toPoint()))
-            accessiblePress();
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            accessiblePress();
-        else
-            ui::AppText::keyPressEvent(e);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 } // namespace
 
@@ -153,7 +117,7 @@ void SettingsScreen::rebuild()
     prefs->addRow(row(trText("settings.push"), trText("settings.pushText"), ui::Icon("notifications"), Hue::magenta,
                       [ctx] { screens::open(ctx, QStringLiteral("/settings/push")); }));
     prefs->addRow(row(trText("settings.language"), Text(languageLabel(lang)), ui::Icon("translate"), Hue::blue,
-                      [ctx] { async::detach(ui::brand::showLanguageSheet(ctx), QStringLiteral("settings")); }));
+                      [ctx] { async::detach(ui::brand::showLanguageSheet(ctx, &screens::tellServiceLanguage), QStringLiteral("settings")); }));
     {
         ui::AppListItem::Options o;
         o.title = trText("settings.themeTitle");
@@ -177,7 +141,7 @@ void SettingsScreen::rebuild()
         o.subtitle = release ? trText("releases.updateReady", {{QStringLiteral("v"), release->version}}) : trText("releases.upToDate");
         o.icon = ui::Icon("system_update");
         o.hue = Hue::cyan;
-        o.trailing = new CaptionButton(trText("releases.check"), [this] { checkForUpdate(); });
+        o.trailing = new ui::AppLink({.text = trText("releases.check"), .onTap = [this] { checkForUpdate(); }, .variant = ui::LinkVariant::caption});
         o.chevron = false;
         app->addRow(new ui::AppListItem(o));
     }

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/state/app_container.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "core/state/provider.h"
 #include "core/state/watcher.h"
 #include "ui/feedback/async_body.h"

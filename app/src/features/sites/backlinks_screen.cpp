@@ -10,7 +10,7 @@
 #include "core/state/watcher.h"
 #include "features/shared/can_write.h"
 #include "features/shared/cell_body.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "features/shared/wide_watch.h"
 #include "features/sites/data_source_banner.h"
 #include <QPointer>

@@ -12,7 +12,7 @@
 #include "features/shared/can_write.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "features/shared/wide_watch.h"
 #include "features/sites/data_source_banner.h"
 #include "features/sites/gap_row.h"

@@ -18,6 +18,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -186,7 +187,7 @@ QWidget *ContentItemScreen::buildBody(const providers::Map &map)
     auto *preview = new ui::GlassCard(placeholder);
     preview->setObjectName(QStringLiteral("content.preview"));
     parts << preview;
-    parts << new ui::HRow({new ui::WebLink(QStringLiteral("/content/") + m_itemId, trText("content.editWeb"))}, 0);
+    parts << new ui::HRow({ui::webLink(QStringLiteral("/content/") + m_itemId, trText("content.editWeb"))}, 0);
     return new ui::VCol(parts, 16);
 }
 

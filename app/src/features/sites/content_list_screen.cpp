@@ -9,7 +9,7 @@
 #include "core/state/watcher.h"
 #include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/run_action.h"
 #include "ui/layout/lazy_list.h"

@@ -2,7 +2,7 @@
 #include "core/async.h"
 #include "core/links.h"
 #include "core/api/models.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "ui/icon.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"

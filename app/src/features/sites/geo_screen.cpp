@@ -11,6 +11,7 @@
 #include "ui/layout/app_divider.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -84,7 +85,7 @@ GeoScreen::GeoScreen(QString id, QWidget *parent)
     addChild(new screens::CellBody<OrderedJson>(
         providers::geoProvider(m_id), [](const OrderedJson &geo) { return buildBody(geo); },
         [] { return new ui::SkeletonList(3, 90); }));
-    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/geo?site=") + m_id, Text::tr(QStringLiteral("geo.manageWeb")))}, 0));
+    addChild(new ui::HRow({ui::webLink(QStringLiteral("/geo?site=") + m_id, Text::tr(QStringLiteral("geo.manageWeb")))}, 0));
 }
 
 QWidget *GeoScreen::buildBody(const OrderedJson &reply)

@@ -15,6 +15,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/icon_button.h"
@@ -169,7 +170,7 @@ QWidget *IssueDetailPage::buildBody(const providers::Map &issue)
         parts << (new AppText(Text::tr(QStringLiteral("issues.ignoredCount"), {{QStringLiteral("count"), qlonglong(ignored)}}),
                               TextVariant::caption))
                      ->setMuted();
-    parts << new ui::HRow({new ui::WebLink(issueWebPath(m_siteId, m_code))}, 0);
+    parts << new ui::HRow({ui::webLink(issueWebPath(m_siteId, m_code))}, 0);
     return new ui::VCol(parts, 16);
 }
 

@@ -3,7 +3,7 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/lazy_list.h"

@@ -4,7 +4,7 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "features/sites/keyword_rows.h"
 #include "ui/icon.h"
 #include "ui/primitives/app_badge.h"

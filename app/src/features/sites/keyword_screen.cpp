@@ -5,7 +5,7 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/tile_row.h"
 #include "ui/charts/sparkline.h"

@@ -7,7 +7,7 @@
 #include "core/i18n.h"
 #include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "features/sites/keyword_row_view.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/tile_row.h"

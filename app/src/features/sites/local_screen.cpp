@@ -11,6 +11,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -34,7 +35,7 @@ LocalScreen::LocalScreen(QString id, QWidget *parent)
     addChild(new screens::CellBody<providers::Map>(
         providers::localProvider(m_id), [](const providers::Map &local) { return buildBody(local); },
         [] { return new ui::SkeletonList(3, 90); }));
-    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/local?site=") + m_id, Text::tr(QStringLiteral("local.replyWeb")))}, 0));
+    addChild(new ui::HRow({ui::webLink(QStringLiteral("/local?site=") + m_id, Text::tr(QStringLiteral("local.replyWeb")))}, 0));
 }
 
 QWidget *LocalScreen::buildBody(const providers::Map &map)

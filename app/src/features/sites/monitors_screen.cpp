@@ -12,6 +12,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_badge.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -123,7 +124,7 @@ MonitorsScreen::MonitorsScreen(QString id, QWidget *parent)
     addChild(new screens::CellBody<providers::Maps>(
         providers::changesProvider(m_id), [](const providers::Maps &changes) { return buildChanges(changes); },
         [] { return new ui::SkeletonList(2, 60); }, [](std::exception_ptr) { return buildChanges({}); }));
-    addChild(new ui::HRow({new ui::WebLink(QStringLiteral("/monitors?site=") + m_id)}, 0));
+    addChild(new ui::HRow({ui::webLink(QStringLiteral("/monitors?site=") + m_id)}, 0));
 }
 
 void MonitorsScreen::refetch()

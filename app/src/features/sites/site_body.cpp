@@ -16,6 +16,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -256,7 +257,7 @@ QWidget *integrations(const QJsonObject &site, const QString &id)
                                  integrationBadge(channelText, !channel.isEmpty()),
                                  integrationBadge(QStringLiteral("llms.txt"), in.llmsTxt())},
                                 6, ui::CrossAxis::center, ui::MainAxis::start, true);
-    auto *web = new ui::WebLink(QStringLiteral("/sites/") + id, trText("sites.manageWeb"));
+    auto *web = ui::webLink(QStringLiteral("/sites/") + id, trText("sites.manageWeb"));
     ui::Section::Options section;
     section.eyebrow = trText("sites.integrationsEyebrow");
     section.title = trText("sites.integrations");

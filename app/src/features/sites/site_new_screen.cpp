@@ -7,7 +7,7 @@
 #include "core/links.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/feedback/error_box.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"

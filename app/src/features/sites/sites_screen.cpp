@@ -2,10 +2,11 @@
 #include "core/i18n.h"
 #include "core/state/watcher.h"
 #include "features/shared/can_write.h"
-#include "features/shared/lazy_grid.h"
+#include "ui/layout/lazy_grid.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
-#include "features/shared/tappable.h"
+#include "features/shared/session_pills.h"
+#include "ui/layout/slot.h"
+#include "ui/layout/tappable.h"
 #include "features/sites/site_card.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
@@ -118,7 +119,7 @@ void SitesScreen::refilter()
 
 void SitesScreen::rebuildHeader()
 {
-    auto *trailing = new ui::HRow({new ui::OrgPill}, 8);
+    auto *trailing = new ui::HRow({screens::orgPill()}, 8);
     if (m_canWrite) {
         auto *tile = new ui::HueTile(Hue::lime, 38, ui::Icon("add"), 22);
         trailing->addChild(new screens::Tappable(tile, Text::tr(QStringLiteral("sites.add")),

@@ -2,7 +2,7 @@
 #include "core/async.h"
 #include "core/i18n.h"
 #include "features/shared/local_folder.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/icon.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"

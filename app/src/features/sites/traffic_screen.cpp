@@ -6,7 +6,7 @@
 #include "core/i18n.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/card_grid.h"
@@ -16,6 +16,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -178,7 +179,7 @@ QWidget *TrafficScreen::buildBody(const providers::Map &map, const QString &site
         parts << sites::lazyRowsCard(Text::tr(QStringLiteral("traffic.topQueries")), int(queries.size()),
                                      [queries](int i) { return queryRow(queries[i]); });
     }
-    parts << new ui::HRow({new ui::WebLink(QStringLiteral("/keywords?site=") + siteId)}, 0);
+    parts << new ui::HRow({ui::webLink(QStringLiteral("/keywords?site=") + siteId)}, 0);
     return new ui::VCol(parts, 16);
 }
 

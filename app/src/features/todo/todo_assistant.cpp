@@ -1,7 +1,7 @@
 #include "features/todo/todo_assistant.h"
 #include "core/api/models.h"
 #include "core/i18n.h"
-#include "features/shared/spinner.h"
+#include "ui/layout/spinner.h"
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
 #include "ui/markdown/markdown_text.h"

@@ -7,8 +7,9 @@
 #include "core/state/watcher.h"
 #include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/slot.h"
 #include "features/shared/assistant_link.h"
+#include "features/shared/session_pills.h"
+#include "ui/layout/slot.h"
 #include "features/todo/todo_assistant.h"
 #include "features/todo/todo_cards.h"
 #include "ui/feedback/toast.h"
@@ -49,7 +50,7 @@ providers::TasksArg argOf(const QString &tab) { return providers::TasksArg{std::
 TodoScreen::TodoScreen(QWidget *parent)
     : ui::AppScreen({.onRefresh = [this] { screens::startRefresh(providers::tasksProvider(argOf(tab()))); }}, {}, parent)
 {
-    addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), new ui::OrgPill));
+    addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), screens::orgPill()));
     using Option = ui::SegmentOption<QString>;
     auto *tabs = new ui::Segmented<QString>(
         {Option{QStringLiteral("pending"), Text::tr(QStringLiteral("todo.pending")), std::nullopt},

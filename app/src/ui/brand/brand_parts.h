@@ -67,31 +67,4 @@ private:
     qreal m_width;
 };
 
-// The dashboard link: open-in-new icon and the text in cyan; opens the dashboard page of
-// `path` in the browser view.
-class WebLink : public KitWidget {
-    Q_OBJECT
-public:
-    explicit WebLink(QString path, std::optional<Text> label = {}, QWidget *parent = nullptr);
-    QString url() const;
-    QString shownText() const;
-    QSize sizeHint() const override;
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::Link; }
-    QString accessibleText() const override { return shownText(); }
-    bool accessiblePressable() const override { return true; }
-    void accessiblePress() override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
-    void languageChanged() override;
-
-private:
-    QString m_path;
-    std::optional<Text> m_label;
-};
-
 } // namespace qm::ui

@@ -1,9 +1,6 @@
 #include "ui/brand/pills.h"
 #include "ui/focus_ring.h"
-#include "core/api/client.h"
-#include "core/api/models_account.h"
 #include "core/async.h"
-#include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/navigation.h"
 #include "ui/feedback/dialogs.h"
@@ -33,23 +30,9 @@ AppLocale currentLocale()
     return i18n::locales().value(0);
 }
 
-bool signedIn() { return AuthStore::instance().value().status == AuthStatus::signedIn; }
-
-QCoro::Task<> sendLocale(QString code)
+QCoro::Task<> pickLanguage(QPointer<AppSheet> sheet, QString code, LanguageChosen onChosen)
 {
-    try {
-        // (Brace-initialised Qt values trip this compiler inside a coroutine.)
-        QJsonObject body;
-        body.insert(QString::fromLatin1("locale"), code);
-        co_await Api::patch(QString::fromLatin1("me"), body);
-    } catch (...) {
-        // The copy on the service is best effort; the local choice stays.
-    }
-}
-
-QCoro::Task<> pickLanguage(QPointer<AppSheet> sheet, QString code)
-{
-    co_await brand::chooseLanguage(code);
+    co_await brand::chooseLanguage(code, std::move(onChosen));
     if (sheet)
         sheet->close(QVariant());
 }
@@ -57,7 +40,7 @@ QCoro::Task<> pickLanguage(QPointer<AppSheet> sheet, QString code)
 // The sheet's body: one row per language; the current one carries a check.
 class LanguageList : public QWidget {
 public:
-    explicit LanguageList(AppSheet &sheet) : m_sheet(&sheet)
+    LanguageList(AppSheet &sheet, LanguageChosen onChosen) : m_sheet(&sheet), m_onChosen(std::move(onChosen))
     {
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +75,9 @@ private:
                 o.trailing = new IconView(Icon("check"), 20, &AppTheme::accent);
             const QString code = l.code;
             QPointer<AppSheet> sheet = m_sheet;
-            o.onTap = [sheet, code] { async::detach(pickLanguage(sheet, code), QStringLiteral("i18n")); };
+            o.onTap = [sheet, code, onChosen = m_onChosen] {
+                async::detach(pickLanguage(sheet, code, onChosen), QStringLiteral("i18n"));
+            };
             auto *row = new AppListItem(o);
             row->setObjectName(QStringLiteral("lang-") + l.code);
             col->addWidget(row);
@@ -100,6 +85,7 @@ private:
     }
 
     QPointer<AppSheet> m_sheet;
+    LanguageChosen m_onChosen;
 };
 
 QFont captionFont() { return fonts::sans(11, TextWeight::regular); }
@@ -109,7 +95,7 @@ QFont orgFont() { return fonts::sans(11, TextWeight::semibold); }
 
 namespace brand {
 
-QCoro::Task<> chooseLanguage(QString code)
+QCoro::Task<> chooseLanguage(QString code, LanguageChosen onChosen)
 {
     if (LocaleController *c = followedLocale()) {
         co_await c->set(code);
@@ -117,21 +103,23 @@ QCoro::Task<> chooseLanguage(QString code)
         co_await I18n::use(code);
         announceLanguageChange();
     }
-    if (signedIn())
-        async::detach(sendLocale(code), QString::fromLatin1("i18n"));
+    if (onChosen)
+        onChosen(code);
 }
 
-QCoro::Task<> showLanguageSheet(QWidget *context)
+QCoro::Task<> showLanguageSheet(QWidget *context, LanguageChosen onChosen)
 {
-    co_await feedback::showAppSheet(context, i18n::tr(QString::fromLatin1("settings.language")),
-                                    [](AppSheet &sheet) -> QWidget * { return new LanguageList(sheet); });
+    std::function<QWidget *(AppSheet &)> body = [onChosen](AppSheet &sheet) -> QWidget * {
+        return new LanguageList(sheet, onChosen);
+    };
+    co_await feedback::showAppSheet(context, i18n::tr(QString::fromLatin1("settings.language")), body);
 }
 
 } // namespace brand
 
 // ---- LanguagePill
 
-LanguagePill::LanguagePill(QWidget *parent) : KitWidget(parent)
+LanguagePill::LanguagePill(LanguageChosen onChosen, QWidget *parent) : KitWidget(parent), m_onChosen(std::move(onChosen))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -160,14 +148,14 @@ void LanguagePill::languageChanged()
 
 void LanguagePill::accessiblePress()
 {
-    async::detach(brand::showLanguageSheet(this), QStringLiteral("i18n"));
+    async::detach(brand::showLanguageSheet(this, m_onChosen), QStringLiteral("i18n"));
 }
 
-void LanguagePill::mousePressEvent(QMouseEvent *e) { e->accept(); }
+void LanguagePill::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 
 void LanguagePill::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         accessiblePress();
 }
 
@@ -206,16 +194,16 @@ void LanguagePill::paintEvent(QPaintEvent *)
 OrgPill::OrgPill(QWidget *parent) : KitWidget(parent)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    connect(&AuthStore::instance(), &AuthStore::changed, this, [this] { sync(); });
     sync();
 }
 
-bool OrgPill::hasOrg() const { return AuthStore::instance().value().org.has_value(); }
-
-QString OrgPill::orgName() const
+void OrgPill::setOrg(std::optional<QString> name, qsizetype count)
 {
-    const auto &org = AuthStore::instance().value().org;
-    return org ? OrgSummary(*org).name() : QString();
+    if (name == m_name && count == m_count)
+        return;
+    m_name = std::move(name);
+    m_count = count;
+    sync();
 }
 
 // Without a name the pill still says what it stands for.
@@ -226,8 +214,6 @@ QString OrgPill::accessibleText() const
     const QString name = orgName();
     return name.isEmpty() ? i18n::tr(QStringLiteral("org.title")) : name;
 }
-
-bool OrgPill::canSwitch() const { return hasOrg() && AuthStore::instance().value().orgs.size() >= 2; }
 
 void OrgPill::sync()
 {
@@ -266,18 +252,12 @@ void OrgPill::accessiblePress()
     navigation::open(this, QStringLiteral("/org-switcher"));
 }
 
-void OrgPill::mousePressEvent(QMouseEvent *e)
-{
-    if (!canSwitch())
-        e->ignore();
-}
+void OrgPill::mousePressEvent(QMouseEvent *e) { m_press.press(e, canSwitch()); }
 
 void OrgPill::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (canSwitch() && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())) && canSwitch())
         accessiblePress();
-    else
-        e->ignore();
 }
 
 void OrgPill::keyPressEvent(QKeyEvent *e)

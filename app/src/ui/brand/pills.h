@@ -1,7 +1,10 @@
 #pragma once
 #include "ui/kit_widget.h"
+#include "ui/press_tracker.h"
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <functional>
+#include <optional>
 
 namespace qm {
 class LocaleController;
@@ -9,11 +12,14 @@ class LocaleController;
 
 namespace qm::ui {
 
+// What follows a language picked on the sheet, after the switch (telling the service).
+using LanguageChosen = std::function<void(const QString &code)>;
+
 // The current language as "flag CODE ▾"; a tap opens the language sheet.
 class LanguagePill : public KitWidget {
     Q_OBJECT
 public:
-    explicit LanguagePill(QWidget *parent = nullptr);
+    explicit LanguagePill(LanguageChosen onChosen = {}, QWidget *parent = nullptr);
     QString shownText() const;
     QSize sizeHint() const override;
 
@@ -28,17 +34,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     void languageChanged() override;
+
+private:
+    LanguageChosen m_onChosen;
+    PressTracker<> m_press;
 };
 
 // The current organisation's name in a pill; with two or more organisations an arrow, and
-// a tap opens "/org-switcher". Without a current organisation it takes no space.
+// a tap opens "/org-switcher". Without a current organisation it takes no space. The owner
+// tells it the organisation with setOrg.
 class OrgPill : public KitWidget {
     Q_OBJECT
 public:
     explicit OrgPill(QWidget *parent = nullptr);
-    QString orgName() const;
-    bool hasOrg() const;
-    bool canSwitch() const;
+    // `name`: the current organisation's (none: no current one); `count`: how many the user has.
+    void setOrg(std::optional<QString> name, qsizetype count);
+    QString orgName() const { return m_name.value_or(QString()); }
+    bool hasOrg() const { return m_name.has_value(); }
+    bool canSwitch() const { return hasOrg() && m_count >= 2; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -55,15 +68,17 @@ protected:
 
 private:
     void sync();
+    std::optional<QString> m_name;
+    qsizetype m_count = 0;
+    PressTracker<> m_press;
 };
 
 namespace brand {
 // Opens the language sheet; completes when it closes. A pick switches the language
-// (through the controller the kit follows, see ui::followLocale) and, when signed in,
-// sends PATCH "me" {"locale"} without waiting for it.
-QCoro::Task<> showLanguageSheet(QWidget *context);
+// (through the controller the kit follows, see ui::followLocale), then tells `onChosen`.
+QCoro::Task<> showLanguageSheet(QWidget *context, LanguageChosen onChosen = {});
 // Switches the language as the sheet does (also used by the sheet's rows).
-QCoro::Task<> chooseLanguage(QString code);
+QCoro::Task<> chooseLanguage(QString code, LanguageChosen onChosen = {});
 } // namespace brand
 
 } // namespace qm::ui

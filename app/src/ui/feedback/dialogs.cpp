@@ -6,6 +6,7 @@
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
+#include "ui/press_tracker.h"
 #include "ui/scroll_bar.h"
 #include "ui/toolkit_texts.h"
 #include <QFontMetricsF>
@@ -83,12 +84,13 @@ protected:
     {
         KitWidget::leaveEvent(e);
         m_hover = false;
+        m_press.cancel();
         update();
     }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mousePressEvent(QMouseEvent *e) override { m_press.press(e, true); }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        if (m_press.release(e, rect().contains(e->position().toPoint())))
             accessiblePress();
     }
     void keyPressEvent(QKeyEvent *e) override
@@ -106,6 +108,7 @@ private:
     ColorRef m_color;
     std::function<void()> m_onPressed;
     bool m_hover = false;
+    PressTracker<> m_press;
 };
 
 class DialogBox : public KitWidget {

@@ -63,18 +63,22 @@ void Overlay::paintEvent(QPaintEvent *)
     p.fillRect(rect(), th().scrim);
 }
 
+bool Overlay::onScrim(const QMouseEvent *e) const
+{
+    return !m_panel || !m_panel->geometry().contains(e->position().toPoint());
+}
+
+// The scrim takes every press, so nothing under it is reached.
 void Overlay::mousePressEvent(QMouseEvent *e)
 {
-    m_pressOnScrim = !m_panel || !m_panel->geometry().contains(e->position().toPoint());
+    m_press.press(e, onScrim(e));
     e->accept();
 }
 
 void Overlay::mouseReleaseEvent(QMouseEvent *e)
 {
-    const bool outside = !m_panel || !m_panel->geometry().contains(e->position().toPoint());
-    if (m_pressOnScrim && outside && e->button() == Qt::LeftButton)
+    if (m_press.release(e, onScrim(e)))
         dismiss();
-    m_pressOnScrim = false;
     e->accept();
 }
 

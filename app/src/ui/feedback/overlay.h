@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/kit_widget.h"
+#include "ui/press_tracker.h"
 
 namespace qm::ui {
 
@@ -34,7 +35,8 @@ protected:
 private:
     QWidget *m_panel = nullptr;
     QPointer<QWidget> m_previousFocus;
-    bool m_pressOnScrim = false;
+    bool onScrim(const QMouseEvent *e) const;
+    PressTracker<> m_press;
     qreal m_scrimOpacity = 1;
 };
 

@@ -212,11 +212,11 @@ void ToastView::raiseOnTop()
 
 void ToastView::accessiblePress() { Toast::_remove(this); }
 
-void ToastView::mousePressEvent(QMouseEvent *e) { e->accept(); }
+void ToastView::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 
 void ToastView::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (m_press.release(e, rect().contains(e->position().toPoint())))
         Toast::_remove(this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/kit_widget.h"
+#include "ui/press_tracker.h"
 #include "ui/text_box.h"
 #include <QList>
 #include <QPointer>
@@ -60,6 +61,7 @@ private:
     TextBox m_box;
     qreal m_t = 0;
     QVariantAnimation *m_c = nullptr;
+    PressTracker<> m_press;
     GlowLayer *m_shadow = nullptr;
     bool m_raising = false;
     qreal m_clearance = 0;

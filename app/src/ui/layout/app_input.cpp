@@ -412,4 +412,16 @@ void AppInput::languageChanged()
     syncCaptions();
 }
 
+AppInput *codeField(TextController *controller, std::function<void()> onSubmitted)
+{
+    return new AppInput(controller, {.label = Text::tr(QStringLiteral("auth.code")),
+                                     .icon = Icon("dialpad"),
+                                     .keyboardType = KeyboardKind::number,
+                                     .onSubmitted = std::move(onSubmitted),
+                                     .autofillHints = {QStringLiteral("oneTimeCode")},
+                                     .maxLength = 6,
+                                     .letterSpacing = 6,
+                                     .autocorrect = false});
+}
+
 } // namespace qm::ui

@@ -103,4 +103,8 @@ private:
     bool m_syncing = false;
 };
 
+// The six-digit code field of the e-mail checks: "auth.code", digits only and spaced
+// apart, offered to one-time-code autofill; Enter runs `onSubmitted`.
+AppInput *codeField(TextController *controller, std::function<void()> onSubmitted = {});
+
 } // namespace qm::ui

@@ -1,6 +1,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/focus_ring.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/tiles.h"
 #include <QFontMetricsF>
@@ -13,74 +14,6 @@
 namespace qm::ui {
 
 namespace {
-
-// "Label →" in the accent colour; the whole area takes the tap.
-class ActionLink : public KitWidget {
-public:
-    ActionLink(Text label, std::function<void()> onTap) : m_label(std::move(label)), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF fm(font());
-        const qreal w = 12 + fm.horizontalAdvance(m_label.str()) + 4 + 14;
-        return {int(std::ceil(w)), int(std::ceil(14 * 1.35 + 4))};
-    }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::Link; }
-    QString accessibleText() const override { return m_label.str(); }
-    bool accessiblePressable() const override { return true; }
-    void accessiblePress() override
-    {
-        auto fn = m_onTap;
-        if (fn)
-            fn();
-    }
-
-protected:
-    QFont font() const { return fonts::sans(14, TextWeight::semibold); }
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppTheme &t = th();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QFont f = font();
-        const QFontMetricsF fm(f);
-        const qreal lineH = 14 * 1.35;
-        const qreal baseline = (lineH - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
-        p.setFont(f);
-        p.setPen(t.accent);
-        const QString text = m_label.str();
-        p.drawText(QPointF(12, baseline), text);
-        const qreal x = 12 + fm.horizontalAdvance(text) + 4;
-        paintIcon(&p, QRectF(x, (lineH - 14) / 2, 14, 14), Icon("arrow_forward"), 14, t.accent);
-        if (hasFocus()) {
-            paintFocusRing(&p, QRectF(6, 0, width() - 6, height()), 6, focusRingColor(t));
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            accessiblePress();
-    }
-    void mousePressEvent(QMouseEvent *) override {}
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            accessiblePress();
-        else
-            KitWidget::keyPressEvent(e);
-    }
-    void languageChanged() override { updateGeometry(); }
-
-private:
-    Text m_label;
-    std::function<void()> m_onTap;
-};
 
 Hue hueOf(EmptyTone tone)
 {
@@ -131,7 +64,7 @@ Section::Section(Options o, const QList<QWidget *> &children, QWidget *parent)
         auto *holder = new QWidget;
         auto *v = new QVBoxLayout(holder);
         v->setContentsMargins(0, 0, 0, 4);
-        m_action = new ActionLink(*o.actionLabel, o.onAction);
+        m_action = new AppLink({.text = *o.actionLabel, .onTap = o.onAction, .variant = LinkVariant::action});
         v->addWidget(m_action);
         row->addWidget(holder, 0, Qt::AlignBottom);
     }

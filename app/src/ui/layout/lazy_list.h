@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/kit_widget.h"
 #include "ui/layout/scroll_follower.h"
+#include "ui/layout/virtual_list.h"
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -15,7 +16,7 @@ namespace qm::ui {
 // current width, and an estimate from them for the others. The screen filters and sorts its
 // data and hands the list the count and how to build row i; setRows() keeps the widget,
 // so the page keeps its scroll position across refreshes.
-class LazyList : public KitWidget {
+class LazyList : public KitWidget, public VirtualList {
     Q_OBJECT
 public:
     struct Rows {
@@ -42,7 +43,10 @@ public:
 
     // New data: the rows in view are refilled or built again; the scroll position stays.
     void setRows(Rows rows);
-    int count() const { return m_rows.count; }
+    int count() const override { return m_rows.count; }
+    // Rows without a refill (VirtualList).
+    void setItems(int count, BuildItem build) override { setRows({.count = count, .build = std::move(build)}); }
+    QList<QWidget *> builtItems() const override { return shownRows(); }
 
     // The rows that exist and are shown, by index.
     QList<QWidget *> shownRows() const;

@@ -1,4 +1,4 @@
-#include "features/shared/spinner.h"
+#include "ui/layout/spinner.h"
 #include <QPainter>
 #include <QTimer>
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/layout/scroll_follower.h"
+#include "ui/layout/virtual_list.h"
 #include <QHash>
 #include <QWidget>
 #include <functional>
@@ -12,7 +13,7 @@ namespace qm::screens {
 // hundreds of cards opens and filters as fast as a short one. With `rebind` a tile that
 // leaves reach, or shows a row of the list before setTiles, takes a row coming into reach
 // in place instead of a new tile being built.
-class LazyGrid : public QWidget {
+class LazyGrid : public QWidget, public ui::VirtualList {
     Q_OBJECT
 public:
     using Build = std::function<QWidget *(int index)>;
@@ -25,7 +26,11 @@ public:
     // New rows in place of the old ones: the grid stays, with the page's scroll position,
     // and only the tiles in reach are built or rebound.
     void setTiles(int count, Build build, Rebind rebind = {});
-    int count() const { return m_count; }
+    int count() const override { return m_count; }
+    // Tiles without a rebind (VirtualList).
+    void setItems(int count, BuildItem build) override { setTiles(count, std::move(build)); }
+    QList<QWidget *> builtItems() const override { return builtTiles(); }
+
     int columnCount() const;
     // The tiles that exist now, by index.
     QList<QWidget *> builtTiles() const;

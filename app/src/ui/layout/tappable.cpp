@@ -1,4 +1,4 @@
-#include "features/shared/tappable.h"
+#include "ui/layout/tappable.h"
 #include "ui/focus_ring.h"
 #include <QKeyEvent>
 #include <QMouseEvent>

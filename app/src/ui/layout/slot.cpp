@@ -1,4 +1,4 @@
-#include "features/shared/slot.h"
+#include "ui/layout/slot.h"
 #include "ui/focus_carry.h"
 #include <QVBoxLayout>
 

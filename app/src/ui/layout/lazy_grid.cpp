@@ -1,4 +1,4 @@
-#include "features/shared/lazy_grid.h"
+#include "ui/layout/lazy_grid.h"
 #include "ui/charts/card_grid.h"
 #include <QEvent>
 #include <QScrollArea>

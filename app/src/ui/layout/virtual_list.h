@@ -1,0 +1,22 @@
+#pragma once
+#include <QList>
+#include <functional>
+
+class QWidget;
+
+namespace qm::ui {
+
+// What a screen asks of a virtual list (LazyList's column, LazyGrid's tiles): how many
+// items it stands for, new items in place of the old ones (the list stays, with the page's
+// scroll position), and the item widgets that exist now.
+class VirtualList {
+public:
+    using BuildItem = std::function<QWidget *(int index)>;
+
+    virtual ~VirtualList() = default;
+    virtual int count() const = 0;
+    virtual void setItems(int count, BuildItem build) = 0;
+    virtual QList<QWidget *> builtItems() const = 0;
+};
+
+} // namespace qm::ui
