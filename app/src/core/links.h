@@ -19,11 +19,11 @@ namespace links {
 // closes it (false when nothing could close) and `location` is where the context's router
 // stands.
 struct Navigator {
-    std::function<void(const QString &path)> go;
-    std::function<QCoro::Task<QVariant>(QWidget *context, const QString &path)> push;
-    std::function<void(QWidget *context, const QString &path)> replace;
-    std::function<bool(QWidget *context)> pop;
-    std::function<QString(const QWidget *context)> location;
+    std::function<void(const QString &path)> go = {};
+    std::function<QCoro::Task<QVariant>(QWidget *context, const QString &path)> push = {};
+    std::function<void(QWidget *context, const QString &path)> replace = {};
+    std::function<bool(QWidget *context)> pop = {};
+    std::function<QString(const QWidget *context)> location = {};
 };
 void setNavigator(Navigator navigator);
 const Navigator &navigator();
