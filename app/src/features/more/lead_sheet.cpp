@@ -102,8 +102,8 @@ QCoro::Task<> LeadSheet::_update(QJsonObject body)
     m_busy = true;
     if (m_save)
         m_save->setBusy(true);
-    const bool ok =
-        co_await feedback::runAction([&id, &body] { return leads_screen::update(id, body); }, i18n::tr(QStringLiteral("common.saved")));
+    const std::function save = [&id, &body] { return leads_screen::update(id, body); };
+    const bool ok = co_await feedback::runAction(save, i18n::tr(QStringLiteral("common.saved")));
     if (!self)
         co_return;
     m_busy = false;

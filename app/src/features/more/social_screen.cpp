@@ -150,8 +150,8 @@ QList<DayGroup> groupByDay(const QList<QJsonObject> &posts)
 
 QCoro::Task<> act(QString postId, QString action)
 {
-    const bool ok = co_await feedback::runAction([&postId, &action] { return postAction(postId, action); },
-                                                 i18n::tr(QStringLiteral("common.done")));
+    const std::function send = [&postId, &action] { return postAction(postId, action); };
+    const bool ok = co_await feedback::runAction(send, i18n::tr(QStringLiteral("common.done")));
     if (ok) {
         providers::appContainer->invalidate(providers::socialPostsProvider);
         Invalidations::invalidateCounts();

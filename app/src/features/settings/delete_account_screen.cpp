@@ -153,7 +153,8 @@ QCoro::Task<> DeleteAccountScreen::sendCode()
     QPointer self(this);
     m_busy = true;
     changed();
-    const bool ok = co_await feedback::runAction([] { return requestDeletionCode(); }, i18n::tr(QStringLiteral("verify.sent")));
+    const std::function send = [] { return requestDeletionCode(); };
+    const bool ok = co_await feedback::runAction(send, i18n::tr(QStringLiteral("verify.sent")));
     if (!self)
         co_return;
     m_busy = false;
@@ -184,7 +185,8 @@ QCoro::Task<> DeleteAccountScreen::requestDeletion(bool hasPassword)
     const QString proof = hasPassword ? m_password->text() : m_code->text();
     m_busy = true;
     changed();
-    co_await feedback::runAction([&hasPassword, &proof] { return deleteAccount(hasPassword, &proof); });
+    const std::function send = [&hasPassword, &proof] { return deleteAccount(hasPassword, &proof); };
+    co_await feedback::runAction(send);
     if (!self)
         co_return;
     m_busy = false;

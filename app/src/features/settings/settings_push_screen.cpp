@@ -61,7 +61,8 @@ QCoro::Task<> drainSaves(std::shared_ptr<SettingsPushScreen::SaveQueue> queue)
     bool ok = false;
     while (queue->next) {
         const QJsonObject body = *std::exchange(queue->next, std::nullopt);
-        ok = co_await feedback::runAction([&body] { return putPrefs(body); });
+        const std::function save = [&body] { return putPrefs(body); };
+        ok = co_await feedback::runAction(save);
     }
     queue->running = false;
     if (ok)

@@ -126,8 +126,8 @@ QWidget *SettingsSessionsScreen::buildList(const providers::Maps &sessions)
 
 QCoro::Task<> SettingsSessionsScreen::_revoke(QString sessionId)
 {
-    const bool ok = co_await feedback::runAction([&sessionId] { return deleteSession(sessionId); },
-                                                 i18n::tr(QStringLiteral("settings.sessionRevoked")));
+    const std::function revoke = [&sessionId] { return deleteSession(sessionId); };
+    const bool ok = co_await feedback::runAction(revoke, i18n::tr(QStringLiteral("settings.sessionRevoked")));
     if (ok) {
         providers::appContainer->invalidate(providers::sessionsProvider);
         providers::appContainer->invalidate(providers::devicesProvider);

@@ -211,7 +211,7 @@ QCoro::Task<> IssueDetailPage::fix()
     const QString code = m_code;
     setRunning(kFix);
     // Built outside the co_await: g++ 12 destroys converted temporaries there twice.
-    const auto action = [siteId, code] { return postFix(siteId, code); };
+    const std::function action = [siteId, code] { return postFix(siteId, code); };
     const std::optional<QString> done = i18n::tr(QStringLiteral("issues.fixQueued"));
     co_await feedback::runAction(action, done);
     if (self)
@@ -232,7 +232,7 @@ QCoro::Task<> IssueDetailPage::ignore(QString reason)
     const QString siteId = m_siteId;
     const QString code = m_code;
     setRunning(kIgnore);
-    const auto action = [siteId, code, reason] { return postIgnore(siteId, code, reason); };
+    const std::function action = [siteId, code, reason] { return postIgnore(siteId, code, reason); };
     const std::optional<QString> done = i18n::tr(QStringLiteral("issues.ignored"));
     const bool ok = co_await feedback::runAction(action, done);
     if (ok) {

@@ -244,7 +244,7 @@ QCoro::Task<> KeywordsScreen::remove(QString keywordId, QString keyword)
     const bool confirmed = co_await feedback::confirmDialog(this, title, keyword, confirm, true);
     if (!confirmed)
         co_return;
-    const auto action = [id, keywordId] { return deleteKeyword(id, keywordId); };
+    const std::function action = [id, keywordId] { return deleteKeyword(id, keywordId); };
     const std::optional<QString> noToast;
     const bool ok = co_await feedback::runAction(action, noToast);
     if (ok)

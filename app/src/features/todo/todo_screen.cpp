@@ -298,7 +298,7 @@ QCoro::Task<bool> TodoScreen::act(QString busyKey, QString path, QJsonObject bod
     m_busy = busyKey;
     redraw();
     // Built outside the co_await: g++ 12 frees temporaries of a co_await expression twice.
-    const auto request = [path, body] { return Api::post(path, body); };
+    const std::function request = [path, body] { return Api::post(path, body); };
     const std::optional<QString> success = i18n::tr(QStringLiteral("common.done"));
     QCoro::Task<bool> run = feedback::runAction(request, success);
     const bool ok = co_await std::move(run);

@@ -123,8 +123,8 @@ QCoro::Task<> chooseLanguage(QString code)
 
 QCoro::Task<> showLanguageSheet(QWidget *context)
 {
-    co_await feedback::showAppSheet(context, i18n::tr(QString::fromLatin1("settings.language")),
-                                    [](AppSheet &sheet) -> QWidget * { return new LanguageList(sheet); });
+    const std::function body = [](AppSheet &sheet) -> QWidget * { return new LanguageList(sheet); };
+    co_await feedback::showAppSheet(context, i18n::tr(QString::fromLatin1("settings.language")), body);
 }
 
 } // namespace brand
