@@ -15,6 +15,13 @@ namespace {
 
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
+bool hasStatus(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }
+
+} // namespace
+
+// The stream's types are not in the anonymous namespace: the coroutine frames hold them, and
+// where sources are compiled in batches a frame's member of an internal type is warned about.
+
 // Resumes on the reply's next sign of life: headers, body bytes or the end.
 class ReplyActivity {
 public:
@@ -44,13 +51,20 @@ private:
     QMetaObject::Connection m_connections[3];
 };
 
-bool hasStatus(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }
-
 // The stream request up to its status line; aborted on cancellation.
 struct StreamStart {
     api::ReplyPtr reply;
     bool cancelled = false;
 };
+
+// Takes the stream's cancellation callback off when the stream ends, however it ends.
+struct StreamUnhook {
+    CancelHandle cancel;
+    int id;
+    ~StreamUnhook() { cancel.removeCallback(id); }
+};
+
+namespace {
 
 QCoro::Task<StreamStart> openStream(api::Transport &transport, QByteArray body, CancelHandle cancel)
 {
@@ -116,11 +130,7 @@ QCoro::AsyncGenerator<QJsonObject> ApiClient::postNdjson(QJsonObject body, Cance
     }
 
     const int id = cancel.onCancel([reply]() { reply->abort(); });
-    struct Unhook {
-        CancelHandle cancel;
-        int id;
-        ~Unhook() { cancel.removeCallback(id); }
-    } unhook{cancel, id};
+    StreamUnhook unhook{cancel, id};
 
     NdjsonReader reader;
     qint64 received = 0;
