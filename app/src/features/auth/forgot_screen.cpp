@@ -40,13 +40,12 @@ ForgotScreen::ForgotScreen(QWidget *parent)
                                ui::ButtonSize::md, [this] { sendCode(); });
     m_send->setExpand(true);
     m_send->setObjectName(QStringLiteral("forgot.send"));
-    ui::AppInput::Options emailOpt;
-    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
-    emailOpt.icon = ui::Icon("mail", true);
-    emailOpt.keyboardType = ui::KeyboardKind::email;
-    emailOpt.autofillHints = {QStringLiteral("email")};
-    emailOpt.autocorrect = false;
-    emailOpt.onSubmitted = screens::FormSubmit::enterPresses(m_send);
+    ui::AppInput::Options emailOpt{.label = ui::Text::tr(QStringLiteral("auth.email")),
+                                   .icon = ui::Icon("mail", true),
+                                   .keyboardType = ui::KeyboardKind::email,
+                                   .onSubmitted = screens::FormSubmit::enterPresses(m_send),
+                                   .autofillHints = {QStringLiteral("email")},
+                                   .autocorrect = false};
     m_emailField = new ui::AppInput(m_email, emailOpt);
     m_emailField->setObjectName(QStringLiteral("forgot.email"));
 
@@ -61,22 +60,20 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     m_sentCard->setObjectName(QStringLiteral("forgot.sent"));
     connect(m_email, &ui::TextController::textChanged, sentText, [sentText, codeSent] { sentText->setText(codeSent()); });
 
-    ui::AppInput::Options codeOpt;
-    codeOpt.label = ui::Text::tr(QStringLiteral("auth.code"));
-    codeOpt.icon = ui::Icon("dialpad");
-    codeOpt.keyboardType = ui::KeyboardKind::number;
-    codeOpt.autofillHints = {QStringLiteral("oneTimeCode")};
-    codeOpt.maxLength = 6;
-    codeOpt.letterSpacing = 6;
+    ui::AppInput::Options codeOpt{.label = ui::Text::tr(QStringLiteral("auth.code")),
+                                  .icon = ui::Icon("dialpad"),
+                                  .keyboardType = ui::KeyboardKind::number,
+                                  .autofillHints = {QStringLiteral("oneTimeCode")},
+                                  .maxLength = 6,
+                                  .letterSpacing = 6};
     m_codeField = new ui::AppInput(m_code, codeOpt);
     m_codeField->setObjectName(QStringLiteral("forgot.code"));
 
-    ui::AppInput::Options passOpt;
-    passOpt.label = ui::Text::tr(QStringLiteral("auth.newPassword"));
-    passOpt.note = ui::Text::tr(QStringLiteral("auth.passwordHint"));
-    passOpt.icon = ui::Icon("lock", true);
-    passOpt.obscure = true;
-    passOpt.autofillHints = {QStringLiteral("newPassword")};
+    ui::AppInput::Options passOpt{.label = ui::Text::tr(QStringLiteral("auth.newPassword")),
+                                  .note = ui::Text::tr(QStringLiteral("auth.passwordHint")),
+                                  .icon = ui::Icon("lock", true),
+                                  .obscure = true,
+                                  .autofillHints = {QStringLiteral("newPassword")}};
     m_passwordField = new ui::AppInput(m_password, passOpt);
     m_passwordField->setObjectName(QStringLiteral("forgot.newPassword"));
 
