@@ -95,23 +95,21 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
     }
 
     if (m_hasPassword) {
-        ui::AppInput::Options o;
-        o.label = ui::Text::tr(QStringLiteral("auth.password"));
-        o.icon = ui::Icon("lock", true);
-        o.obscure = true;
-        o.autofillHints = {QStringLiteral("password")};
+        ui::AppInput::Options o{.label = ui::Text::tr(QStringLiteral("auth.password")),
+                                .icon = ui::Icon("lock", true),
+                                .obscure = true,
+                                .autofillHints = {QStringLiteral("password")}};
         parts << new ui::AppInput(m_password, o);
         m_send = nullptr;
     } else {
         parts << ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.codeText")));
         if (m_codeSent) {
-            ui::AppInput::Options o;
-            o.label = ui::Text::tr(QStringLiteral("auth.code"));
-            o.icon = ui::Icon("dialpad");
-            o.keyboardType = ui::KeyboardKind::number;
-            o.autofillHints = {QStringLiteral("oneTimeCode")};
-            o.maxLength = 6;
-            o.letterSpacing = 6;
+            ui::AppInput::Options o{.label = ui::Text::tr(QStringLiteral("auth.code")),
+                                    .icon = ui::Icon("dialpad"),
+                                    .keyboardType = ui::KeyboardKind::number,
+                                    .autofillHints = {QStringLiteral("oneTimeCode")},
+                                    .maxLength = 6,
+                                    .letterSpacing = 6};
             parts << new ui::AppInput(m_code, o);
         }
         m_send = new ui::AppButton(ui::Text::tr(m_codeSent ? QStringLiteral("auth.resendCode") : QStringLiteral("auth.sendCode")),

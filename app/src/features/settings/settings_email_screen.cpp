@@ -57,28 +57,26 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
             t->setText(ui::Text::of(currentEmailText));
     });
 
-    ui::AppInput::Options addressOpt;
-    addressOpt.label = ui::Text::tr(QStringLiteral("settings.newEmail"));
-    addressOpt.icon = ui::Icon("mail", true);
-    addressOpt.keyboardType = ui::KeyboardKind::email;
-    addressOpt.autocorrect = false;
     m_send = settings::submitButton(ui::Text::tr(QStringLiteral("auth.sendCode")),
                                     [this] { sendCode(); });
-    addressOpt.onSubmitted = screens::FormSubmit::enterPresses(m_send);
+    ui::AppInput::Options addressOpt{.label = ui::Text::tr(QStringLiteral("settings.newEmail")),
+                                     .icon = ui::Icon("mail", true),
+                                     .keyboardType = ui::KeyboardKind::email,
+                                     .onSubmitted = screens::FormSubmit::enterPresses(m_send),
+                                     .autocorrect = false};
     m_addressField = new ui::AppInput(m_address, addressOpt);
     addChild(m_addressField);
     addChild(m_send);
 
-    ui::AppInput::Options codeOpt;
-    codeOpt.label = ui::Text::tr(QStringLiteral("auth.code"));
-    codeOpt.icon = ui::Icon("dialpad");
-    codeOpt.keyboardType = ui::KeyboardKind::number;
-    codeOpt.autofillHints = {QStringLiteral("oneTimeCode")};
-    codeOpt.maxLength = 6;
-    codeOpt.letterSpacing = 6;
     m_confirm = settings::submitButton(ui::Text::tr(QStringLiteral("common.confirm")),
                                        [this] { confirm(); });
-    codeOpt.onSubmitted = screens::FormSubmit::enterPresses(m_confirm);
+    ui::AppInput::Options codeOpt{.label = ui::Text::tr(QStringLiteral("auth.code")),
+                                  .icon = ui::Icon("dialpad"),
+                                  .keyboardType = ui::KeyboardKind::number,
+                                  .onSubmitted = screens::FormSubmit::enterPresses(m_confirm),
+                                  .autofillHints = {QStringLiteral("oneTimeCode")},
+                                  .maxLength = 6,
+                                  .letterSpacing = 6};
     m_codeField = new ui::AppInput(m_code, codeOpt);
     addChild(m_codeField);
     addChild(m_confirm);
