@@ -42,12 +42,11 @@ LeadSheet::LeadSheet(QJsonObject lead, ui::AppSheet *sheet, QWidget *parent)
     }
     parts << new ui::HRow(buttons, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
 
-    ui::AppInput::Options notesOpt;
-    notesOpt.label = ui::Text::tr(QStringLiteral("leads.notes"));
-    notesOpt.keyboardType = ui::KeyboardKind::multiline;
-    notesOpt.minLines = 3;
-    notesOpt.maxLines = std::nullopt;
-    notesOpt.enabled = canWrite;
+    ui::AppInput::Options notesOpt{.label = ui::Text::tr(QStringLiteral("leads.notes")),
+                                   .keyboardType = ui::KeyboardKind::multiline,
+                                   .maxLines = std::nullopt,
+                                   .minLines = 3,
+                                   .enabled = canWrite};
     parts << new ui::AppInput(m_notes, notesOpt);
     if (canWrite) {
         m_save = new ui::AppButton(ui::Text::tr(QStringLiteral("common.save")), ui::ButtonVariant::accent, ui::ButtonSize::md, [this] {

@@ -170,10 +170,9 @@ SocialScreen::SocialScreen(QWidget *parent)
         [this](const providers::Maps &posts) -> QWidget * {
             const auto groups = social_screen::groupByDay(posts);
             if (groups.isEmpty()) {
-                ui::EmptyState::Options o;
-                o.icon = ui::Icon("share");
-                o.title = ui::Text::tr(QStringLiteral("social.empty"));
-                o.text = ui::Text::tr(QStringLiteral("social.emptyText"));
+                ui::EmptyState::Options o{.icon = ui::Icon("share"),
+                                          .title = ui::Text::tr(QStringLiteral("social.empty")),
+                                          .text = ui::Text::tr(QStringLiteral("social.emptyText"))};
                 return new ui::EmptyState(o);
             }
             const bool canWrite = providers::appContainer->read(store::canWriteProvider).valueOr(false);

@@ -77,18 +77,17 @@ void VerifyEmailScreen::rebuild()
     }
     auto *text = (new AppText(Text::tr(QStringLiteral("verify.text"), {{QStringLiteral("email"), m_email}}), TextVariant::body))->setMuted();
     m_errorSlot = new screens::Slot;
-    ui::AppInput::Options o;
-    o.label = Text::tr(QStringLiteral("auth.code"));
-    o.icon = ui::Icon("dialpad");
-    o.keyboardType = ui::KeyboardKind::number;
-    o.autofillHints = {QStringLiteral("oneTimeCode")};
-    o.maxLines = 1;
-    o.maxLength = 6;
-    o.letterSpacing = 6;
-    o.autocorrect = false;
     m_verify = new ui::AppButton(Text::tr(QStringLiteral("verify.verify")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                  [this] { async::detach(verify(), QStringLiteral("verify-email")); });
-    o.onSubmitted = screens::FormSubmit::enterPresses(m_verify);
+    ui::AppInput::Options o{.label = Text::tr(QStringLiteral("auth.code")),
+                            .icon = ui::Icon("dialpad"),
+                            .keyboardType = ui::KeyboardKind::number,
+                            .onSubmitted = screens::FormSubmit::enterPresses(m_verify),
+                            .autofillHints = {QStringLiteral("oneTimeCode")},
+                            .maxLines = 1,
+                            .maxLength = 6,
+                            .letterSpacing = 6,
+                            .autocorrect = false};
     auto *input = new ui::AppInput(m_code, o);
     m_send = new ui::AppButton(Text(), ui::ButtonVariant::secondary, ui::ButtonSize::md,
                                [this] { async::detach(send(), QStringLiteral("verify-email")); });
