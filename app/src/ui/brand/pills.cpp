@@ -84,15 +84,13 @@ private:
         }
         const QString current = I18n::current();
         for (const AppLocale &l : i18n::locales()) {
-            AppListItem::Options o;
-            o.title = l.flag + QStringLiteral("  ") + l.name;
-            o.hue = Hue::cyan;
-            o.chevron = false;
-            if (l.code == current)
-                o.trailing = new IconView(Icon("check"), 20, &AppTheme::accent);
             const QString code = l.code;
             QPointer<AppSheet> sheet = m_sheet;
-            o.onTap = [sheet, code] { async::detach(pickLanguage(sheet, code), QStringLiteral("i18n")); };
+            AppListItem::Options o{.title = l.flag + QStringLiteral("  ") + l.name,
+                                   .hue = Hue::cyan,
+                                   .trailing = l.code == current ? new IconView(Icon("check"), 20, &AppTheme::accent) : nullptr,
+                                   .onTap = [sheet, code] { async::detach(pickLanguage(sheet, code), QStringLiteral("i18n")); },
+                                   .chevron = false};
             auto *row = new AppListItem(o);
             row->setObjectName(QStringLiteral("lang-") + l.code);
             col->addWidget(row);
