@@ -116,7 +116,7 @@ class LayoutCheckTest : public QObject {
         auto &mode = providers::appContainer->notifier(theme::themeModeProvider).controller();
         auto &locale = providers::appContainer->notifier(i18n::localeProvider).controller();
         // Turkish has the longer words and the marks below the letters (ç, ş, ğ).
-        for (const QString lang : {QStringLiteral("en"), QStringLiteral("tr")}) {
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("tr")}) {
             if (I18n::current() != lang) {
                 qmtest::wait(locale.set(lang));
                 apptest::settle();

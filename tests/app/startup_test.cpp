@@ -65,8 +65,6 @@ QString statusName()
     return {};
 }
 
-} // namespace
-
 // The module's start-up against fake platform channels: the order of its steps, and what
 // a failure in them does.
 class StartupTest : public QObject {
@@ -128,6 +126,8 @@ private Q_SLOTS:
         QTRY_COMPARE(statusName(), QStringLiteral("signedOut"));
     }
 };
+
+} // namespace
 
 QM_TEST_MAIN(StartupTest)
 #include "startup_test.moc"

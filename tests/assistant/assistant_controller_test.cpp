@@ -21,14 +21,6 @@ namespace {
 const QString kOrgA = QStringLiteral("org_anatolia");
 const QString kOrgB = QStringLiteral("org_bosphorus");
 
-QJsonObject ev(std::initializer_list<QPair<QString, QJsonValue>> fields)
-{
-    QJsonObject o;
-    for (const auto &f : fields)
-        o.insert(f.first, f.second);
-    return o;
-}
-
 QList<QJsonObject> lastBodies(const qmtest::ServiceFixture &s)
 {
     QList<QJsonObject> out;

@@ -61,7 +61,7 @@ void I18nBundlesTest::initTestCase()
 {
     m_source = qEnvironmentVariable("QM_TEST_SOURCE_DIR");
     QVERIFY2(!m_source.isEmpty(), "QM_TEST_SOURCE_DIR is not set");
-    for (const QString code : {QStringLiteral("tr"), QStringLiteral("en")}) {
+    for (const QString &code : {QStringLiteral("tr"), QStringLiteral("en")}) {
         QFile f(m_source + QStringLiteral("/app/assets/i18n/") + code + QStringLiteral(".json"));
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
         QJsonParseError error{};
@@ -127,7 +127,7 @@ void I18nBundlesTest::literalKeysExist()
     QVERIFY2(used.contains(QStringLiteral("ago.now")), "the key scan found nothing");
     QStringList missing;
     for (auto it = used.begin(); it != used.end(); ++it) {
-        for (const QString code : {QStringLiteral("tr"), QStringLiteral("en")}) {
+        for (const QString &code : {QStringLiteral("tr"), QStringLiteral("en")}) {
             if (!m_flat[code].contains(it.key()))
                 missing.append(QStringLiteral("%1 (%2, %3.json)").arg(it.key(), it.value(), code));
         }
@@ -156,7 +156,7 @@ void I18nBundlesTest::families()
 {
     QFETCH(QString, prefix);
     QFETCH(QStringList, members);
-    for (const QString code : {QStringLiteral("tr"), QStringLiteral("en")}) {
+    for (const QString &code : {QStringLiteral("tr"), QStringLiteral("en")}) {
         for (const QString &m : members)
             QVERIFY2(m_flat[code].contains(prefix + m), qPrintable(code + ".json lacks " + prefix + m));
     }

@@ -40,8 +40,6 @@ QCoro::Task<QVariant> closedWith(QStringList *log, QString path)
     co_return QVariant("closed " + path);
 }
 
-} // namespace
-
 class LinksTest : public QObject {
     Q_OBJECT
 private slots:
@@ -71,6 +69,8 @@ private:
     std::unique_ptr<engine::Engine> m_engine;
     Launcher m_launcher;
 };
+
+} // namespace
 
 void LinksTest::initTestCase()
 {

@@ -265,7 +265,7 @@ private Q_SLOTS:
             keys << QStringLiteral("connect.errors.") + QLatin1String(code);
         for (const char *status : {"connected", "notConnected", "notInstalled"})
             keys << QStringLiteral("connect.status.") + QLatin1String(status);
-        for (const QString language : {QStringLiteral("tr"), QStringLiteral("en")}) {
+        for (const QString &language : {QStringLiteral("tr"), QStringLiteral("en")}) {
             qmtest::wait(qm::I18n::use(language));
             for (const QString &key : keys)
                 QVERIFY2(qm::i18n::tr(key) != key, qPrintable(language + ": " + key));

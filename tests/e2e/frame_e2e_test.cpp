@@ -84,18 +84,6 @@ private:
     QNetworkAccessManager m_net;
 };
 
-// Whether the program logged `line` (a whole line) after it logged `marker`.
-bool reachedAfter(ProgramRun &run, const QString &marker, const QString &line, int timeoutMs = 10000)
-{
-    const auto found = [&] {
-        const QString log = run.log();
-        const qsizetype from = log.lastIndexOf(marker);
-        return from >= 0 && log.indexOf(QLatin1Char('\n') + line + QLatin1Char('\n'), from) >= 0;
-    };
-    // The run collects its output as it comes.
-    return run.waitForLog(marker, timeoutMs) && qmtest::spinUntil(found, timeoutMs);
-}
-
 // Removes the session a test left in the (private, test-only) keychain.
 void forgetSession()
 {
@@ -130,8 +118,6 @@ QStringList filesOthersMayRead()
     }
     return out;
 }
-
-} // namespace
 
 // The whole program against the stand-in: the first start, sign-in, deep links parked
 // until sign-in, the restored session and the maintenance page. The window is driven with
@@ -290,6 +276,8 @@ private Q_SLOTS:
         QVERIFY2(log.indexOf(QStringLiteral("[router] /leads")) > log.lastIndexOf(QStringLiteral("[router] /login")), qPrintable(log));
     }
 };
+
+} // namespace
 
 QM_TEST_GUILESS_MAIN(FrameE2ETest)
 #include "frame_e2e_test.moc"

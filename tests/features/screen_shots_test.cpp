@@ -103,10 +103,10 @@ struct Page {
     QList<int> widths{1360};
     Folder folder = Folder::screens;
     WidthInName widthInName = WidthInName::narrowOnly;
-    QString prefix;
+    QString prefix = {};
     QString email = kEmail;
     QString password = kPassword;
-    std::optional<bool> onlyDark; // a width looked at in one theme only
+    std::optional<bool> onlyDark = {}; // a width looked at in one theme only
 };
 
 const QString kSite = QStringLiteral("5e1a00000001");
@@ -309,7 +309,8 @@ private Q_SLOTS:
         auto *issue = qobject_cast<qm::IssueScreen *>(made);
         auto *screen = qobject_cast<AppScreen *>(issue ? issue->page() : made);
         QVERIFY(screen);
-        QVERIFY(spinUntil([&] { return page.loaded(screen); }, 5000));
+        const Loaded loaded = page.loaded;
+        QVERIFY(spinUntil([&] { return loaded(screen); }, 5000));
         QTest::qWait(600); // fades and the overview's wait for the site list
         QVERIFY(page.loaded(screen));
         QVERIFY(!textsIn(screen).isEmpty());

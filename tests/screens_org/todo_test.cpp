@@ -211,7 +211,7 @@ private Q_SLOTS:
         auto *screen = open("viewer@quillmor.example", "viewer-pass-2026");
         QVERIFY(waitCard(screen, "tsk_bos_1"));
         QVERIFY(!named(screen, "bulkBar"));
-        for (const QString &label : {"Approve", "Defer 7 days", "Reject"})
+        for (const QString &label : {QStringLiteral("Approve"), QStringLiteral("Defer 7 days"), QStringLiteral("Reject")})
             QVERIFY2(!buttonLabelled(screen, label), qPrintable(label));
         for (auto *c : shown<qm::ui::GlassCard>(screen))
             if (c->objectName().startsWith("tsk"))

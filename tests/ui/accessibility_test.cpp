@@ -135,8 +135,7 @@ private slots:
         auto *spark = new Sparkline({10, 12, 15}, 96, 26, {}, 2, root.widget.get());
         auto *bars = new Bars({3, 9, 4}, {}, 56, root.widget.get());
         auto *bar = new ProgressBar(130, &AppTheme::accent, 100, 6, root.widget.get());
-        ui::AppInput::Options o;
-        o.hint = Text("Search");
+        ui::AppInput::Options o{.hint = Text("Search")};
         auto *search = new AppInput(new TextController({}, root.widget.get()), o, root.widget.get());
         root.widget->show();
 

@@ -67,12 +67,10 @@ struct Fixture {
         r.count = int(data.size());
         r.build = [this](int i) {
             ++builds;
-            AppListItem::Options o;
-            o.title = data[i].title;
-            if (!data[i].subtitle.isEmpty())
-                o.subtitle = Text(data[i].subtitle);
-            o.trailing = new AppBadge(QString::number(i), Tone::neutral);
-            o.onTap = [this, i] { taps << i; };
+            AppListItem::Options o{.title = data[i].title,
+                                   .subtitle = data[i].subtitle.isEmpty() ? std::nullopt : std::optional(Text(data[i].subtitle)),
+                                   .trailing = new AppBadge(QString::number(i), Tone::neutral),
+                                   .onTap = [this, i] { taps << i; }};
             return new AppListItem(o);
         };
         if (reuse) {

@@ -33,14 +33,12 @@ private slots:
         auto *group = new ListGroup(Text("Keywords"), {});
         const Hue hues[] = {Hue::cyan, Hue::violet, Hue::magenta, Hue::lime, Hue::blue};
         for (int i = 0; i < 1000; ++i) {
-            AppListItem::Options o;
-            o.title = QStringLiteral("keyword number %1 with a longer tail").arg(i);
-            o.subtitle = Text(QStringLiteral("Position %1 · volume %2").arg(i % 90 + 1).arg(i * 37 % 9000));
-            o.icon = Icon("trending_up");
-            o.hue = hues[i % 5];
-            o.onTap = [] {};
-            if (i % 3 == 0)
-                o.trailing = new AppBadge(QStringLiteral("+%1").arg(i % 7), Tone::success);
+            AppListItem::Options o{.title = QStringLiteral("keyword number %1 with a longer tail").arg(i),
+                                   .subtitle = Text(QStringLiteral("Position %1 · volume %2").arg(i % 90 + 1).arg(i * 37 % 9000)),
+                                   .icon = Icon("trending_up"),
+                                   .hue = hues[i % 5],
+                                   .trailing = i % 3 == 0 ? new AppBadge(QStringLiteral("+%1").arg(i % 7), Tone::success) : nullptr,
+                                   .onTap = [] {}};
             group->addRow(new AppListItem(o));
         }
         auto *screen = new AppScreen({.title = Text("Keywords")}, {group}, root.widget.get());

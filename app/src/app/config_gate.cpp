@@ -60,12 +60,11 @@ QWidget *maintenancePage(const QJsonObject &document, bool busy)
     const MobileConfig config(document);
     auto *screen = new ui::AppScreen(ui::AppScreen::Options{.centered = true});
     screen->setObjectName(QStringLiteral("MaintenancePage"));
-    ui::EmptyState::Options o;
-    o.icon = ui::Icon("construction");
-    o.title = ui::Text::tr(QStringLiteral("config.maintenanceTitle"));
     const QString message = config.maintenanceMessage();
-    o.text = message.isEmpty() ? ui::Text::tr(QStringLiteral("config.maintenanceText")) : ui::Text(message);
-    o.tone = ui::EmptyTone::warning;
+    ui::EmptyState::Options o{.icon = ui::Icon("construction"),
+                              .title = ui::Text::tr(QStringLiteral("config.maintenanceTitle")),
+                              .text = message.isEmpty() ? ui::Text::tr(QStringLiteral("config.maintenanceText")) : ui::Text(message),
+                              .tone = ui::EmptyTone::warning};
     screen->addChild(new ui::EmptyState(o));
     auto *retry = new ui::AppButton(ui::Text::tr(QStringLiteral("common.retry")), ui::ButtonVariant::accent,
                                     ui::ButtonSize::md,
@@ -89,11 +88,10 @@ QWidget *updatePage(const QJsonObject &document)
     const MobileConfig config(document);
     auto *screen = new ui::AppScreen(ui::AppScreen::Options{.centered = true});
     screen->setObjectName(QStringLiteral("UpdateRequiredPage"));
-    ui::EmptyState::Options o;
-    o.icon = ui::Icon("system_update");
-    o.title = ui::Text::tr(QStringLiteral("config.updateTitle"));
-    o.text = ui::Text::tr(QStringLiteral("config.updateText"));
-    o.tone = ui::EmptyTone::brand;
+    ui::EmptyState::Options o{.icon = ui::Icon("system_update"),
+                              .title = ui::Text::tr(QStringLiteral("config.updateTitle")),
+                              .text = ui::Text::tr(QStringLiteral("config.updateText")),
+                              .tone = ui::EmptyTone::brand};
     screen->addChild(new ui::EmptyState(o));
     if (const auto store = config.storeUrl(); store && links::opensExternally(*store)) {
         const QString url = *store;

@@ -8,16 +8,15 @@ NotFoundScreen::NotFoundScreen(QWidget *parent)
     : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("notFound.title")), .centered = true}, {}, parent)
 {
     setObjectName(QStringLiteral("NotFoundScreen"));
-    ui::EmptyState::Options o;
-    o.icon = ui::Icon("explore");
-    o.title = ui::Text::tr(QStringLiteral("notFound.title"));
-    o.text = ui::Text::tr(QStringLiteral("notFound.text"));
-    o.actionLabel = ui::Text::tr(QStringLiteral("notFound.home"));
-    o.onAction = [this] {
-        // Replaced, not pushed: nothing of the unknown location stays to go back to.
-        navigation::go(QStringLiteral("/"));
-    };
-    o.tone = ui::EmptyTone::brand;
+    ui::EmptyState::Options o{.icon = ui::Icon("explore"),
+                              .title = ui::Text::tr(QStringLiteral("notFound.title")),
+                              .text = ui::Text::tr(QStringLiteral("notFound.text")),
+                              .actionLabel = ui::Text::tr(QStringLiteral("notFound.home")),
+                              .onAction = [this] {
+                                  // Replaced, not pushed: nothing of the unknown location stays to go back to.
+                                  navigation::go(QStringLiteral("/"));
+                              },
+                              .tone = ui::EmptyTone::brand};
     addChild(new ui::EmptyState(o));
 }
 

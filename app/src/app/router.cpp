@@ -23,14 +23,14 @@ void PageResult::complete(QVariant v)
     }
 }
 
-namespace {
+// Not internal to the file: a coroutine frame holds it, and where sources are compiled in
+// batches a frame's member of an internal type is warned about.
 struct ResultAwaiter {
     std::shared_ptr<PageResult> result;
     bool await_ready() const noexcept { return result->done; }
     void await_suspend(std::coroutine_handle<> h) noexcept { result->waiter = h; }
     QVariant await_resume() const { return result->value; }
 };
-} // namespace
 
 } // namespace detail
 

@@ -38,6 +38,11 @@ bool isModel(const QString &m)
     return m.isEmpty() || m == QLatin1String("opus") || m == QLatin1String("sonnet") || m == QLatin1String("haiku");
 }
 
+} // namespace
+
+// The run's types are not in the anonymous namespace: its coroutine frame holds them, and
+// where sources are compiled in batches a frame's member of an internal type is warned about.
+
 // What a run has seen of its process, told by the process's signals. Its exit is known
 // only from `finished`: QProcess reports the state "not running" before it has settled
 // the exit status.
@@ -145,6 +150,8 @@ private:
     std::optional<CancelHandle> m_handle;
     int m_callback = -1;
 };
+
+namespace {
 
 QString capitalised(const QString &s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
 
@@ -428,7 +435,7 @@ QCoro::AsyncGenerator<QJsonObject> CliBridge::runClaude(QString deviceName, QStr
     bool hasResult = false;
     QByteArray pending;
     QByteArray errors;
-    const auto takeErrors = [&] {
+    const std::function takeErrors = [&] {
         errors += process->readAllStandardError();
         if (errors.size() > kErrorTail)
             errors = errors.right(kErrorTail);

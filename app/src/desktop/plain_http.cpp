@@ -23,17 +23,6 @@ QNetworkAccessManager &manager()
     return *nam;
 }
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
 void requireSuccess(QNetworkReply *reply)
 {
     if (reply->error() == QNetworkReply::OperationCanceledError)
@@ -44,6 +33,21 @@ void requireSuccess(QNetworkReply *reply)
     if (status < 200 || status > 299)
         throw std::runtime_error("status " + std::to_string(status));
 }
+
+} // namespace
+
+// Not in the anonymous namespace: coroutine frames hold these, and where sources are
+// compiled in batches a frame's member of an internal type is warned about.
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // A GET that follows a redirect only where `allow` says (any, without a rule). Every hop is
 // checked, not only the first; a refused one ends the reply and its target is kept.
@@ -77,8 +81,6 @@ struct GuardedGet {
     }
 };
 
-} // namespace
-
 QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout, RedirectRule allowRedirect)
 {
     QNetworkRequest request(url);
@@ -108,7 +110,7 @@ QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, RedirectRule
     auto tooLarge = std::make_shared<bool>(false);
     auto written = std::make_shared<qint64>(0);
     // Bytes beyond the announced size are never written: the download stops at once.
-    const auto take = [f, r, expectedSize, writeFailed, tooLarge, written](const QByteArray &chunk) {
+    const std::function take = [f, r, expectedSize, writeFailed, tooLarge, written](const QByteArray &chunk) {
         if (*tooLarge)
             return;
         if (expectedSize > 0 && *written + chunk.size() > expectedSize) {

@@ -19,7 +19,13 @@ using namespace std::chrono_literals;
 using providers::Map;
 using providers::Maps;
 
-enum class Poll { none, slow };
+} // namespace
+
+// Not in the anonymous namespace, as NextSessionChange below: coroutine frames hold them, and
+// where sources are compiled in batches a frame's member of an internal type is warned about.
+enum class ProviderPoll { none, slow };
+
+namespace {
 
 // The request goes out one turn later: a change of organisation and the epoch bump that
 // follows it in the same turn then cost one request per cell, not two.
@@ -31,11 +37,11 @@ QCoro::Task<> _nextTurn(state::Ref &ref)
 }
 
 template <class T>
-QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), Poll poll)
+QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), ProviderPoll poll)
 {
     co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
-    if (poll == Poll::slow)
+    if (poll == ProviderPoll::slow)
         RefCache::refreshEvery(ref, Api::client().options().slowRefetch);
     co_await _nextTurn(ref);
     co_return co_await fetch();
@@ -51,7 +57,7 @@ QCoro::Task<T> _member(state::Ref &ref, QCoro::Task<T> (*fetch)(A), A arg)
 }
 
 template <class T>
-state::Provider<T> _p(QCoro::Task<T> (*fetch)(), const char *name, Poll poll = Poll::none)
+state::Provider<T> _p(QCoro::Task<T> (*fetch)(), const char *name, ProviderPoll poll = ProviderPoll::none)
 {
     return state::Provider<T>([fetch, poll](state::Ref &ref) { return _single<T>(ref, fetch, poll); },
                               {.autoDispose = true, .name = QString::fromLatin1(name)});
@@ -135,6 +141,8 @@ QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
     co_return reply;
 }
 
+} // namespace
+
 // Resumes on the session's next change. The connection is direct and undone with the
 // waiting frame, which a rebuild may destroy between a change and a queued call.
 class NextSessionChange {
@@ -156,8 +164,6 @@ private:
     api::Session &m_session;
     QMetaObject::Connection m_connection;
 };
-
-} // namespace
 
 int CacheEpoch::bump()
 {
@@ -196,7 +202,7 @@ namespace providers {
 const state::NotifierProvider<CacheEpoch> cacheEpochProvider({.name = QStringLiteral("cacheEpochProvider")});
 
 const state::Provider<Map> overviewProvider = _p(&_overview, "overviewProvider");
-const state::Provider<Map> meProvider = _p(&_me, "meProvider", Poll::slow);
+const state::Provider<Map> meProvider = _p(&_me, "meProvider", ProviderPoll::slow);
 const state::Provider<Maps> sitesProvider = _p(&_sites, "sitesProvider");
 const state::Family<QString, Map> siteProvider(
     [](state::Ref &ref, const QString &id) { return _siteBuild(ref, id); },
@@ -218,7 +224,7 @@ const state::Provider<Maps> membersProvider = _p(&_members, "membersProvider");
 const state::Provider<Maps> reportsProvider = _p(&_reports, "reportsProvider");
 const state::Provider<Maps> socialPostsProvider = _p(&_socialPosts, "socialPostsProvider");
 const state::Provider<Map> billingProvider = _p(&_billing, "billingProvider");
-const state::Provider<Map> notificationsProvider = _p(&_notifications, "notificationsProvider", Poll::slow);
+const state::Provider<Map> notificationsProvider = _p(&_notifications, "notificationsProvider", ProviderPoll::slow);
 const state::Provider<Maps> devicesProvider = _p(&_devices, "devicesProvider");
 const state::Provider<Maps> sessionsProvider = _p(&_sessions, "sessionsProvider");
 const state::Provider<Map> deletePreviewProvider = _p(&_deletePreview, "deletePreviewProvider");

@@ -134,7 +134,7 @@ QCoro::Task<QJsonObject> switchOrg(QString orgId)
 
 QCoro::Task<std::optional<QJsonObject>> refreshMe()
 {
-    const auto orgId = [] {
+    const std::function orgId = [] {
         const auto &org = AuthStore::instance().value().org;
         return org ? OrgSummary(*org).id() : QString();
     };

@@ -138,7 +138,7 @@ QCoro::Task<> AssistantController::_run(QList<AsMsg> history, QList<AsMsg> messa
     // a stopped service request says nothing more.
     const bool local = state().engine == QLatin1String("claude");
     bool asked = false;
-    const auto stopped = [&] { return handle.isCancelled() && !local; };
+    const std::function stopped = [&] { return handle.isCancelled() && !local; };
     try {
         // Stopped while the configuration loaded: nothing is asked.
         if (!handle.isCancelled()) {

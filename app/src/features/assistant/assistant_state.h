@@ -55,6 +55,20 @@ struct AsConfig {
     bool operator==(const AsConfig &) const = default;
 };
 
+// What AssistantState::copyWith changes; an absent field keeps its value (so `config`
+// cannot go back to absent through it). Outside the state: a nested type could not be the
+// defaulted argument of copyWith with these member initialisers.
+struct AssistantChanges {
+    std::optional<QList<AsMsg>> messages = {};
+    std::optional<bool> busy = {};
+    std::optional<QStringList> steps = {};
+    std::optional<AsConfig> config = {};
+    std::optional<QString> model = {};
+    std::optional<QString> site = {};
+    std::optional<QString> engine = {};
+    std::optional<bool> claudeAvailable = {};
+};
+
 // The chat of the current organisation. Deliberately without equality: every assignment
 // tells the listeners, also one that changes nothing.
 struct AssistantState {
@@ -67,18 +81,7 @@ struct AssistantState {
     QString engine = QStringLiteral("claude"); // "server" or "claude"
     bool claudeAvailable = false;
 
-    // What copyWith changes; an absent field keeps its value (so `config` cannot go back
-    // to absent through it).
-    struct Changes {
-        std::optional<QList<AsMsg>> messages;
-        std::optional<bool> busy;
-        std::optional<QStringList> steps;
-        std::optional<AsConfig> config;
-        std::optional<QString> model;
-        std::optional<QString> site;
-        std::optional<QString> engine;
-        std::optional<bool> claudeAvailable;
-    };
+    using Changes = AssistantChanges;
     AssistantState copyWith(Changes changes = {}) const;
 
     // The site the configuration offers under `site`; none without configuration or match.

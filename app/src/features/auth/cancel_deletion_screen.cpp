@@ -37,19 +37,17 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
                                  ui::ButtonSize::md, [this] { cancelDeletion(); });
     m_cancel->setExpand(true);
     m_cancel->setObjectName(QStringLiteral("cancelDeletion.cancel"));
-    ui::AppInput::Options emailOpt;
-    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
-    emailOpt.icon = ui::Icon("mail", true);
-    emailOpt.keyboardType = ui::KeyboardKind::email;
-    emailOpt.autocorrect = false;
-    emailOpt.onSubmitted = screens::FormSubmit::enterPresses(m_cancel);
+    ui::AppInput::Options emailOpt{.label = ui::Text::tr(QStringLiteral("auth.email")),
+                                   .icon = ui::Icon("mail", true),
+                                   .keyboardType = ui::KeyboardKind::email,
+                                   .onSubmitted = screens::FormSubmit::enterPresses(m_cancel),
+                                   .autocorrect = false};
     auto *emailField = new ui::AppInput(m_email, emailOpt);
     emailField->setObjectName(QStringLiteral("cancelDeletion.email"));
-    ui::AppInput::Options passOpt;
-    passOpt.label = ui::Text::tr(QStringLiteral("auth.password"));
-    passOpt.icon = ui::Icon("lock", true);
-    passOpt.obscure = true;
-    passOpt.onSubmitted = emailOpt.onSubmitted;
+    ui::AppInput::Options passOpt{.label = ui::Text::tr(QStringLiteral("auth.password")),
+                                  .icon = ui::Icon("lock", true),
+                                  .obscure = true,
+                                  .onSubmitted = emailOpt.onSubmitted};
     auto *passwordField = new ui::AppInput(m_password, passOpt);
     passwordField->setObjectName(QStringLiteral("cancelDeletion.password"));
 

@@ -40,13 +40,12 @@ ForgotScreen::ForgotScreen(QWidget *parent)
                                ui::ButtonSize::md, [this] { sendCode(); });
     m_send->setExpand(true);
     m_send->setObjectName(QStringLiteral("forgot.send"));
-    ui::AppInput::Options emailOpt;
-    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
-    emailOpt.icon = ui::Icon("mail", true);
-    emailOpt.keyboardType = ui::KeyboardKind::email;
-    emailOpt.autofillHints = {QStringLiteral("email")};
-    emailOpt.autocorrect = false;
-    emailOpt.onSubmitted = screens::FormSubmit::enterPresses(m_send);
+    ui::AppInput::Options emailOpt{.label = ui::Text::tr(QStringLiteral("auth.email")),
+                                   .icon = ui::Icon("mail", true),
+                                   .keyboardType = ui::KeyboardKind::email,
+                                   .onSubmitted = screens::FormSubmit::enterPresses(m_send),
+                                   .autofillHints = {QStringLiteral("email")},
+                                   .autocorrect = false};
     m_emailField = new ui::AppInput(m_email, emailOpt);
     m_emailField->setObjectName(QStringLiteral("forgot.email"));
 
@@ -64,12 +63,11 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     m_codeField = ui::codeField(m_code);
     m_codeField->setObjectName(QStringLiteral("forgot.code"));
 
-    ui::AppInput::Options passOpt;
-    passOpt.label = ui::Text::tr(QStringLiteral("auth.newPassword"));
-    passOpt.note = ui::Text::tr(QStringLiteral("auth.passwordHint"));
-    passOpt.icon = ui::Icon("lock", true);
-    passOpt.obscure = true;
-    passOpt.autofillHints = {QStringLiteral("newPassword")};
+    ui::AppInput::Options passOpt{.label = ui::Text::tr(QStringLiteral("auth.newPassword")),
+                                  .note = ui::Text::tr(QStringLiteral("auth.passwordHint")),
+                                  .icon = ui::Icon("lock", true),
+                                  .obscure = true,
+                                  .autofillHints = {QStringLiteral("newPassword")}};
     m_passwordField = new ui::AppInput(m_password, passOpt);
     m_passwordField->setObjectName(QStringLiteral("forgot.newPassword"));
 

@@ -94,24 +94,22 @@ LoginForm::LoginForm(QWidget *parent)
     m_signIn->setTrailingIcon(ui::Icon("arrow_forward"))->setExpand(true);
     m_signIn->setObjectName(QStringLiteral("login.signIn"));
 
-    ui::AppInput::Options emailOpt;
-    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
-    emailOpt.icon = ui::Icon("mail", true);
-    emailOpt.keyboardType = ui::KeyboardKind::email;
-    emailOpt.autofillHints = {QStringLiteral("username"), QStringLiteral("email")};
-    emailOpt.autocorrect = false;
-    emailOpt.hint = ui::Text::tr(QStringLiteral("auth.emailHint"));
-    emailOpt.onSubmitted = screens::FormSubmit::enterPresses(m_signIn);
+    ui::AppInput::Options emailOpt{.label = ui::Text::tr(QStringLiteral("auth.email")),
+                                   .hint = ui::Text::tr(QStringLiteral("auth.emailHint")),
+                                   .icon = ui::Icon("mail", true),
+                                   .keyboardType = ui::KeyboardKind::email,
+                                   .onSubmitted = screens::FormSubmit::enterPresses(m_signIn),
+                                   .autofillHints = {QStringLiteral("username"), QStringLiteral("email")},
+                                   .autocorrect = false};
     auto *emailField = new ui::AppInput(m_email, emailOpt);
     m_emailField = emailField;
     emailField->setObjectName(QStringLiteral("login.email"));
 
-    ui::AppInput::Options passOpt;
-    passOpt.label = ui::Text::tr(QStringLiteral("auth.password"));
-    passOpt.icon = ui::Icon("lock", true);
-    passOpt.obscure = true;
-    passOpt.autofillHints = {QStringLiteral("password")};
-    passOpt.onSubmitted = emailOpt.onSubmitted;
+    ui::AppInput::Options passOpt{.label = ui::Text::tr(QStringLiteral("auth.password")),
+                                  .icon = ui::Icon("lock", true),
+                                  .obscure = true,
+                                  .onSubmitted = emailOpt.onSubmitted,
+                                  .autofillHints = {QStringLiteral("password")}};
     auto *passwordField = new ui::AppInput(m_password, passOpt);
     passwordField->setObjectName(QStringLiteral("login.password"));
 

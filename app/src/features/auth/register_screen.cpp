@@ -98,29 +98,25 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     m_error = new screens::ErrorSlot(QStringLiteral("register.error"));
     m_submit = new screens::FormSubmit(this, [this] { changed(); }, m_error);
 
-    ui::AppInput::Options nameOpt;
-    nameOpt.label = ui::Text::tr(QStringLiteral("auth.name"));
-    nameOpt.icon = ui::Icon("person", true);
-    nameOpt.autofillHints = {QStringLiteral("name")};
-    nameOpt.textCapitalization = ui::Capitalization::words;
-    ui::AppInput::Options companyOpt;
-    companyOpt.label = ui::Text::tr(QStringLiteral("auth.company"));
-    companyOpt.note = ui::Text::tr(QStringLiteral("auth.companyHint"));
-    companyOpt.icon = ui::Icon("business", true);
-    companyOpt.autofillHints = {QStringLiteral("organizationName")};
-    ui::AppInput::Options emailOpt;
-    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
-    emailOpt.icon = ui::Icon("mail", true);
-    emailOpt.keyboardType = ui::KeyboardKind::email;
-    emailOpt.autofillHints = {QStringLiteral("email")};
-    emailOpt.autocorrect = false;
-    ui::AppInput::Options passOpt;
-    passOpt.label = ui::Text::tr(QStringLiteral("auth.password"));
-    passOpt.note = ui::Text::tr(QStringLiteral("auth.passwordHint"));
-    passOpt.icon = ui::Icon("lock", true);
-    passOpt.obscure = true;
-    passOpt.autofillHints = {QStringLiteral("newPassword")};
-    passOpt.onSubmitted = [this] { submit(); };
+    ui::AppInput::Options nameOpt{.label = ui::Text::tr(QStringLiteral("auth.name")),
+                                  .icon = ui::Icon("person", true),
+                                  .autofillHints = {QStringLiteral("name")},
+                                  .textCapitalization = ui::Capitalization::words};
+    ui::AppInput::Options companyOpt{.label = ui::Text::tr(QStringLiteral("auth.company")),
+                                     .note = ui::Text::tr(QStringLiteral("auth.companyHint")),
+                                     .icon = ui::Icon("business", true),
+                                     .autofillHints = {QStringLiteral("organizationName")}};
+    ui::AppInput::Options emailOpt{.label = ui::Text::tr(QStringLiteral("auth.email")),
+                                   .icon = ui::Icon("mail", true),
+                                   .keyboardType = ui::KeyboardKind::email,
+                                   .autofillHints = {QStringLiteral("email")},
+                                   .autocorrect = false};
+    ui::AppInput::Options passOpt{.label = ui::Text::tr(QStringLiteral("auth.password")),
+                                  .note = ui::Text::tr(QStringLiteral("auth.passwordHint")),
+                                  .icon = ui::Icon("lock", true),
+                                  .obscure = true,
+                                  .onSubmitted = [this] { submit(); },
+                                  .autofillHints = {QStringLiteral("newPassword")}};
 
     // The consent line: texts and the two links wrapping as one sentence, the switch beside it.
     auto *sentence = new QWidget;

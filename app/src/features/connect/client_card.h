@@ -17,13 +17,13 @@ class ClientCard : public ui::GlassCard {
     Q_OBJECT
 public:
     struct Options {
-        AiClientState state;
-        ui::Icon icon;
-        QString nameKey;
-        QString descKey;
+        AiClientState state = {};
+        ui::Icon icon = {};
+        QString nameKey = {};
+        QString descKey = {};
         bool busy = false;     // this tool's toggle runs
         bool disabled = false; // another tool's toggle runs
-        std::function<void()> onToggle;
+        std::function<void()> onToggle = {};
     };
 
     explicit ClientCard(Options options, QWidget *parent = nullptr);

@@ -153,14 +153,14 @@ void ConnectScreen::render()
     }
     QList<QWidget *> cards;
     for (const AiClientState &state : *m_states) {
-        connect::ClientCard::Options o;
-        o.state = state;
-        o.icon = connect::ClientCard::iconOf(state.id);
-        o.nameKey = nameKey(state.id);
-        o.descKey = descKey(state.id);
-        o.busy = m_busy == state.id;
-        o.disabled = m_busy.has_value() && !o.busy;
-        o.onToggle = [this, state] { async::detach(toggle(state), kConnectArea); };
+        const bool busy = m_busy == state.id;
+        connect::ClientCard::Options o{.state = state,
+                                       .icon = connect::ClientCard::iconOf(state.id),
+                                       .nameKey = nameKey(state.id),
+                                       .descKey = descKey(state.id),
+                                       .busy = busy,
+                                       .disabled = m_busy.has_value() && !busy,
+                                       .onToggle = [this, state] { async::detach(toggle(state), kConnectArea); }};
         cards << new connect::ClientCard(o);
     }
     // A plain column: the kit's VCol keeps to its preferred height, which would cut cards

@@ -43,12 +43,11 @@ LeadSheet::LeadSheet(QJsonObject lead, ui::AppSheet *sheet, QWidget *parent)
     }
     parts << new ui::HRow(buttons, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
 
-    ui::AppInput::Options notesOpt;
-    notesOpt.label = ui::Text::tr(QStringLiteral("leads.notes"));
-    notesOpt.keyboardType = ui::KeyboardKind::multiline;
-    notesOpt.minLines = 3;
-    notesOpt.maxLines = std::nullopt;
-    notesOpt.enabled = canWrite;
+    ui::AppInput::Options notesOpt{.label = ui::Text::tr(QStringLiteral("leads.notes")),
+                                   .keyboardType = ui::KeyboardKind::multiline,
+                                   .maxLines = std::nullopt,
+                                   .minLines = 3,
+                                   .enabled = canWrite};
     parts << new ui::AppInput(m_notes, notesOpt);
     if (canWrite) {
         m_save = new ui::AppButton(ui::Text::tr(QStringLiteral("common.save")), ui::ButtonVariant::accent, ui::ButtonSize::md, [this] {
@@ -103,8 +102,8 @@ QCoro::Task<> LeadSheet::_update(QJsonObject body)
     m_busy = true;
     if (m_save)
         m_save->setBusy(true);
-    const bool ok =
-        co_await feedback::runAction([&id, &body] { return api::updateLead(id, body); }, i18n::tr(QStringLiteral("common.saved")));
+    const std::function save = [&id, &body] { return api::updateLead(id, body); };
+    const bool ok = co_await feedback::runAction(save, i18n::tr(QStringLiteral("common.saved")));
     if (!self)
         co_return;
     m_busy = false;

@@ -174,10 +174,9 @@ void LeadsScreen::showFilter()
         providers::leadsProvider(m_filter),
         [this](const providers::Maps &leads) -> QWidget * {
             if (leads.isEmpty()) {
-                ui::EmptyState::Options o;
-                o.icon = ui::Icon("call");
-                o.title = ui::Text::tr(QStringLiteral("leads.empty"));
-                o.text = ui::Text::tr(QStringLiteral("leads.emptyText"));
+                ui::EmptyState::Options o{.icon = ui::Icon("call"),
+                                          .title = ui::Text::tr(QStringLiteral("leads.empty")),
+                                          .text = ui::Text::tr(QStringLiteral("leads.emptyText"))};
                 return new ui::EmptyState(o);
             }
             ui::LazyList::Rows rows;

@@ -89,12 +89,11 @@ private:
 
 ui::AppListItem *item(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
 {
-    ui::AppListItem::Options o;
-    o.title = std::move(title);
-    o.subtitle = std::move(subtitle);
-    o.icon = std::move(icon);
-    o.hue = hue;
-    o.onTap = std::move(onTap);
+    ui::AppListItem::Options o{.title = std::move(title),
+                               .subtitle = std::move(subtitle),
+                               .icon = std::move(icon),
+                               .hue = hue,
+                               .onTap = std::move(onTap)};
     return new ui::AppListItem(o);
 }
 
@@ -165,20 +164,20 @@ void MoreScreen::rebuild()
 
     if (auth.org) {
         const OrgSummary org(*auth.org);
-        ui::AppListItem::Options o;
-        o.title = Text(org.name());
-        o.subtitle = Text::tr(QStringLiteral("org.role.") + org.role());
-        o.icon = ui::Icon("business");
-        o.hue = Hue::cyan;
-        if (auth.orgs.size() >= 2) {
-            o.trailing = new ui::AppBadge(Text(QString::number(auth.orgs.size())), Tone::cyan);
-            o.onTap = [self] {
-                if (self)
-                    screens::open(self, QStringLiteral("/org-switcher"));
-            };
-        } else {
-            o.chevron = false;
-        }
+        // With one organisation there is nothing to switch to.
+        const bool switches = auth.orgs.size() >= 2;
+        const std::function<void()> openSwitcher = [self] {
+            if (self)
+                screens::open(self, QStringLiteral("/org-switcher"));
+        };
+        ui::AppListItem::Options o{.title = Text(org.name()),
+                                   .subtitle = Text::tr(QStringLiteral("org.role.") + org.role()),
+                                   .icon = ui::Icon("business"),
+                                   .hue = Hue::cyan,
+                                   .trailing =
+                                       switches ? new ui::AppBadge(Text(QString::number(auth.orgs.size())), Tone::cyan) : nullptr,
+                                   .onTap = switches ? openSwitcher : nullptr,
+                                   .chevron = switches ? std::nullopt : std::optional(false)};
         auto *orgRow = new ui::AppListItem(o);
         orgRow->setObjectName(QStringLiteral("orgRow"));
         const auto go = [self](const char *path) {

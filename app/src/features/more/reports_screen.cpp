@@ -110,10 +110,9 @@ ReportsScreen::ReportsScreen(QWidget *parent)
         providers::reportsProvider,
         [this](const providers::Maps &reports) -> QWidget * {
             if (reports.isEmpty()) {
-                ui::EmptyState::Options o;
-                o.icon = ui::Icon("description");
-                o.title = ui::Text::tr(QStringLiteral("reports.empty"));
-                o.text = ui::Text::tr(QStringLiteral("reports.emptyText"));
+                ui::EmptyState::Options o{.icon = ui::Icon("description"),
+                                          .title = ui::Text::tr(QStringLiteral("reports.empty")),
+                                          .text = ui::Text::tr(QStringLiteral("reports.emptyText"))};
                 return new ui::EmptyState(o);
             }
             QList<QWidget *> cards;

@@ -145,8 +145,8 @@ QList<DayGroup> groupByDay(const QList<QJsonObject> &posts)
 
 QCoro::Task<> act(QString postId, QString action)
 {
-    const bool ok = co_await feedback::runAction([&postId, &action] { return api::socialPostAction(postId, action); },
-                                                 i18n::tr(QStringLiteral("common.done")));
+    const std::function send = [&postId, &action] { return api::socialPostAction(postId, action); };
+    const bool ok = co_await feedback::runAction(send, i18n::tr(QStringLiteral("common.done")));
     if (ok) {
         providers::appContainer->invalidate(providers::socialPostsProvider);
         Invalidations::invalidateCounts();
@@ -165,10 +165,9 @@ SocialScreen::SocialScreen(QWidget *parent)
         [this](const providers::Maps &posts) -> QWidget * {
             const auto groups = social_screen::groupByDay(posts);
             if (groups.isEmpty()) {
-                ui::EmptyState::Options o;
-                o.icon = ui::Icon("share");
-                o.title = ui::Text::tr(QStringLiteral("social.empty"));
-                o.text = ui::Text::tr(QStringLiteral("social.emptyText"));
+                ui::EmptyState::Options o{.icon = ui::Icon("share"),
+                                          .title = ui::Text::tr(QStringLiteral("social.empty")),
+                                          .text = ui::Text::tr(QStringLiteral("social.emptyText"))};
                 return new ui::EmptyState(o);
             }
             const bool canWrite = screens::canWrite();

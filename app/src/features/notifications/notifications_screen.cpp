@@ -124,10 +124,9 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
         [this](const providers::Map &doc) -> QWidget * {
             const auto items = NotificationsResult(doc).items();
             if (items.isEmpty()) {
-                ui::EmptyState::Options empty;
-                empty.icon = ui::Icon("notifications_off");
-                empty.title = Text::tr(QStringLiteral("notifications.empty"));
-                empty.text = Text::tr(QStringLiteral("notifications.emptyText"));
+                ui::EmptyState::Options empty{.icon = ui::Icon("notifications_off"),
+                                              .title = Text::tr(QStringLiteral("notifications.empty")),
+                                              .text = Text::tr(QStringLiteral("notifications.emptyText"))};
                 return new ui::EmptyState(empty);
             }
             ui::LazyList::Rows rows;

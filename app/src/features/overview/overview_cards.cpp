@@ -34,9 +34,7 @@ QString integerText(qint64 n) { return QString::number(n); }
 
 ui::StatTile::Options tileOf(Text label, Text value)
 {
-    ui::StatTile::Options o;
-    o.label = std::move(label);
-    o.value = std::move(value);
+    ui::StatTile::Options o{.label = std::move(label), .value = std::move(value)};
     return o;
 }
 

@@ -107,13 +107,11 @@ QWidget *emailBanner()
 ui::Section *section(const char *eyebrow, const char *title, const QList<QWidget *> &children, QWidget *page = nullptr,
                      QString seeAll = {})
 {
-    ui::Section::Options o;
-    o.eyebrow = Text::tr(QString::fromLatin1(eyebrow));
-    o.title = Text::tr(QString::fromLatin1(title));
-    if (page) {
-        o.actionLabel = Text::tr(QStringLiteral("common.seeAll"));
-        o.onAction = [page, seeAll] { screens::open(page, seeAll); };
-    }
+    // Without a label there is no action.
+    ui::Section::Options o{.eyebrow = Text::tr(QString::fromLatin1(eyebrow)),
+                           .title = Text::tr(QString::fromLatin1(title)),
+                           .actionLabel = page ? std::optional(Text::tr(QStringLiteral("common.seeAll"))) : std::nullopt,
+                           .onAction = [page, seeAll] { screens::open(page, seeAll); }};
     return new ui::Section(o, children);
 }
 
@@ -157,13 +155,12 @@ QWidget *OverviewScreen::buildBody(const providers::Map &doc)
     const Overview overview(doc);
     if (overview.sites() == 0) {
         // Nothing else of the document shows, and the action is offered whatever the role.
-        ui::EmptyState::Options empty;
-        empty.icon = ui::Icon("public");
-        empty.title = Text::tr(QStringLiteral("overview.noSites"));
-        empty.text = Text::tr(QStringLiteral("overview.noSitesText"));
-        empty.actionLabel = Text::tr(QStringLiteral("sites.add"));
-        empty.onAction = [this] { screens::open(this, QStringLiteral("/sites/new")); };
-        empty.tone = ui::EmptyTone::brand;
+        ui::EmptyState::Options empty{.icon = ui::Icon("public"),
+                                      .title = Text::tr(QStringLiteral("overview.noSites")),
+                                      .text = Text::tr(QStringLiteral("overview.noSitesText")),
+                                      .actionLabel = Text::tr(QStringLiteral("sites.add")),
+                                      .onAction = [this] { screens::open(this, QStringLiteral("/sites/new")); },
+                                      .tone = ui::EmptyTone::brand};
         auto *view = new ui::EmptyState(empty);
         FirstDataFrame::watch(view);
         return view;

@@ -93,11 +93,10 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
     }
 
     if (m_hasPassword) {
-        ui::AppInput::Options o;
-        o.label = ui::Text::tr(QStringLiteral("auth.password"));
-        o.icon = ui::Icon("lock", true);
-        o.obscure = true;
-        o.autofillHints = {QStringLiteral("password")};
+        ui::AppInput::Options o{.label = ui::Text::tr(QStringLiteral("auth.password")),
+                                .icon = ui::Icon("lock", true),
+                                .obscure = true,
+                                .autofillHints = {QStringLiteral("password")}};
         parts << new ui::AppInput(m_password, o);
         m_send = nullptr;
     } else {

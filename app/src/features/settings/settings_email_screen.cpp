@@ -42,14 +42,13 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
             t->setText(ui::Text::of(currentEmailText));
     });
 
-    ui::AppInput::Options addressOpt;
-    addressOpt.label = ui::Text::tr(QStringLiteral("settings.newEmail"));
-    addressOpt.icon = ui::Icon("mail", true);
-    addressOpt.keyboardType = ui::KeyboardKind::email;
-    addressOpt.autocorrect = false;
     m_send = settings::submitButton(ui::Text::tr(QStringLiteral("auth.sendCode")),
                                     [this] { sendCode(); });
-    addressOpt.onSubmitted = screens::FormSubmit::enterPresses(m_send);
+    ui::AppInput::Options addressOpt{.label = ui::Text::tr(QStringLiteral("settings.newEmail")),
+                                     .icon = ui::Icon("mail", true),
+                                     .keyboardType = ui::KeyboardKind::email,
+                                     .onSubmitted = screens::FormSubmit::enterPresses(m_send),
+                                     .autocorrect = false};
     m_addressField = new ui::AppInput(m_address, addressOpt);
     addChild(m_addressField);
     addChild(m_send);

@@ -19,12 +19,11 @@ namespace {
 
 ui::AppInput::Options passwordOptions(const char *label, const char *autofill, ui::AppButton *submit)
 {
-    ui::AppInput::Options o;
-    o.onSubmitted = screens::FormSubmit::enterPresses(submit);
-    o.label = ui::Text::tr(QString::fromLatin1(label));
-    o.icon = ui::Icon("lock", true);
-    o.obscure = true;
-    o.autofillHints = {QString::fromLatin1(autofill)};
+    ui::AppInput::Options o{.label = ui::Text::tr(QString::fromLatin1(label)),
+                            .icon = ui::Icon("lock", true),
+                            .obscure = true,
+                            .onSubmitted = screens::FormSubmit::enterPresses(submit),
+                            .autofillHints = {QString::fromLatin1(autofill)}};
     return o;
 }
 

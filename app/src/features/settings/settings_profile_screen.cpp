@@ -20,18 +20,16 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     m_submit = new screens::FormSubmit(this, [this] { changed(); });
 
     m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")), [this] { save(); });
-    ui::AppInput::Options nameOpt;
-    nameOpt.label = ui::Text::tr(QStringLiteral("auth.name"));
-    nameOpt.icon = ui::Icon("person", true);
-    nameOpt.autofillHints = {QStringLiteral("name")};
-    nameOpt.onSubmitted = screens::FormSubmit::enterPresses(m_save);
+    ui::AppInput::Options nameOpt{.label = ui::Text::tr(QStringLiteral("auth.name")),
+                                  .icon = ui::Icon("person", true),
+                                  .onSubmitted = screens::FormSubmit::enterPresses(m_save),
+                                  .autofillHints = {QStringLiteral("name")}};
     addChild(new ui::AppInput(m_name, nameOpt));
 
-    ui::AppInput::Options emailOpt;
-    emailOpt.label = ui::Text::tr(QStringLiteral("auth.email"));
-    emailOpt.note = ui::Text::tr(QStringLiteral("settings.emailChangeHint"));
-    emailOpt.icon = ui::Icon("mail", true);
-    emailOpt.enabled = false;
+    ui::AppInput::Options emailOpt{.label = ui::Text::tr(QStringLiteral("auth.email")),
+                                   .note = ui::Text::tr(QStringLiteral("settings.emailChangeHint")),
+                                   .icon = ui::Icon("mail", true),
+                                   .enabled = false};
     m_emailField = new ui::AppInput(m_email, emailOpt);
     addChild(m_emailField);
 

@@ -60,7 +60,8 @@ QCoro::Task<> drainSaves(std::shared_ptr<SettingsPushScreen::SaveQueue> queue)
     bool ok = false;
     while (queue->next) {
         const QJsonObject body = *std::exchange(queue->next, std::nullopt);
-        ok = co_await feedback::runAction([&body] { return api::putPushPrefs(body); });
+        const std::function save = [&body] { return api::putPushPrefs(body); };
+        ok = co_await feedback::runAction(save);
     }
     queue->running = false;
     if (ok)
@@ -69,10 +70,9 @@ QCoro::Task<> drainSaves(std::shared_ptr<SettingsPushScreen::SaveQueue> queue)
 
 ui::AppInput *quietInput(ui::TextController *c, const char *label, const char *hint)
 {
-    ui::AppInput::Options o;
-    o.label = ui::Text::tr(QString::fromLatin1(label));
-    o.hint = ui::Text(QString::fromLatin1(hint));
-    o.keyboardType = ui::KeyboardKind::text;
+    ui::AppInput::Options o{.label = ui::Text::tr(QString::fromLatin1(label)),
+                            .hint = ui::Text(QString::fromLatin1(hint)),
+                            .keyboardType = ui::KeyboardKind::text};
     return new ui::AppInput(c, o);
 }
 
@@ -111,12 +111,6 @@ QCoro::Task<> SettingsPushScreen::registerAtStart()
 
 void SettingsPushScreen::buildDeviceRow()
 {
-    ui::AppListItem::Options o;
-    o.title = ui::Text::tr(QStringLiteral("settings.pushDevice"));
-    o.subtitle = ui::Text::tr(m_platform == PushResult::unavailable ? QStringLiteral("settings.pushUnavailable")
-                                                                     : QStringLiteral("settings.pushDeviceText"));
-    o.icon = ui::Icon("notifications");
-    o.hue = Hue::magenta;
     // Where the platform cannot notify, the switch shows what happens (nothing), not the
     // stored choice, which stays for a platform that can.
     const bool unavailable = m_platform == PushResult::unavailable;
@@ -126,8 +120,13 @@ void SettingsPushScreen::buildDeviceRow()
                                            .controlled = true,
                                            .look = ui::SwitchLook::outlined});
     m_deviceSwitch->setEnabled(!unavailable);
-    o.trailing = m_deviceSwitch;
-    o.chevron = false;
+    ui::AppListItem::Options o{.title = ui::Text::tr(QStringLiteral("settings.pushDevice")),
+                               .subtitle = ui::Text::tr(unavailable ? QStringLiteral("settings.pushUnavailable")
+                                                                    : QStringLiteral("settings.pushDeviceText")),
+                               .icon = ui::Icon("notifications"),
+                               .hue = Hue::magenta,
+                               .trailing = m_deviceSwitch,
+                               .chevron = false};
     m_deviceRow->set(new ui::ListGroup(std::nullopt, {new ui::AppListItem(o)}));
 }
 
@@ -141,18 +140,18 @@ QWidget *SettingsPushScreen::buildBody(const providers::Map &reply)
     m_switches.clear();
     auto *events = new ui::ListGroup(ui::Text::tr(QStringLiteral("settings.pushEvents")), {});
     for (const QString &code : catalogueOf(reply)) {
-        ui::AppListItem::Options o;
-        o.title = ui::Text::of([code] { return eventTitle(code); });
-        o.leading = new QWidget; // no icon tile
-        o.leading->setFixedSize(0, 0);
+        auto *noTile = new QWidget; // no icon tile
+        noTile->setFixedSize(0, 0);
         auto *sw = new ui::ToggleSwitch({.name = ui::Text::of([code] { return eventTitle(code); }),
                                          .on = m_form.events().contains(code),
                                          .onChanged = [this, code](bool on) { async::detach(toggleEvent(code, on), QStringLiteral("settings")); },
                                          .controlled = true,
                                          .look = ui::SwitchLook::outlined});
         m_switches.insert(code, sw);
-        o.trailing = sw;
-        o.chevron = false;
+        ui::AppListItem::Options o{.title = ui::Text::of([code] { return eventTitle(code); }),
+                                   .leading = noTile,
+                                   .trailing = sw,
+                                   .chevron = false};
         events->addRow(new ui::AppListItem(o));
     }
 

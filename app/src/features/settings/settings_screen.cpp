@@ -33,12 +33,11 @@ using screens::trText;
 
 ui::AppListItem *row(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
 {
-    ui::AppListItem::Options o;
-    o.title = std::move(title);
-    o.subtitle = std::move(subtitle);
-    o.icon = std::move(icon);
-    o.hue = hue;
-    o.onTap = std::move(onTap);
+    ui::AppListItem::Options o{.title = std::move(title),
+                               .subtitle = std::move(subtitle),
+                               .icon = std::move(icon),
+                               .hue = hue,
+                               .onTap = std::move(onTap)};
     return new ui::AppListItem(o);
 }
 
@@ -119,30 +118,33 @@ void SettingsScreen::rebuild()
     prefs->addRow(row(trText("settings.language"), Text(languageLabel(lang)), ui::Icon("translate"), Hue::blue,
                       [ctx] { async::detach(ui::brand::showLanguageSheet(ctx, &screens::tellServiceLanguage), QStringLiteral("settings")); }));
     {
-        ui::AppListItem::Options o;
-        o.title = trText("settings.themeTitle");
-        o.subtitle = Text::tr(QStringLiteral("settings.theme.") + theme::modeName(mode));
-        o.icon = ui::Icon("contrast");
-        o.hue = Hue::violet;
-        o.trailing = (new ui::AppText(trText("settings.change"), ui::TextVariant::caption))
-                         ->setColor(&AppTheme::primary)
-                         ->setWeight(ui::TextWeight::semibold);
-        o.chevron = false;
-        o.onTap = [mode] {
-            providers::appContainer->notifier(theme::themeModeProvider).controller().set(settings::nextThemeMode(mode));
-        };
+        ui::AppListItem::Options o{.title = trText("settings.themeTitle"),
+                                   .subtitle = Text::tr(QStringLiteral("settings.theme.") + theme::modeName(mode)),
+                                   .icon = ui::Icon("contrast"),
+                                   .hue = Hue::violet,
+                                   .trailing = (new ui::AppText(trText("settings.change"), ui::TextVariant::caption))
+                                                   ->setColor(&AppTheme::primary)
+                                                   ->setWeight(ui::TextWeight::semibold),
+                                   .onTap = [mode] {
+                                       providers::appContainer->notifier(theme::themeModeProvider)
+                                           .controller()
+                                           .set(settings::nextThemeMode(mode));
+                                   },
+                                   .chevron = false};
         prefs->addRow(new ui::AppListItem(o));
     }
 
     auto *app = new ui::ListGroup(trText("releases.app"), {});
     {
-        ui::AppListItem::Options o;
-        o.title = QStringLiteral("Quillmor ") + version;
-        o.subtitle = release ? trText("releases.updateReady", {{QStringLiteral("v"), release->version}}) : trText("releases.upToDate");
-        o.icon = ui::Icon("system_update");
-        o.hue = Hue::cyan;
-        o.trailing = new ui::AppLink({.text = trText("releases.check"), .onTap = [this] { checkForUpdate(); }, .variant = ui::LinkVariant::caption});
-        o.chevron = false;
+        ui::AppListItem::Options o{.title = QStringLiteral("Quillmor ") + version,
+                                   .subtitle = release ? trText("releases.updateReady", {{QStringLiteral("v"), release->version}})
+                                                       : trText("releases.upToDate"),
+                                   .icon = ui::Icon("system_update"),
+                                   .hue = Hue::cyan,
+                                   .trailing = new ui::AppLink({.text = trText("releases.check"),
+                                                                .onTap = [this] { checkForUpdate(); },
+                                                                .variant = ui::LinkVariant::caption}),
+                                   .chevron = false};
         app->addRow(new ui::AppListItem(o));
     }
     app->addRow(row(trText("releases.title"), trText("releases.subtitle"), ui::Icon("history"), Hue::lime,
@@ -157,13 +159,12 @@ void SettingsScreen::rebuild()
 
     auto *danger = new ui::ListGroup(trText("settings.danger"), {});
     {
-        ui::AppListItem::Options o;
-        o.title = trText("deleteAccount.title");
-        o.subtitle = trText("deleteAccount.subtitle");
-        o.icon = ui::Icon("delete");
-        o.iconColor = &AppTheme::danger;
-        o.danger = true;
-        o.onTap = [ctx] { screens::open(ctx, QStringLiteral("/settings/delete-account")); };
+        ui::AppListItem::Options o{.title = trText("deleteAccount.title"),
+                                   .subtitle = trText("deleteAccount.subtitle"),
+                                   .icon = ui::Icon("delete"),
+                                   .iconColor = &AppTheme::danger,
+                                   .onTap = [ctx] { screens::open(ctx, QStringLiteral("/settings/delete-account")); },
+                                   .danger = true};
         danger->addRow(new ui::AppListItem(o));
     }
     parts << danger;

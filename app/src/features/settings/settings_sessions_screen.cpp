@@ -124,8 +124,8 @@ QWidget *SettingsSessionsScreen::buildList(const providers::Maps &sessions)
 
 QCoro::Task<> SettingsSessionsScreen::_revoke(QString sessionId)
 {
-    const bool ok = co_await feedback::runAction([&sessionId] { return api::revokeSession(sessionId); },
-                                                 i18n::tr(QStringLiteral("settings.sessionRevoked")));
+    const std::function revoke = [&sessionId] { return api::revokeSession(sessionId); };
+    const bool ok = co_await feedback::runAction(revoke, i18n::tr(QStringLiteral("settings.sessionRevoked")));
     if (ok) {
         providers::appContainer->invalidate(providers::sessionsProvider);
         providers::appContainer->invalidate(providers::devicesProvider);

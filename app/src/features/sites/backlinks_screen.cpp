@@ -59,32 +59,30 @@ QWidget *rowsCard(const QList<QWidget *> &rows)
 
 QWidget *listSection(const char *titleKey, const QList<QWidget *> &rows)
 {
-    ui::Section::Options o;
-    o.title = Text::tr(QString::fromLatin1(titleKey));
+    ui::Section::Options o{.title = Text::tr(QString::fromLatin1(titleKey))};
     return new ui::Section(o, {rowsCard(rows)});
 }
 
 QWidget *domainRow(const QJsonObject &d)
 {
-    ui::AppListItem::Options o;
-    o.title = models::js(d, QStringLiteral("domain"));
     const qint64 n = models::ji(d, QStringLiteral("n"));
-    o.subtitle = Text::tr(QStringLiteral("backlinks.links"), {{QStringLiteral("n"), n}});
-    o.icon = ui::Icon("public");
-    o.hue = Hue::cyan;
     const QJsonValue rank = d.value(QStringLiteral("rank"));
-    o.trailing = new ui::AppBadge(rank.isUndefined() || rank.isNull() ? format::absent : models::textOf(rank), Tone::neutral);
+    ui::AppListItem::Options o{.title = models::js(d, QStringLiteral("domain")),
+                               .subtitle = Text::tr(QStringLiteral("backlinks.links"), {{QStringLiteral("n"), n}}),
+                               .icon = ui::Icon("public"),
+                               .hue = Hue::cyan,
+                               .trailing = new ui::AppBadge(rank.isUndefined() || rank.isNull() ? format::absent : models::textOf(rank),
+                                                            Tone::neutral)};
     return new ui::AppListItem(o);
 }
 
 QWidget *anchorRow(const QJsonObject &a)
 {
-    ui::AppListItem::Options o;
     const QString anchor = models::js(a, QStringLiteral("anchor"));
-    o.title = anchor.isEmpty() ? format::absent : anchor;
-    o.icon = ui::Icon("format_quote");
-    o.hue = Hue::violet;
-    o.trailing = new ui::AppBadge(QString::number(models::ji(a, QStringLiteral("n"))), Tone::neutral);
+    ui::AppListItem::Options o{.title = anchor.isEmpty() ? format::absent : anchor,
+                               .icon = ui::Icon("format_quote"),
+                               .hue = Hue::violet,
+                               .trailing = new ui::AppBadge(QString::number(models::ji(a, QStringLiteral("n"))), Tone::neutral)};
     return new ui::AppListItem(o);
 }
 
@@ -115,15 +113,14 @@ QWidget *statusChoices(ui::AppSheet &sheet, const QStringList &statuses)
     col->setSpacing(0);
     QPointer<ui::AppSheet> to(&sheet);
     for (const QString &s : statuses) {
-        ui::AppListItem::Options o;
-        o.title = statusLabel(s);
-        o.icon = ui::Icon("mail"); // in the status's hue, as the rows show it
-        o.hue = statusHue(s);
-        o.chevron = false;
-        o.onTap = [to, s] {
-            if (to)
-                to->close(s);
-        };
+        ui::AppListItem::Options o{.title = statusLabel(s),
+                                   .icon = ui::Icon("mail"), // in the status's hue, as the rows show it
+                                   .hue = statusHue(s),
+                                   .onTap = [to, s] {
+                                       if (to)
+                                           to->close(s);
+                                   },
+                                   .chevron = false};
         col->addWidget(new ui::AppListItem(o));
     }
     return list;
@@ -156,8 +153,7 @@ BacklinksScreen::BacklinksScreen(QString id, QWidget *parent)
         [] { return new ui::SkeletonList(3, 80); }, [this](std::exception_ptr error) { return figuresError(error); });
     addChild(m_figures);
 
-    ui::Section::Options section;
-    section.title = Text::tr(QStringLiteral("backlinks.outreach"));
+    ui::Section::Options section{.title = Text::tr(QStringLiteral("backlinks.outreach"))};
     m_outreach = new screens::CellBody<providers::Maps>(
         outreachProvider(m_id), [this](const providers::Maps &entries) { return buildOutreach(entries); },
         [] { return new ui::SkeletonList(3, 64); },
@@ -174,12 +170,11 @@ void BacklinksScreen::refresh()
 
 QWidget *BacklinksScreen::figuresError(std::exception_ptr error)
 {
-    ui::EmptyState::Options o;
-    o.icon = ui::Icon("cloud_off");
-    o.title = Text::tr(QStringLiteral("errors.generic"));
-    o.text = client::errorMessage(error);
-    o.actionLabel = Text::tr(QStringLiteral("common.retry"));
-    o.onAction = [this] { refresh(); };
+    ui::EmptyState::Options o{.icon = ui::Icon("cloud_off"),
+                              .title = Text::tr(QStringLiteral("errors.generic")),
+                              .text = client::errorMessage(error),
+                              .actionLabel = Text::tr(QStringLiteral("common.retry")),
+                              .onAction = [this] { refresh(); }};
     return new ui::EmptyState(o);
 }
 
@@ -231,10 +226,9 @@ QWidget *BacklinksScreen::buildFigures(const providers::Map &figures)
 QWidget *BacklinksScreen::buildOutreach(const providers::Maps &entries)
 {
     if (entries.isEmpty()) {
-        ui::EmptyState::Options o;
-        o.icon = ui::Icon("mail");
-        o.title = Text::tr(QStringLiteral("backlinks.outreachEmpty"));
-        o.text = Text::tr(QStringLiteral("backlinks.outreachEmptyText"));
+        ui::EmptyState::Options o{.icon = ui::Icon("mail"),
+                                  .title = Text::tr(QStringLiteral("backlinks.outreachEmpty")),
+                                  .text = Text::tr(QStringLiteral("backlinks.outreachEmptyText"))};
         return new ui::EmptyState(o);
     }
     ui::LazyList::Rows rows;
@@ -253,22 +247,23 @@ QWidget *BacklinksScreen::outreachRow(const QJsonObject &entry)
     for (const char *key : {"contactEmail", "notes"})
         if (const QString text = models::js(entry, QString::fromLatin1(key)); !text.isEmpty())
             sub << text;
-    ui::AppListItem::Options o;
-    o.title = models::js(entry, QStringLiteral("domain"));
-    o.subtitle = sub.join(QStringLiteral(" · "));
-    o.icon = ui::Icon("mail");
-    o.hue = statusHue(status);
+    const QString domain = models::js(entry, QStringLiteral("domain"));
+    QWidget *trailing = nullptr;
     if (m_canWrite && !outreachId.isEmpty()) {
-        const QString domain = o.title.str();
         auto *anchor = new screens::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status),
                                              [this, outreachId, domain] {
                                                  async::detach(pickStatus(outreachId, domain), QStringLiteral("backlinks"));
                                              });
         anchor->setObjectName(QStringLiteral("outreachStatus"));
-        o.trailing = anchor;
+        trailing = anchor;
     } else {
-        o.trailing = new ui::AppBadge(statusLabel(status), Tone::neutral);
+        trailing = new ui::AppBadge(statusLabel(status), Tone::neutral);
     }
+    ui::AppListItem::Options o{.title = domain,
+                               .subtitle = sub.join(QStringLiteral(" · ")),
+                               .icon = ui::Icon("mail"),
+                               .hue = statusHue(status),
+                               .trailing = trailing};
     return new ui::AppListItem(o);
 }
 

@@ -92,14 +92,15 @@ QWidget *competitorRow(const QJsonObject &c)
         shared = number(c, "intersections");
     else
         shared = number(stats, "total");
-    ui::AppListItem::Options o;
-    o.title = models::js(c, QStringLiteral("domain"));
-    o.subtitle = Text::tr(QStringLiteral("competitors.stats"), {{QStringLiteral("gap"), number(stats, "gap")},
-                                                                {QStringLiteral("theyWin"), number(stats, "theyWin")},
-                                                                {QStringLiteral("weWin"), number(stats, "weWin")}});
-    o.hue = Hue::magenta;
-    o.icon = ui::Icon("sports_kabaddi");
-    o.trailing = new ui::AppBadge(Text::tr(QStringLiteral("competitors.shared"), {{QStringLiteral("n"), shared}}), Tone::neutral);
+    ui::AppListItem::Options o{.title = models::js(c, QStringLiteral("domain")),
+                               .subtitle = Text::tr(QStringLiteral("competitors.stats"),
+                                                    {{QStringLiteral("gap"), number(stats, "gap")},
+                                                     {QStringLiteral("theyWin"), number(stats, "theyWin")},
+                                                     {QStringLiteral("weWin"), number(stats, "weWin")}}),
+                               .icon = ui::Icon("sports_kabaddi"),
+                               .hue = Hue::magenta,
+                               .trailing = new ui::AppBadge(
+                                   Text::tr(QStringLiteral("competitors.shared"), {{QStringLiteral("n"), shared}}), Tone::neutral)};
     return new ui::AppListItem(o);
 }
 
@@ -131,10 +132,8 @@ CompetitorsScreen::CompetitorsScreen(QString id, QString domain, QWidget *parent
         gapProvider(m_id), [this](const providers::Maps &gap) { return buildGap(gap); }, [] { return new ui::SkeletonList(5, 52); },
         errorLine);
 
-    ui::Section::Options list;
-    list.title = Text::tr(QStringLiteral("competitors.list"));
-    ui::Section::Options gap;
-    gap.title = Text::tr(QStringLiteral("competitors.gap"));
+    ui::Section::Options list{.title = Text::tr(QStringLiteral("competitors.list"))};
+    ui::Section::Options gap{.title = Text::tr(QStringLiteral("competitors.gap"))};
     auto *lead = (new AppText(Text::tr(QStringLiteral("competitors.gapLead")), TextVariant::body))->setMuted()->setSize(13);
 
     addChild(m_banner);
@@ -160,10 +159,9 @@ QWidget *CompetitorsScreen::buildList(const providers::Maps &competitors)
         parts << card;
     }
     if (m_canWrite) {
-        ui::AppInput::Options o;
-        o.hint = Text::tr(QStringLiteral("competitors.addPlaceholder"));
-        o.icon = ui::Icon("add_link");
-        o.onSubmitted = [this] { async::detach(addCompetitor(), QStringLiteral("sites")); };
+        ui::AppInput::Options o{.hint = Text::tr(QStringLiteral("competitors.addPlaceholder")),
+                                .icon = ui::Icon("add_link"),
+                                .onSubmitted = [this] { async::detach(addCompetitor(), QStringLiteral("sites")); }};
         auto *field = new ui::AppInput(m_input, o);
         auto *add = new ui::AppButton(Text::tr(QStringLiteral("common.add")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                       [this] { async::detach(addCompetitor(), QStringLiteral("sites")); });
@@ -178,11 +176,10 @@ QWidget *CompetitorsScreen::buildList(const providers::Maps &competitors)
 QWidget *CompetitorsScreen::buildGap(const providers::Maps &gap)
 {
     if (gap.isEmpty()) {
-        ui::EmptyState::Options empty;
-        empty.icon = ui::Icon("search");
-        empty.title = Text::tr(QStringLiteral("competitors.gapEmpty"));
-        empty.text = Text::tr(QStringLiteral("competitors.gapEmptyText"));
-        empty.tone = ui::EmptyTone::brand;
+        ui::EmptyState::Options empty{.icon = ui::Icon("search"),
+                                      .title = Text::tr(QStringLiteral("competitors.gapEmpty")),
+                                      .text = Text::tr(QStringLiteral("competitors.gapEmptyText")),
+                                      .tone = ui::EmptyTone::brand};
         return new ui::EmptyState(empty);
     }
     return gapCard(gap);

@@ -250,11 +250,10 @@ void ContentItemScreen::openSchedule()
                 co_return;
             const QString title = i18n::tr(QStringLiteral("content.schedule"));
             const std::function<QWidget *(ui::AppSheet &)> body = [self](ui::AppSheet &sheet) -> QWidget * {
-                ui::AppInput::Options o;
-                o.label = trText("content.scheduleDate");
-                o.note = trText("content.scheduleHint");
-                o.hint = QStringLiteral("2026-11-01");
-                o.keyboardType = ui::KeyboardKind::datetime;
+                ui::AppInput::Options o{.label = trText("content.scheduleDate"),
+                                        .note = trText("content.scheduleHint"),
+                                        .hint = QStringLiteral("2026-11-01"),
+                                        .keyboardType = ui::KeyboardKind::datetime};
                 QPointer<ui::AppSheet> at(&sheet);
                 auto *go = button(trText("content.schedule"), ButtonVariant::accent, nullptr, [self, at] {
                     if (self && self->scheduleFromField() && at)
@@ -309,11 +308,10 @@ void ContentItemScreen::openReject()
                 co_return;
             const QString title = i18n::tr(QStringLiteral("todo.reject"));
             const std::function<QWidget *(ui::AppSheet &)> body = [self](ui::AppSheet &sheet) -> QWidget * {
-                ui::AppInput::Options o;
-                o.label = trText("content.rejectNote");
-                o.minLines = 3;
-                o.maxLines = std::nullopt;
-                o.keyboardType = ui::KeyboardKind::multiline;
+                ui::AppInput::Options o{.label = trText("content.rejectNote"),
+                                        .keyboardType = ui::KeyboardKind::multiline,
+                                        .maxLines = std::nullopt,
+                                        .minLines = 3};
                 QPointer<ui::AppSheet> at(&sheet);
                 auto *go = button(trText("todo.reject"), ButtonVariant::danger, nullptr,
                                   [self, at] { async::detach(confirmReject(self, at), QStringLiteral("content")); });

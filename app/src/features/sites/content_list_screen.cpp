@@ -134,11 +134,9 @@ RequestSheet::RequestSheet(QString siteId, ui::AppSheet *sheet, QWidget *parent)
     : QWidget(parent), m_siteId(std::move(siteId)), m_sheet(sheet), m_title(new ui::TextController({}, this)),
       m_keywords(new ui::TextController({}, this))
 {
-    ui::AppInput::Options title;
-    title.label = Text::tr(QStringLiteral("content.titleField"));
-    ui::AppInput::Options keywords;
-    keywords.label = Text::tr(QStringLiteral("content.keywordsField"));
-    keywords.note = Text::tr(QStringLiteral("content.keywordsHint"));
+    ui::AppInput::Options title{.label = Text::tr(QStringLiteral("content.titleField"))};
+    ui::AppInput::Options keywords{.label = Text::tr(QStringLiteral("content.keywordsField")),
+                                   .note = Text::tr(QStringLiteral("content.keywordsHint"))};
     m_send = new ui::AppButton(Text::tr(QStringLiteral("content.requestAction")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                [this] { async::detach(request(), QStringLiteral("content")); });
     auto *column = new ui::VCol({(new AppText(Text::tr(QStringLiteral("content.requestText")), TextVariant::body))->setMuted(),
@@ -267,10 +265,9 @@ QWidget *ContentListScreen::buildList(const providers::Maps &items)
         if (content::matches(m_filter, ContentItem(item).status()))
             shown << item;
     if (shown.isEmpty()) {
-        ui::EmptyState::Options o;
-        o.icon = ui::Icon("description");
-        o.title = Text::tr(QStringLiteral("content.empty"));
-        o.text = Text::tr(QStringLiteral("content.emptyText"));
+        ui::EmptyState::Options o{.icon = ui::Icon("description"),
+                                  .title = Text::tr(QStringLiteral("content.empty")),
+                                  .text = Text::tr(QStringLiteral("content.emptyText"))};
         return new ui::EmptyState(o);
     }
     ui::LazyList::Rows rows;

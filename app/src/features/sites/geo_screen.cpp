@@ -99,24 +99,24 @@ QWidget *GeoScreen::buildBody(const OrderedJson &reply)
         cites += figure(e.figures, QStringLiteral("cites"));
     }
     if (runs == 0) {
-        ui::EmptyState::Options o;
-        o.icon = ui::Icon("auto_awesome");
-        o.title = Text::tr(QStringLiteral("geo.empty"));
-        o.text = Text::tr(QStringLiteral("geo.emptyText"));
+        ui::EmptyState::Options o{.icon = ui::Icon("auto_awesome"),
+                                  .title = Text::tr(QStringLiteral("geo.empty")),
+                                  .text = Text::tr(QStringLiteral("geo.emptyText"))};
         return new ui::EmptyState(o);
     }
 
-    ui::StatTile::Options runsTile;
-    runsTile.label = Text::tr(QStringLiteral("geo.runs"));
-    runsTile.value = QString::number(runs, 'f', 0);
-    ui::StatTile::Options mentionTile;
-    mentionTile.label = Text::tr(QStringLiteral("geo.mentionRate"));
-    mentionTile.value = Text::of([mentions, runs] { return format::fmtNumber(mentions / runs * 100) + QLatin1Char('%'); });
-    mentionTile.tone = Tone::brand;
-    ui::StatTile::Options citeTile;
-    citeTile.label = Text::tr(QStringLiteral("geo.citeRate"));
-    citeTile.value = Text::of([cites, runs] { return format::fmtNumber(cites / runs * 100) + QLatin1Char('%'); });
-    citeTile.tone = Tone::accent;
+    ui::StatTile::Options runsTile{.label = Text::tr(QStringLiteral("geo.runs")),
+                                   .value = QString::number(runs, 'f', 0)};
+    ui::StatTile::Options mentionTile{.label = Text::tr(QStringLiteral("geo.mentionRate")),
+                                      .value = Text::of([mentions, runs] {
+                                          return format::fmtNumber(mentions / runs * 100) + QLatin1Char('%');
+                                      }),
+                                      .tone = Tone::brand};
+    ui::StatTile::Options citeTile{.label = Text::tr(QStringLiteral("geo.citeRate")),
+                                   .value = Text::of([cites, runs] {
+                                       return format::fmtNumber(cites / runs * 100) + QLatin1Char('%');
+                                   }),
+                                   .tone = Tone::accent};
 
     QList<QWidget *> parts;
     parts << sites::tileRow({new ui::StatTile(runsTile), new ui::StatTile(mentionTile), new ui::StatTile(citeTile)});

@@ -187,7 +187,7 @@ QCoro::Task<> IssueDetailPage::fix()
     const QString code = m_code;
     setRunning(kFix);
     // Built outside the co_await: g++ 12 destroys converted temporaries there twice.
-    const auto action = [siteId, code] { return api::requestFix(siteId, code); };
+    const std::function action = [siteId, code] { return api::requestFix(siteId, code); };
     const std::optional<QString> done = i18n::tr(QStringLiteral("issues.fixQueued"));
     co_await feedback::runAction(action, done);
     if (self)
@@ -208,7 +208,7 @@ QCoro::Task<> IssueDetailPage::ignore(QString reason)
     const QString siteId = m_siteId;
     const QString code = m_code;
     setRunning(kIgnore);
-    const auto action = [siteId, code, reason] { return api::ignoreIssue(siteId, code, reason); };
+    const std::function action = [siteId, code, reason] { return api::ignoreIssue(siteId, code, reason); };
     const std::optional<QString> done = i18n::tr(QStringLiteral("issues.ignored"));
     const bool ok = co_await feedback::runAction(action, done);
     if (ok) {

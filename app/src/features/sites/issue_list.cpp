@@ -103,13 +103,12 @@ QWidget *IssueList::buildBody(const providers::Map &site)
     rows.count = int(groups.size());
     rows.build = [this, groups](int i) {
         const IssueGroup group(groups[i]);
-        ui::AppListItem::Options o;
-        o.leading = new ui::SeverityDot(group.severity());
-        o.title = group.title();
-        o.subtitle = group.hint();
-        o.trailing = new ui::AppBadge(QString::number(group.count()), Tone::neutral);
-        o.hue = Hue::cyan;
-        o.onTap = [this, path = Routes::issue(m_siteId, group.code())] { screens::open(this, path); };
+        ui::AppListItem::Options o{.title = group.title(),
+                                   .subtitle = group.hint(),
+                                   .hue = Hue::cyan,
+                                   .leading = new ui::SeverityDot(group.severity()),
+                                   .trailing = new ui::AppBadge(QString::number(group.count()), Tone::neutral),
+                                   .onTap = [this, path = Routes::issue(m_siteId, group.code())] { screens::open(this, path); }};
         return new ui::AppListItem(o);
     };
     // One list for the page's life: a reload or another filter keeps its measured rows

@@ -38,16 +38,13 @@ QWidget *opensWeb(QWidget *view, const QString &name, const QString &url)
 QWidget *tilesOf(const KeywordHistory &history, const keyword_rows::HistoryFigures &f)
 {
     const QJsonObject keyword = history.keyword();
-    ui::StatTile::Options position;
-    position.label = Text::tr(QStringLiteral("keywords.position"));
-    position.value = plainNumber(f.current);
-    position.delta = f.change;
-    ui::StatTile::Options volume;
-    volume.label = Text::tr(QStringLiteral("keywords.volume"));
-    volume.value = format::fmtNumber(models::jn(keyword, QStringLiteral("volume")), 0);
-    ui::StatTile::Options kd;
-    kd.label = QStringLiteral("KD");
-    kd.value = plainNumber(models::jn(keyword, QStringLiteral("kd")));
+    ui::StatTile::Options position{.label = Text::tr(QStringLiteral("keywords.position")),
+                                   .value = plainNumber(f.current),
+                                   .delta = f.change};
+    ui::StatTile::Options volume{.label = Text::tr(QStringLiteral("keywords.volume")),
+                                 .value = format::fmtNumber(models::jn(keyword, QStringLiteral("volume")), 0)};
+    ui::StatTile::Options kd{.label = QStringLiteral("KD"),
+                             .value = plainNumber(models::jn(keyword, QStringLiteral("kd")))};
     return new sites::TileRow({new ui::StatTile(position), new ui::StatTile(volume), new ui::StatTile(kd)});
 }
 

@@ -49,17 +49,14 @@ qint64 bucket(const models::Counts &buckets, const char *name, const char *fallb
 QWidget *tiles(const KeywordsResult &result)
 {
     const models::Counts buckets = result.buckets();
-    ui::StatTile::Options avg;
-    avg.label = Text::tr(QStringLiteral("keywords.avgPosition"));
-    avg.value = format::fmtNumber(result.avgPosition(), 1);
-    ui::StatTile::Options top3;
-    top3.label = Text::tr(QStringLiteral("keywords.top3"));
-    top3.value = QString::number(bucket(buckets, "top3", "1-3"));
-    top3.tone = Tone::success;
-    ui::StatTile::Options top10;
-    top10.label = Text::tr(QStringLiteral("keywords.top10"));
-    top10.value = QString::number(bucket(buckets, "top10", "4-10"));
-    top10.tone = Tone::brand;
+    ui::StatTile::Options avg{.label = Text::tr(QStringLiteral("keywords.avgPosition")),
+                              .value = format::fmtNumber(result.avgPosition(), 1)};
+    ui::StatTile::Options top3{.label = Text::tr(QStringLiteral("keywords.top3")),
+                               .value = QString::number(bucket(buckets, "top3", "1-3")),
+                               .tone = Tone::success};
+    ui::StatTile::Options top10{.label = Text::tr(QStringLiteral("keywords.top10")),
+                                .value = QString::number(bucket(buckets, "top10", "4-10")),
+                                .tone = Tone::brand};
     return new sites::TileRow({new ui::StatTile(avg), new ui::StatTile(top3), new ui::StatTile(top10)});
 }
 
@@ -100,9 +97,7 @@ QWidget *KeywordsScreen::buildBody(const providers::Map &result)
 
 QWidget *KeywordsScreen::buildSearchRow()
 {
-    ui::AppInput::Options o;
-    o.hint = Text::tr(QStringLiteral("common.search"));
-    o.icon = ui::Icon("search");
+    ui::AppInput::Options o{.hint = Text::tr(QStringLiteral("common.search")), .icon = ui::Icon("search")};
     auto *field = new ui::AppInput(m_search, o);
     auto *row = new ui::HRow({field}, 8, ui::CrossAxis::center);
     row->setFill(field);
@@ -136,15 +131,14 @@ void KeywordsScreen::filterRows()
 QWidget *KeywordsScreen::buildRows(const QList<int> &rows)
 {
     if (rows.isEmpty()) {
-        ui::EmptyState::Options empty;
-        empty.icon = ui::Icon("vpn_key");
-        empty.title = Text::tr(QStringLiteral("keywords.empty"));
-        empty.text = Text::tr(QStringLiteral("keywords.emptyText"));
-        if (m_canWrite) {
-            empty.actionLabel = Text::tr(QStringLiteral("keywords.add"));
-            empty.onAction = [this] { openAdd(); };
-        }
-        empty.tone = ui::EmptyTone::brand;
+        // Without a label there is no action.
+        ui::EmptyState::Options empty{
+            .icon = ui::Icon("vpn_key"),
+            .title = Text::tr(QStringLiteral("keywords.empty")),
+            .text = Text::tr(QStringLiteral("keywords.emptyText")),
+            .actionLabel = m_canWrite ? std::optional(Text::tr(QStringLiteral("keywords.add"))) : std::nullopt,
+            .onAction = [this] { openAdd(); },
+            .tone = ui::EmptyTone::brand};
         return new ui::EmptyState(empty);
     }
     // One list for the screen's life: each keystroke gives it new rows, and a reload keeps
@@ -177,11 +171,10 @@ void KeywordsScreen::openAdd()
     const auto body = [this](ui::AppSheet &sheet) -> QWidget * {
         QPointer<ui::AppSheet> open(&sheet);
         auto *text = (new AppText(Text::tr(QStringLiteral("keywords.addText")), TextVariant::body))->setMuted();
-        ui::AppInput::Options o;
-        o.hint = Text::tr(QStringLiteral("keywords.addHint"));
-        o.keyboardType = ui::KeyboardKind::multiline;
-        o.minLines = 4;
-        o.maxLines = 6;
+        ui::AppInput::Options o{.hint = Text::tr(QStringLiteral("keywords.addHint")),
+                                .keyboardType = ui::KeyboardKind::multiline,
+                                .maxLines = 6,
+                                .minLines = 4};
         auto *field = new ui::AppInput(m_addText, o);
         auto *button = new ui::AppButton(Text::tr(QStringLiteral("common.add")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                          [this, open] { async::detach(add(open), QStringLiteral("sites")); });
@@ -247,7 +240,7 @@ QCoro::Task<> KeywordsScreen::remove(QString keywordId, QString keyword)
     const bool confirmed = co_await feedback::confirmDialog(this, title, keyword, confirm, true);
     if (!confirmed)
         co_return;
-    const auto action = [id, keywordId] { return api::removeKeyword(id, keywordId); };
+    const std::function action = [id, keywordId] { return api::removeKeyword(id, keywordId); };
     const std::optional<QString> noToast;
     const bool ok = co_await feedback::runAction(action, noToast);
     if (ok)

@@ -42,10 +42,9 @@ QWidget *LocalScreen::buildBody(const providers::Map &map)
 {
     const Local local(map);
     if (!local.linked()) {
-        ui::EmptyState::Options o;
-        o.icon = ui::Icon("place");
-        o.title = Text::tr(QStringLiteral("local.notLinked"));
-        o.text = Text::tr(QStringLiteral("local.notLinkedText"));
+        ui::EmptyState::Options o{.icon = ui::Icon("place"),
+                                  .title = Text::tr(QStringLiteral("local.notLinked")),
+                                  .text = Text::tr(QStringLiteral("local.notLinkedText"))};
         return new ui::EmptyState(o);
     }
     const QJsonObject stats = local.stats().value_or(QJsonObject());

@@ -137,10 +137,9 @@ void MonitorsScreen::refetch()
 QWidget *MonitorsScreen::buildUptime(const std::optional<providers::Map> &value)
 {
     if (!value) {
-        ui::EmptyState::Options o;
-        o.icon = ui::Icon::outline("monitor_heart");
-        o.title = Text::tr(QStringLiteral("monitors.noMonitor"));
-        o.text = Text::tr(QStringLiteral("monitors.noMonitorText"));
+        ui::EmptyState::Options o{.icon = ui::Icon::outline("monitor_heart"),
+                                  .title = Text::tr(QStringLiteral("monitors.noMonitor")),
+                                  .text = Text::tr(QStringLiteral("monitors.noMonitorText"))};
         return new ui::EmptyState(o);
     }
     const Uptime up(*value);

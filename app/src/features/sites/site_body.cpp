@@ -181,14 +181,13 @@ QWidget *sectionList(const QJsonObject &site, const QString &id)
     };
     auto *group = new ui::ListGroup(trText("sites.sections"), {});
     for (const SectionRow &r : rows) {
-        ui::AppListItem::Options o;
-        o.title = r.title;
-        o.subtitle = r.subtitle;
-        o.icon = r.icon;
-        o.hue = r.hue;
-        o.trailing = r.badge;
-        o.chevron = true;
-        o.onTap = [group, path = r.path] { screens::open(group, path); };
+        ui::AppListItem::Options o{.title = r.title,
+                                   .subtitle = r.subtitle,
+                                   .icon = r.icon,
+                                   .hue = r.hue,
+                                   .trailing = r.badge,
+                                   .onTap = [group, path = r.path] { screens::open(group, path); },
+                                   .chevron = true};
         group->addRow(new ui::AppListItem(o));
     }
     return group;
@@ -204,13 +203,12 @@ QWidget *topIssues(const QJsonObject &site, const QString &id)
     for (const IssueGroup &issue : issues.mid(0, 8)) {
         if (!rows.isEmpty())
             rows << new ui::AppDivider(16);
-        ui::AppListItem::Options o;
-        o.title = issue.title();
-        o.subtitle = issue.hint();
-        o.hue = Hue::cyan;
-        o.leading = new ui::SeverityDot(issue.severity());
-        o.trailing = new ui::AppBadge(QString::number(issue.count()), Tone::neutral);
-        o.onTap = [card, path = Routes::issue(id, issue.code())] { screens::open(card, path); };
+        ui::AppListItem::Options o{.title = issue.title(),
+                                   .subtitle = issue.hint(),
+                                   .hue = Hue::cyan,
+                                   .leading = new ui::SeverityDot(issue.severity()),
+                                   .trailing = new ui::AppBadge(QString::number(issue.count()), Tone::neutral),
+                                   .onTap = [card, path = Routes::issue(id, issue.code())] { screens::open(card, path); }};
         rows << new ui::AppListItem(o);
     }
     if (rows.isEmpty()) {
@@ -221,9 +219,7 @@ QWidget *topIssues(const QJsonObject &site, const QString &id)
         rows << padded;
     }
     card->setChild(new ui::VCol(rows, 0));
-    ui::Section::Options section;
-    section.eyebrow = trText("issues.eyebrow");
-    section.title = trText("issues.top");
+    ui::Section::Options section{.eyebrow = trText("issues.eyebrow"), .title = trText("issues.top")};
     return new ui::Section(section, {card});
 }
 
@@ -258,9 +254,7 @@ QWidget *integrations(const QJsonObject &site, const QString &id)
                                  integrationBadge(QStringLiteral("llms.txt"), in.llmsTxt())},
                                 6, ui::CrossAxis::center, ui::MainAxis::start, true);
     auto *web = ui::webLink(QStringLiteral("/sites/") + id, trText("sites.manageWeb"));
-    ui::Section::Options section;
-    section.eyebrow = trText("sites.integrationsEyebrow");
-    section.title = trText("sites.integrations");
+    ui::Section::Options section{.eyebrow = trText("sites.integrationsEyebrow"), .title = trText("sites.integrations")};
     return new ui::Section(section, {badges, new ui::HRow({web}, 0)});
 }
 

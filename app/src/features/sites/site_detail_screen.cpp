@@ -74,7 +74,8 @@ QCoro::Task<> SiteDetailScreen::crawl()
     const QString id = m_id;
     setBusy(kCrawl);
     // By reference: a lambda that copies inside co_await is destroyed twice by g++ 12.
-    const bool ok = co_await feedback::runAction([&id] { return api::requestCrawl(id); }, i18n::tr(QStringLiteral("sites.crawlQueued")));
+    const std::function action = [&id] { return api::requestCrawl(id); };
+    const bool ok = co_await feedback::runAction(action, i18n::tr(QStringLiteral("sites.crawlQueued")));
     // The refetched site shows its running crawl, which starts the 10 s refetch.
     if (ok)
         Invalidations::invalidateSite(id);

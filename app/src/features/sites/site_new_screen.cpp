@@ -52,20 +52,18 @@ SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen({.title = Text::tr
 
     m_button = new ui::AppButton(Text::tr(QStringLiteral("sites.addAndCrawl")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                  [this] { async::detach(submit(), QStringLiteral("sites")); });
-    ui::AppInput::Options name;
-    name.label = Text::tr(QStringLiteral("sites.name"));
-    name.hint = Text::tr(QStringLiteral("sites.nameHint"));
-    name.icon = ui::Icon("sell");
-    name.onSubmitted = screens::FormSubmit::enterPresses(m_button);
+    ui::AppInput::Options name{.label = Text::tr(QStringLiteral("sites.name")),
+                               .hint = Text::tr(QStringLiteral("sites.nameHint")),
+                               .icon = ui::Icon("sell"),
+                               .onSubmitted = screens::FormSubmit::enterPresses(m_button)};
     auto *nameField = new ui::AppInput(m_name, name);
 
-    ui::AppInput::Options address;
-    address.label = Text::tr(QStringLiteral("sites.url"));
-    address.hint = QStringLiteral("https://example.com");
-    address.icon = ui::Icon("public");
-    address.keyboardType = ui::KeyboardKind::url;
-    address.autocorrect = false;
-    address.onSubmitted = screens::FormSubmit::enterPresses(m_button);
+    ui::AppInput::Options address{.label = Text::tr(QStringLiteral("sites.url")),
+                                  .hint = QStringLiteral("https://example.com"),
+                                  .icon = ui::Icon("public"),
+                                  .keyboardType = ui::KeyboardKind::url,
+                                  .onSubmitted = screens::FormSubmit::enterPresses(m_button),
+                                  .autocorrect = false};
     m_addressField = new ui::AppInput(m_address, address);
 
     auto *hint = (new ui::AppText(Text::tr(QStringLiteral("sites.addHint")), ui::TextVariant::caption))->setMuted();

@@ -63,9 +63,7 @@ SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { scr
     });
     m_header = new screens::Slot;
 
-    ui::AppInput::Options input;
-    input.hint = Text::tr(QStringLiteral("common.search"));
-    input.icon = ui::Icon("search");
+    ui::AppInput::Options input{.hint = Text::tr(QStringLiteral("common.search")), .icon = ui::Icon("search")};
     auto *field = new ui::AppInput(m_search, input);
 
     m_sorts = new ui::Segmented<SiteSort>(sortOptions(), m_sort, [this](SiteSort s) { setSort(s); }, true);
@@ -142,16 +140,14 @@ QWidget *SitesScreen::buildBody(const providers::Maps &sites)
     }
     m_grid = nullptr;
     const bool searching = sites::isSearching(m_search->text());
-    ui::EmptyState::Options empty;
-    empty.icon = ui::Icon("public");
-    empty.tone = ui::EmptyTone::brand;
-    empty.title = Text::tr(searching ? QStringLiteral("common.noResults") : QStringLiteral("sites.empty"));
-    if (!searching)
-        empty.text = Text::tr(QStringLiteral("sites.emptyText"));
-    if (m_canWrite && !searching) {
-        empty.actionLabel = Text::tr(QStringLiteral("sites.add"));
-        empty.onAction = [this] { screens::open(this, kNewSite); };
-    }
+    // Without a label there is no action.
+    ui::EmptyState::Options empty{
+        .icon = ui::Icon("public"),
+        .title = Text::tr(searching ? QStringLiteral("common.noResults") : QStringLiteral("sites.empty")),
+        .text = searching ? std::nullopt : std::optional(Text::tr(QStringLiteral("sites.emptyText"))),
+        .actionLabel = m_canWrite && !searching ? std::optional(Text::tr(QStringLiteral("sites.add"))) : std::nullopt,
+        .onAction = [this] { screens::open(this, kNewSite); },
+        .tone = ui::EmptyTone::brand};
     return new ui::EmptyState(empty);
 }
 

@@ -33,12 +33,11 @@ std::optional<double> num(const QJsonObject &o, const char *key) { return models
 
 ui::StatTile *tile(Text label, Text value, std::optional<double> delta, std::optional<QList<double>> spark = {}, bool invert = false)
 {
-    ui::StatTile::Options o;
-    o.label = std::move(label);
-    o.value = std::move(value);
-    o.delta = delta;
-    o.spark = std::move(spark);
-    o.invert = invert;
+    ui::StatTile::Options o{.label = std::move(label),
+                            .value = std::move(value),
+                            .delta = delta,
+                            .spark = std::move(spark),
+                            .invert = invert};
     return new ui::StatTile(o);
 }
 
@@ -58,10 +57,9 @@ QList<double> barsOf(const QJsonObject &section, const char *key)
 QWidget *searchConsole(const QJsonObject &gsc)
 {
     if (!models::jb(gsc, QStringLiteral("linked"))) {
-        ui::EmptyState::Options o;
-        o.icon = ui::Icon("g_mobiledata");
-        o.title = Text::tr(QStringLiteral("traffic.gscNotLinked"));
-        o.text = Text::tr(QStringLiteral("traffic.gscNotLinkedText"));
+        ui::EmptyState::Options o{.icon = ui::Icon("g_mobiledata"),
+                                  .title = Text::tr(QStringLiteral("traffic.gscNotLinked")),
+                                  .text = Text::tr(QStringLiteral("traffic.gscNotLinkedText"))};
         return new ui::EmptyState(o);
     }
     const QJsonObject kpis = models::jmo(gsc, QStringLiteral("kpis"));

@@ -162,11 +162,10 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
     const auto social = result.social();
     const bool pending = m_tab == QLatin1String("pending");
     if (tasks.isEmpty() && content.isEmpty() && social.isEmpty()) {
-        ui::EmptyState::Options empty;
-        empty.icon = ui::Icon("done_all");
-        empty.title = Text::tr(pending ? QStringLiteral("todo.emptyPending") : QStringLiteral("todo.empty"));
-        if (pending)
-            empty.text = Text::tr(QStringLiteral("todo.emptyPendingText"));
+        ui::EmptyState::Options empty{
+            .icon = ui::Icon("done_all"),
+            .title = Text::tr(pending ? QStringLiteral("todo.emptyPending") : QStringLiteral("todo.empty")),
+            .text = pending ? std::optional(Text::tr(QStringLiteral("todo.emptyPendingText"))) : std::nullopt};
         return new ui::EmptyState(empty);
     }
     QPointer<TodoScreen> self(this);

@@ -67,17 +67,15 @@ private:
         }
         const QString current = I18n::current();
         for (const AppLocale &l : i18n::locales()) {
-            AppListItem::Options o;
-            o.title = l.flag + QStringLiteral("  ") + l.name;
-            o.hue = Hue::cyan;
-            o.chevron = false;
-            if (l.code == current)
-                o.trailing = new IconView(Icon("check"), 20, &AppTheme::accent);
             const QString code = l.code;
             QPointer<AppSheet> sheet = m_sheet;
-            o.onTap = [sheet, code, onChosen = m_onChosen] {
-                async::detach(pickLanguage(sheet, code, onChosen), QStringLiteral("i18n"));
-            };
+            AppListItem::Options o{.title = l.flag + QStringLiteral("  ") + l.name,
+                                   .hue = Hue::cyan,
+                                   .trailing = l.code == current ? new IconView(Icon("check"), 20, &AppTheme::accent) : nullptr,
+                                   .onTap = [sheet, code, onChosen = m_onChosen] {
+                                       async::detach(pickLanguage(sheet, code, onChosen), QStringLiteral("i18n"));
+                                   },
+                                   .chevron = false};
             auto *row = new AppListItem(o);
             row->setObjectName(QStringLiteral("lang-") + l.code);
             col->addWidget(row);
@@ -109,9 +107,7 @@ QCoro::Task<> chooseLanguage(QString code, LanguageChosen onChosen)
 
 QCoro::Task<> showLanguageSheet(QWidget *context, LanguageChosen onChosen)
 {
-    std::function<QWidget *(AppSheet &)> body = [onChosen](AppSheet &sheet) -> QWidget * {
-        return new LanguageList(sheet, onChosen);
-    };
+    const std::function body = [onChosen](AppSheet &sheet) -> QWidget * { return new LanguageList(sheet, onChosen); };
     co_await feedback::showAppSheet(context, i18n::tr(QString::fromLatin1("settings.language")), body);
 }
 
