@@ -39,12 +39,12 @@ QString decodeQueryComponent(const QString &text);
 // `canClose` says a page lies below the widget's page (its frame offers "back"), and
 // `location` is where the context's router stands.
 struct Navigator {
-    std::function<void(const QString &path)> go;
-    std::function<QCoro::Task<QVariant>(QWidget *context, const QString &path)> push;
-    std::function<void(QWidget *context, const QString &path)> replace;
-    std::function<bool(QWidget *page)> close;
-    std::function<bool(const QWidget *page)> canClose;
-    std::function<QString(const QWidget *context)> location;
+    std::function<void(const QString &path)> go = {};
+    std::function<QCoro::Task<QVariant>(QWidget *context, const QString &path)> push = {};
+    std::function<void(QWidget *context, const QString &path)> replace = {};
+    std::function<bool(QWidget *page)> close = {};
+    std::function<bool(const QWidget *page)> canClose = {};
+    std::function<QString(const QWidget *context)> location = {};
 };
 void setNavigator(Navigator navigator);
 const Navigator &navigator();

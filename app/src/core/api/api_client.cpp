@@ -174,11 +174,7 @@ QCoro::AsyncGenerator<QJsonObject> ApiClient::postNdjson(QJsonObject body, Cance
     }
 
     const int id = cancel.onCancel([reply]() { reply->abort(); });
-    struct Unhook {
-        CancelHandle cancel;
-        int id;
-        ~Unhook() { cancel.removeCallback(id); }
-    } unhook{cancel, id};
+    const api::StreamUnhook unhook{cancel, id};
 
     NdjsonReader reader;
     qint64 received = 0;

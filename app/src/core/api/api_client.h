@@ -24,7 +24,7 @@ class ApiClient : public QObject {
 public:
     struct Options {
         // The service's address without the API's path: "https://host".
-        QString origin;
+        QString origin = {};
         // Never null; outlives the client.
         api::Session *session = nullptr;
         std::chrono::milliseconds requestTimeout = std::chrono::seconds(25);

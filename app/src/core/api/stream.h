@@ -39,4 +39,11 @@ QCoro::Task<StreamStart> openStream(Transport &transport, QByteArray body, Cance
 // The whole body of a reply that is not the stream (an error's); cancelling ends the read.
 QCoro::Task<QByteArray> readWhole(QNetworkReply *reply, CancelHandle cancel);
 
+// Takes the stream's cancellation callback off when the stream ends, however it ends.
+struct StreamUnhook {
+    CancelHandle cancel;
+    int id;
+    ~StreamUnhook() { cancel.removeCallback(id); }
+};
+
 } // namespace qm::api

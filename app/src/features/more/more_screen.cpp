@@ -97,8 +97,6 @@ ui::AppListItem *item(Text title, std::optional<Text> subtitle, ui::Icon icon, H
     return new ui::AppListItem(o);
 }
 
-void openWeb(const QString &url) { async::detach(links::openWeb(url), QStringLiteral("more")); }
-
 } // namespace
 
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
