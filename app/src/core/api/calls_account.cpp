@@ -11,6 +11,13 @@ QCoro::Task<QJsonValue> updateProfileName(const QString &name)
     return Api::patch(QStringLiteral("me"), body);
 }
 
+QCoro::Task<QJsonValue> updateProfileLocale(const QString &code)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("locale"), code);
+    return Api::patch(QStringLiteral("me"), body);
+}
+
 QCoro::Task<QJsonValue> changePassword(const QJsonValue &current, const QString &password)
 {
     QJsonObject body;

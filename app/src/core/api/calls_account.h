@@ -10,6 +10,8 @@ namespace qm::api {
 
 // PATCH "me" {"name"}.
 QCoro::Task<QJsonValue> updateProfileName(const QString &name);
+// PATCH "me" {"locale"}.
+QCoro::Task<QJsonValue> updateProfileLocale(const QString &code);
 // POST "me/password" {"current" (null for a first password), "password"}.
 QCoro::Task<QJsonValue> changePassword(const QJsonValue &current, const QString &password);
 // POST "me/email/request" {"email"}; POST "me/email/confirm" {"email", "code"}.

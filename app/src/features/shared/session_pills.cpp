@@ -1,10 +1,9 @@
 #include "features/shared/session_pills.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/api/models_account.h"
 #include "core/async.h"
 #include "core/auth/store.h"
 #include "ui/brand/pills.h"
-#include <QJsonObject>
 
 namespace qm::screens {
 
@@ -19,10 +18,7 @@ void showCurrentOrg(ui::OrgPill *pill)
 QCoro::Task<> sendChosenLocale(QString code)
 {
     try {
-        // (Brace-initialised Qt values trip this compiler inside a coroutine.)
-        QJsonObject body;
-        body.insert(QString::fromLatin1("locale"), code);
-        co_await Api::patch(QString::fromLatin1("me"), body);
+        co_await api::updateProfileLocale(code);
     } catch (...) {
     }
 }
