@@ -1,6 +1,7 @@
 #include "ui/focus_carry.h"
 #include <QAccessible>
 #include <QApplication>
+#include <QLayout>
 
 namespace qm::ui {
 
@@ -65,5 +66,17 @@ void FocusSpot::restoreIn(QWidget *view) const
 }
 
 void carryFocus(QWidget *from, QWidget *to) { FocusSpot(from).restoreIn(to); }
+
+void replaceView(QLayout *layout, QWidget *old, QWidget *view)
+{
+    if (view)
+        layout->addWidget(view);
+    if (old) {
+        carryFocus(old, view);
+        layout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
 
 } // namespace qm::ui

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLayout;
+
 namespace qm::ui {
 
 // Where the keyboard focus stands inside a view that is about to be built again: taken
@@ -23,5 +25,9 @@ private:
 
 // The same for a view replaced by another: call before `from` goes.
 void carryFocus(QWidget *from, QWidget *to);
+
+// Puts `view` into `layout` in place of `old` (either may be null): the new one goes in first,
+// so the page keeps its height and scroll position, and the focus moves across.
+void replaceView(QLayout *layout, QWidget *old, QWidget *view);
 
 } // namespace qm::ui

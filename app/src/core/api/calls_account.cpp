@@ -6,48 +6,34 @@ namespace qm::api {
 
 QCoro::Task<QJsonValue> updateProfileName(const QString &name)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("name"), name);
-    return Api::patch(QStringLiteral("me"), body);
+    return Api::patch(QStringLiteral("me"), QJsonObject{{QStringLiteral("name"), name}});
 }
 
 QCoro::Task<QJsonValue> updateProfileLocale(const QString &code)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("locale"), code);
-    return Api::patch(QStringLiteral("me"), body);
+    return Api::patch(QStringLiteral("me"), QJsonObject{{QStringLiteral("locale"), code}});
 }
 
 QCoro::Task<QJsonValue> changePassword(const QJsonValue &current, const QString &password)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("current"), current);
-    body.insert(QStringLiteral("password"), password);
-    return Api::post(QStringLiteral("me/password"), body);
+    return Api::post(QStringLiteral("me/password"), QJsonObject{{QStringLiteral("current"), current}, {QStringLiteral("password"), password}});
 }
 
 QCoro::Task<QJsonValue> requestEmailChange(const QString &email)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("email"), email);
-    return Api::post(QStringLiteral("me/email/request"), body);
+    return Api::post(QStringLiteral("me/email/request"), QJsonObject{{QStringLiteral("email"), email}});
 }
 
 QCoro::Task<QJsonValue> confirmEmailChange(const QString &email, const QString &code)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("email"), email);
-    body.insert(QStringLiteral("code"), code);
-    return Api::post(QStringLiteral("me/email/confirm"), body);
+    return Api::post(QStringLiteral("me/email/confirm"), QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("code"), code}});
 }
 
 QCoro::Task<QJsonValue> requestVerificationCode() { return Api::post(QStringLiteral("me/verify-email/request")); }
 
 QCoro::Task<QJsonValue> verifyEmail(const QString &code)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("code"), code);
-    return Api::post(QStringLiteral("me/verify-email"), body);
+    return Api::post(QStringLiteral("me/verify-email"), QJsonObject{{QStringLiteral("code"), code}});
 }
 
 QCoro::Task<QJsonValue> requestDeletionCode() { return Api::post(QStringLiteral("me/delete/code")); }

@@ -15,14 +15,7 @@ void AsyncBodyBase::show(Showing what, QWidget *view)
     QWidget *old = m_current;
     m_current = view;
     m_showing = what;
-    if (view)
-        m_layout->addWidget(view);
-    if (old) {
-        ui::carryFocus(old, view);
-        m_layout->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
+    ui::replaceView(m_layout, old, view);
 }
 
 } // namespace qm::ui

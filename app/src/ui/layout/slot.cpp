@@ -16,14 +16,7 @@ void Slot::set(QWidget *view)
 {
     QWidget *old = m_view;
     m_view = view;
-    if (view)
-        m_layout->addWidget(view);
-    if (old) {
-        ui::carryFocus(old, view);
-        m_layout->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
+    ui::replaceView(m_layout, old, view);
     // An empty slot takes no room in the page's column. One not yet on a page is not shown
     // by itself (it would open as a window of its own): the page shows it.
     if (view && isWindow())
