@@ -18,20 +18,15 @@ namespace {
 using screens::trText;
 using ui::Text;
 
-ui::AppListItem *linkRow(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
-{
-    ui::AppListItem::Options o;
-    o.title = std::move(title);
-    o.subtitle = std::move(subtitle);
-    o.icon = std::move(icon);
-    o.hue = hue;
-    o.onTap = std::move(onTap);
-    return new ui::AppListItem(o);
-}
-
 void openAccountLink(const QString &url) { async::detach(links::openWeb(url), QStringLiteral("more")); }
 
 } // namespace
+
+ui::AppListItem *linkRow(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
+{
+    return new ui::AppListItem(
+        {.title = std::move(title), .subtitle = std::move(subtitle), .icon = std::move(icon), .hue = hue, .onTap = std::move(onTap)});
+}
 
 QString supportAddress() { return QStringLiteral("support@") + Env::serviceHost(); }
 QString docsUrl() { return QStringLiteral("https://docs.") + Env::serviceHost() + QLatin1Char('/'); }
@@ -48,16 +43,15 @@ QCoro::Task<> confirmSignOut(QWidget *context)
 
 ui::AppListItem *signOutRow(QWidget *page)
 {
-    ui::AppListItem::Options out;
-    out.title = ui::Text::tr(QStringLiteral("auth.signOut"));
-    out.icon = ui::Icon("logout");
-    out.danger = true;
-    out.chevron = false;
-    out.onTap = [self = QPointer<QWidget>(page)] {
-        if (self)
-            async::detach(confirmSignOut(self), QStringLiteral("more"));
-    };
-    auto *row = new ui::AppListItem(out);
+    auto *row = new ui::AppListItem({.title = ui::Text::tr(QStringLiteral("auth.signOut")),
+                                     .icon = ui::Icon("logout"),
+                                     .onTap =
+                                         [self = QPointer<QWidget>(page)] {
+                                             if (self)
+                                                 async::detach(confirmSignOut(self), QStringLiteral("more"));
+                                         },
+                                     .chevron = false,
+                                     .danger = true});
     row->setObjectName(QStringLiteral("signOut"));
     return row;
 }
