@@ -1,7 +1,11 @@
 // Set-up of the start-up benchmark's stored session: signs the demo account in at the service
 // in QUILLMOR_SERVICE_URL through the program's own session code, with the program's own
 // keychain storage, and returns once the session is in the keychain (the benchmark's private one).
+#include "core/api/api_client.h"
+#include "core/api/client.h"
 #include "core/app_version.h"
+#include "core/auth/store.h"
+#include "core/env.h"
 #include "core/auth/session.h"
 #include "core/engine_context.h"
 #include "core/i18n.h"
@@ -50,6 +54,9 @@ int main(int argc, char **argv)
     qm::EngineContext::set(&eng);
     RegisterSecureStoragePlugin(eng.registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
     qm::main::setAppVersion(QStringLiteral("1.3.2"));
+    // The client the program's start-up makes, for the service's address and the session.
+    qm::ApiClient client({.origin = qm::Env::apiBaseUrl(), .session = &qm::AuthStore::instance()});
+    qm::Api::use(&client);
     qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
     bool stored = false;
     bool done = false;
