@@ -1,18 +1,24 @@
 #include "ui/layout/spinner.h"
 #include <QPainter>
-#include <QTimer>
+#include <QTimerEvent>
 
 namespace qm::screens {
 
 Spinner::Spinner(QWidget *parent) : ui::KitWidget(parent)
 {
     setFixedSize(14, 14);
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
-    timer->start(80);
+}
+
+void Spinner::showEvent(QShowEvent *) { m_turn.start(80, this); }
+
+void Spinner::hideEvent(QHideEvent *) { m_turn.stop(); }
+
+void Spinner::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_turn.timerId())
+        return ui::KitWidget::timerEvent(event);
+    m_angle = (m_angle + 30) % 360;
+    update();
 }
 
 void Spinner::paintEvent(QPaintEvent *)

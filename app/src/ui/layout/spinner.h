@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/kit_widget.h"
+#include <QBasicTimer>
 
 namespace qm::screens {
 
@@ -11,9 +12,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    // Turns only while it can be seen.
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+    void timerEvent(QTimerEvent *) override;
 
 private:
     int m_angle = 0;
+    QBasicTimer m_turn;
 };
 
 } // namespace qm::screens
