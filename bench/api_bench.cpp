@@ -4,11 +4,13 @@
 // wall time of a round and the client's CPU time per request (this process's, the stand-in
 // works in its own).
 #include "bench_wait.h"
+#include "core/api/api_client.h"
 #include "core/api/client.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
 #include "core/auth/store.h"
 #include "core/engine_context.h"
+#include "core/env.h"
 #include "core/i18n.h"
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
@@ -171,6 +173,9 @@ int main(int argc, char **argv)
     engine.messenger()->setHandler(QStringLiteral("quillmor/secure_storage"), engine::Side::Platform,
                                    [](const QString &, const QVariant &) -> QCoro::Task<QVariant> { co_return QVariant(); });
     qm::main::setAppVersion(QStringLiteral(QUILLMOR_VERSION));
+    // The client the program's start-up makes, for the service's address and the session.
+    qm::ApiClient client({.origin = qm::Env::apiBaseUrl(), .session = &qm::AuthStore::instance()});
+    qm::Api::use(&client);
     qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
 
     bool signedIn = false, finished = false;

@@ -2,9 +2,13 @@
 // What the in-process benchmarks share: a set-up step run to its end, the page's painted
 // root, and the program's own parts signed in to a stand-in of their own.
 #include "bench_wait.h"
+#include "core/api/api_client.h"
+#include "core/api/client.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
+#include "core/auth/store.h"
+#include "core/env.h"
 #include "core/engine_context.h"
 #include "core/i18n.h"
 #include "core/state/app_container.h"
@@ -83,6 +87,10 @@ public:
         qm::EngineContext::set(m_engine.get());
         m_storage.install(m_engine->messenger());
         qm::main::setAppVersion(QStringLiteral("1.3.2"));
+        // The client the program's start-up makes, for the service's address and the session.
+        m_client = std::make_unique<qm::ApiClient>(
+            qm::ApiClient::Options{.origin = qm::Env::apiBaseUrl(), .session = &qm::AuthStore::instance()});
+        qm::Api::use(m_client.get());
         qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
         qm::ui::fonts::load(QStringLiteral(QM_SOURCE_DIR "/app/assets"));
         qm::I18n::setBundleDir(QStringLiteral(QM_SOURCE_DIR "/app/assets/i18n"));
@@ -95,6 +103,7 @@ public:
 private:
     std::unique_ptr<engine::Engine> m_engine;
     qmtest::MemorySecureStorage m_storage;
+    std::unique_ptr<qm::ApiClient> m_client;
 };
 
 } // namespace bench
