@@ -410,7 +410,7 @@ Side ours(const QString &list, const QJsonValue &doc)
             page->findChild<qm::sites::IssueList *>()->setFilter(QStringLiteral("critical"));
         };
         s.filtered = [showsTitle, firstCritical](QWidget *page) { return showsTitle(page, firstCritical); };
-        s.clearFilter = [](QWidget *page) { page->findChild<qm::sites::IssueList *>()->setFilter(QStringLiteral("_all")); };
+        s.clearFilter = [](QWidget *page) { page->findChild<qm::sites::IssueList *>()->setFilter(QStringLiteral("all")); };
         s.unfiltered = s.shows;
         s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::siteProvider(kSite)); };
     } else {
