@@ -87,16 +87,6 @@ private:
     QString m_initials;
 };
 
-ui::AppListItem *item(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
-{
-    ui::AppListItem::Options o{.title = std::move(title),
-                               .subtitle = std::move(subtitle),
-                               .icon = std::move(icon),
-                               .hue = hue,
-                               .onTap = std::move(onTap)};
-    return new ui::AppListItem(o);
-}
-
 } // namespace
 
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
@@ -113,10 +103,10 @@ MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}
         };
     };
     addChild(new ui::ListGroup(trText("more.work"),
-                               {item(trText("assistant.brand"), trText("assistant.subtitle"), ui::Icon("bolt"), Hue::cyan, go("/assistant")),
-                                item(trText("leads.title"), trText("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
-                                item(trText("reports.title"), trText("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
-                                item(trText("social.title"), trText("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
+                               {ui::listRow(trText("assistant.brand"), trText("assistant.subtitle"), ui::Icon("bolt"), Hue::cyan, go("/assistant")),
+                                ui::listRow(trText("leads.title"), trText("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
+                                ui::listRow(trText("reports.title"), trText("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
+                                ui::listRow(trText("social.title"), trText("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
     addChild(account_rows::webGroup());
     addChild(account_rows::legalGroup());
     addChild(new ui::ListGroup(std::nullopt, {account_rows::signOutRow(this)}));
@@ -186,8 +176,8 @@ void MoreScreen::rebuild()
         };
         blocks << new ui::ListGroup(trText("org.title"),
                                     {orgRow,
-                                     item(trText("billing.title"), trText("billing.subtitle"), ui::Icon("credit_card"), Hue::violet, go("/billing")),
-                                     item(trText("members.title"), trText("members.subtitle"), ui::Icon("people"), Hue::magenta, go("/members"))});
+                                     ui::listRow(trText("billing.title"), trText("billing.subtitle"), ui::Icon("credit_card"), Hue::violet, go("/billing")),
+                                     ui::listRow(trText("members.title"), trText("members.subtitle"), ui::Icon("people"), Hue::magenta, go("/members"))});
     }
     m_top->set(new ui::VCol(blocks, 16));
 }

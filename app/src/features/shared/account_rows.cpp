@@ -18,17 +18,6 @@ namespace {
 using screens::trText;
 using ui::Text;
 
-ui::AppListItem *linkRow(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
-{
-    ui::AppListItem::Options o;
-    o.title = std::move(title);
-    o.subtitle = std::move(subtitle);
-    o.icon = std::move(icon);
-    o.hue = hue;
-    o.onTap = std::move(onTap);
-    return new ui::AppListItem(o);
-}
-
 void openAccountLink(const QString &url) { async::detach(links::openWeb(url), QStringLiteral("more")); }
 
 } // namespace
@@ -48,16 +37,15 @@ QCoro::Task<> confirmSignOut(QWidget *context)
 
 ui::AppListItem *signOutRow(QWidget *page)
 {
-    ui::AppListItem::Options out;
-    out.title = ui::Text::tr(QStringLiteral("auth.signOut"));
-    out.icon = ui::Icon("logout");
-    out.danger = true;
-    out.chevron = false;
-    out.onTap = [self = QPointer<QWidget>(page)] {
-        if (self)
-            async::detach(confirmSignOut(self), QStringLiteral("more"));
-    };
-    auto *row = new ui::AppListItem(out);
+    auto *row = new ui::AppListItem({.title = ui::Text::tr(QStringLiteral("auth.signOut")),
+                                     .icon = ui::Icon("logout"),
+                                     .onTap =
+                                         [self = QPointer<QWidget>(page)] {
+                                             if (self)
+                                                 async::detach(confirmSignOut(self), QStringLiteral("more"));
+                                         },
+                                     .chevron = false,
+                                     .danger = true});
     row->setObjectName(QStringLiteral("signOut"));
     return row;
 }
@@ -67,9 +55,9 @@ ui::ListGroup *webGroup()
     const QString dashboard = QUrl(links::webUrl(QStringLiteral("/"))).host();
     return new ui::ListGroup(
         trText("more.web"),
-        {linkRow(trText("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openAccountLink(links::webUrl(QStringLiteral("/"))); }),
-         linkRow(trText("more.help"), trText("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openAccountLink(docsUrl()); }),
-         linkRow(trText("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
+        {ui::listRow(trText("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openAccountLink(links::webUrl(QStringLiteral("/"))); }),
+         ui::listRow(trText("more.help"), trText("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openAccountLink(docsUrl()); }),
+         ui::listRow(trText("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
              async::detach(links::openExternal(QStringLiteral("mailto:") + supportAddress()), QStringLiteral("more"));
          })});
 }
@@ -78,8 +66,8 @@ ui::ListGroup *legalGroup()
 {
     return new ui::ListGroup(
         trText("more.legal"),
-        {linkRow(trText("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/privacy"))); }),
-         linkRow(trText("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/terms"))); })});
+        {ui::listRow(trText("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/privacy"))); }),
+         ui::listRow(trText("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/terms"))); })});
 }
 
 } // namespace qm::account_rows
