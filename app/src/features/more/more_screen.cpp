@@ -87,7 +87,6 @@ private:
     QString m_initials;
 };
 
-
 } // namespace
 
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
@@ -104,10 +103,10 @@ MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}
         };
     };
     addChild(new ui::ListGroup(trText("more.work"),
-                               {account_rows::linkRow(trText("assistant.brand"), trText("assistant.subtitle"), ui::Icon("bolt"), Hue::cyan, go("/assistant")),
-                                account_rows::linkRow(trText("leads.title"), trText("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
-                                account_rows::linkRow(trText("reports.title"), trText("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
-                                account_rows::linkRow(trText("social.title"), trText("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
+                               {ui::listRow(trText("assistant.brand"), trText("assistant.subtitle"), ui::Icon("bolt"), Hue::cyan, go("/assistant")),
+                                ui::listRow(trText("leads.title"), trText("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
+                                ui::listRow(trText("reports.title"), trText("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
+                                ui::listRow(trText("social.title"), trText("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
     addChild(account_rows::webGroup());
     addChild(account_rows::legalGroup());
     addChild(new ui::ListGroup(std::nullopt, {account_rows::signOutRow(this)}));
@@ -177,8 +176,8 @@ void MoreScreen::rebuild()
         };
         blocks << new ui::ListGroup(trText("org.title"),
                                     {orgRow,
-                                     account_rows::linkRow(trText("billing.title"), trText("billing.subtitle"), ui::Icon("credit_card"), Hue::violet, go("/billing")),
-                                     account_rows::linkRow(trText("members.title"), trText("members.subtitle"), ui::Icon("people"), Hue::magenta, go("/members"))});
+                                     ui::listRow(trText("billing.title"), trText("billing.subtitle"), ui::Icon("credit_card"), Hue::violet, go("/billing")),
+                                     ui::listRow(trText("members.title"), trText("members.subtitle"), ui::Icon("people"), Hue::magenta, go("/members"))});
     }
     m_top->set(new ui::VCol(blocks, 16));
 }

@@ -31,16 +31,6 @@ using ui::Text;
 
 using screens::trText;
 
-ui::AppListItem *row(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
-{
-    ui::AppListItem::Options o{.title = std::move(title),
-                               .subtitle = std::move(subtitle),
-                               .icon = std::move(icon),
-                               .hue = hue,
-                               .onTap = std::move(onTap)};
-    return new ui::AppListItem(o);
-}
-
 QString languageLabel(const QString &code)
 {
     for (const AppLocale &l : i18n::locales())
@@ -96,26 +86,26 @@ void SettingsScreen::rebuild()
     QWidget *ctx = this;
 
     auto *account = new ui::ListGroup(trText("settings.account"), {});
-    account->addRow(row(trText("settings.profile"), Text(user.name().value_or(QString())), ui::Icon("person"), Hue::cyan,
+    account->addRow(ui::listRow(trText("settings.profile"), Text(user.name().value_or(QString())), ui::Icon("person"), Hue::cyan,
                         [ctx] { screens::open(ctx, QStringLiteral("/settings/profile")); }));
     const bool verified = user.emailVerified();
     const QString email = user.email();
-    account->addRow(row(trText("settings.email"),
+    account->addRow(ui::listRow(trText("settings.email"),
                         Text::of([email, verified] {
                             return verified ? email : email + QStringLiteral(" · ") + i18n::tr(QStringLiteral("verify.unverified"));
                         }),
                         ui::Icon("mail"), Hue::violet, [ctx, verified] {
                             screens::open(ctx, verified ? QStringLiteral("/settings/email") : QStringLiteral("/verify-email"));
                         }));
-    account->addRow(row(trText("settings.password"), trText(user.hasPassword() ? "settings.passwordSet" : "settings.passwordNone"),
+    account->addRow(ui::listRow(trText("settings.password"), trText(user.hasPassword() ? "settings.passwordSet" : "settings.passwordNone"),
                         ui::Icon("lock"), Hue::warning, [ctx] { screens::open(ctx, QStringLiteral("/settings/password")); }));
-    account->addRow(row(trText("settings.sessions"), trText("settings.sessionsText"), ui::Icon("smartphone"), Hue::lime,
+    account->addRow(ui::listRow(trText("settings.sessions"), trText("settings.sessionsText"), ui::Icon("smartphone"), Hue::lime,
                         [ctx] { screens::open(ctx, QStringLiteral("/settings/sessions")); }));
 
     auto *prefs = new ui::ListGroup(trText("settings.preferences"), {});
-    prefs->addRow(row(trText("settings.push"), trText("settings.pushText"), ui::Icon("notifications"), Hue::magenta,
+    prefs->addRow(ui::listRow(trText("settings.push"), trText("settings.pushText"), ui::Icon("notifications"), Hue::magenta,
                       [ctx] { screens::open(ctx, QStringLiteral("/settings/push")); }));
-    prefs->addRow(row(trText("settings.language"), Text(languageLabel(lang)), ui::Icon("translate"), Hue::blue,
+    prefs->addRow(ui::listRow(trText("settings.language"), Text(languageLabel(lang)), ui::Icon("translate"), Hue::blue,
                       [ctx] { async::detach(ui::brand::showLanguageSheet(ctx, &screens::tellServiceLanguage), QStringLiteral("settings")); }));
     {
         ui::AppListItem::Options o{.title = trText("settings.themeTitle"),
@@ -147,7 +137,7 @@ void SettingsScreen::rebuild()
                                    .chevron = false};
         app->addRow(new ui::AppListItem(o));
     }
-    app->addRow(row(trText("releases.title"), trText("releases.subtitle"), ui::Icon("history"), Hue::lime,
+    app->addRow(ui::listRow(trText("releases.title"), trText("releases.subtitle"), ui::Icon("history"), Hue::lime,
                     [ctx] { screens::open(ctx, QStringLiteral("/settings/releases")); }));
 
     QList<QWidget *> parts{account, prefs, app};

@@ -22,12 +22,6 @@ void openAccountLink(const QString &url) { async::detach(links::openWeb(url), QS
 
 } // namespace
 
-ui::AppListItem *linkRow(Text title, std::optional<Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap)
-{
-    return new ui::AppListItem(
-        {.title = std::move(title), .subtitle = std::move(subtitle), .icon = std::move(icon), .hue = hue, .onTap = std::move(onTap)});
-}
-
 QString supportAddress() { return QStringLiteral("support@") + Env::serviceHost(); }
 QString docsUrl() { return QStringLiteral("https://docs.") + Env::serviceHost() + QLatin1Char('/'); }
 QString servicePage(const QString &path) { return QStringLiteral("https://") + Env::serviceHost() + path; }
@@ -61,9 +55,9 @@ ui::ListGroup *webGroup()
     const QString dashboard = QUrl(links::webUrl(QStringLiteral("/"))).host();
     return new ui::ListGroup(
         trText("more.web"),
-        {linkRow(trText("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openAccountLink(links::webUrl(QStringLiteral("/"))); }),
-         linkRow(trText("more.help"), trText("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openAccountLink(docsUrl()); }),
-         linkRow(trText("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
+        {ui::listRow(trText("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openAccountLink(links::webUrl(QStringLiteral("/"))); }),
+         ui::listRow(trText("more.help"), trText("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openAccountLink(docsUrl()); }),
+         ui::listRow(trText("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
              async::detach(links::openExternal(QStringLiteral("mailto:") + supportAddress()), QStringLiteral("more"));
          })});
 }
@@ -72,8 +66,8 @@ ui::ListGroup *legalGroup()
 {
     return new ui::ListGroup(
         trText("more.legal"),
-        {linkRow(trText("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/privacy"))); }),
-         linkRow(trText("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/terms"))); })});
+        {ui::listRow(trText("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/privacy"))); }),
+         ui::listRow(trText("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/terms"))); })});
 }
 
 } // namespace qm::account_rows

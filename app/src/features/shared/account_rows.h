@@ -1,11 +1,6 @@
 #pragma once
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <functional>
-#include <optional>
-#include "ui/icon.h"
-#include "ui/language.h"
-#include "core/theme.h"
 
 class QWidget;
 
@@ -16,9 +11,6 @@ class ListGroup;
 
 // The rows the More tab and the settings hub (the desktop layout has no More tab) both show.
 namespace qm::account_rows {
-
-// A row that opens something: title, optional subtitle, an icon in a tile of `hue`.
-ui::AppListItem *linkRow(ui::Text title, std::optional<ui::Text> subtitle, ui::Icon icon, Hue hue, std::function<void()> onTap);
 
 // The fixed addresses of the service's own pages.
 QString supportAddress();

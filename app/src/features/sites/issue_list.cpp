@@ -38,6 +38,16 @@ QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter)
     return out;
 }
 
+ui::AppListItem *issueGroupRow(const IssueGroup &group, const QString &siteId, QWidget *context)
+{
+    return new ui::AppListItem({.title = group.title(),
+                                .subtitle = group.hint(),
+                                .hue = Hue::cyan,
+                                .leading = new ui::SeverityDot(group.severity()),
+                                .trailing = new ui::AppBadge(QString::number(group.count()), Tone::neutral),
+                                .onTap = [context, path = Routes::issue(siteId, group.code())] { screens::open(context, path); }});
+}
+
 IssueList::IssueList(QString siteId, QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("issues.title")),
                      .onRefresh = [siteId] { screens::startRefresh(providers::siteProvider(siteId)); }},
@@ -102,14 +112,7 @@ QWidget *IssueList::buildBody(const providers::Map &site)
     ui::LazyList::Rows rows;
     rows.count = int(groups.size());
     rows.build = [this, groups](int i) {
-        const IssueGroup group(groups[i]);
-        ui::AppListItem::Options o{.title = group.title(),
-                                   .subtitle = group.hint(),
-                                   .hue = Hue::cyan,
-                                   .leading = new ui::SeverityDot(group.severity()),
-                                   .trailing = new ui::AppBadge(QString::number(group.count()), Tone::neutral),
-                                   .onTap = [this, path = Routes::issue(m_siteId, group.code())] { screens::open(this, path); }};
-        return new ui::AppListItem(o);
+        return issueGroupRow(IssueGroup(groups[i]), m_siteId, this);
     };
     // One list for the page's life: a reload or another filter keeps its measured rows
     // and the page's scroll position.

@@ -8,8 +8,14 @@
 
 namespace qm {
 
+class IssueGroup;
+
 namespace screens {
 class Slot;
+}
+
+namespace ui {
+class AppListItem;
 }
 
 namespace sites {
@@ -18,6 +24,8 @@ namespace sites {
 const QStringList &severityCodes();
 // The groups of a site's "issues" that pass the filter ("all" passes every one).
 QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter);
+// One issue group's row (severity dot, count, opens the group's page from context).
+ui::AppListItem *issueGroupRow(const IssueGroup &group, const QString &siteId, QWidget *context);
 
 // The site's issue groups under a severity filter; the filter stays while the site reloads.
 class IssueList : public ui::AppScreen {

@@ -6,6 +6,7 @@
 #include "features/shared/screen_actions.h"
 #include "features/shared/site_visuals.h"
 #include "features/shared/texts.h"
+#include "features/sites/issue_list.h"
 #include "features/sites/source_folder_card.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/score_ring.h"
@@ -203,13 +204,7 @@ QWidget *topIssues(const QJsonObject &site, const QString &id)
     for (const IssueGroup &issue : issues.mid(0, 8)) {
         if (!rows.isEmpty())
             rows << new ui::AppDivider(16);
-        ui::AppListItem::Options o{.title = issue.title(),
-                                   .subtitle = issue.hint(),
-                                   .hue = Hue::cyan,
-                                   .leading = new ui::SeverityDot(issue.severity()),
-                                   .trailing = new ui::AppBadge(QString::number(issue.count()), Tone::neutral),
-                                   .onTap = [card, path = Routes::issue(id, issue.code())] { screens::open(card, path); }};
-        rows << new ui::AppListItem(o);
+        rows << issueGroupRow(issue, id, card);
     }
     if (rows.isEmpty()) {
         auto *none = (new AppText(Text::tr(detail.lastCrawl() ? QStringLiteral("issues.none") : kNeverCrawled), TextVariant::body))

@@ -224,6 +224,15 @@ void AppListItem::paintEvent(QPaintEvent *)
                   t.textFaint);
 }
 
+AppListItem *listRow(Text title, std::optional<Text> subtitle, Icon icon, Hue hue, std::function<void()> onTap)
+{
+    return new AppListItem({.title = std::move(title),
+                            .subtitle = std::move(subtitle),
+                            .icon = std::move(icon),
+                            .hue = hue,
+                            .onTap = std::move(onTap)});
+}
+
 ListGroup::ListGroup(std::optional<Text> title, const QList<QWidget *> &children, QWidget *parent)
     : VCol({}, 8, CrossAxis::stretch, parent)
 {

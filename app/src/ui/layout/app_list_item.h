@@ -81,6 +81,9 @@ private:
     PressTracker<> m_press{[this] { update(); }};
 };
 
+// The common row: an icon tile in a hue, title and subtitle, a chevron, opening something.
+AppListItem *listRow(Text title, std::optional<Text> subtitle, Icon icon, Hue hue, std::function<void()> onTap);
+
 // A titled card of rows with dividers (indent 68) between them.
 class ListGroup : public VCol {
     Q_OBJECT
