@@ -44,13 +44,7 @@ private Q_SLOTS:
     {
         fx.start();
         qm::format::setClock([] { return QDateTime::fromString(QStringLiteral("2026-12-15T12:40:00Z"), Qt::ISODate); });
-        qm::navigation::Navigator nav = qm::navigation::navigator();
-        nav.canClose = [](const QWidget *) { return true; };
-        nav.close = [this](QWidget *page) {
-            popped << page->metaObject()->className();
-            return true;
-        };
-        qm::navigation::setNavigator(nav);
+        qmtest::recordClosedPages([this](QWidget *page) { popped << page->metaObject()->className(); });
     }
 
     void init()

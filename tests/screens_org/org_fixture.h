@@ -49,21 +49,9 @@ struct PopRecorder {
     QList<const QWidget *> popped;
     PopRecorder()
     {
-        qm::navigation::Navigator nav = qm::navigation::navigator();
-        nav.canClose = [](const QWidget *) { return true; };
-        nav.close = [this](QWidget *page) {
-            popped << page;
-            return true;
-        };
-        qm::navigation::setNavigator(nav);
+        recordClosedPages([this](QWidget *page) { popped << page; });
     }
-    ~PopRecorder()
-    {
-        qm::navigation::Navigator nav = qm::navigation::navigator();
-        nav.canClose = {};
-        nav.close = {};
-        qm::navigation::setNavigator(nav);
-    }
+    ~PopRecorder() { recordClosedPages({}); }
 };
 
 inline int count(const ScreenFixture &fx, const QString &path, const QString &method = QStringLiteral("GET"))

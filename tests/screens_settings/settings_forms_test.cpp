@@ -92,13 +92,7 @@ private Q_SLOTS:
     {
         qm::Prefs::initWith(std::make_unique<QSettings>(tmp.filePath("prefs.ini"), QSettings::IniFormat));
         fx.start();
-        qm::navigation::Navigator nav = qm::navigation::navigator();
-        nav.canClose = [](const QWidget *) { return true; };
-        nav.close = [this](QWidget *page) {
-            popped << page;
-            return true;
-        };
-        qm::navigation::setNavigator(nav);
+        qmtest::recordClosedPages([this](QWidget *page) { popped << page; });
     }
 
     void init()

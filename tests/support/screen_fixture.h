@@ -118,6 +118,20 @@ private:
 };
 
 // The rows of a picture test: the column "dark", a dark and a light row.
+// Every page may close, and each one that asks to is given to `record` (empty: the
+// navigator's own closing again); the fixture's go and push stay.
+inline void recordClosedPages(std::function<void(QWidget *page)> record)
+{
+    qm::navigation::Navigator nav = qm::navigation::navigator();
+    nav.canClose = record ? std::function<bool(const QWidget *)>([](const QWidget *) { return true; }) : nullptr;
+    nav.close = record ? std::function<bool(QWidget *)>([record](QWidget *page) {
+        record(page);
+        return true;
+    })
+                       : nullptr;
+    qm::navigation::setNavigator(nav);
+}
+
 inline void addLookRows()
 {
     QTest::addColumn<bool>("dark");
