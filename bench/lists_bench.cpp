@@ -7,6 +7,7 @@
 // the steps that took over 50 ms), and the resident memory the open page added. Each list, size and side runs in a process of its own, so that memory and caches
 // do not carry over; the parent prints one line per figure with its ratio.
 #include "bench_run.h"
+#include "card_lists.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -25,6 +26,10 @@
 #include "features/sites/site_card.h"
 #include "features/sites/site_rows.h"
 #include "features/sites/sites_screen.h"
+#include "features/more/leads_screen.h"
+#include "features/more/social_screen.h"
+#include "features/todo/todo_screen.h"
+#include "ui/layout/lazy_list.h"
 #include "memory_secure_storage.h"
 #include "standin/server.h"
 #include "ui/fonts.h"
@@ -126,6 +131,8 @@ QJsonArray rowsOf(const QString &list, int n)
 // The path of the list's reply and its document around the rows.
 QString pathOf(const QString &list)
 {
+    if (bench::cards::isCardList(list))
+        return bench::cards::pathOf(list);
     if (list == QLatin1String("sites"))
         return QStringLiteral("sites");
     if (list == QLatin1String("issues"))
@@ -146,6 +153,8 @@ QJsonValue documentOf(const QString &list, const QJsonArray &rows)
 // The texts the plain side shows: what a row of the list shows, as one line.
 QStringList textsOf(const QString &list, const QJsonValue &doc)
 {
+    if (bench::cards::isCardList(list))
+        return bench::cards::textsOf(list, doc);
     const QJsonArray rows = list == QLatin1String("sites")    ? doc.toArray()
                             : list == QLatin1String("issues") ? doc.toObject().value("issues").toArray()
                                                               : doc.toObject().value("keywords").toArray();
@@ -283,6 +292,12 @@ Figures measure(QWidget *root, const Side &side, int rounds)
             f.memKiB = residentKiB() - before;
             f.widgets = int(page->findChildren<QWidget *>().size()) + 1;
         }
+        // The card lists have no search: only the first frame and the scrolling count.
+        if (!side.keystroke) {
+            if (r == 0)
+                scrollDown(root, page, f);
+            continue;
+        }
         QElapsedTimer key;
         key.start();
         side.keystroke(page);
@@ -362,8 +377,12 @@ struct Plain {
 };
 
 // Our side: the screen the router builds.
+Side oursCards(const QString &list, int rows);
+
 Side ours(const QString &list, const QJsonValue &doc)
 {
+    if (bench::cards::isCardList(list))
+        return oursCards(list, int(bench::cards::textsOf(list, doc).size()));
     Side s;
     if (list == QLatin1String("sites")) {
         QList<QJsonObject> all;
@@ -434,6 +453,35 @@ Side ours(const QString &list, const QJsonValue &doc)
     return s;
 }
 
+// The card lists' screens: shown when their list holds at least the rows sent (the to-do's
+// selection bar and the posts' day headings are rows too) and its first row is in view.
+Side oursCards(const QString &list, int rows)
+{
+    Side s;
+    if (list == QLatin1String("todo")) {
+        s.open = [] { return new qm::TodoScreen; };
+        s.forget = [] {
+            qm::providers::appContainer->invalidate(qm::providers::tasksProvider(qm::providers::TasksArg{std::nullopt, QStringLiteral("pending")}));
+        };
+    } else if (list == QLatin1String("social")) {
+        s.open = [] { return new qm::SocialScreen; };
+        s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::socialPostsProvider); };
+    } else {
+        s.open = [] { return new qm::LeadsScreen; };
+        s.forget = [] { qm::providers::appContainer->invalidate(qm::providers::leadsProvider(QStringLiteral("new"))); };
+    }
+    s.shows = [rows](QWidget *page) {
+        for (const auto *l : page->findChildren<qm::ui::LazyList *>()) {
+            if (l->count() < rows || !l->isVisibleTo(page->window()))
+                continue;
+            const auto shown = l->shownRows();
+            return !shown.isEmpty() && shownIn(page->window(), shown.first());
+        }
+        return false;
+    };
+    return s;
+}
+
 // One list, size and side in this process; prints "RESULT first keystroke memory widgets clear
 // scroll-cpu slow-steps".
 int runOne(const QString &list, int n, bool plain)
@@ -441,7 +489,7 @@ int runOne(const QString &list, int n, bool plain)
     bench::SignedInRun run;
     qm::standin::Server &server = run.server;
 
-    const QJsonValue doc = documentOf(list, rowsOf(list, n));
+    const QJsonValue doc = bench::cards::isCardList(list) ? bench::cards::documentOf(list, n) : documentOf(list, rowsOf(list, n));
     server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
 
     bench::PageRoot root;
@@ -456,16 +504,19 @@ int runOne(const QString &list, int n, bool plain)
     base.origin = server.origin();
     base.token = qm::AuthStore::instance().value().token.value_or(QString());
     const QString query = list == QLatin1String("issues") ? QStringLiteral("[critical]") : kKeywordQuery;
-    const Side side = plain ? base.side(list, query) : ours(list, doc);
+    Side side = plain ? base.side(list, query) : ours(list, doc);
+    if (bench::cards::isCardList(list))
+        side.keystroke = nullptr;
     const int rounds = n >= 10000 ? 3 : 5;
     const Figures f = measure(&root, side, rounds);
     if (f.first.empty()) {
         std::fprintf(stderr, "%s %d: the page never showed its data\n", qPrintable(list), n);
         return 1;
     }
+    const auto medianOr = [](const std::vector<qint64> &v) { return v.empty() ? qint64(-1000) : median(v); };
     std::printf("RESULT %lld %lld %lld %d %lld %lld %d\n", static_cast<long long>(median(f.first)),
-                static_cast<long long>(median(f.key)), static_cast<long long>(f.memKiB), f.widgets,
-                static_cast<long long>(median(f.clear)), static_cast<long long>(f.scrollCpuUs), f.slowSteps);
+                static_cast<long long>(medianOr(f.key)), static_cast<long long>(f.memKiB), f.widgets,
+                static_cast<long long>(medianOr(f.clear)), static_cast<long long>(f.scrollCpuUs), f.slowSteps);
     return 0;
 }
 
@@ -496,10 +547,12 @@ int main(int argc, char **argv)
     if (args.size() == 5 && args[1] == QLatin1String("--run"))
         return runOne(args[2], args[3].toInt(), args[4] == QLatin1String("plain"));
 
-    // Optional: the lists to run (sites, issues, keywords).
+    // Optional: the lists to run (sites, issues, keywords, todo, social, leads).
     QStringList lists = args.mid(1);
     if (lists.isEmpty())
         lists = {QStringLiteral("sites"), QStringLiteral("issues"), QStringLiteral("keywords")};
+    if (args.size() == 1)
+        lists << QStringLiteral("todo") << QStringLiteral("social") << QStringLiteral("leads");
     const int sizes[] = {100, 1000, 10000};
     bool failed = false;
     std::printf("lists: cold first data frame, one keystroke and resident memory, window 1360 x 860, %s\n",
@@ -517,10 +570,12 @@ int main(int argc, char **argv)
             const char *name = qPrintable(list);
             std::printf("lists: %-8s %5d rows: first data frame %9.1f ms, QListView %7.1f ms, ratio %.2f\n", name, n, o.firstMs,
                         b.firstMs, o.firstMs / b.firstMs);
+            if (o.keyMs >= 0) {
             std::printf("lists: %-8s %5d rows: one keystroke    %9.1f ms, proxy model %5.1f ms, ratio %.2f\n", name, n, o.keyMs,
                         b.keyMs, o.keyMs / std::max(0.001, b.keyMs));
             std::printf("lists: %-8s %5d rows: clear the filter %9.1f ms, proxy model %5.1f ms, ratio %.2f\n", name, n, o.clearMs,
                         b.clearMs, o.clearMs / std::max(0.001, b.clearMs));
+            }
             std::printf("lists: %-8s %5d rows: 100 wheel steps  %9.1f ms CPU, QListView %5.1f ms, ratio %.2f; steps over 50 ms "
                         "%d, QListView %d\n",
                         name, n, o.scrollMs, b.scrollMs, o.scrollMs / std::max(0.001, b.scrollMs), o.slowSteps, b.slowSteps);
