@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "features/more/lead_card.h"
 #include "features/more/lead_sheet.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
@@ -23,84 +24,6 @@
 #include "ui/primitives/rows.h"
 
 namespace qm {
-
-namespace leads_screen {
-namespace {
-
-// The badge tone of a lead's status.
-Tone _tone(const QString &status)
-{
-    if (status == QLatin1String("new"))
-        return Tone::brand;
-    if (status == QLatin1String("contacted"))
-        return Tone::info;
-    if (status == QLatin1String("won"))
-        return Tone::success;
-    if (status == QLatin1String("lost"))
-        return Tone::danger;
-    return Tone::neutral;
-}
-
-} // namespace
-} // namespace leads_screen
-
-namespace {
-
-ui::AppButton *contactButton(ui::Text label, ui::ButtonVariant variant, const char *icon, QString url, bool web)
-{
-    auto *b = new ui::AppButton(std::move(label), variant, ui::ButtonSize::sm, [url, web] {
-        async::detach(web ? links::openWeb(url) : links::openExternal(url), QStringLiteral("leads"));
-    });
-    b->setIcon(ui::Icon(icon));
-    return b;
-}
-
-QWidget *leadCard(const QJsonObject &lead, std::function<void()> onTap)
-{
-    const Lead view(lead);
-    const QString status = view.status();
-    QList<QWidget *> head;
-    head << new ui::AppBadge(ui::Text::of([status] { return i18n::trOr(QStringLiteral("leads.status.") + status, status); }),
-                             leads_screen::_tone(status));
-    if (const auto rating = view.rating())
-        head << new ui::AppBadge(leads_screen::ratingText(*rating, view.reviews()), Tone::accent);
-    if (const auto site = view.siteStatus(); site && !site->isEmpty()) {
-        const QString s = *site;
-        const Tone tone = s == QLatin1String("none") ? Tone::warning : s == QLatin1String("ok") ? Tone::success : Tone::neutral;
-        head << new ui::AppBadge(ui::Text::of([s] { return i18n::trOr(QStringLiteral("leads.site.") + s, s); }), tone);
-    }
-    auto *spacer = new QWidget;
-    head << spacer;
-    const QJsonValue created = lead.value(QStringLiteral("createdAt"));
-    head << ui::mutedCaption(ui::Text::of([created] { return format::fmtAgo(created); }));
-    auto *top = new ui::HRow(head, 6, ui::CrossAxis::center);
-    top->setFill(spacer);
-
-    QList<QWidget *> parts{top};
-    parts << (new ui::AppText(models::js(lead, QStringLiteral("name")), ui::TextVariant::label))->setWeight(ui::TextWeight::semibold);
-    if (const auto address = view.address(); address && !address->isEmpty())
-        parts << ui::mutedCaption(*address)->setMaxLines(1);
-    const QString query = view.query();
-    parts << ui::mutedCaption(ui::Text::of([query] { return i18n::tr(QStringLiteral("leads.query")) + QStringLiteral(": ") + query; }));
-
-    QList<QWidget *> buttons;
-    if (const auto phone = view.phone(); phone && !phone->isEmpty()) {
-        buttons << contactButton(ui::Text::tr(QStringLiteral("leads.call")), ui::ButtonVariant::accent, "call",
-                                 leads_screen::callUrl(*phone), false);
-        buttons << contactButton(QStringLiteral("WhatsApp"), ui::ButtonVariant::secondary, "chat", leads_screen::chatUrl(*phone), false);
-    }
-    if (const auto email = view.email(); email && !email->isEmpty())
-        buttons << contactButton(ui::Text::tr(QStringLiteral("leads.email")), ui::ButtonVariant::secondary, "mail",
-                                 leads_screen::mailUrl(*email), false);
-    if (const auto web = view.website(); web && !web->isEmpty())
-        buttons << contactButton(ui::Text::tr(QStringLiteral("leads.web")), ui::ButtonVariant::ghost, "language",
-                                 leads_screen::webUrl(*web), true);
-    if (!buttons.isEmpty())
-        parts << new ui::HRow(buttons, 8, ui::CrossAxis::center, ui::MainAxis::start, true);
-    return ui::GlassCard::column(parts, 8, Hue::cyan, std::move(onTap));
-}
-
-} // namespace
 
 namespace leads_screen {
 
@@ -179,14 +102,18 @@ void LeadsScreen::showFilter()
                                           .text = ui::Text::tr(QStringLiteral("leads.emptyText"))};
                 return new ui::EmptyState(o);
             }
+            // A lead without an id opens no sheet: its changes could not be saved.
+            const auto tapOf = [this](const QJsonObject &lead) {
+                return models::js(lead, QStringLiteral("id")).isEmpty()
+                           ? std::function<void()>()
+                           : [this, lead] { async::detach(_open(lead), QStringLiteral("leads")); };
+            };
             ui::LazyList::Rows rows;
             rows.count = int(leads.size());
-            rows.build = [this, leads](int i) {
-                const QJsonObject &lead = leads[i];
-                // A lead without an id opens no sheet: its changes could not be saved.
-                return leadCard(lead, models::js(lead, QStringLiteral("id")).isEmpty()
-                                          ? std::function<void()>()
-                                          : [this, lead] { async::detach(_open(lead), QStringLiteral("leads")); });
+            rows.build = [leads, tapOf](int i) -> QWidget * { return new more::LeadCard(leads[i], tapOf(leads[i])); };
+            rows.rebind = [leads, tapOf](QWidget *row, int i) {
+                auto *card = qobject_cast<more::LeadCard *>(row);
+                return card && card->refill(leads[i], tapOf(leads[i]));
             };
             return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 100}, std::move(rows))}, 0);
         },

@@ -21,107 +21,12 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
-#include "features/more/post_thumb.h"
+#include "features/more/social_row.h"
 #include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace qm {
-
-namespace social_screen {
-namespace {
-
-enum class Pattern { dayHeading, time };
-
-// The badge tone of a post's status.
-Tone _tone(const QString &status)
-{
-    if (status == QLatin1String("published"))
-        return Tone::success;
-    if (status == QLatin1String("review"))
-        return Tone::accent;
-    if (status == QLatin1String("scheduled") || status == QLatin1String("approved"))
-        return Tone::brand;
-    if (status == QLatin1String("failed"))
-        return Tone::danger;
-    return Tone::neutral;
-}
-
-// The date-time in the current language's pattern; "—" when it is not a date.
-QString _fmt(Pattern pattern, const QJsonValue &value)
-{
-    return pattern == Pattern::time ? format::fmtTime(value) : format::fmtWeekdayDayMonth(value);
-}
-
-} // namespace
-} // namespace social_screen
-
-namespace {
-
-QWidget *postCard(const QJsonObject &post, bool canWrite)
-{
-    const SocialPost view(post);
-    const QString status = models::js(post, QStringLiteral("status"));
-    QList<QWidget *> badges;
-    badges << new ui::AppBadge(ui::Text::of([status] { return i18n::trOr(QStringLiteral("social.status.") + status, status); }),
-                               social_screen::_tone(status));
-    badges << new ui::AppBadge(view.kind() == QLatin1String("instagram") ? QStringLiteral("Instagram") : QStringLiteral("Facebook"),
-                               Tone::neutral);
-    if (const auto account = view.account(); account && !account->isEmpty())
-        badges << ui::mutedCaption(*account);
-    auto *wrap = new ui::HRow(badges, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
-    QList<QWidget *> headParts{wrap};
-    if (const auto at = view.scheduledAt()) {
-        const QJsonValue when = post.value(QStringLiteral("scheduledAt"));
-        headParts << ui::mutedCaption(ui::Text::of([when] { return social_screen::_fmt(social_screen::Pattern::time, when); }));
-    }
-    auto *head = new ui::HRow(headParts, 8, ui::CrossAxis::center);
-    head->setFill(wrap);
-
-    QList<QWidget *> bodyParts;
-    if (const auto image = view.imageUrl(); image && !image->isEmpty())
-        bodyParts << new more::PostThumb(*image);
-    auto *text = (new ui::AppText(view.text(), ui::TextVariant::body))->setMaxLines(5);
-    bodyParts << text;
-    auto *body = new ui::HRow(bodyParts, 10, ui::CrossAxis::start);
-    body->setFill(text);
-
-    QList<QWidget *> parts{head, body};
-    if (const auto error = models::jsn(post, QStringLiteral("error")); error && !error->isEmpty())
-        parts << (new ui::AppText(*error, ui::TextVariant::caption))->setColor(&AppTheme::danger);
-    if (const auto link = view.permalink(); link && !link->isEmpty()) {
-        const QString url = *link;
-        auto *open = new ui::AppButton(ui::Text::tr(QStringLiteral("social.openPost")), ui::ButtonVariant::ghost, ui::ButtonSize::sm,
-                                       [url] { async::detach(links::openWeb(url), QStringLiteral("social")); });
-        open->setIcon(ui::Icon("open_in_new"));
-        parts << new ui::HRow({open}, 0);
-    }
-    // A post without an id cannot be acted on: no buttons that would send nothing.
-    if (const QString id = models::js(post, QStringLiteral("id")); canWrite && status == QLatin1String("review") && !id.isEmpty()) {
-        auto *approve = new ui::AppButton(ui::Text::tr(QStringLiteral("todo.approve")), ui::ButtonVariant::accent, ui::ButtonSize::sm,
-                                          [id] { async::detach(social_screen::act(id, QStringLiteral("approve")), QStringLiteral("social")); });
-        approve->setIcon(ui::Icon("check"))->setExpand(true);
-        auto *reject = new ui::AppButton(ui::Text::tr(QStringLiteral("todo.reject")), ui::ButtonVariant::danger, ui::ButtonSize::sm,
-                                         [id] { async::detach(social_screen::act(id, QStringLiteral("cancel")), QStringLiteral("social")); });
-        reject->setIcon(ui::Icon("close"));
-        auto *row = new ui::HRow({approve, reject}, 8, ui::CrossAxis::center);
-        row->setFill(approve);
-        parts << row;
-    }
-    return ui::GlassCard::column(parts, 8);
-}
-
-// A row of the list with empty space above it.
-QWidget *spaced(QWidget *row, int above)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, above, 0, 0);
-    layout->addWidget(row);
-    return box;
-}
-
-} // namespace
 
 namespace social_screen {
 
@@ -173,21 +78,30 @@ SocialScreen::SocialScreen(QWidget *parent)
             const bool canWrite = screens::canWrite();
             // One row per day heading and per post: a day of many posts is not one tall row.
             // A heading stands 16 below the day before, a post 8 below the row above it.
-            QList<std::function<QWidget *()>> rows;
+            struct Entry {
+                QJsonValue day; // a heading's date, undefined for a post
+                int above = 0;
+                QJsonObject post;
+            };
+            QList<Entry> entries;
             for (const auto &g : groups) {
                 // A date heading from the key alone: the calendar date as written.
                 const QJsonValue key = g.key.size() == 10 ? QJsonValue(g.key + QStringLiteral("T12:00:00")) : QJsonValue(g.key);
-                const int above = rows.isEmpty() ? 0 : 16;
-                rows << [key, above] {
-                    return spaced(ui::mutedCaption(ui::Text::of([key] { return social_screen::_fmt(social_screen::Pattern::dayHeading, key); })),
-                                  above);
-                };
+                entries.append({key, entries.isEmpty() ? 0 : 16, {}});
                 for (const QJsonObject &post : g.posts)
-                    rows << [post, canWrite] { return spaced(postCard(post, canWrite), 8); };
+                    entries.append({QJsonValue(QJsonValue::Undefined), 8, post});
             }
             ui::LazyList::Rows list;
-            list.count = int(rows.size());
-            list.build = [rows](int i) { return rows[i](); };
+            list.count = int(entries.size());
+            list.build = [entries, canWrite](int i) -> QWidget * {
+                const Entry &e = entries[i];
+                return e.day.isUndefined() ? more::SocialRow::post(e.post, canWrite) : more::SocialRow::heading(e.day, e.above);
+            };
+            list.rebind = [entries, canWrite](QWidget *row, int i) {
+                auto *r = qobject_cast<more::SocialRow *>(row);
+                const Entry &e = entries[i];
+                return r && (e.day.isUndefined() ? r->refillPost(e.post, canWrite) : r->refillHeading(e.day, e.above));
+            };
             return new ui::VCol({ui::LazyList::keep(m_list, {.estimatedRowHeight = 110}, std::move(list))}, 0);
         },
         [] { return new ui::SkeletonList(4, 110); });

@@ -7,7 +7,8 @@
 
 class QWidget;
 
-// The cards of the to-do list: plan tasks, content drafts and social posts.
+// The cards of the to-do list: plan tasks, content drafts and social posts. The lazy list
+// refills a card that scrolled away for another item of the same parts.
 namespace qm::todo {
 
 // "proposed" info, "awaiting_approval" accent, "done" success, "failed" danger, else neutral.
@@ -31,8 +32,12 @@ struct TaskCardIn {
     QList<QWidget *> extra = {};
 };
 QWidget *taskCard(const TaskCardIn &in);
+// Shows another task in a card made by taskCard; false when that one's card has other
+// parts (built anew then). A card with extra views below its texts is never refilled.
+bool refillTask(QWidget *card, const TaskCardIn &in);
 
 QWidget *contentCard(const QJsonObject &item, std::function<void()> onTap);
+bool refillContent(QWidget *card, const QJsonObject &item, std::function<void()> onTap);
 
 struct SocialCardIn {
     QJsonObject post;
@@ -41,5 +46,6 @@ struct SocialCardIn {
     std::function<void(const QString &action)> onAction = {}; // "approve" or "cancel"
 };
 QWidget *socialCard(const SocialCardIn &in);
+bool refillSocial(QWidget *card, const SocialCardIn &in);
 
 } // namespace qm::todo

@@ -169,10 +169,13 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
         return new ui::EmptyState(empty);
     }
     QPointer<TodoScreen> self(this);
-    // One maker per row, called when the row comes into view (again after it left).
+    // One maker per row, called when the row comes into view (again after it left), and its
+    // refill of a row that scrolled away (none: the row is built anew).
     QList<std::function<QWidget *()>> items;
-    if (pending && m_canWrite && tasks.size() >= 2)
-        items << [this, self, tasks] {
+    QList<std::function<bool(QWidget *)>> refills;
+    if (pending && m_canWrite && tasks.size() >= 2) {
+        // The bar's buttons follow the selection.
+        const auto buttons = [this, self, tasks] {
             QStringList all;
             for (const TaskItem &t : tasks)
                 all << models::js(t.json(), QStringLiteral("id"));
@@ -201,34 +204,61 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
                 reject->setObjectName(QStringLiteral("bulkReject"));
                 bar << approve << reject;
             }
-            auto *row = new ui::HRow(bar, 8, ui::CrossAxis::center, ui::MainAxis::start, true);
+            return bar;
+        };
+        items << [buttons]() -> QWidget * {
+            auto *row = new ui::HRow(buttons(), 8, ui::CrossAxis::center, ui::MainAxis::start, true);
             row->setObjectName(QStringLiteral("bulkBar"));
             return row;
         };
+        // The bar stays the list's first row; its old buttons go as the rows of a rebuilt
+        // list went (one of them may be the button being pressed).
+        refills << [buttons](QWidget *row) {
+            auto *bar = qobject_cast<ui::HRow *>(row);
+            if (!bar || bar->objectName() != QLatin1String("bulkBar"))
+                return false;
+            for (QWidget *old : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                bar->layout()->removeWidget(old);
+                old->hide();
+                old->deleteLater();
+            }
+            for (QWidget *b : buttons()) {
+                bar->addChild(b);
+                b->show();
+            }
+            return true;
+        };
+    }
     const bool selectable = pending && m_canWrite;
-    for (const TaskItem &t : tasks)
-        items << [this, self, t, selectable]() -> QWidget * {
-            const QString id = models::js(t.json(), QStringLiteral("id"));
-            todo::TaskCardIn in;
-            in.task = t.json();
-            // Without an id there is nothing to act on: no selection and no action buttons.
-            in.selectable = selectable && !id.isEmpty();
-            in.selected = m_selection.contains(id);
-            in.busy = m_busy;
-            in.onToggle = [self, id] {
-                if (self)
-                    self->toggle(id);
-            };
-            in.onAction = [self, id](const QString &action) {
-                if (self)
-                    async::detach(self->taskAction(id, action), QStringLiteral("todo"));
-            };
-            const QJsonObject json = t.json();
-            in.onAssistant = [self, json] {
-                if (self)
-                    async::detach(self->doWithClaude(json), QStringLiteral("todo"));
-            };
-            in.assistantEnabled = !m_running;
+    // A task's card without the assistant's views, which only a card built anew shows.
+    const auto taskIn = [this, self, selectable](const TaskItem &t) {
+        const QString id = models::js(t.json(), QStringLiteral("id"));
+        todo::TaskCardIn in;
+        in.task = t.json();
+        // Without an id there is nothing to act on: no selection and no action buttons.
+        in.selectable = selectable && !id.isEmpty();
+        in.selected = m_selection.contains(id);
+        in.busy = m_busy;
+        in.onToggle = [self, id] {
+            if (self)
+                self->toggle(id);
+        };
+        in.onAction = [self, id](const QString &action) {
+            if (self)
+                async::detach(self->taskAction(id, action), QStringLiteral("todo"));
+        };
+        const QJsonObject json = t.json();
+        in.onAssistant = [self, json] {
+            if (self)
+                async::detach(self->doWithClaude(json), QStringLiteral("todo"));
+        };
+        in.assistantEnabled = !m_running;
+        return in;
+    };
+    for (const TaskItem &t : tasks) {
+        const QString id = models::js(t.json(), QStringLiteral("id"));
+        items << [this, self, t, id, taskIn]() -> QWidget * {
+            todo::TaskCardIn in = taskIn(t);
             if (m_running == id)
                 in.extra << todo::runningView(m_steps, &m_runningLine);
             if (const auto it = m_results.constFind(id); it != m_results.constEnd())
@@ -248,35 +278,65 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
             card->setObjectName(id);
             return card;
         };
-    for (const ContentItem &c : content)
-        items << [self, c]() -> QWidget * {
-            const QString site = c.siteId().value_or(QString());
-            const QString id = models::js(c.json(), QStringLiteral("id"));
-            auto *card = todo::contentCard(c.json(), site.isEmpty() || id.isEmpty() ? std::function<void()>() : [self, site, id] {
-                if (self)
-                    screens::open(self, Routes::contentItem(site, id));
-            });
+        refills << [this, t, id, taskIn](QWidget *row) {
+            if (m_running == id || m_results.contains(id) || !todo::refillTask(row, taskIn(t)))
+                return false;
+            row->setObjectName(id);
+            return true;
+        };
+    }
+    const auto contentTap = [self](const ContentItem &c) {
+        const QString site = c.siteId().value_or(QString());
+        const QString id = models::js(c.json(), QStringLiteral("id"));
+        return site.isEmpty() || id.isEmpty() ? std::function<void()>() : [self, site, id] {
+            if (self)
+                screens::open(self, Routes::contentItem(site, id));
+        };
+    };
+    for (const ContentItem &c : content) {
+        const QString id = models::js(c.json(), QStringLiteral("id"));
+        items << [c, id, contentTap]() -> QWidget * {
+            auto *card = todo::contentCard(c.json(), contentTap(c));
             card->setObjectName(id);
             return card;
         };
-    for (const SocialPost &p : social)
-        items << [this, self, p]() -> QWidget * {
-            const QString id = models::js(p.json(), QStringLiteral("id"));
-            todo::SocialCardIn in;
-            in.post = p.json();
-            in.canWrite = m_canWrite && !id.isEmpty();
-            in.busy = m_busy;
-            in.onAction = [self, id](const QString &action) {
-                if (self)
-                    async::detach(self->socialAction(id, action), QStringLiteral("todo"));
-            };
-            auto *card = todo::socialCard(in);
+        refills << [c, id, contentTap](QWidget *row) {
+            if (!todo::refillContent(row, c.json(), contentTap(c)))
+                return false;
+            row->setObjectName(id);
+            return true;
+        };
+    }
+    const auto socialIn = [this, self](const SocialPost &p) {
+        const QString id = models::js(p.json(), QStringLiteral("id"));
+        todo::SocialCardIn in;
+        in.post = p.json();
+        in.canWrite = m_canWrite && !id.isEmpty();
+        in.busy = m_busy;
+        in.onAction = [self, id](const QString &action) {
+            if (self)
+                async::detach(self->socialAction(id, action), QStringLiteral("todo"));
+        };
+        return in;
+    };
+    for (const SocialPost &p : social) {
+        const QString id = models::js(p.json(), QStringLiteral("id"));
+        items << [p, id, socialIn]() -> QWidget * {
+            auto *card = todo::socialCard(socialIn(p));
             card->setObjectName(id);
             return card;
         };
+        refills << [p, id, socialIn](QWidget *row) {
+            if (!todo::refillSocial(row, socialIn(p)))
+                return false;
+            row->setObjectName(id);
+            return true;
+        };
+    }
     ui::LazyList::Rows rows;
     rows.count = int(items.size());
     rows.build = [items](int i) { return items[i](); };
+    rows.rebind = [refills](QWidget *row, int i) { return refills[i] && refills[i](row); };
     return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 140}, std::move(rows))}, 0);
 }
 

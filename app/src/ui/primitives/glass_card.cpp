@@ -126,8 +126,7 @@ QColor GlassCard::fillColor() const
     return base;
 }
 
-GlassCard *GlassCard::column(const QList<QWidget *> &children, qreal gap, Hue hue, std::function<void()> onTap,
-                             CardVariant variant)
+GlassCard *GlassCard::setColumn(const QList<QWidget *> &children, qreal gap)
 {
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
@@ -137,7 +136,14 @@ GlassCard *GlassCard::column(const QList<QWidget *> &children, qreal gap, Hue hu
         col->addWidget(c);
     // A card stretched taller (a grid row) keeps its column at the top.
     col->addStretch(1);
-    auto *card = new GlassCard(body);
+    return setChild(body);
+}
+
+GlassCard *GlassCard::column(const QList<QWidget *> &children, qreal gap, Hue hue, std::function<void()> onTap,
+                             CardVariant variant)
+{
+    auto *card = new GlassCard;
+    card->setColumn(children, gap);
     card->setVariant(variant)->setHue(hue)->setOnTap(std::move(onTap));
     return card;
 }
