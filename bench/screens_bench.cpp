@@ -1,8 +1,13 @@
 // Opening the site list with 500 sites and the page of a site with 200 issue groups: the
-// time from building the screen to the first painted frame that shows the data, against
-// opening an empty page in the same run. Each is measured cold (the cell fetches from the
-// stand-in, in this process on a loopback port) and warm (the cell still holds its
-// value, as when the user comes back). Prints medians of several rounds and the ratios.
+// time from building the screen to the first painted frame that shows the data, each
+// against the plain form of the same work in the same run. Each is measured cold (the cell
+// fetches from the stand-in, in this process on a loopback port; the plain form sends the
+// same request through a bare QNetworkAccessManager and decodes the reply) and warm (the
+// cell still holds its value, as when the user comes back; the plain form shows the data
+// it decoded before). The plain site list is a QListView with uniform item sizes over the
+// rows' texts, the plain site page a few QLabels for the header figures above a QListView
+// of the issue groups, and the plain keystroke a QSortFilterProxyModel's filter. Prints
+// medians of several rounds and each figure's ratio to its own plain form.
 #include "bench_run.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
@@ -26,7 +31,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
 #include <QVBoxLayout>
 #include <engine/engine.h>
 #include <algorithm>
@@ -105,14 +117,22 @@ QJsonObject benchDetail()
 struct Bench {
     std::unique_ptr<bench::PageRoot> root;
 
-    // Builds the page, shows it and paints frames until one shows the data; the time of that.
-    qint64 open(const char *what, const std::function<QWidget *()> &make, const std::function<bool(QWidget *)> &shows)
+    // Takes the page off the root; nothing of it stays to read a cell.
+    void clear()
     {
         while (QLayoutItem *item = root->layout()->takeAt(0)) {
             delete item->widget();
             delete item;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget *page() const { return root->layout()->itemAt(0)->widget(); }
+
+    // Builds the page, shows it and paints frames until one shows the data; the time of that.
+    qint64 open(const char *what, const std::function<QWidget *()> &make, const std::function<bool(QWidget *)> &shows)
+    {
+        clear();
         QElapsedTimer clock;
         clock.start();
         QWidget *page = make();
@@ -133,6 +153,19 @@ struct Bench {
         return frame;
     }
 
+    // One keystroke's change and the frame painted after it.
+    qint64 keystroke(const std::function<void()> &type)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        type();
+        QCoreApplication::processEvents();
+        root->repaint();
+        const qint64 t = clock.nsecsElapsed() / 1000;
+        settle();
+        return t;
+    }
+
     // Until the events that the page's first frame left behind are handled.
     static void settle()
     {
@@ -144,6 +177,113 @@ struct Bench {
     qint64 lastSettled = 0;
 };
 
+// The plain form of the same work: the same requests through a bare QNetworkAccessManager,
+// decoded, shown in stock widgets. Warm builds from the data the last cold open decoded.
+struct Plain {
+    QNetworkAccessManager nam;
+    QString origin;
+    QString token;
+    QJsonArray sites;
+    QJsonObject site;
+
+    // GETs `path` and hands the reply's data to `done` while `owner` lives.
+    void fetch(const QString &path, QObject *owner, std::function<void(const QJsonValue &)> done)
+    {
+        QNetworkRequest request(QUrl(origin + QStringLiteral("/api/mobile/v1/") + path));
+        request.setRawHeader("accept", "application/json");
+        request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+        QNetworkReply *reply = nam.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, owner, [reply, done = std::move(done)] {
+            reply->deleteLater();
+            done(QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")));
+        });
+    }
+
+    static QListView *listView()
+    {
+        auto *view = new QListView;
+        view->setUniformItemSizes(true);
+        return view;
+    }
+
+    // The rows' texts behind a filter proxy, as the view's model.
+    static void show(QListView *view, const QStringList &texts)
+    {
+        auto *proxy = new QSortFilterProxyModel(view);
+        proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy->setSourceModel(new QStringListModel(texts, proxy));
+        view->setModel(proxy);
+    }
+
+    static QStringList siteTexts(const QJsonArray &rows)
+    {
+        QStringList out;
+        out.reserve(rows.size());
+        for (const QJsonValue &v : rows) {
+            const QJsonObject o = v.toObject();
+            out << o.value(QStringLiteral("name")).toString() + QStringLiteral(" · ") + o.value(QStringLiteral("domain")).toString()
+                       + QStringLiteral(" · ") + QString::number(o.value(QStringLiteral("healthScore")).toInt());
+        }
+        return out;
+    }
+
+    QWidget *siteList(bool cold)
+    {
+        QListView *view = listView();
+        if (cold)
+            fetch(QStringLiteral("sites"), view, [this, view](const QJsonValue &data) {
+                sites = data.toArray();
+                show(view, siteTexts(sites));
+            });
+        else
+            show(view, siteTexts(sites));
+        return view;
+    }
+
+    static void fillSitePage(QWidget *page, const QJsonObject &site)
+    {
+        auto *layout = static_cast<QVBoxLayout *>(page->layout());
+        const auto label = [layout](const QString &text) { layout->addWidget(new QLabel(text)); };
+        const QJsonObject totals = site.value(QStringLiteral("issueTotals")).toObject();
+        label(site.value(QStringLiteral("name")).toString());
+        label(site.value(QStringLiteral("domain")).toString());
+        label(QStringLiteral("Health %1").arg(site.value(QStringLiteral("healthScore")).toInt()));
+        label(QStringLiteral("%1 critical · %2 serious · %3 warning")
+                  .arg(totals.value(QStringLiteral("critical")).toInt())
+                  .arg(totals.value(QStringLiteral("serious")).toInt())
+                  .arg(totals.value(QStringLiteral("warning")).toInt()));
+        label(QStringLiteral("%1 of %2 pages affected · %3 keywords · %4 tasks")
+                  .arg(site.value(QStringLiteral("affectedPages")).toInt())
+                  .arg(site.value(QStringLiteral("pages")).toInt())
+                  .arg(site.value(QStringLiteral("trackedKeywords")).toInt())
+                  .arg(site.value(QStringLiteral("pendingTasks")).toInt()));
+        QStringList texts;
+        for (const QJsonValue &v : site.value(QStringLiteral("issues")).toArray()) {
+            const QJsonObject o = v.toObject();
+            texts << QStringLiteral("[") + o.value(QStringLiteral("severity")).toString() + QStringLiteral("] ")
+                         + o.value(QStringLiteral("title")).toString() + QStringLiteral(" · ")
+                         + QString::number(o.value(QStringLiteral("count")).toInt());
+        }
+        QListView *view = listView();
+        show(view, texts);
+        layout->addWidget(view, 1);
+    }
+
+    QWidget *sitePage(bool cold)
+    {
+        auto *page = new QWidget;
+        new QVBoxLayout(page);
+        if (cold)
+            fetch(QStringLiteral("sites/") + kBenchSite, page, [this, page](const QJsonValue &data) {
+                site = data.toObject();
+                fillSitePage(page, site);
+            });
+        else
+            fillSitePage(page, site);
+        return page;
+    }
+};
+
 qint64 median(std::vector<qint64> v)
 {
     std::sort(v.begin(), v.end());
@@ -151,6 +291,15 @@ qint64 median(std::vector<qint64> v)
 }
 
 bool visibleIn(QWidget *page, QWidget *w) { return w->isVisibleTo(page->window()); }
+
+// A plain list view on the page with `n` rows, shown.
+bool plainShows(QWidget *page, int n)
+{
+    auto *view = qobject_cast<QListView *>(page);
+    if (!view)
+        view = page->findChild<QListView *>();
+    return view && view->model() && view->model()->rowCount() == n && visibleIn(page, view);
+}
 
 } // namespace
 
@@ -178,10 +327,10 @@ int main(int argc, char **argv)
     b.root->resize(1360, 860);
     b.root->show();
 
-    const auto emptyPage = [] {
-        return new qm::ui::AppScreen({new qm::ui::AppText(QStringLiteral("—"), qm::ui::TextVariant::body)});
-    };
-    const auto emptyShown = [](QWidget *page) { return page->findChild<qm::ui::AppText *>() != nullptr; };
+    Plain plain;
+    plain.origin = server.origin();
+    plain.token = qm::AuthStore::instance().value().token.value_or(QString());
+
     const auto listShows = [](QWidget *page) {
         const auto *grid = page->findChild<qm::screens::LazyGrid *>();
         const auto cards = page->findChildren<qm::sites::SiteCard *>();
@@ -191,47 +340,53 @@ int main(int argc, char **argv)
         const auto rows = page->findChildren<qm::ui::AppListItem *>();
         return rows.size() >= 9 + 8 && visibleIn(page, rows.last());
     };
-    const auto forget = [] {
+    const auto plainListShows = [](QWidget *page) { return plainShows(page, kSites); };
+    const auto plainSiteShows = [](QWidget *page) { return plainShows(page, kIssueGroups); };
+    // Cold: the previous page is gone and nothing else holds the cells, so they fetch.
+    const auto forget = [&b] {
+        b.clear();
+        qm::providers::clearQueryCache();
         qm::providers::appContainer->invalidate(qm::providers::sitesProvider);
         qm::providers::appContainer->invalidate(qm::providers::siteProvider(kBenchSite));
     };
 
-    std::vector<qint64> empty, listCold, listWarm, siteCold, siteWarm, keystroke, listSettled, siteSettled;
+    struct Pair {
+        std::vector<qint64> ours, plain;
+    };
+    Pair listCold, listWarm, listSettled, keystroke, siteCold, siteWarm, siteSettled;
     for (int round = 0; round < kRounds; ++round) {
-        empty.push_back(b.open("empty page", emptyPage, emptyShown));
-        // Cold: the previous page is gone and nothing else holds the cells, so they fetch.
-        b.open("empty page", emptyPage, emptyShown);
-        qm::providers::clearQueryCache();
+        listCold.plain.push_back(b.open("plain site list, cold", [&plain] { return plain.siteList(true); }, plainListShows));
+        listWarm.plain.push_back(b.open("plain site list, warm", [&plain] { return plain.siteList(false); }, plainListShows));
+        listSettled.plain.push_back(b.lastSettled);
+        keystroke.plain.push_back(b.keystroke([&b] {
+            auto *proxy = static_cast<QSortFilterProxyModel *>(static_cast<QListView *>(b.page())->model());
+            proxy->setFilterFixedString(QStringLiteral("a"));
+        }));
         forget();
-        listCold.push_back(b.open("site list, cold", [] { return new qm::SitesScreen; }, listShows));
-        listWarm.push_back(b.open("site list, warm", [] { return new qm::SitesScreen; }, listShows));
-        listSettled.push_back(b.lastSettled);
-        {
-            // One keystroke in the search field filters and lays out the cards again.
-            auto *screen = static_cast<qm::SitesScreen *>(b.root->layout()->itemAt(0)->widget());
-            QElapsedTimer clock;
-            clock.start();
-            screen->search()->setText(QStringLiteral("a"));
-            QCoreApplication::processEvents();
-            b.root->repaint();
-            keystroke.push_back(clock.nsecsElapsed() / 1000);
-            Bench::settle();
-        }
-        b.open("empty page", emptyPage, emptyShown);
-        qm::providers::clearQueryCache();
+        listCold.ours.push_back(b.open("site list, cold", [] { return new qm::SitesScreen; }, listShows));
+        listWarm.ours.push_back(b.open("site list, warm", [] { return new qm::SitesScreen; }, listShows));
+        listSettled.ours.push_back(b.lastSettled);
+        // One keystroke in the search field filters and lays out the cards again.
+        keystroke.ours.push_back(
+            b.keystroke([&b] { static_cast<qm::SitesScreen *>(b.page())->search()->setText(QStringLiteral("a")); }));
+
+        siteCold.plain.push_back(b.open("plain site page, cold", [&plain] { return plain.sitePage(true); }, plainSiteShows));
+        siteWarm.plain.push_back(b.open("plain site page, warm", [&plain] { return plain.sitePage(false); }, plainSiteShows));
+        siteSettled.plain.push_back(b.lastSettled);
         forget();
-        siteCold.push_back(b.open("site page, cold", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
-        siteWarm.push_back(b.open("site page, warm", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
-        siteSettled.push_back(b.lastSettled);
+        siteCold.ours.push_back(b.open("site page, cold", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
+        siteWarm.ours.push_back(b.open("site page, warm", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
+        siteSettled.ours.push_back(b.lastSettled);
     }
 
-    const double base = double(median(empty));
-    const auto line = [base](const char *what, const std::vector<qint64> &v) {
-        const qint64 m = median(v);
-        std::printf("%-44s %9.1f ms   x%.1f\n", what, m / 1000.0, m / base);
+    const auto line = [](const char *what, const Pair &p) {
+        const qint64 ours = median(p.ours);
+        const qint64 base = median(p.plain);
+        std::printf("%-46s %8.1f ms   plain %7.1f ms   ratio %.2f\n", what, ours / 1000.0, base / 1000.0,
+                    double(ours) / double(std::max<qint64>(1, base)));
     };
-    std::printf("median of %d rounds, window 1360 x 860, offscreen\n", kRounds);
-    std::printf("%-44s %9.1f ms   x1.0\n", "empty page (baseline)", base / 1000.0);
+    std::printf("median of %d rounds, window 1360 x 860, %s; each against its plain form\n", kRounds,
+                qgetenv("QT_QPA_PLATFORM").constData());
     line("site list, 500 sites, cold (fetch)", listCold);
     line("site list, 500 sites, warm (cached cell)", listWarm);
     line("site list, warm, until its events are handled", listSettled);

@@ -144,6 +144,38 @@ private Q_SLOTS:
         QCOMPARE(qmtest::wait(Api::getList(QStringLiteral("overview"))).size(), listSize);
     }
 
+    // A long list read twice: the second reply is what the second read gives, whether it
+    // is the same as the first or changed in one row.
+    void aLongListReadAgain_data()
+    {
+        QTest::addColumn<int>("secondSize");
+        QTest::addColumn<QString>("secondLast"); // the last row's name in the second reply
+        QTest::newRow("unchanged") << 2000 << QStringLiteral("site 1999");
+        QTest::newRow("the last row renamed") << 2000 << QStringLiteral("site 1999 yeni");
+        QTest::newRow("one row fewer") << 1999 << QStringLiteral("site 1998");
+    }
+    void aLongListReadAgain()
+    {
+        QFETCH(int, secondSize);
+        QFETCH(QString, secondLast);
+        const auto body = [](int n, const QString &last) {
+            QJsonArray rows;
+            for (int i = 0; i < n; ++i)
+                rows.append(QJsonObject{{"id", QStringLiteral("s%1").arg(i)},
+                                        {"name", i == n - 1 ? last : QStringLiteral("site %1").arg(i)}});
+            return QJsonDocument(QJsonObject{{"ok", true}, {"data", rows}}).toJson(QJsonDocument::Compact);
+        };
+        fx.server->script(scripted(QStringLiteral("sites"), 200, body(2000, QStringLiteral("site 1999"))));
+        fx.server->script(scripted(QStringLiteral("sites"), 200, body(secondSize, secondLast)));
+        const QList<QJsonObject> first = qmtest::wait(Api::getList(QStringLiteral("sites")));
+        QCOMPARE(first.size(), 2000);
+        QCOMPARE(first.last().value("name").toString(), QStringLiteral("site 1999"));
+        const QList<QJsonObject> second = qmtest::wait(Api::getList(QStringLiteral("sites")));
+        QCOMPARE(second.size(), secondSize);
+        QCOMPARE(second.last().value("name").toString(), secondLast);
+        QCOMPARE(fx.server->log().size(), 2);
+    }
+
     // A success status whose body is no JSON document is a failure, never an empty map,
     // an empty list or nothing.
     void successBodiesThatDoNotDecode_data()

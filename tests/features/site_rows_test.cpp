@@ -98,6 +98,35 @@ private Q_SLOTS:
         QCOMPARE(names(qm::sites::filterAndSort(sites, text, SiteSort::name)), expected);
         QCOMPARE(qm::sites::isSearching(text), searching);
     }
+
+    // The index a screen gets is shared only while the list is the same: a reply that
+    // changed is searched and ordered anew.
+    void sharedIndexFollowsTheList_data()
+    {
+        QTest::addColumn<bool>("shared");  // the second list is the first one, not a copy
+        QTest::addColumn<QString>("rename"); // the second list's new name for "Lale Butik Otel"
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the same list") << true << QString() << QStringList{"Lale Butik Otel"};
+        QTest::newRow("an equal list") << false << QString() << QStringList{"Lale Butik Otel"};
+        QTest::newRow("a site renamed") << false << QStringLiteral("Lale Pansiyon") << QStringList{"Lale Pansiyon"};
+    }
+    void sharedIndexFollowsTheList()
+    {
+        QFETCH(bool, shared);
+        QFETCH(QString, rename);
+        QFETCH(QStringList, expected);
+        const auto list = [](const QString &lale) {
+            return QList<QJsonObject>{site("Mavi Diş Kliniği", "mavidisklinik.example", 73),
+                                      site(lale, "laleotel.example", 84), site("Bereket Fırın", "bereket.example", 45)};
+        };
+        const QList<QJsonObject> first = list(QStringLiteral("Lale Butik Otel"));
+        const auto before = qm::sites::SiteIndex::of(first);
+        QCOMPARE(names(before->filterAndSort(QStringLiteral("lale"), SiteSort::name)), QStringList{"Lale Butik Otel"});
+        const QList<QJsonObject> second = shared ? first : list(rename.isEmpty() ? QStringLiteral("Lale Butik Otel") : rename);
+        const auto after = qm::sites::SiteIndex::of(second);
+        QCOMPARE(names(after->filterAndSort(QStringLiteral("lale"), SiteSort::name)), expected);
+        QCOMPARE(names(after->filterAndSort(QString(), SiteSort::score)).size(), 3);
+    }
 };
 
 QM_TEST_GUILESS_MAIN(SiteRowsTest)

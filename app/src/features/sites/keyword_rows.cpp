@@ -20,6 +20,18 @@ KeywordIndex::KeywordIndex(QList<KeywordRow> rows) : m_rows(std::move(rows))
     m_order = screens::stableOrder(positions, std::less<>());
 }
 
+std::shared_ptr<const KeywordIndex> KeywordIndex::of(const QJsonObject &result)
+{
+    // The reply the index was made of: the same shared map compares at once.
+    static QJsonObject lastResult;
+    static std::shared_ptr<const KeywordIndex> last;
+    if (!last || lastResult != result) {
+        last = std::make_shared<const KeywordIndex>(KeywordsResult(result).keywords());
+        lastResult = result;
+    }
+    return last;
+}
+
 QList<int> KeywordIndex::visible(const QString &search) const
 {
     const QString query = search.toLower();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // The keyword screens' small rules, kept apart from the widgets.
@@ -18,6 +19,9 @@ QList<KeywordRow> visibleRows(const QList<KeywordRow> &rows, const QString &sear
 class KeywordIndex {
 public:
     explicit KeywordIndex(QList<KeywordRow> rows);
+    // The index of one keywords reply, shared with the last screen that showed the same
+    // reply (the cell's cached value when the page is opened again).
+    static std::shared_ptr<const KeywordIndex> of(const QJsonObject &result);
     QList<KeywordRow> visibleRows(const QString &search) const;
     // The same as places in rows(): a keystroke copies no row.
     QList<int> visible(const QString &search) const;

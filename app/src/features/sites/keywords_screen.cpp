@@ -87,7 +87,7 @@ KeywordsScreen::KeywordsScreen(QString id, QWidget *parent)
 
 QWidget *KeywordsScreen::buildBody(const providers::Map &result)
 {
-    m_index.emplace(KeywordsResult(result).keywords());
+    m_index = keyword_rows::KeywordIndex::of(result);
     if (!m_searchRow)
         m_searchRow = buildSearchRow();
     auto *rows = new screens::Slot(buildRows(visibleRows()));

@@ -53,7 +53,7 @@ private:
     bool m_busy = false;
     bool m_canWrite = false;
     // The rows of the reply shown, searched without reading them again.
-    std::optional<keyword_rows::KeywordIndex> m_index;
+    std::shared_ptr<const keyword_rows::KeywordIndex> m_index;
     QPointer<screens::Slot> m_rows;
     QPointer<ui::LazyList> m_list;
     QPointer<ui::GlassCard> m_card;

@@ -45,6 +45,15 @@ SiteIndex::SiteIndex(QList<QJsonObject> sites) : m_sites(std::move(sites))
     }
 }
 
+std::shared_ptr<const SiteIndex> SiteIndex::of(const QList<QJsonObject> &sites)
+{
+    // The same shared list, or the same shared objects, compare at once.
+    static std::shared_ptr<const SiteIndex> last;
+    if (!last || last->sites() != sites)
+        last = std::make_shared<const SiteIndex>(sites);
+    return last;
+}
+
 const QList<int> &SiteIndex::orderOf(SiteSort sort) const
 {
     std::optional<QList<int>> &order = m_orders[size_t(sort)];
@@ -64,13 +73,17 @@ QList<QJsonObject> SiteIndex::filterAndSort(const QString &searchText, SiteSort 
 {
     const QString query = searchText.trimmed().toLower();
     // Kept in the order's sequence: a stable sort of the kept rows gives the same.
-    QList<QJsonObject> rows;
     if (query.isEmpty()) {
-        rows.reserve(m_sites.size());
-        for (int i : orderOf(sort))
-            rows.append(m_sites[i]);
-        return rows;
+        std::optional<QList<QJsonObject>> &all = m_sorted[size_t(sort)];
+        if (!all) {
+            all.emplace();
+            all->reserve(m_sites.size());
+            for (int i : orderOf(sort))
+                all->append(m_sites[i]);
+        }
+        return *all;
     }
+    QList<QJsonObject> rows;
     // One matcher for all rows: its skip table is made once, not per text.
     const QStringMatcher matcher(query);
     for (int i : orderOf(sort)) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace qm::sites {
@@ -18,6 +19,10 @@ bool isSearching(const QString &searchText);
 class SiteIndex {
 public:
     explicit SiteIndex(QList<QJsonObject> sites);
+    // The index of `sites`, shared with the last screen that showed the same list (the
+    // cell's cached value when the page is opened again, or a reply that did not change):
+    // its folds and orders are not worked out again.
+    static std::shared_ptr<const SiteIndex> of(const QList<QJsonObject> &sites);
     const QList<QJsonObject> &sites() const { return m_sites; }
     // As filterAndSort below.
     QList<QJsonObject> filterAndSort(const QString &searchText, SiteSort sort) const;
@@ -29,6 +34,7 @@ private:
     QList<QString> m_names; // lower-cased
     QList<QString> m_domains;
     mutable std::array<std::optional<QList<int>>, 4> m_orders;
+    mutable std::array<std::optional<QList<QJsonObject>>, 4> m_sorted; // every site, in each order
 };
 
 // The sites kept by the search (lower-cased name or domain as sent holds the trimmed,

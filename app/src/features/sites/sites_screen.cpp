@@ -97,8 +97,7 @@ void SitesScreen::setSort(SiteSort sort)
 
 QList<QJsonObject> SitesScreen::shownRows(const providers::Maps &sites)
 {
-    if (!m_index || m_index->sites() != sites) // the same shared list compares at once
-        m_index.emplace(sites);
+    m_index = sites::SiteIndex::of(sites);
     return m_index->filterAndSort(m_search->text(), m_sort);
 }
 

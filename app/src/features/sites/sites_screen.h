@@ -44,7 +44,7 @@ private:
     screens::Slot *m_header;
     ui::Segmented<sites::SiteSort> *m_sorts;
     screens::CellBody<providers::Maps> *m_body;
-    std::optional<sites::SiteIndex> m_index;
+    std::shared_ptr<const sites::SiteIndex> m_index;
     QPointer<screens::LazyGrid> m_grid;
 };
 
