@@ -22,6 +22,7 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
 #include "features/more/social_row.h"
+#include <QHash>
 #include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,16 +34,18 @@ namespace social_screen {
 QList<DayGroup> groupByDay(const QList<QJsonObject> &posts)
 {
     QList<DayGroup> groups;
+    QHash<QString, qsizetype> groupOf; // a day's place in `groups`, so many posts stay linear
     for (const QJsonObject &post : posts) {
         const SocialPost view(post);
         const QString day = view.scheduledAt().value_or(
             models::jsn(post, QStringLiteral("publishedAt")).value_or(view.createdAt()));
         const QString key = day.size() >= 10 ? day.left(10) : day;
-        auto it = std::find_if(groups.begin(), groups.end(), [&key](const DayGroup &g) { return g.key == key; });
-        if (it == groups.end())
+        if (const auto it = groupOf.constFind(key); it != groupOf.cend()) {
+            groups[*it].posts.append(post);
+        } else {
+            groupOf.insert(key, groups.size());
             groups.append({key, {post}});
-        else
-            it->posts.append(post);
+        }
     }
     std::stable_sort(groups.begin(), groups.end(), [](const DayGroup &a, const DayGroup &b) { return a.key > b.key; });
     return groups;
