@@ -63,6 +63,16 @@ void AppListItem::restyle()
     update();
 }
 
+void AppListItem::setTexts(Text title, std::optional<Text> subtitle)
+{
+    const QString before = accessibleText();
+    m_opt.title = std::move(title);
+    m_opt.subtitle = std::move(subtitle);
+    restyle();
+    if (before != accessibleText())
+        notifyAccessibleText();
+}
+
 void AppListItem::languageChanged()
 {
     const QString before = m_title.text();

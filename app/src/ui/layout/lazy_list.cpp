@@ -91,9 +91,10 @@ void LazyList::setRows(Rows rows)
     m_rows.count = std::max(0, m_rows.count);
     if (m_rows.rebind) {
         // The rows shown are refilled first, where they stand: hiding and showing them again
-        // costs more than the refill. Those not needed are hidden below.
-        for (const Shown &s : m_shown)
-            m_pool << s.widget;
+        // costs more than the refill. Those not needed are hidden below. The last kept is
+        // taken first, so the first row in view takes the widget that stood first.
+        for (auto s = m_shown.rbegin(); s != m_shown.rend(); ++s)
+            m_pool << s->widget;
         m_shown.clear();
     } else {
         dropAll();
