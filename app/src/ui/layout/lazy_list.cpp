@@ -122,8 +122,7 @@ void LazyList::setRows(Rows rows)
             settlePage();
     }
     arrange(true);
-    for (QWidget *w : std::as_const(m_pool))
-        w->hide();
+    hidePool();
     update();
 }
 
@@ -297,14 +296,22 @@ QWidget *LazyList::take(int index)
 
 void LazyList::release(QWidget *row)
 {
-    row->hide();
-    // Enough are kept to refill a whole screen; the rest go.
+    // Enough are kept to refill a whole screen; the rest go. A kept row is hidden once the
+    // pass is over (hidePool), so one refilled within the same pass is not shown again:
+    // showing a widget asks the display for the pointer's place.
     if (m_rows.rebind && m_pool.size() < qsizetype(m_shown.size()) + 8) {
         m_pool << row;
         return;
     }
+    row->hide();
     row->removeEventFilter(this);
     row->deleteLater();
+}
+
+void LazyList::hidePool()
+{
+    for (QWidget *w : std::as_const(m_pool))
+        w->hide();
 }
 
 void LazyList::dropAll()
@@ -414,6 +421,7 @@ void LazyList::arrange(bool settle, bool measureShown)
         if (settle)
             settlePage();
     }
+    hidePool();
     m_arranging = false;
     if (changed)
         update();
