@@ -31,7 +31,9 @@ IssueGroupRow::IssueGroupRow(const IssueGroup &group, QString siteId, QWidget *c
 void IssueGroupRow::refill(const IssueGroup &group)
 {
     m_path = Routes::issue(m_siteId, group.code());
-    m_dot->setTone(ui::severityTone(group.severity()));
+    // A new tone draws the dot's glow again.
+    if (const Tone tone = ui::severityTone(group.severity()); tone != m_dot->tone())
+        m_dot->setTone(tone);
     m_count->setText(QString::number(group.count()));
     setTexts(group.title(), group.hint());
 }

@@ -147,7 +147,6 @@ int AppListItem::heightForWidth(int width) const { return int(geometryFor(width)
 
 void AppListItem::place()
 {
-    const Geometry g = geometryFor(width());
     if (m_leading) {
         const QSize s = m_leading->sizeHint();
         m_leading->setGeometry(int(kSide), (height() - s.height()) / 2, s.width(), s.height());
@@ -159,7 +158,6 @@ void AppListItem::place()
             right -= 24;
         m_trailing->setGeometry(int(right - s.width()), (height() - s.height()) / 2, s.width(), s.height());
     }
-    Q_UNUSED(g);
 }
 
 void AppListItem::resizeEvent(QResizeEvent *e)
