@@ -1,9 +1,10 @@
 // The issue list and the issue detail against the stand-in: the code decoding, the severity
-// filter with its counts, a code holding a slash through every request, fix and ignore
-// with their exact requests, the reason dialog and the write right.
+// filter with its counts and its refilled rows, a code holding a slash through every
+// request, fix and ignore with their exact requests, the reason dialog and the write right.
 #include "test_main.h"
 #include "features/sites/ignore_reason_dialog.h"
 #include "features/sites/issue_detail.h"
+#include "features/sites/issue_group_row.h"
 #include "features/sites/issue_list.h"
 #include "app/route_table.h"
 #include "app/routes.h"
@@ -12,10 +13,15 @@
 #include "ui/primitives/app_link.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
 #include "ui/feedback/error_box.h"
 #include "features/shared/screen_actions.h"
+#include <QAccessible>
 #include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 
 using qm::IssueScreen;
 using qm::sites::IssueDetailPage;
@@ -33,6 +39,19 @@ QList<qm::ui::SegmentedBase::Segment> segmentsOf(const QWidget *w)
         if (s->isVisibleTo(w->window()))
             return s->segments();
     return {};
+}
+
+// The first shown node of that role below `at` on the accessibility tree.
+QAccessibleInterface *accessibleOfRole(QAccessibleInterface *at, QAccessible::Role role)
+{
+    if (!at || at->state().invisible)
+        return nullptr;
+    if (at->role() == role)
+        return at;
+    for (int i = 0; i < at->childCount(); ++i)
+        if (QAccessibleInterface *found = accessibleOfRole(at->child(i), role))
+            return found;
+    return nullptr;
 }
 
 QJsonObject siteWith(QJsonArray issues, QJsonObject totals)
@@ -174,6 +193,104 @@ private Q_SLOTS:
         QVERIFY(qmtest::spinUntil([&] { return segmentsOf(list).value(0).count == std::optional<int>(0); }, 5000));
         QCOMPARE(segmentsOf(list)[0].count, std::optional<int>(0));
         QVERIFY(qmtest::showsText(list, QStringLiteral("No open issues")));
+    }
+
+    // A choice of severity keeps the list and refills the rows in view: each shown row says
+    // (on screen and to assistive technology) what a row built for its group would, and the
+    // chosen severity is the one selected.
+    void severityChoiceRefillsRows_data()
+    {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<bool>("fromEnd"); // the page scrolled to its end first
+        QTest::newRow("narrower") << QStringList{"warning", "critical"} << false;
+        QTest::newRow("back to all") << QStringList{"info", "all"} << false;
+        QTest::newRow("unknown severity only under all") << QStringList{"serious", "all", "critical"} << false;
+        QTest::newRow("from the end") << QStringList{"warning", "info", "all"} << true;
+    }
+
+    void severityChoiceRefillsRows()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(bool, fromEnd);
+        // Severities in an uneven pattern, hints of one, two or no lines, so that a refilled
+        // row shows another severity, count and height than the group it stood for.
+        static const char *const kinds[] = {"critical", "warning", "info", "warning", "serious", "notice", "info"};
+        QJsonArray groups;
+        for (int i = 0; i < 70; ++i) {
+            QJsonObject g{{"code", QStringLiteral("code_%1").arg(i)},
+                          {"title", QStringLiteral("Group %1 of pages").arg(i)},
+                          {"severity", kinds[(i * 3 + i / 7) % 7]},
+                          {"count", 1 + (i * 13) % 97}};
+            if (i % 3 == 1)
+                g.insert("hint", QStringLiteral("Hint %1").arg(i));
+            else if (i % 3 == 2)
+                g.insert("hint", QStringLiteral("A longer hint %1 that explains in two lines at most what the pages lack and how "
+                                                "a writer adds it without changing anything else on them.").arg(i));
+            groups.append(g);
+        }
+        const QJsonObject site = siteWith(groups, QJsonObject{{"critical", 10}, {"warning", 20}, {"info", 20}, {"serious", 10}});
+        answerSite(site);
+        auto *page = openList();
+        QM_WAIT_OR_FAIL([&] { return page->list() && !page->list()->shownRows().isEmpty(); }, 5000);
+        qm::ui::LazyList *list = page->list();
+        if (fromEnd) {
+            auto *bar = page->scrollArea()->verticalScrollBar();
+            for (int i = 0; i < 6; ++i) {
+                bar->setValue(bar->maximum());
+                qmtest::settle();
+            }
+        }
+        const auto segments = [&] {
+            QAccessibleInterface *tabs = accessibleOfRole(QAccessible::queryAccessibleInterface(page), QAccessible::PageTabList);
+            QList<QAccessibleInterface *> out;
+            for (int i = 0; tabs && i < tabs->childCount(); ++i)
+                out << tabs->child(i);
+            return out;
+        };
+        const QStringList codes = QStringList{"all"} + qm::sites::severityCodes();
+
+        for (const QString &choice : std::as_const(choices)) {
+            const QList<QWidget *> before = list->shownRows();
+            QAccessibleInterface *tab = segments().value(int(codes.indexOf(choice)));
+            QVERIFY(tab);
+            tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTest::qWait(20);
+            QCOMPARE(page->filter(), choice);
+            QCOMPARE(page->list(), list);
+            const QList<QJsonObject> expected = qm::sites::filterIssues(site, choice);
+            QCOMPARE(list->count(), int(expected.size()));
+
+            const QList<QAccessibleInterface *> tabs = segments();
+            QCOMPARE(tabs.size(), codes.size());
+            for (int i = 0; i < tabs.size(); ++i)
+                QCOMPARE(bool(tabs[i]->state().selected), codes[i] == choice);
+
+            const QList<QWidget *> rows = list->shownRows();
+            QVERIFY(!rows.isEmpty());
+            // The rows in view are the ones that stood there: refilled, not built anew.
+            QVERIFY(std::any_of(rows.begin(), rows.end(), [&](QWidget *r) { return before.contains(r); }));
+            QAccessibleInterface *listNode = QAccessible::queryAccessibleInterface(list);
+            QCOMPARE(listNode->childCount(), int(rows.size()));
+            for (int k = 0; k < rows.size(); ++k) {
+                auto *row = qobject_cast<qm::sites::IssueGroupRow *>(rows[k]);
+                QVERIFY(row && row->isVisibleTo(page->window()));
+                const int i = list->indexOf(row);
+                const qm::IssueGroup group(expected[i]);
+                const QString where = QStringLiteral("%1, row %2").arg(choice).arg(i);
+                QCOMPARE(row->titleText(), group.title());
+                const QString name = group.hint().isEmpty() ? group.title() : group.title() + QStringLiteral(", ") + group.hint();
+                QCOMPARE(listNode->child(k)->text(QAccessible::Name), name);
+                QCOMPARE(listNode->child(k)->role(), QAccessible::ListItem);
+                QCOMPARE(row->geometry().top(), list->rowTop(i));
+                // On screen: the same pixels as a row built for this group at this size.
+                qm::sites::IssueGroupRow fresh(group, qmtest::kSite, page, list->parentWidget());
+                fresh.resize(row->size());
+                QVERIFY2(fresh.grab().toImage() == row->grab().toImage(), qPrintable(where));
+                row->accessiblePress();
+                QCOMPARE(fx.opened.value(fx.opened.size() - 1),
+                         QStringLiteral("push ") + qm::Routes::issue(qmtest::kSite, group.code()));
+            }
+        }
     }
 
     // A site that never loaded: the error box, without a retry button; the filter stays.

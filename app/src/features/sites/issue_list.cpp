@@ -1,15 +1,13 @@
 #include "features/sites/issue_list.h"
 #include "core/api/models.h"
 #include "core/i18n.h"
-#include "core/links.h"
 #include "features/shared/screen_actions.h"
+#include "features/sites/issue_group_row.h"
 #include "ui/layout/slot.h"
-#include "ui/brand/brand_parts.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
-#include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -29,23 +27,40 @@ const QStringList &severityCodes()
     return codes;
 }
 
+IssueIndex::IssueIndex(const QJsonObject &site)
+{
+    const QList<QJsonObject> groups = models::jl(site, QStringLiteral("issues"));
+    m_groups.reserve(groups.size());
+    m_severities.reserve(groups.size());
+    for (const QJsonObject &g : groups) {
+        m_groups << IssueGroup(g);
+        m_severities << models::js(g, QStringLiteral("severity"));
+    }
+}
+
+QList<int> IssueIndex::visible(const QString &filter) const
+{
+    const bool all = filter == QLatin1String("all");
+    QList<int> out;
+    out.reserve(all ? m_groups.size() : m_groups.size() / 4);
+    for (int i = 0; i < int(m_severities.size()); ++i)
+        if (all || m_severities[i] == filter)
+            out << i;
+    return out;
+}
+
 QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter)
 {
+    const IssueIndex index(site);
     QList<QJsonObject> out;
-    for (const QJsonObject &g : models::jl(site, QStringLiteral("issues")))
-        if (filter == QLatin1String("all") || models::js(g, QStringLiteral("severity")) == filter)
-            out << g;
+    for (int i : index.visible(filter))
+        out << index.groups()[i].json();
     return out;
 }
 
 ui::AppListItem *issueGroupRow(const IssueGroup &group, const QString &siteId, QWidget *context)
 {
-    return new ui::AppListItem({.title = group.title(),
-                                .subtitle = group.hint(),
-                                .hue = Hue::cyan,
-                                .leading = new ui::SeverityDot(group.severity()),
-                                .trailing = new ui::AppBadge(QString::number(group.count()), Tone::neutral),
-                                .onTap = [context, path = Routes::issue(siteId, group.code())] { screens::open(context, path); }});
+    return new IssueGroupRow(group, siteId, context);
 }
 
 IssueList::IssueList(QString siteId, QWidget *parent)
@@ -76,6 +91,13 @@ void IssueList::setFilter(const QString &filter)
 {
     m_filter = filter;
     rebuildFilter();
+    // While rows are shown the card and its list stay: the rows in view are refilled.
+    if (m_index && m_list && m_card && m_body->asyncBody()->showing() == ui::AsyncBodyBase::Showing::data) {
+        if (const QList<int> shown = m_index->visible(m_filter); !shown.isEmpty()) {
+            m_list->setRows(listRows(shown));
+            return;
+        }
+    }
     m_body->rebuild();
 }
 
@@ -99,25 +121,39 @@ void IssueList::rebuildFilter()
 
 QWidget *IssueList::buildBody(const providers::Map &site)
 {
+    if (!m_index || m_indexed != site) {
+        m_index.emplace(site);
+        m_indexed = site;
+    }
     auto *card = new ui::GlassCard;
     card->setPadded(false)->setHue(Hue::cyan);
-    const QList<QJsonObject> groups = filterIssues(site, m_filter);
-    if (groups.isEmpty()) {
+    m_card = nullptr;
+    const QList<int> shown = m_index->visible(m_filter);
+    if (shown.isEmpty()) {
         auto *none = (new ui::AppText(Text::tr(QStringLiteral("issues.none")), ui::TextVariant::body))->setMuted();
         auto *padded = new ui::VCol({none}, 0);
         padded->setContentsMargins(16, 16, 16, 16);
         card->setChild(padded);
         return card;
     }
-    ui::LazyList::Rows rows;
-    rows.count = int(groups.size());
-    rows.build = [this, groups](int i) {
-        return issueGroupRow(IssueGroup(groups[i]), m_siteId, this);
-    };
     // One list for the page's life: a reload or another filter keeps its measured rows
     // and the page's scroll position.
-    card->setChild(ui::LazyList::keep(m_list, {.dividerIndent = 16, .estimatedRowHeight = 72}, std::move(rows)));
+    card->setChild(ui::LazyList::keep(m_list, {.dividerIndent = 16, .estimatedRowHeight = 72}, listRows(shown)));
+    m_card = card;
     return card;
+}
+
+// `shown`: places in the index's groups, in the order shown.
+ui::LazyList::Rows IssueList::listRows(const QList<int> &shown)
+{
+    ui::LazyList::Rows rows;
+    rows.count = int(shown.size());
+    rows.build = [this, groups = m_index->groups(), shown](int i) { return new IssueGroupRow(groups[shown[i]], m_siteId, this); };
+    rows.rebind = [groups = m_index->groups(), shown](QWidget *row, int i) {
+        static_cast<IssueGroupRow *>(row)->refill(groups[shown[i]]);
+        return true;
+    };
+    return rows;
 }
 
 } // namespace qm::sites

@@ -27,6 +27,20 @@ QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter);
 // One issue group's row (severity dot, count, opens the group's page from context).
 ui::AppListItem *issueGroupRow(const IssueGroup &group, const QString &siteId, QWidget *context);
 
+// A site's issue groups read once, each with its severity, so that a choice of severity
+// reads no JSON.
+class IssueIndex {
+public:
+    explicit IssueIndex(const QJsonObject &site);
+    // Places in groups() that pass the filter, in order.
+    QList<int> visible(const QString &filter) const;
+    const QList<IssueGroup> &groups() const { return m_groups; }
+
+private:
+    QList<IssueGroup> m_groups;
+    QStringList m_severities;
+};
+
 // The site's issue groups under a severity filter; the filter stays while the site reloads.
 class IssueList : public ui::AppScreen {
     Q_OBJECT
@@ -41,13 +55,19 @@ public:
 private:
     void rebuildFilter();
     QWidget *buildBody(const providers::Map &site);
+    ui::LazyList::Rows listRows(const QList<int> &shown);
 
     QString m_siteId;
     QString m_filter = QStringLiteral("all");
     std::optional<providers::Map> m_site;
     screens::Slot *m_filterSlot;
     screens::CellBody<providers::Map> *m_body;
+    // The index of the data shown, and the site reply it was read from.
+    std::optional<IssueIndex> m_index;
+    providers::Map m_indexed;
     QPointer<ui::LazyList> m_list;
+    // The card around m_list while the body shows it.
+    QPointer<QWidget> m_card;
 };
 
 } // namespace sites

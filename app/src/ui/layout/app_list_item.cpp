@@ -63,6 +63,16 @@ void AppListItem::restyle()
     update();
 }
 
+void AppListItem::setTexts(Text title, std::optional<Text> subtitle)
+{
+    const QString before = accessibleText();
+    m_opt.title = std::move(title);
+    m_opt.subtitle = std::move(subtitle);
+    restyle();
+    if (before != accessibleText())
+        notifyAccessibleText();
+}
+
 void AppListItem::languageChanged()
 {
     const QString before = m_title.text();
@@ -137,7 +147,6 @@ int AppListItem::heightForWidth(int width) const { return int(geometryFor(width)
 
 void AppListItem::place()
 {
-    const Geometry g = geometryFor(width());
     if (m_leading) {
         const QSize s = m_leading->sizeHint();
         m_leading->setGeometry(int(kSide), (height() - s.height()) / 2, s.width(), s.height());
@@ -149,7 +158,6 @@ void AppListItem::place()
             right -= 24;
         m_trailing->setGeometry(int(right - s.width()), (height() - s.height()) / 2, s.width(), s.height());
     }
-    Q_UNUSED(g);
 }
 
 void AppListItem::resizeEvent(QResizeEvent *e)

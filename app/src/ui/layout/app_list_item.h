@@ -32,6 +32,9 @@ public:
     };
     explicit AppListItem(Options options, QWidget *parent = nullptr);
 
+    // Other texts on the same parts, for a virtual list's refilled row.
+    void setTexts(Text title, std::optional<Text> subtitle);
+
     bool showsChevron() const;
     Hue effectiveHue() const { return m_opt.danger ? Hue::danger : m_opt.hue; }
     QColor titleColor() const;

@@ -91,9 +91,10 @@ void LazyList::setRows(Rows rows)
     m_rows.count = std::max(0, m_rows.count);
     if (m_rows.rebind) {
         // The rows shown are refilled first, where they stand: hiding and showing them again
-        // costs more than the refill. Those not needed are hidden below.
-        for (const Shown &s : m_shown)
-            m_pool << s.widget;
+        // costs more than the refill. Those not needed are hidden below. The last kept is
+        // taken first, so the first row in view takes the widget that stood first.
+        for (auto s = m_shown.rbegin(); s != m_shown.rend(); ++s)
+            m_pool << s->widget;
         m_shown.clear();
     } else {
         dropAll();
@@ -121,8 +122,7 @@ void LazyList::setRows(Rows rows)
             settlePage();
     }
     arrange(true);
-    for (QWidget *w : std::as_const(m_pool))
-        w->hide();
+    hidePool();
     update();
 }
 
@@ -296,14 +296,22 @@ QWidget *LazyList::take(int index)
 
 void LazyList::release(QWidget *row)
 {
-    row->hide();
-    // Enough are kept to refill a whole screen; the rest go.
+    // Enough are kept to refill a whole screen; the rest go. A kept row is hidden once the
+    // pass is over (hidePool), so one refilled within the same pass is not shown again:
+    // showing a widget asks the display for the pointer's place.
     if (m_rows.rebind && m_pool.size() < qsizetype(m_shown.size()) + 8) {
         m_pool << row;
         return;
     }
+    row->hide();
     row->removeEventFilter(this);
     row->deleteLater();
+}
+
+void LazyList::hidePool()
+{
+    for (QWidget *w : std::as_const(m_pool))
+        w->hide();
 }
 
 void LazyList::dropAll()
@@ -413,6 +421,7 @@ void LazyList::arrange(bool settle, bool measureShown)
         if (settle)
             settlePage();
     }
+    hidePool();
     m_arranging = false;
     if (changed)
         update();

@@ -42,9 +42,17 @@ void AppBadge::languageChanged()
     if (shown == m_shown)
         return;
     m_shown = shown;
+    m_advance = -1;
     updateGeometry();
     update();
     notifyAccessibleText();
+}
+
+qreal AppBadge::advance() const
+{
+    if (m_advance < 0)
+        m_advance = QFontMetricsF(font()).horizontalAdvance(m_shown);
+    return m_advance;
 }
 
 QSize AppBadge::sizeHint() const
@@ -52,7 +60,7 @@ QSize AppBadge::sizeHint() const
     const qreal size = m_large ? metrics::badgeFontSizeLarge : metrics::badgeFontSize;
     const qreal padH = m_large ? 12 : 9;
     const qreal padV = m_large ? 5 : 3;
-    const qreal w = QFontMetricsF(font()).horizontalAdvance(m_shown) + 2 * padH + 2;
+    const qreal w = advance() + 2 * padH + 2;
     const qreal h = size * 1.3 + 2 * padV + 2;
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
@@ -76,7 +84,7 @@ void AppBadge::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(c);
     const qreal baseline = box.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
-    const qreal w = fm.horizontalAdvance(m_shown);
+    const qreal w = advance();
     p.drawText(QPointF(box.center().x() - w / 2, baseline), m_shown);
 }
 

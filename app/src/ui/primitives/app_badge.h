@@ -28,9 +28,12 @@ protected:
 
 private:
     QFont font() const;
+    // The shown text's advance, measured once per text: rows ask for it on every layout pass.
+    qreal advance() const;
 
     Text m_text;
     QString m_shown;
+    mutable qreal m_advance = -1;
     Tone m_tone;
     bool m_large;
 };
