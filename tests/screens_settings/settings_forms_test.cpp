@@ -110,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(subtitleOf(hub, "Email"), kEmail);
         QCOMPARE(subtitleOf(hub, "Password"), QStringLiteral("A password is set"));
         QCOMPARE(subtitleOf(hub, "Language"), QStringLiteral("🇬🇧 English"));
-        QVERIFY(showsText(hub, QStringLiteral("Version 1.3.2")));
+        // The rebuilt body shows a turn or more of the event loop after its rows exist.
+        QVERIFY(spinUntil([&] { return showsText(hub, QStringLiteral("Version 1.3.2")); }, 3000));
         QVERIFY(spinUntil([&] { return subtitleOf(hub, "Quillmor 1.3.2") == QStringLiteral("You have the latest version"); }, 3000));
         QCOMPARE(subtitleOf(hub, "Quillmor 1.3.2"), QStringLiteral("You have the latest version"));
         QVERIFY(!hub->findChild<qm::UpdateCard *>());

@@ -17,9 +17,14 @@ namespace {
 
 QNetworkAccessManager &manager()
 {
+    // The application's, but gone at the start of its teardown, as the run's API client:
+    // left to the end as its child, the manager's thread could still deliver an event to
+    // an application half gone.
     static QPointer<QNetworkAccessManager> nam;
-    if (!nam)
+    if (!nam) {
         nam = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine([] { delete nam.data(); });
+    }
     return *nam;
 }
 
