@@ -4,7 +4,8 @@
 // from the stand-in, decode them, show them and paint the first frame that holds them
 // (cold), then one search keystroke and clearing it again (the plain side filters through a
 // QSortFilterProxyModel), 100 wheel steps down the list (the CPU time of this thread, and
-// the steps that took over 50 ms), and the resident memory the open page added. Each list, size and side runs in a process of its own, so that memory and caches
+// the steps that took over 50 ms), and the resident memory the open page added. `--grab list
+// dark|light width file` saves pictures of our page instead. Each list, size and side runs in a process of its own, so that memory and caches
 // do not carry over; the parent prints one line per figure with its ratio.
 #include "bench_run.h"
 #include "card_lists.h"
@@ -37,7 +38,9 @@
 #include "ui/layout/app_list_item.h"
 #include "ui/text_controller.h"
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListView>
@@ -251,7 +254,7 @@ qint64 threadCpuUs()
 }
 
 // 100 steps of 120 px down the page's scroll bar, each painted, as wheel steps are.
-void scrollDown(QWidget *root, QWidget *page, Figures &f)
+[[gnu::noinline]] void scrollDown(QWidget *root, QWidget *page, Figures &f)
 {
     auto *area = qobject_cast<QAbstractScrollArea *>(page);
     if (!area)
@@ -270,6 +273,12 @@ void scrollDown(QWidget *root, QWidget *page, Figures &f)
             ++f.slowSteps;
     }
     f.scrollCpuUs = threadCpuUs() - start;
+    // For a profiler: more steps of the same kind, back at the top whenever the end is reached.
+    for (int step = 0, more = qEnvironmentVariableIntValue("QM_BENCH_MORE_STEPS"); step < more; ++step) {
+        bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 120);
+        QCoreApplication::processEvents();
+        root->repaint();
+    }
 }
 
 Figures measure(QWidget *root, const Side &side, int rounds)
@@ -339,6 +348,9 @@ struct Plain {
         s.open = [this, list] {
             auto *view = new QListView;
             view->setUniformItemSizes(true);
+            // Scrolled in pixels as the pages are: by rows, a step of 120 would go 120 rows
+            // and reach the end in a few steps, leaving the rest of the steps no work.
+            view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
             QNetworkRequest request(QUrl(origin + QStringLiteral("/api/mobile/v1/") + pathOf(list)));
             request.setRawHeader("accept", "application/json");
             request.setRawHeader("authorization", "Bearer " + token.toUtf8());
@@ -523,6 +535,47 @@ int runOne(const QString &list, int n, bool plain)
     return 0;
 }
 
+// Pictures of our page to compare a change of painting with: the window at the top of the
+// list and after 3, 10 and 40 steps (rows refilled), as "<out>-<step>.png".
+int grabPictures(const QString &list, const QString &mode, int width, const QString &out)
+{
+    bench::SignedInRun run;
+    const QJsonValue doc = documentOf(list, rowsOf(list, 1000));
+    run.server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
+    bench::PageRoot root;
+    auto *layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    new qm::ThemeHost(&root, mode == QLatin1String("light") ? qm::AppThemeMode::light : qm::AppThemeMode::dark);
+    root.resize(width, 860);
+    root.move(0, 0);
+    root.show();
+    bench::waitUntil([&] { return root.isVisible(); }, 2000, "the window to show");
+    // No card under the pointer: a hovered one would differ from run to run.
+    QCursor::setPos(root.screen()->geometry().bottomRight());
+    const Side side = ours(list, doc);
+    QWidget *page = side.open();
+    layout->addWidget(page);
+    QElapsedTimer clock;
+    clock.start();
+    if (frameUntil(&root, clock, [&] { return side.shows(page); }) < 0)
+        return 1;
+    settle();
+    QScrollBar *bar = page->findChild<QAbstractScrollArea *>()->verticalScrollBar();
+    int done = 0;
+    for (int at : {0, 3, 10, 40}) {
+        for (; done < at; ++done) {
+            bar->setValue(bar->value() + 120);
+            QCoreApplication::processEvents();
+            root.repaint();
+        }
+        settle();
+        root.repaint();
+        if (!root.grab().save(QStringLiteral("%1-%2.png").arg(out).arg(at)))
+            return 1;
+    }
+    return 0;
+}
+
 struct Result {
     double firstMs = -1, keyMs = -1, memMiB = 0, clearMs = -1, scrollMs = 0;
     int widgets = 0;
@@ -547,6 +600,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 6 && args[1] == QLatin1String("--grab"))
+        return grabPictures(args[2], args[3], args[4].toInt(), args[5]);
     if (args.size() == 5 && args[1] == QLatin1String("--run"))
         return runOne(args[2], args[3].toInt(), args[4] == QLatin1String("plain"));
 

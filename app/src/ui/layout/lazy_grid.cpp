@@ -172,8 +172,26 @@ void LazyGrid::arrange()
             break;
         updateGeometry();
     }
-    dropSpares();
+    keepSpares(2 * cols);
     m_arranging = false;
+}
+
+// A scroll step may let a row go before the next one comes: a few tiles wait, hidden, to be
+// refilled then, instead of being built anew.
+void LazyGrid::keepSpares(int kept)
+{
+    for (auto it = m_spares.begin(); it != m_spares.end();) {
+        if (kept > 0) {
+            --kept;
+            if (!it.value()->isHidden())
+                it.value()->hide();
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater(); // the tap that led here may still be on the stack
+        it = m_spares.erase(it);
+    }
 }
 
 void LazyGrid::resizeEvent(QResizeEvent *e)

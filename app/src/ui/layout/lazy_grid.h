@@ -51,6 +51,8 @@ private:
     // A tile for `index`: a spare one rebound (the one that stood there first), or a new one.
     QWidget *tileFor(int index);
     void dropSpares();
+    // Keeps up to `kept` spares, hidden, for the next arrangement; drops the rest.
+    void keepSpares(int kept);
     qreal tileWidth(int width) const;
     QRect reach() const;
 

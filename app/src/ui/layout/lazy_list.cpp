@@ -296,10 +296,14 @@ QWidget *LazyList::take(int index)
 
 void LazyList::release(QWidget *row)
 {
-    // Enough are kept to refill a whole screen; the rest go. A kept row is hidden once the
-    // pass is over (hidePool), so one refilled within the same pass is not shown again:
-    // showing a widget asks the display for the pointer's place.
+    // Enough are kept to refill a whole screen; the rest go. A kept row stays shown until the
+    // pass ends (hidePool): a scroll step refills it for a row coming in, and hiding and
+    // showing it again would cost more than the refill. One with the focus hides now, so
+    // that the focus does not stay on a row that shows another entry.
     if (m_rows.rebind && m_pool.size() < qsizetype(m_shown.size()) + 8) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == row || row->isAncestorOf(focus)))
+            row->hide();
         m_pool << row;
         return;
     }
@@ -311,7 +315,8 @@ void LazyList::release(QWidget *row)
 void LazyList::hidePool()
 {
     for (QWidget *w : std::as_const(m_pool))
-        w->hide();
+        if (!w->isHidden())
+            w->hide();
 }
 
 void LazyList::dropAll()
@@ -367,10 +372,10 @@ void LazyList::arrange(bool settle, bool measureShown)
         return;
     m_scroll.find();
     m_arranging = true;
-    // Only a change of heights repaints all the dividers; rows brought by a scroll step
-    // repaint their own, and the rest are moved with the page.
+    // Only a new width repaints the whole list; rows brought or moved repaint their own
+    // place and their dividers, and the rest are moved with the page.
     bool changed = false;
-    QRegion brought;
+    QRegion moved;
     if (width() != m_measuredWidth) {
         changed = true;
         resetHeights();
@@ -405,16 +410,13 @@ void LazyList::arrange(bool settle, bool measureShown)
             next.push_back({i, row});
             if (isNew || measureShown || m_heights[size_t(i)] < 0)
                 grew |= setMeasured(i, measure(row, width()), fresh);
-            if (isNew)
-                brought += QRect(0, rowTop(i) - 1, width(), heightOf(i) + 1);
         }
         // Rows pushed out of reach by a taller row above them.
         for (const Shown &s : m_shown)
             if (std::none_of(next.begin(), next.end(), [&](const Shown &n) { return n.widget == s.widget; }))
                 release(s.widget);
         m_shown = std::move(next);
-        place();
-        changed |= grew;
+        moved += place();
         if (!grew)
             break;
         updateGeometry();
@@ -425,16 +427,27 @@ void LazyList::arrange(bool settle, bool measureShown)
     m_arranging = false;
     if (changed)
         update();
-    else if (!brought.isEmpty())
-        update(brought);
+    else if (!moved.isEmpty())
+        update(moved);
 }
 
-void LazyList::place()
+QRegion LazyList::place()
 {
+    // The list paints the divider above each row: where a row comes or goes, so does its line.
+    QRegion moved;
+    const auto withLine = [](const QRect &r) { return r.adjusted(0, -1, 0, 0); };
     for (const Shown &s : m_shown) {
-        s.widget->setGeometry(0, rowTop(s.index), width(), heightOf(s.index));
+        const QRect to(0, rowTop(s.index), width(), heightOf(s.index));
+        const bool wasShown = !s.widget->isHidden();
+        if (wasShown && s.widget->geometry() == to)
+            continue;
+        if (wasShown)
+            moved += withLine(s.widget->geometry());
+        moved += withLine(to);
+        s.widget->setGeometry(to);
         s.widget->show();
     }
+    return moved;
 }
 
 void LazyList::scrollToRow(int index)

@@ -3,6 +3,7 @@
 #include "ui/layout/scroll_follower.h"
 #include "ui/layout/virtual_list.h"
 #include <QPointer>
+#include <QRegion>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -91,8 +92,11 @@ private:
     // `measureShown`: the rows already shown are measured again (a row may have asked for
     // another size); a scroll step measures only the rows it brings.
     void arrange(bool settle = false, bool measureShown = true);
-    void place();
+    // Puts the rows at their places; the region of the list that changed by it.
+    QRegion place();
     void dropAll();
+    // Hides the kept rows a pass did not refill.
+    void hidePool();
     QRect reach() const;
     int gap() const { return m_opt.dividerIndent ? 1 : std::max(0, m_opt.spacing); }
     int heightOf(int index) const;

@@ -6,6 +6,8 @@
 #include "ui/metrics.h"
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <cmath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -258,7 +260,7 @@ void GlassCard::updateShadow()
                        QPointF(0, 1));
 }
 
-void GlassCard::paintEvent(QPaintEvent *)
+void GlassCard::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -266,7 +268,18 @@ void GlassCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(borderColor(), 1));
     p.setBrush(fillColor());
-    p.drawRoundedRect(box, r - 0.5, r - 0.5);
+    // A tall card (a long list in it) repainted in a band away from its corners: the outline
+    // is cut short by whole pixels beyond the band, where the sides are straight and look the
+    // same, so that the rasteriser is not handed the whole length for every scroll step. It
+    // stays taller than two radii, so its corners keep their radius.
+    QRectF outline = box;
+    const int reach = int(std::ceil(2 * r)) + 2;
+    const QRect band = e->rect();
+    if (const int cut = band.top() - reach - int(box.top()); cut > 0)
+        outline.setTop(outline.top() + cut);
+    if (const int cut = int(box.bottom()) - (band.bottom() + 1 + reach); cut > 0)
+        outline.setBottom(outline.bottom() - cut);
+    p.drawRoundedRect(outline, r - 0.5, r - 0.5);
     if (hasFocus() && m_onTap) {
         paintFocusRing(&p, box, r, focusRingColor(th()));
     }
