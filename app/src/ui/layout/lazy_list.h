@@ -110,7 +110,6 @@ private:
     void watchRow(QWidget *row);
     QWidget *take(int index);
     void release(QWidget *row);
-    void hidePool();
     bool handleKey(QWidget *row, int key);
 
     Options m_opt;
