@@ -1,5 +1,6 @@
 // The baseline of the start-up benchmark: a bare Qt Widgets window that reports its first
-// paint into the mapped window, as the program reports its first frame on screen.
+// paint into the mapped window, as the program reports its first frame on screen, and that
+// a close hides.
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
@@ -22,6 +23,8 @@ protected:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Closed, it hides and goes on, as the program does with a tray.
+    QApplication::setQuitOnLastWindowClosed(false);
     Window w;
     w.setWindowTitle(QStringLiteral("Bare"));
     w.setGeometry(10, 10, 1360, 860);

@@ -7,7 +7,9 @@
 // the session (signed in once by bench_session_seed), against one stand-in; the clock starts
 // when the keyring answers, just before the program starts. Last, the program idle on the
 // welcome page (signed out): the share of a core it uses while nothing happens, against
-// the bare window doing the same. Needs a display (Xvfb).
+// the bare window doing the same; then the same with the window closed to the tray (a tray
+// host, Debian's trayer, beside each run) and hidden. Needs a display (Xvfb) without a window
+// manager.
 #include "bench_wait.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -19,9 +21,12 @@
 #include <QThread>
 #include <QStandardPaths>
 #include <csignal>
+#include <xcb/xcb.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -135,30 +140,95 @@ void usePrivateHome(QProcessEnvironment &env, const QString &h)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/runtime"));
 }
 
+// Asks the largest mapped top-level window to close, as a window manager's close button does
+// (the display has no other window of that size: the tray host's is a small panel), and waits
+// until it is no longer mapped. False when there was none or it stayed.
+bool closeMainWindow()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c))
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto atom = [c](const char *name) {
+        auto *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    const auto mapped = [c](xcb_window_t w) {
+        auto *attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attrs);
+        return viewable;
+    };
+    xcb_window_t window = 0;
+    int largest = 0;
+    if (auto *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+            const int area = g ? g->width * g->height : 0;
+            std::free(g);
+            if (area > largest && mapped(kids[i])) {
+                largest = area;
+                window = kids[i];
+            }
+        }
+        std::free(tree);
+    }
+    bool closed = false;
+    if (window) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+        xcb_flush(c);
+        for (int i = 0; i < 100 && !closed; ++i) {
+            QThread::msleep(50);
+            closed = !mapped(window);
+        }
+    }
+    xcb_disconnect(c);
+    return closed;
+}
+
+enum class Shown { onScreen, hiddenToTray };
+
 // The share of one core (percent) the program used over `seconds`, from three seconds after
-// its first frame: user and system time of the process, read from /proc.
-double idleShare(const QString &program, QProcessEnvironment env, double seconds)
+// its first frame (and, hidden, two more after its window closed to the tray): user and
+// system time of the process, read from /proc.
+double idleShare(const QString &program, QProcessEnvironment env, double seconds, Shown shown = Shown::onScreen)
 {
     const char *const kSayPidThenRun = R"(echo "[bench] pid $$"; exec "$@")";
+    // The tray host first: the program looks for a tray when it starts.
+    const char *const kTrayThenRun = R"(
+trayer --edge top --align right --widthtype pixel --width 120 --height 24 --transparent false >/dev/null 2>&1 &
+for i in $(seq 1 100); do xdotool search --name '^panel$' >/dev/null 2>&1 && break; sleep 0.05; done
+echo "[bench] pid $$"; exec "$@")";
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setProcessEnvironment(env);
     p.setChildProcessModifier([] { ::setsid(); });
-    p.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-                                                 QString::fromLatin1(kSayPidThenRun), QStringLiteral("_"), program});
+    p.start(QStringLiteral("dbus-run-session"),
+            {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
+             QString::fromLatin1(shown == Shown::onScreen ? kSayPidThenRun : kTrayThenRun), QStringLiteral("_"), program});
     static const QRegularExpression pidLine(QStringLiteral("\\[bench\\] pid (\\d+)"));
     QByteArray out;
     QElapsedTimer wait;
     wait.start();
     long pid = 0;
-    bool shown = false;
-    while (wait.elapsed() < 20000 && !(pid && shown)) {
+    bool painted = false;
+    while (wait.elapsed() < 20000 && !(pid && painted)) {
         if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning)
             break;
         out += p.readAll();
         if (const auto m = pidLine.match(QString::fromLatin1(out)); m.hasMatch())
             pid = m.captured(1).toLong();
-        shown = out.contains("[host] first frame on screen");
+        painted = out.contains("[host] first frame on screen");
     }
     const auto cpuTicks = [pid] {
         QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -170,8 +240,15 @@ double idleShare(const QString &program, QProcessEnvironment env, double seconds
         return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : -1.0;
     };
     double share = -1;
-    if (pid && shown) {
+    bool ready = pid && painted;
+    if (ready) {
         QThread::msleep(3000);
+        if (shown == Shown::hiddenToTray) {
+            ready = closeMainWindow();
+            QThread::msleep(2000);
+        }
+    }
+    if (ready) {
         const double before = cpuTicks();
         QElapsedTimer clock;
         clock.start();
@@ -183,7 +260,7 @@ double idleShare(const QString &program, QProcessEnvironment env, double seconds
     endGroup(p);
     if (share < 0) {
         std::fprintf(stderr, "%s\n%s: no idle figure\n", out.right(2000).constData(), qPrintable(program));
-        bench::fail("an idle run did not reach its first frame");
+        bench::fail("an idle run did not reach its first frame, or did not stay running with its window hidden");
     }
     return share;
 }
@@ -200,6 +277,16 @@ void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironme
         ours.push_back(idleShare(bin.filePath(QStringLiteral("quillmor")), env, 5));
     }
     std::printf("idle: welcome page, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% (aim <= 5 %%)\n",
+                median(ours), median(base));
+    std::fflush(stdout);
+    ours.clear();
+    base.clear();
+    for (int i = 0; i < 3; ++i) {
+        base.push_back(idleShare(bare, env, 5, Shown::hiddenToTray));
+        ours.push_back(idleShare(bin.filePath(QStringLiteral("quillmor")), env, 5, Shown::hiddenToTray));
+    }
+    std::printf("idle: hidden to the tray from the welcome page, share of one core over 5 s  quillmor %5.1f %%, "
+                "bare Qt window %5.1f %% (aim: none)\n",
                 median(ours), median(base));
     std::fflush(stdout);
 }

@@ -14,8 +14,10 @@ View::View(QWidget *parent) : QWidget(parent)
 
 void View::renderOffscreen()
 {
-    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    render(&image);
+    // Only the paint is wanted, which tells the first frame; its pixels are thrown away, so
+    // one of them is enough (a whole window's image costs more than the frame it stands for).
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    render(&image, QPoint(), QRegion(0, 0, 1, 1));
 }
 
 void View::paintEvent(QPaintEvent *event)

@@ -37,13 +37,18 @@ bool HostWindow::openWindow(const QString &title, QPoint origin, QSize size)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // A native window now, hidden, so the title bar can be themed before it shows.
-    winId();
-    applyTheme();
-    QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/portal/desktop"),
-                                          QStringLiteral("org.freedesktop.portal.Settings"),
-                                          QStringLiteral("SettingChanged"), this,
-                                          SLOT(onDesktopSettingChanged(QString, QString)));
+    // A native window now, hidden, so the title bar can be themed before it shows. The
+    // desktop's answer takes a bus connection and round trips: asked on a thread of its own
+    // while the engine starts, and waited for only when the window shows.
+    const auto window = static_cast<std::uintptr_t>(winId());
+    m_theming = std::async(std::launch::async, [this, window] {
+        const bool applied = host::platform::applyTitleBarTheme(window);
+        QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/portal/desktop"),
+                                              QStringLiteral("org.freedesktop.portal.Settings"),
+                                              QStringLiteral("SettingChanged"), this,
+                                              SLOT(onDesktopSettingChanged(QString, QString)));
+        return applied;
+    });
     return afterCreate();
 }
 
@@ -56,9 +61,16 @@ void HostWindow::attachContent(QWidget *content)
 
 bool HostWindow::showNormalWindow()
 {
+    finishTheming();
     const bool wasVisible = isVisible();
     showNormal();
     return wasVisible;
+}
+
+void HostWindow::finishTheming()
+{
+    if (m_theming.valid() && !m_theming.get())
+        qDebug("[host] title bar theme not applied");
 }
 
 void HostWindow::applyTheme()
@@ -78,6 +90,9 @@ void HostWindow::teardown()
     if (m_tornDown)
         return;
     m_tornDown = true;
+    // The theming thread may still reach this window.
+    if (m_theming.valid())
+        m_theming.wait();
     beforeDestroy();
 }
 

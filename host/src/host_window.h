@@ -2,6 +2,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+#include <future>
 
 // The host's top-level window: placed in 96-dpi units, owns one child as its content,
 // follows the desktop's light or dark title bar, and ends the run when it closes.
@@ -34,8 +35,11 @@ private Q_SLOTS:
 
 private:
     void applyTheme();
+    // Waits for the title bar theme asked for when the window was made.
+    void finishTheming();
 
     QWidget *m_content = nullptr;
     bool m_quitOnClose = false;
     bool m_tornDown = false;
+    std::future<bool> m_theming;
 };

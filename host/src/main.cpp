@@ -6,6 +6,9 @@
 #include <engine/engine.h>
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <future>
 #include <iostream>
 
 namespace {
@@ -16,12 +19,20 @@ void resyncEngineStreams()
     std::cerr.flush();
 }
 // The same images that are installed as the desktop's theme icons.
-QIcon applicationIcon()
+QList<QImage> applicationIconImages()
+{
+    QList<QImage> images;
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        images << QImage(QStringLiteral(":/resources/icons/quillmor-%1.png").arg(size));
+    return images;
+}
+
+void setApplicationIcon(const QList<QImage> &images)
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
-        icon.addFile(QStringLiteral(":/resources/icons/quillmor-%1.png").arg(size), QSize(size, size));
-    return icon;
+    for (const QImage &image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
+    QApplication::setWindowIcon(icon);
 }
 } // namespace
 
@@ -58,9 +69,15 @@ int main(int argc, char **argv)
 
     EngineWindow window(project);
     // Eight sizes up to 512 px are decoded to set the icon: after the first frame, so the
-    // window maps without waiting for them.
-    QObject::connect(&window, &EngineWindow::firstFrameOnScreen, &app, [] { QApplication::setWindowIcon(applicationIcon()); },
-                     Qt::QueuedConnection);
+    // window maps without waiting for them, and on a thread of their own, so the start-up
+    // that follows the first frame does not wait either. Joined before the application goes.
+    std::future<void> iconImages;
+    QObject::connect(&window, &EngineWindow::firstFrameOnScreen, &app, [&iconImages, &app] {
+        iconImages = std::async(std::launch::async, [&app] {
+            QMetaObject::invokeMethod(&app, [images = applicationIconImages()] { setApplicationIcon(images); },
+                                      Qt::QueuedConnection);
+        });
+    });
     if (!window.openWindow(QStringLiteral("Quillmor"), QPoint(10, 10), QSize(1360, 860))) {
         std::cerr << "[host] cannot start: " << window.errorString().toStdString() << std::endl;
         return 1;

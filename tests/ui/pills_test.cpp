@@ -16,6 +16,7 @@
 #include "ui/icon.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/primitives/app_link.h"
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace qm;
@@ -124,6 +125,25 @@ private slots:
         QTest::mouseClick(pill, Qt::LeftButton);
         QTRY_COMPARE(pushed, QStringList({"/org-switcher"}));
         navigation::setNavigator({});
+    }
+
+    void orgPillMadeBeforeItsPageIsNoWindowOfItsOwn()
+    {
+        const QJsonObject a{{"id", "a"}, {"name", "Alpha Agency"}};
+        AuthStore::instance().setOrgs({a});
+        AuthStore::instance().setOrg(a);
+        // Made with an organisation, before the page it goes into: not shown as a window.
+        std::unique_ptr<OrgPill> pill(screens::orgPill());
+        QVERIFY(pill->hasOrg());
+        QVERIFY(!pill->isVisible());
+        auto *layout = new QVBoxLayout(m_root->widget.get());
+        layout->addWidget(pill.get());
+        QTRY_VERIFY(pill->isVisible());
+        QVERIFY(!pill->isWindow());
+        // Without an organisation it hides in its page as before.
+        AuthStore::instance().setOrg(QJsonObject());
+        QVERIFY(!pill->isVisible());
+        layout->removeWidget(pill.get());
     }
 
     void dashboardLinkAndBadges()

@@ -36,23 +36,27 @@ QCoro::Task<> _nextTurn(state::Ref &ref)
         throw state::StaleRefError();
 }
 
+// A build that waited for the saved session goes out at once: the restore is no change of
+// organisation, and the page that waits for it should not wait for a turn of painting too.
 template <class T>
 QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), ProviderPoll poll)
 {
-    co_await RefCache::requireSession(ref);
+    const bool restored = co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
     if (poll == ProviderPoll::slow)
         RefCache::refreshEvery(ref, Api::client().options().slowRefetch);
-    co_await _nextTurn(ref);
+    if (!restored)
+        co_await _nextTurn(ref);
     co_return co_await fetch();
 }
 
 template <class A, class T>
 QCoro::Task<T> _member(state::Ref &ref, QCoro::Task<T> (*fetch)(A), A arg)
 {
-    co_await RefCache::requireSession(ref);
+    const bool restored = co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
-    co_await _nextTurn(ref);
+    if (!restored)
+        co_await _nextTurn(ref);
     co_return co_await fetch(std::move(arg));
 }
 
@@ -132,9 +136,10 @@ QCoro::Task<Maps> _leads(QString status)
 // holds one.
 QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
 {
-    co_await RefCache::requireSession(ref);
+    const bool restored = co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
-    co_await _nextTurn(ref);
+    if (!restored)
+        co_await _nextTurn(ref);
     Map reply = co_await Api::getJson(_site(id));
     if (ref.mounted() && SiteDetail(reply).runningCrawl())
         RefCache::refreshEvery(ref, Api::client().options().siteRefetch);
@@ -174,15 +179,17 @@ int CacheEpoch::bump()
 
 int CacheEpoch::build(state::Ref &) { return 0; }
 
-QCoro::Task<> RefCache::requireSession(state::Ref &ref)
+QCoro::Task<bool> RefCache::requireSession(state::Ref &ref)
 {
     api::Session &session = Api::client().session();
     ref.watch(session.organisationCell());
     ref.watch(providers::cacheEpochProvider);
     bool signedIn = ref.read(session.signedInCell()).valueOr(false);
+    bool waited = false;
     // Read while the saved session is restored (the first frames after a start), the flag
     // is not yet what it will be, and nothing would rebuild the cell when it turns: wait.
     while (session.restoring()) {
+        waited = true;
         NextSessionChange change(session);
         co_await change;
         if (!ref.mounted())
@@ -191,6 +198,7 @@ QCoro::Task<> RefCache::requireSession(state::Ref &ref)
     }
     if (!signedIn)
         throw ApiError(401, QStringLiteral("unauthorized"), QString());
+    co_return waited;
 }
 
 void RefCache::cacheFor(state::Ref &ref) { ref.cacheFor(); }

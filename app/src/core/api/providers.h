@@ -36,8 +36,8 @@ class RefCache {
 public:
     RefCache() = delete;
     // Depends on the organisation and the cache epoch; fails without a session. While the
-    // saved session is being restored it waits for the restore to decide.
-    static QCoro::Task<> requireSession(state::Ref &ref);
+    // saved session is being restored it waits for the restore to decide; true when it did.
+    static QCoro::Task<bool> requireSession(state::Ref &ref);
     // Keeps the cell for the container's keep-alive after its last reader left.
     static void cacheFor(state::Ref &ref);
     // Fetches again `period` after this build started.

@@ -167,8 +167,10 @@ QCoro::Task<> bootstrapSession()
         store.setStatus(AuthStatus::signedOut);
         co_return;
     }
-    store.setStatus(AuthStatus::signedIn);
+    // The user is asked for before the signed-in pages react to the status, so that the
+    // request is on its way while they are built.
     async::detach(_refreshInBackground(), QStringLiteral("session"));
+    store.setStatus(AuthStatus::signedIn);
 }
 
 QCoro::Task<bool> unlockWithBiometric()

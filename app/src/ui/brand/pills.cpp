@@ -215,8 +215,12 @@ void OrgPill::sync()
 {
     setCursor(canSwitch() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(canSwitch() ? Qt::StrongFocus : Qt::NoFocus);
-    // Nothing drawn without an organisation: nothing for assistive technology either.
-    setVisible(hasOrg());
+    // Nothing drawn without an organisation: nothing for assistive technology either. A pill
+    // not yet placed shows with the page it goes into; shown now, it would be a window.
+    if (parentWidget() || !hasOrg())
+        setVisible(hasOrg());
+    else
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     updateGeometry();
     update();
     notifyAccessibleText();
