@@ -76,7 +76,7 @@ protected:
 // account signed in; the service address is set before the engine exists.
 class SignedInRun {
 public:
-    SignedInRun()
+    explicit SignedInRun(std::chrono::milliseconds keepAlive = qm::state::kDefaultKeepAlive)
     {
         if (!server.fixturesError().isEmpty() || server.listen(0) == 0) {
             std::fprintf(stderr, "stand-in failed: %s\n", qPrintable(server.fixturesError()));
@@ -91,7 +91,7 @@ public:
         m_client = std::make_unique<qm::ApiClient>(
             qm::ApiClient::Options{.origin = qm::Env::apiBaseUrl(), .session = &qm::AuthStore::instance()});
         qm::Api::use(m_client.get());
-        qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy);
+        qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy, keepAlive);
         qm::ui::fonts::load(QStringLiteral(QM_SOURCE_DIR "/app/assets"));
         qm::I18n::setBundleDir(QStringLiteral(QM_SOURCE_DIR "/app/assets/i18n"));
         finish(qm::I18n::init(), "the language bundles");

@@ -498,11 +498,10 @@ Side oursCards(const QString &list, int rows)
 // scroll-cpu slow-steps".
 int runOne(const QString &list, int n, bool plain)
 {
-    bench::SignedInRun run;
-    qm::standin::Server &server = run.server;
     // Cells that nothing watches go at once, so that every round opens its list cold (the
     // program's keep-alive would hand rounds after the first the cell's previous value).
-    qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy, std::chrono::milliseconds(0));
+    bench::SignedInRun run(std::chrono::milliseconds(0));
+    qm::standin::Server &server = run.server;
 
     const QJsonValue doc = bench::cards::isCardList(list) ? bench::cards::documentOf(list, n) : documentOf(list, rowsOf(list, n));
     server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
