@@ -315,6 +315,13 @@ Figures measure(QWidget *root, const Side &side, int rounds)
             return {};
         f.key.push_back(k);
         settle();
+        // For a profiler: more clearings and keystrokes of the same kind, not measured.
+        for (int more = qEnvironmentVariableIntValue("QM_BENCH_MORE_KEYS"); more > 0; --more) {
+            side.clearFilter(page);
+            frameUntil(root, key, [&] { return side.unfiltered(page); });
+            side.keystroke(page);
+            frameUntil(root, key, [&] { return side.filtered(page); });
+        }
         QElapsedTimer back;
         back.start();
         side.clearFilter(page);
