@@ -12,7 +12,14 @@
 
 namespace {
 int g_openWindows = 0;
+
+// From any thread: it takes only the native window's id.
+void themeTitleBar(std::uintptr_t window)
+{
+    if (!host::platform::applyTitleBarTheme(window))
+        qDebug("[host] title bar theme not applied");
 }
+} // namespace
 
 HostWindow::HostWindow()
 {
@@ -42,12 +49,11 @@ bool HostWindow::openWindow(const QString &title, QPoint origin, QSize size)
     // while the engine starts, and waited for only when the window shows.
     const auto window = static_cast<std::uintptr_t>(winId());
     m_theming = std::async(std::launch::async, [this, window] {
-        const bool applied = host::platform::applyTitleBarTheme(window);
+        themeTitleBar(window);
         QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/portal/desktop"),
                                               QStringLiteral("org.freedesktop.portal.Settings"),
                                               QStringLiteral("SettingChanged"), this,
                                               SLOT(onDesktopSettingChanged(QString, QString)));
-        return applied;
     });
     return afterCreate();
 }
@@ -69,15 +75,11 @@ bool HostWindow::showNormalWindow()
 
 void HostWindow::finishTheming()
 {
-    if (m_theming.valid() && !m_theming.get())
-        qDebug("[host] title bar theme not applied");
+    if (m_theming.valid())
+        m_theming.get();
 }
 
-void HostWindow::applyTheme()
-{
-    if (!host::platform::applyTitleBarTheme(static_cast<std::uintptr_t>(winId())))
-        qDebug("[host] title bar theme not applied");
-}
+void HostWindow::applyTheme() { themeTitleBar(static_cast<std::uintptr_t>(winId())); }
 
 void HostWindow::onDesktopSettingChanged(const QString &group, const QString &key)
 {

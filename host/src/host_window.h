@@ -41,5 +41,5 @@ private:
     QWidget *m_content = nullptr;
     bool m_quitOnClose = false;
     bool m_tornDown = false;
-    std::future<bool> m_theming;
+    std::future<void> m_theming;
 };

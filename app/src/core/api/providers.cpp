@@ -36,27 +36,30 @@ QCoro::Task<> _nextTurn(state::Ref &ref)
         throw state::StaleRefError();
 }
 
-// A build that waited for the saved session goes out at once: the restore is no change of
+// What every build does before its request: the session, the keep-alive, and the turn. A
+// build that waited for the saved session goes out at once: the restore is no change of
 // organisation, and the page that waits for it should not wait for a turn of painting too.
-template <class T>
-QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), ProviderPoll poll)
+QCoro::Task<> _beforeRequest(state::Ref &ref)
 {
     const bool restored = co_await RefCache::requireSession(ref);
     RefCache::cacheFor(ref);
-    if (poll == ProviderPoll::slow)
-        RefCache::refreshEvery(ref, Api::client().options().slowRefetch);
     if (!restored)
         co_await _nextTurn(ref);
+}
+
+template <class T>
+QCoro::Task<T> _single(state::Ref &ref, QCoro::Task<T> (*fetch)(), ProviderPoll poll)
+{
+    co_await _beforeRequest(ref);
+    if (poll == ProviderPoll::slow)
+        RefCache::refreshEvery(ref, Api::client().options().slowRefetch);
     co_return co_await fetch();
 }
 
 template <class A, class T>
 QCoro::Task<T> _member(state::Ref &ref, QCoro::Task<T> (*fetch)(A), A arg)
 {
-    const bool restored = co_await RefCache::requireSession(ref);
-    RefCache::cacheFor(ref);
-    if (!restored)
-        co_await _nextTurn(ref);
+    co_await _beforeRequest(ref);
     co_return co_await fetch(std::move(arg));
 }
 
@@ -136,10 +139,7 @@ QCoro::Task<Maps> _leads(QString status)
 // holds one.
 QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
 {
-    const bool restored = co_await RefCache::requireSession(ref);
-    RefCache::cacheFor(ref);
-    if (!restored)
-        co_await _nextTurn(ref);
+    co_await _beforeRequest(ref);
     Map reply = co_await Api::getJson(_site(id));
     if (ref.mounted() && SiteDetail(reply).runningCrawl())
         RefCache::refreshEvery(ref, Api::client().options().siteRefetch);

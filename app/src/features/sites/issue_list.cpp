@@ -58,11 +58,6 @@ QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter)
     return out;
 }
 
-ui::AppListItem *issueGroupRow(const IssueGroup &group, const QString &siteId, QWidget *context)
-{
-    return new IssueGroupRow(group, siteId, context);
-}
-
 IssueList::IssueList(QString siteId, QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("issues.title")),
                      .onRefresh = [siteId] { screens::startRefresh(providers::siteProvider(siteId)); }},

@@ -14,19 +14,12 @@ namespace screens {
 class Slot;
 }
 
-namespace ui {
-class AppListItem;
-}
-
 namespace sites {
 
 // The severity filter's values, in display order after "all".
 const QStringList &severityCodes();
 // The groups of a site's "issues" that pass the filter ("all" passes every one).
 QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter);
-// One issue group's row (severity dot, count, opens the group's page from context).
-ui::AppListItem *issueGroupRow(const IssueGroup &group, const QString &siteId, QWidget *context);
-
 // A site's issue groups read once, each with its severity, so that a choice of severity
 // reads no JSON.
 class IssueIndex {

@@ -6,7 +6,7 @@
 #include "features/shared/screen_actions.h"
 #include "features/shared/site_visuals.h"
 #include "features/shared/texts.h"
-#include "features/sites/issue_list.h"
+#include "features/sites/issue_group_row.h"
 #include "features/sites/source_folder_card.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/score_ring.h"
@@ -204,7 +204,7 @@ QWidget *topIssues(const QJsonObject &site, const QString &id)
     for (const IssueGroup &issue : issues.mid(0, 8)) {
         if (!rows.isEmpty())
             rows << new ui::AppDivider(16);
-        rows << issueGroupRow(issue, id, card);
+        rows << new IssueGroupRow(issue, id, card);
     }
     if (rows.isEmpty()) {
         auto *none = (new AppText(Text::tr(detail.lastCrawl() ? QStringLiteral("issues.none") : kNeverCrawled), TextVariant::body))

@@ -30,12 +30,12 @@ void LazyGrid::setTiles(int count, Build build, Rebind rebind)
     m_build = std::move(build);
     m_rebind = std::move(rebind);
     if (!m_rebind)
-        dropSpares();
+        keepSpares(0);
     m_rowHeight = 0; // measured again from the new tiles, as a new grid would
     m_measuredTileWidth = -1;
     updateGeometry();
     arrange();
-    dropSpares(); // those the new rows did not need (or all, when the grid could not arrange)
+    keepSpares(0); // those the new rows did not need (or all, when the grid could not arrange)
 }
 
 QWidget *LazyGrid::tileFor(int index)
@@ -54,15 +54,6 @@ QWidget *LazyGrid::tileFor(int index)
     QWidget *tile = m_build(index);
     tile->setParent(this);
     return tile;
-}
-
-void LazyGrid::dropSpares()
-{
-    for (QWidget *tile : std::as_const(m_spares)) {
-        tile->hide();
-        tile->deleteLater(); // the tap that led here may still be on the stack
-    }
-    m_spares.clear();
 }
 
 int LazyGrid::columnCount() const { return ui::CardGridLayout::columnsFor(width(), m_min, m_max, m_gap); }

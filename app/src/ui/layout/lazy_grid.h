@@ -50,7 +50,6 @@ private:
     void arrange();
     // A tile for `index`: a spare one rebound (the one that stood there first), or a new one.
     QWidget *tileFor(int index);
-    void dropSpares();
     // Keeps up to `kept` spares, hidden, for the next arrangement; drops the rest.
     void keepSpares(int kept);
     qreal tileWidth(int width) const;
