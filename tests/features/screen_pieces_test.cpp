@@ -158,6 +158,52 @@ private Q_SLOTS:
         QCOMPARE(built, builtBefore + 1 + int(far.size() - after.size()));
     }
 
+    // With kinds, a new row goes onto a tile that showed a row of its own kind (which then
+    // shows or hides nothing), even where the tile at its place was of another kind.
+    void tilesTakeRowsOfTheirKind()
+    {
+        QScrollArea area;
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        int built = 0;
+        const auto build = [&built](int i) {
+            ++built;
+            auto *tile = new QLabel(QString::number(i));
+            tile->setFixedHeight(100);
+            return tile;
+        };
+        const auto rebind = [](QWidget *tile, int i) {
+            static_cast<QLabel *>(tile)->setText(QString::number(i));
+            return true;
+        };
+        auto *grid = new LazyGrid(500, build, 360, 3, 12, rebind, [](int i) { return i % 2; });
+        layout->addWidget(grid);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(1200, 600);
+        area.show();
+        QVERIFY(qmtest::spinUntil([&] { return grid->height() == 167 * 100 + 166 * 12; }, 2000));
+        const QList<QWidget *> before = grid->builtTiles();
+        const int builtBefore = built;
+
+        // Each place's kind flips: every tile moves to a place of its kind.
+        const auto flipped = [](int i) { return (i + 1) % 2; };
+        grid->setTiles(500, build, rebind, flipped);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> after = grid->builtTiles();
+        for (int i = 0; i < after.size(); ++i) {
+            QCOMPARE(static_cast<QLabel *>(after[i])->text(), QString::number(i));
+            QCOMPARE(qm::ui::itemKind(after[i]), flipped(i));
+        }
+        // Only where one kind's tiles ran out is a tile of the other kind taken, never built.
+        QCOMPARE(built, builtBefore);
+        int sameKind = 0;
+        for (int i = 0; i < after.size(); ++i)
+            sameKind += before.indexOf(after[i]) % 2 == flipped(i);
+        QVERIFY2(sameKind >= after.size() - 1, qPrintable(QString::number(sameKind)));
+    }
+
     void rowsTakeTheTallestTile()
     {
         LazyGrid grid(

@@ -7,12 +7,14 @@
 #include "core/api/models.h"
 #include "features/sites/issue_list.h"
 #include "features/sites/issue_screen.h"
+#include "features/sites/keyword_row_view.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/keywords_screen.h"
 #include "features/shared/screen_actions.h"
 #include "ui/layout/tappable.h"
 #include "sites_test_helpers.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/primitives/icon_button.h"
 #include "ui/text_controller.h"
 #include <QJsonArray>
 #include <QScrollArea>
@@ -80,6 +82,20 @@ void settleAll()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// Rows hidden and then shown again: a row refilled where it stands is neither.
+struct HiddenThenShown : QObject {
+    QSet<QObject *> hidden;
+    int reshown = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide)
+            hidden.insert(o);
+        else if (e->type() == QEvent::Show && hidden.contains(o))
+            ++reshown;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -219,6 +235,40 @@ private Q_SLOTS:
         settleAll();
         check();
         scrollThrough(screen, list, bound, check);
+    }
+
+    // A keystroke and clearing it again refill the rows in view where they stand (each
+    // show asks the display where the pointer is), whatever parts the new keywords have:
+    // every row then looks as a row built for its keyword.
+    void keystrokeRefillsRowsInPlace()
+    {
+        const QJsonObject doc{{"avgPosition", 40}, {"keywords", ::keywords()}};
+        fx.service.server->script(Script::answer(QStringLiteral("sites/") + qmtest::kSite + QStringLiteral("/keywords"), 200, qmtest::envelope(doc))
+                                      .onMethod(QStringLiteral("GET"))
+                                      .repeat(0));
+        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(qmtest::kSite)));
+        auto *screen = fx.show(new qm::KeywordsScreen(qmtest::kSite));
+        QVERIFY(qmtest::spinUntil([&] { return screen->list() && !rowsInView(screen, screen->list()).isEmpty(); }, 10000));
+        qm::ui::LazyList *list = screen->list();
+        const QList<qm::KeywordRow> all = qm::KeywordsResult(doc).keywords();
+        for (const QString &query : {QStringLiteral("term 5"), QString(), QStringLiteral("term 12"), QStringLiteral("term 1")}) {
+            HiddenThenShown watch;
+            for (QWidget *row : list->shownRows())
+                row->installEventFilter(&watch);
+            screen->search()->setText(query);
+            settleAll();
+            QCOMPARE(watch.reshown, 0);
+            const QList<qm::KeywordRow> shown = qm::keyword_rows::visibleRows(all, query);
+            for (QWidget *row : rowsInView(screen, list)) {
+                const qm::KeywordRow &data = shown[list->indexOf(row)];
+                const bool canDelete = !row->findChildren<qm::ui::IconButton *>().isEmpty();
+                auto *fresh = new qm::sites::KeywordRowView({qmtest::kSite, data, canDelete, {}}, list);
+                fresh->setGeometry(row->geometry().translated(0, list->height()));
+                fresh->show();
+                QVERIFY2(fresh->grab().toImage() == row->grab().toImage(), qPrintable(query + QLatin1Char('/') + data.keyword()));
+                delete fresh;
+            }
+        }
     }
 };
 

@@ -48,6 +48,7 @@ struct Fixture {
     QList<Item> data;
     int builds = 0;
     int rebinds = 0;
+    int crossKind = 0; // rebinds of a row of another kind
     QList<int> taps;
 
     explicit Fixture(QList<Item> items, bool reuse = false) : data(std::move(items))
@@ -81,10 +82,20 @@ struct Fixture {
             };
             r.rebind = [this](QWidget *w, int i) {
                 ++rebinds;
+                crossKind += itemKind(w) != kindOf(i);
                 static_cast<AppBadge *>(w)->setText(data[i].title);
                 return true;
             };
         }
+        return r;
+    }
+
+    // Two kinds of row: the long titles and the others.
+    int kindOf(int i) const { return data[i].title.size() > 20 ? 1 : 0; }
+    LazyList::Rows rowsOfKinds()
+    {
+        LazyList::Rows r = rows(true);
+        r.kind = [this](int i) { return kindOf(i); };
         return r;
     }
 
@@ -148,6 +159,15 @@ void checkShown(const Fixture &f, const QList<Item> &data)
     QVERIFY2(shown.first()->geometry().top() <= view.top(), qPrintable(QString::number(shown.first()->geometry().top())));
     QVERIFY(shown.last()->geometry().bottom() >= view.bottom());
 }
+
+struct ShowCounter : QObject {
+    int shows = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        shows += e->type() == QEvent::Show;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -247,6 +267,46 @@ private Q_SLOTS:
         // A few more for the margin's rounding, never one per row passed.
         QVERIFY2(f.builds <= firstBuilds + 20, qPrintable(QStringLiteral("%1 after %2").arg(f.builds).arg(firstBuilds)));
         QVERIFY(f.list->widgetCount() <= firstBuilds + 20);
+    }
+
+    // A filter refills the rows in view where they stand: none is hidden and shown again
+    // (each show asks the display for the pointer), and a row goes to an entry of its own
+    // kind wherever one of that kind is kept.
+    void filterRefillsRowsOfTheirKind()
+    {
+        Fixture f(makeData(kRows), true);
+        f.list->setRows(f.rowsOfKinds());
+        Fixture::settle();
+        QHash<int, int> have;
+        QList<QWidget *> alive = f.list->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *w : alive)
+            ++have[itemKind(w)];
+        ShowCounter counter;
+        for (QWidget *w : alive)
+            w->installEventFilter(&counter);
+
+        QList<Item> kept;
+        for (const Item &item : std::as_const(f.data))
+            if (item.title.contains(QLatin1String("7")))
+                kept << item;
+        f.data = kept;
+        const int builds = f.builds;
+        f.crossKind = 0;
+        f.list->setRows(f.rowsOfKinds());
+        Fixture::settle();
+        checkShown(f, kept);
+        QCOMPARE(f.builds, builds);
+        QCOMPARE(counter.shows, 0);
+        QHash<int, int> need;
+        for (QWidget *w : f.list->shownRows()) {
+            QCOMPARE(itemKind(w), f.kindOf(f.list->indexOf(w)));
+            ++need[itemKind(w)];
+        }
+        QVERIFY(need.value(1) > 0 && need.value(0) > 0);
+        int missing = 0;
+        for (auto it = need.cbegin(); it != need.cend(); ++it)
+            missing += std::max(0, it.value() - have.value(it.key()));
+        QVERIFY2(f.crossKind <= missing, qPrintable(QStringLiteral("%1 > %2").arg(f.crossKind).arg(missing)));
     }
 
     void filtersTheData()

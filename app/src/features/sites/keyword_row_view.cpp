@@ -26,30 +26,26 @@ enum Part { volumePart = 1, kdPart = 2, aiPart = 4, deletePart = 8 };
 
 } // namespace
 
-int KeywordRowView::shapeOf(const Input &in)
+int KeywordRowView::partsOf(const Input &in)
 {
     return (in.row.volume() ? volumePart : 0) | (in.row.kd() ? kdPart : 0) | (in.row.aiOverview() ? aiPart : 0) |
            (in.canWrite ? deletePart : 0);
 }
 
-KeywordRowView::KeywordRowView(const Input &in, QWidget *parent) : QWidget(parent), m_shape(shapeOf(in))
+// The figures under the keyword are built for every row and hidden where a keyword lacks
+// them (a hidden part takes no room and no gap), so any keyword's row can be refilled.
+KeywordRowView::KeywordRowView(const Input &in, QWidget *parent) : QWidget(parent), m_canDelete(in.canWrite)
 {
     m_label = (new AppText(QString(), TextVariant::label))->setMaxLines(1);
     // The label lives inside the tappable, so it can stand for the page it opens from.
     m_keyword = new screens::Tappable(m_label, QString(), [this] { screens::open(m_label, m_path); });
     m_keyword->setCursor(Qt::PointingHandCursor);
 
-    QList<QWidget *> meta;
-    if (m_shape & volumePart)
-        meta << (m_volume = (new AppText(QString(), TextVariant::caption))->setMuted());
-    if (m_shape & kdPart)
-        meta << (m_kd = (new AppText(QString(), TextVariant::caption))->setMuted());
-    if (m_shape & aiPart)
-        meta << (m_ai = new ui::AppBadge(QString(), Tone::info));
-    QList<QWidget *> left{new ui::HRow({m_keyword}, 0)};
-    if (!meta.isEmpty())
-        left << new ui::HRow(meta, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
-    auto *texts = new ui::VCol(left, 2);
+    m_volume = (new AppText(QString(), TextVariant::caption))->setMuted();
+    m_kd = (new AppText(QString(), TextVariant::caption))->setMuted();
+    m_ai = new ui::AppBadge(QString(), Tone::info);
+    m_meta = new ui::HRow({m_volume, m_kd, m_ai}, 6, ui::CrossAxis::center, ui::MainAxis::start, true);
+    auto *texts = new ui::VCol({new ui::HRow({m_keyword}, 0), m_meta}, 2);
 
     m_position = (new AppText(QString(), TextVariant::title))->setAlign(Qt::AlignRight);
     m_change = (new AppText(QString(), TextVariant::caption))->setAlign(Qt::AlignRight);
@@ -57,7 +53,7 @@ KeywordRowView::KeywordRowView(const Input &in, QWidget *parent) : QWidget(paren
     figures->setMinimumWidth(56);
 
     QList<QWidget *> parts{texts, figures};
-    if (m_shape & deletePart)
+    if (m_canDelete)
         parts << new ui::IconButton(ui::Icon("delete_outline"), 18, &AppTheme::textMuted, Text::tr(QStringLiteral("common.delete")),
                                     [this] {
                                         if (m_onDelete) {
@@ -76,7 +72,7 @@ KeywordRowView::KeywordRowView(const Input &in, QWidget *parent) : QWidget(paren
 
 bool KeywordRowView::refill(const Input &in)
 {
-    if (shapeOf(in) != m_shape)
+    if (in.canWrite != m_canDelete)
         return false;
     fill(in);
     return true;
@@ -89,18 +85,27 @@ void KeywordRowView::fill(const Input &in)
     m_onDelete = in.onDelete;
     m_label->setText(row.keyword());
     m_keyword->setName(row.keyword());
-    if (m_volume) {
+    const int parts = partsOf(in);
+    if (parts & volumePart) {
         const auto volume = row.volume();
         m_volume->setText(Text::of([volume] {
             return i18n::tr(QStringLiteral("keywords.volume")) + QLatin1Char(' ') + format::fmtNumber(volume, 0);
         }));
     }
-    if (m_kd)
+    if (parts & kdPart)
         m_kd->setText(QStringLiteral("KD ") + plainNumber(row.kd()));
-    if (m_ai) {
+    if (parts & aiPart) {
         m_ai->setText(Text::tr(row.aiCited() ? QStringLiteral("keywords.aiCited") : QStringLiteral("keywords.aiOverview")));
         m_ai->setTone(row.aiCited() ? Tone::success : Tone::info);
     }
+    const auto showIf = [](QWidget *part, bool shown) {
+        if (part->isHidden() == shown)
+            part->setVisible(shown);
+    };
+    showIf(m_volume, parts & volumePart);
+    showIf(m_kd, parts & kdPart);
+    showIf(m_ai, parts & aiPart);
+    showIf(m_meta, parts & (volumePart | kdPart | aiPart));
     m_position->setText(plainNumber(row.position()));
 
     // Under the position: the last move, else the best position, else nothing.

@@ -16,7 +16,7 @@ namespace qm::sites {
 
 // One tracked keyword's row: its text (opens the history), volume, KD and AI badge, the
 // position with its last move, and the delete icon for writers. The lazy list refills a
-// row that scrolled away for another keyword built of the same parts.
+// row that scrolled away for any other keyword.
 class KeywordRowView : public QWidget {
     Q_OBJECT
 public:
@@ -28,21 +28,23 @@ public:
     };
     explicit KeywordRowView(const Input &in, QWidget *parent = nullptr);
 
-    // Shows another keyword; false when that one's row has other parts (built anew then).
+    // Shows another keyword; false when that one's row has another delete button (built anew then).
     bool refill(const Input &in);
+    // Which of the optional parts a keyword's row shows (rows of one value show the same).
+    static int partsOf(const Input &in);
 
 private:
-    static int shapeOf(const Input &in);
     void fill(const Input &in);
 
-    int m_shape;
+    bool m_canDelete;
     QString m_path;
     std::function<void()> m_onDelete;
     ui::AppText *m_label;
     screens::Tappable *m_keyword;
-    ui::AppText *m_volume = nullptr;
-    ui::AppText *m_kd = nullptr;
-    ui::AppBadge *m_ai = nullptr;
+    QWidget *m_meta;
+    ui::AppText *m_volume;
+    ui::AppText *m_kd;
+    ui::AppBadge *m_ai;
     ui::AppText *m_position;
     ui::AppText *m_change;
 };

@@ -163,6 +163,7 @@ ui::LazyList::Rows KeywordsScreen::listRows(const QList<int> &shown)
     };
     list.build = [input](int i) { return new sites::KeywordRowView(input(i)); };
     list.rebind = [input](QWidget *row, int i) { return static_cast<sites::KeywordRowView *>(row)->refill(input(i)); };
+    list.kind = [input](int i) { return sites::KeywordRowView::partsOf(input(i)); };
     return list;
 }
 

@@ -34,7 +34,19 @@ Tone uptimeTone(const QString &state)
     return Tone::neutral;
 }
 
+enum Part { criticalPart = 1, seriousPart = 2, cleanPart = 4, statusPart = 8 };
+
 } // namespace
+
+int SiteCard::partsOf(const QJsonObject &site)
+{
+    const SiteListItem item(site);
+    const auto totals = models::jcounts(site, QStringLiteral("issueTotals"));
+    const bool critical = totals.value(QStringLiteral("critical")) > 0;
+    const bool serious = totals.value(QStringLiteral("serious")) > 0;
+    return (critical ? criticalPart : 0) | (serious ? seriousPart : 0) |
+           (!critical && !serious && item.lastCrawlAt() ? cleanPart : 0) | (item.uptime() ? statusPart : 0);
+}
 
 // Every part a site can show is built once; setSite fills them and hides those its data
 // lacks (a hidden part takes no room and no gap in its row, as an absent one).
@@ -120,10 +132,11 @@ void SiteCard::setSite(QJsonObject site)
         if (part->isHidden() == shown)
             part->setVisible(shown);
     };
-    showIf(m_critical, critical > 0);
-    showIf(m_serious, serious > 0);
-    showIf(m_clean, critical == 0 && serious == 0 && crawledAt);
-    showIf(m_status, bool(uptime));
+    const int parts = partsOf(m_site);
+    showIf(m_critical, parts & criticalPart);
+    showIf(m_serious, parts & seriousPart);
+    showIf(m_clean, parts & cleanPart);
+    showIf(m_status, parts & statusPart);
     for (QLayout *l : layouts)
         l->setEnabled(true);
 

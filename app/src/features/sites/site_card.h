@@ -23,6 +23,8 @@ public:
     // Shows another site on the same widgets: the parts its data lacks are hidden, so the
     // card looks as one built for it.
     void setSite(QJsonObject site);
+    // Which of the optional parts a site's card shows (cards of one value show the same).
+    static int partsOf(const QJsonObject &site);
 
 private:
     QJsonObject m_site;

@@ -51,6 +51,11 @@ screens::LazyGrid::Rebind siteCardRebind(const QList<QJsonObject> &rows)
     };
 }
 
+screens::LazyGrid::Kind siteCardKind(const QList<QJsonObject> &rows)
+{
+    return [rows](int i) { return sites::SiteCard::partsOf(rows[i]); };
+}
+
 } // namespace
 
 SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::sitesProvider); }}, {}, parent)
@@ -107,7 +112,7 @@ void SitesScreen::refilter()
     if (m_grid && m_grid->isVisibleTo(this) && m_body->data()) {
         const QList<QJsonObject> rows = shownRows(*m_body->data());
         if (!rows.isEmpty()) {
-            m_grid->setTiles(int(rows.size()), siteCardsOf(rows), siteCardRebind(rows));
+            m_grid->setTiles(int(rows.size()), siteCardsOf(rows), siteCardRebind(rows), siteCardKind(rows));
             return;
         }
     }
@@ -134,7 +139,7 @@ QWidget *SitesScreen::buildBody(const providers::Maps &sites)
     const QList<QJsonObject> rows = shownRows(sites);
     if (!rows.isEmpty()) {
         // Only the cards near the visible part exist, so hundreds of sites stay quick.
-        m_grid = new screens::LazyGrid(int(rows.size()), siteCardsOf(rows), 360, 3, 12, siteCardRebind(rows));
+        m_grid = new screens::LazyGrid(int(rows.size()), siteCardsOf(rows), 360, 3, 12, siteCardRebind(rows), siteCardKind(rows));
         return m_grid;
     }
     m_grid = nullptr;

@@ -13,22 +13,24 @@ namespace {
 constexpr int kEstimatedRowHeight = 140;
 } // namespace
 
-LazyGrid::LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, Rebind rebind, QWidget *parent)
-    : QWidget(parent), m_count(std::max(0, count)), m_build(std::move(build)), m_rebind(std::move(rebind)), m_min(minTileWidth),
-      m_max(maxColumns), m_gap(gap)
+LazyGrid::LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, Rebind rebind, Kind kind,
+                   QWidget *parent)
+    : QWidget(parent), m_count(std::max(0, count)), m_build(std::move(build)), m_rebind(std::move(rebind)),
+      m_kind(std::move(kind)), m_min(minTileWidth), m_max(maxColumns), m_gap(gap)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-void LazyGrid::setTiles(int count, Build build, Rebind rebind)
+void LazyGrid::setTiles(int count, Build build, Rebind rebind, Kind kind)
 {
     m_spares.insert(m_tiles);
     m_tiles.clear();
     m_count = std::max(0, count);
     m_build = std::move(build);
     m_rebind = std::move(rebind);
+    m_kind = std::move(kind);
     if (!m_rebind)
         keepSpares(0);
     m_rowHeight = 0; // measured again from the new tiles, as a new grid would
@@ -40,18 +42,26 @@ void LazyGrid::setTiles(int count, Build build, Rebind rebind)
 
 QWidget *LazyGrid::tileFor(int index)
 {
+    const int kind = m_kind ? m_kind(index) : 0;
     if (!m_spares.isEmpty()) {
         auto it = m_spares.find(index);
+        if (m_kind && (it == m_spares.end() || ui::itemKind(it.value()) != kind))
+            it = std::find_if(m_spares.begin(), m_spares.end(), [kind](const QWidget *t) { return ui::itemKind(t) == kind; });
+        if (it == m_spares.end())
+            it = m_spares.find(index);
         if (it == m_spares.end())
             it = m_spares.begin();
         QWidget *tile = it.value();
         m_spares.erase(it);
-        if (m_rebind(tile, index))
+        if (m_rebind(tile, index)) {
+            ui::setItemKind(tile, kind);
             return tile;
+        }
         tile->hide();
         tile->deleteLater();
     }
     QWidget *tile = m_build(index);
+    ui::setItemKind(tile, kind);
     tile->setParent(this);
     return tile;
 }

@@ -19,13 +19,15 @@ public:
     using Build = std::function<QWidget *(int index)>;
     // Shows the row `index` on a tile built for another row; false when the tile cannot.
     using Rebind = std::function<bool(QWidget *tile, int index)>;
+    // Which parts row `index` shows (ui::itemKind): a spare tile of that kind is rebound first.
+    using Kind = std::function<int(int index)>;
 
     LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, Rebind rebind = {},
-             QWidget *parent = nullptr);
+             Kind kind = {}, QWidget *parent = nullptr);
 
     // New rows in place of the old ones: the grid stays, with the page's scroll position,
     // and only the tiles in reach are built or rebound.
-    void setTiles(int count, Build build, Rebind rebind = {});
+    void setTiles(int count, Build build, Rebind rebind = {}, Kind kind = {});
     int count() const override { return m_count; }
     // Tiles without a rebind (VirtualList).
     void setItems(int count, BuildItem build) override { setTiles(count, std::move(build)); }
@@ -48,7 +50,8 @@ protected:
 private:
     // Builds what is in reach, drops what is far, and places the tiles.
     void arrange();
-    // A tile for `index`: a spare one rebound (the one that stood there first), or a new one.
+    // A tile for `index`: a spare one rebound (the one that stood there first, else one of
+    // its kind), or a new one.
     QWidget *tileFor(int index);
     // Keeps up to `kept` spares, hidden, for the next arrangement; drops the rest.
     void keepSpares(int kept);
@@ -58,6 +61,7 @@ private:
     int m_count;
     Build m_build;
     Rebind m_rebind;
+    Kind m_kind;
     qreal m_min;
     int m_max;
     qreal m_gap;

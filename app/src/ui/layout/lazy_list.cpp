@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -118,8 +119,12 @@ void LazyList::setRows(Rows rows)
     // range (at its end, say, when fewer rows are left than the view stood below).
     if (!sameCount && isVisible()) {
         m_scroll.find();
-        if (m_scroll.area())
+        if (m_scroll.area()) {
+            // On the way the page's parts stand anywhere: a pass there would find no row in
+            // reach and hide them all, to show them again just after.
+            const QScopedValueRollback settling(m_arranging, true);
             settlePage();
+        }
     }
     arrange(true);
     hidePool();
@@ -279,9 +284,20 @@ QWidget *LazyList::take(int index)
 {
     // Any kept row that takes this one's data, the latest kept first. When none does, one
     // goes for the row built instead, so the kept rows stay as many as before.
+    const int kind = m_rows.kind ? m_rows.kind(index) : 0;
     if (m_rows.rebind && !m_pool.isEmpty()) {
+        const auto refill = [&](qsizetype i) {
+            if (!m_rows.rebind(m_pool[i], index))
+                return false;
+            setItemKind(m_pool[i], kind);
+            return true;
+        };
+        if (m_rows.kind)
+            for (qsizetype i = m_pool.size() - 1; i >= 0; --i)
+                if (itemKind(m_pool[i]) == kind && refill(i))
+                    return m_pool.takeAt(i);
         for (qsizetype i = m_pool.size() - 1; i >= 0; --i)
-            if (m_rows.rebind(m_pool[i], index))
+            if (refill(i))
                 return m_pool.takeAt(i);
         QWidget *unfit = m_pool.takeLast();
         unfit->hide();
@@ -289,6 +305,7 @@ QWidget *LazyList::take(int index)
         unfit->deleteLater();
     }
     QWidget *row = m_rows.build(index);
+    setItemKind(row, kind);
     row->setParent(this);
     watchRow(row);
     return row;

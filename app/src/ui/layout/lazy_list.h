@@ -25,6 +25,8 @@ public:
         std::function<QWidget *(int index)> build;
         // Refills a row made for another index; false (or none): the row is built anew.
         std::function<bool(QWidget *row, int index)> rebind = {};
+        // Which parts row `index` shows (itemKind): a kept row of that kind is refilled first.
+        std::function<int(int index)> kind = {};
     };
     struct Options {
         // Empty space between two rows (cards in a column).

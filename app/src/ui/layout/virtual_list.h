@@ -9,6 +9,12 @@ namespace qm::ui {
 // What a screen asks of a virtual list (LazyList's column, LazyGrid's tiles): how many
 // items it stands for, new items in place of the old ones (the list stays, with the page's
 // scroll position), and the item widgets that exist now.
+// Which of its optional parts an item widget shows now. An item is best refilled by a
+// widget of its own kind: that one shows and hides nothing, and each part shown inside a
+// shown widget asks the display where the pointer is (a round trip).
+int itemKind(const QWidget *item);
+void setItemKind(QWidget *item, int kind);
+
 class VirtualList {
 public:
     using BuildItem = std::function<QWidget *(int index)>;

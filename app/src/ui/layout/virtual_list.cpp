@@ -1,0 +1,14 @@
+#include "ui/layout/virtual_list.h"
+#include <QWidget>
+
+namespace qm::ui {
+
+namespace {
+constexpr char kKind[] = "qm_itemKind";
+} // namespace
+
+int itemKind(const QWidget *item) { return item->property(kKind).toInt(); }
+
+void setItemKind(QWidget *item, int kind) { item->setProperty(kKind, kind); }
+
+} // namespace qm::ui
