@@ -1,7 +1,7 @@
 // Navigation as the organisation grows: pushing Reports and Settings from the overview in
 // the whole root view (the desktop frame and its sidebar built anew for each page), with 3
-// sites against 10,000 sites, until the first frame that shows the new page. Each size runs
-// in a process of its own; the parent prints one line per page with the ratio.
+// and 7 sites against 10,000 sites, until the first frame that shows the new page. Each
+// size runs in a process of its own; the parent prints one line per page and base.
 #include "app/app.h"
 #include "app/router.h"
 #include "app/router_view.h"
@@ -112,15 +112,20 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--run"))
         return runNav(args[2].toInt());
+    // 3 sites list three in the sidebar; 7 sites, as 10,000, list six and a "more" entry:
+    // against 7 only what grows with the data counts.
     const auto few = spawnNav(3);
+    const auto seven = spawnNav(7);
     const auto many = spawnNav(10000);
-    if (few.first < 0 || many.first < 0) {
+    if (few.first < 0 || seven.first < 0 || many.first < 0) {
         std::printf("navigation: failed\n");
         return 1;
     }
-    std::printf("navigation: open Reports   10000 sites %7.1f ms, 3 sites %7.1f ms, ratio %.2f (aim <= 1.2)\n", many.first,
-                few.first, many.first / few.first);
-    std::printf("navigation: open Settings  10000 sites %7.1f ms, 3 sites %7.1f ms, ratio %.2f (aim <= 1.2)\n", many.second,
-                few.second, many.second / few.second);
+    for (const auto &[base, n] : {std::pair{few, 3}, std::pair{seven, 7}}) {
+        std::printf("navigation: open Reports   10000 sites %7.1f ms, %d sites %7.1f ms, ratio %.2f (aim <= 1.2)\n", many.first, n,
+                    base.first, many.first / base.first);
+        std::printf("navigation: open Settings  10000 sites %7.1f ms, %d sites %7.1f ms, ratio %.2f (aim <= 1.2)\n", many.second,
+                    n, base.second, many.second / base.second);
+    }
     return 0;
 }
