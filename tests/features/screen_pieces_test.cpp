@@ -22,6 +22,25 @@ QList<int> indices(const LazyGrid *grid)
     return out;
 }
 
+// A grid of 500 tiles 100 tall in a page 1200 × 600.
+struct GridInArea {
+    QScrollArea area;
+    // Shown, until the page is as tall as all rows once a tile was measured: 167 rows of 100
+    // and 166 gaps of 12.
+    bool show(LazyGrid *grid)
+    {
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(1200, 600);
+        area.show();
+        return qmtest::spinUntil([&] { return grid->height() == 167 * 100 + 166 * 12; }, 2000);
+    }
+};
+
 } // namespace
 
 class ScreenPiecesTest : public QObject {
@@ -52,10 +71,7 @@ private Q_SLOTS:
     // and drops those far behind.
     void onlyTilesInReach()
     {
-        QScrollArea area;
-        auto *content = new QWidget;
-        auto *layout = new QVBoxLayout(content);
-        layout->setContentsMargins(0, 0, 0, 0);
+        GridInArea area;
         int built = 0;
         auto *grid = new LazyGrid(
             500,
@@ -67,13 +83,7 @@ private Q_SLOTS:
                 return tile;
             },
             360, 3, 12);
-        layout->addWidget(grid);
-        area.setWidget(content);
-        area.setWidgetResizable(true);
-        area.resize(1200, 600);
-        area.show();
-        // The page is as tall as all rows once a tile was measured: 167 rows of 100 and 166 gaps of 12.
-        QVERIFY(qmtest::spinUntil([&] { return grid->height() == 167 * 100 + 166 * 12; }, 2000));
+        QVERIFY(area.show(grid));
         QCOMPARE(grid->height(), 167 * 100 + 166 * 12);
 
         // 600 visible plus 600 ahead: 11 rows of 112, 3 tiles each.
@@ -81,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(indices(grid).first(), 0);
         QVERIFY2(indices(grid).size() <= 36, qPrintable(QString::number(indices(grid).size())));
 
-        area.verticalScrollBar()->setValue(10000);
+        area.area.verticalScrollBar()->setValue(10000);
         QCoreApplication::processEvents();
         const QList<int> far = indices(grid);
         QVERIFY(!far.contains(0));
@@ -102,10 +112,7 @@ private Q_SLOTS:
     // gives way to a new one.
     void tilesTakeNewRowsInPlace()
     {
-        QScrollArea area;
-        auto *content = new QWidget;
-        auto *layout = new QVBoxLayout(content);
-        layout->setContentsMargins(0, 0, 0, 0);
+        GridInArea area;
         int built = 0;
         const auto build = [&built](int i) {
             ++built;
@@ -123,12 +130,7 @@ private Q_SLOTS:
             return true;
         };
         auto *grid = new LazyGrid(500, build, 360, 3, 12, rebind);
-        layout->addWidget(grid);
-        area.setWidget(content);
-        area.setWidgetResizable(true);
-        area.resize(1200, 600);
-        area.show();
-        QVERIFY(qmtest::spinUntil([&] { return grid->height() == 167 * 100 + 166 * 12; }, 2000));
+        QVERIFY(area.show(grid));
         const QList<QWidget *> before = grid->builtTiles();
         QVERIFY(before.size() > 8);
         const int builtBefore = built;
@@ -147,7 +149,7 @@ private Q_SLOTS:
         }
         QCOMPARE(built, builtBefore + 1);
 
-        area.verticalScrollBar()->setValue(10000);
+        area.area.verticalScrollBar()->setValue(10000);
         QCoreApplication::processEvents();
         const QList<QWidget *> far = grid->builtTiles();
         QVERIFY(!indices(grid).contains(0));
@@ -162,10 +164,7 @@ private Q_SLOTS:
     // shows or hides nothing), even where the tile at its place was of another kind.
     void tilesTakeRowsOfTheirKind()
     {
-        QScrollArea area;
-        auto *content = new QWidget;
-        auto *layout = new QVBoxLayout(content);
-        layout->setContentsMargins(0, 0, 0, 0);
+        GridInArea area;
         int built = 0;
         const auto build = [&built](int i) {
             ++built;
@@ -178,12 +177,7 @@ private Q_SLOTS:
             return true;
         };
         auto *grid = new LazyGrid(500, build, 360, 3, 12, rebind, [](int i) { return i % 2; });
-        layout->addWidget(grid);
-        area.setWidget(content);
-        area.setWidgetResizable(true);
-        area.resize(1200, 600);
-        area.show();
-        QVERIFY(qmtest::spinUntil([&] { return grid->height() == 167 * 100 + 166 * 12; }, 2000));
+        QVERIFY(area.show(grid));
         const QList<QWidget *> before = grid->builtTiles();
         const int builtBefore = built;
 

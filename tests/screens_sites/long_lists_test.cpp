@@ -104,6 +104,18 @@ class LongListsTest : public QObject {
 
     qmtest::ScreenFixture fx;
 
+    // The keywords screen on `doc` from the stand-in, once its first rows are in view.
+    qm::KeywordsScreen *openKeywords(const QJsonObject &doc)
+    {
+        fx.service.server->script(Script::answer(QStringLiteral("sites/") + qmtest::kSite + QStringLiteral("/keywords"), 200, qmtest::envelope(doc))
+                                      .onMethod(QStringLiteral("GET"))
+                                      .repeat(0));
+        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(qmtest::kSite)));
+        auto *screen = fx.show(new qm::KeywordsScreen(qmtest::kSite));
+        const bool shown = qmtest::spinUntil([&] { return screen->list() && !rowsInView(screen, screen->list()).isEmpty(); }, 10000);
+        return shown ? screen : nullptr;
+    }
+
     template <class Check>
     void scrollThrough(qm::ui::AppScreen *screen, qm::ui::LazyList *list, int bound, Check check)
     {
@@ -191,12 +203,8 @@ private Q_SLOTS:
     void keywords()
     {
         const QJsonObject doc{{"avgPosition", 40}, {"keywords", ::keywords()}};
-        fx.service.server->script(Script::answer(QStringLiteral("sites/") + qmtest::kSite + QStringLiteral("/keywords"), 200, qmtest::envelope(doc))
-                                      .onMethod(QStringLiteral("GET"))
-                                      .repeat(0));
-        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(qmtest::kSite)));
-        auto *screen = fx.show(new qm::KeywordsScreen(qmtest::kSite));
-        QVERIFY(qmtest::spinUntil([&] { return screen->list() && !rowsInView(screen, screen->list()).isEmpty(); }, 10000));
+        auto *screen = openKeywords(doc);
+        QVERIFY(screen);
         qm::ui::LazyList *list = screen->list();
         const QList<qm::KeywordRow> all = qm::KeywordsResult(doc).keywords();
         QList<qm::KeywordRow> shown = qm::keyword_rows::visibleRows(all, QString());
@@ -243,12 +251,8 @@ private Q_SLOTS:
     void keystrokeRefillsRowsInPlace()
     {
         const QJsonObject doc{{"avgPosition", 40}, {"keywords", ::keywords()}};
-        fx.service.server->script(Script::answer(QStringLiteral("sites/") + qmtest::kSite + QStringLiteral("/keywords"), 200, qmtest::envelope(doc))
-                                      .onMethod(QStringLiteral("GET"))
-                                      .repeat(0));
-        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(qmtest::kSite)));
-        auto *screen = fx.show(new qm::KeywordsScreen(qmtest::kSite));
-        QVERIFY(qmtest::spinUntil([&] { return screen->list() && !rowsInView(screen, screen->list()).isEmpty(); }, 10000));
+        auto *screen = openKeywords(doc);
+        QVERIFY(screen);
         qm::ui::LazyList *list = screen->list();
         const QList<qm::KeywordRow> all = qm::KeywordsResult(doc).keywords();
         for (const QString &query : {QStringLiteral("term 5"), QString(), QStringLiteral("term 12"), QStringLiteral("term 1")}) {

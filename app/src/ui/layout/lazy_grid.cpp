@@ -45,8 +45,16 @@ QWidget *LazyGrid::tileFor(int index)
     const int kind = m_kind ? m_kind(index) : 0;
     if (!m_spares.isEmpty()) {
         auto it = m_spares.find(index);
-        if (m_kind && (it == m_spares.end() || ui::itemKind(it.value()) != kind))
-            it = std::find_if(m_spares.begin(), m_spares.end(), [kind](const QWidget *t) { return ui::itemKind(t) == kind; });
+        if (m_kind && (it == m_spares.end() || ui::itemKind(it.value()) != kind)) {
+            // One still shown first: showing a hidden one costs as much as what it saves.
+            const auto ofKind = [&](bool shown) {
+                return std::find_if(m_spares.begin(), m_spares.end(),
+                                    [&](const QWidget *t) { return ui::itemKind(t) == kind && t->isHidden() != shown; });
+            };
+            it = ofKind(true);
+            if (it == m_spares.end())
+                it = ofKind(false);
+        }
         if (it == m_spares.end())
             it = m_spares.find(index);
         if (it == m_spares.end())
