@@ -282,8 +282,9 @@ void LazyList::watchRow(QWidget *row) { row->installEventFilter(this); }
 
 QWidget *LazyList::take(int index)
 {
-    // Any kept row that takes this one's data, the latest kept first. When none does, one
-    // goes for the row built instead, so the kept rows stay as many as before.
+    // Any kept row that takes this one's data, one of its kind before the others, the latest
+    // kept first. When none does, one goes for the row built instead, so the kept rows stay
+    // as many as before.
     const int kind = m_rows.kind ? m_rows.kind(index) : 0;
     if (m_rows.rebind && !m_pool.isEmpty()) {
         const auto refill = [&](qsizetype i) {
