@@ -7,6 +7,7 @@
 #include "ui/layout/tappable.h"
 #include "features/sites/keyword_rows.h"
 #include "ui/icon.h"
+#include "ui/layout/virtual_list.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
@@ -98,14 +99,10 @@ void KeywordRowView::fill(const Input &in)
         m_ai->setText(Text::tr(row.aiCited() ? QStringLiteral("keywords.aiCited") : QStringLiteral("keywords.aiOverview")));
         m_ai->setTone(row.aiCited() ? Tone::success : Tone::info);
     }
-    const auto showIf = [](QWidget *part, bool shown) {
-        if (part->isHidden() == shown)
-            part->setVisible(shown);
-    };
-    showIf(m_volume, parts & volumePart);
-    showIf(m_kd, parts & kdPart);
-    showIf(m_ai, parts & aiPart);
-    showIf(m_meta, parts & (volumePart | kdPart | aiPart));
+    ui::setPartShown(m_volume, parts & volumePart);
+    ui::setPartShown(m_kd, parts & kdPart);
+    ui::setPartShown(m_ai, parts & aiPart);
+    ui::setPartShown(m_meta, parts & (volumePart | kdPart | aiPart));
     m_position->setText(plainNumber(row.position()));
 
     // Under the position: the last move, else the best position, else nothing.

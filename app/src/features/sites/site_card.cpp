@@ -9,6 +9,7 @@
 #include "ui/fonts.h"
 #include "ui/icon.h"
 #include "ui/layout/app_divider.h"
+#include "ui/layout/virtual_list.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
@@ -128,15 +129,11 @@ void SiteCard::setSite(QJsonObject site)
     const QList<QLayout *> layouts = findChildren<QLayout *>();
     for (QLayout *l : layouts)
         l->setEnabled(false);
-    const auto showIf = [](QWidget *part, bool shown) {
-        if (part->isHidden() == shown)
-            part->setVisible(shown);
-    };
     const int parts = partsOf(m_site);
-    showIf(m_critical, parts & criticalPart);
-    showIf(m_serious, parts & seriousPart);
-    showIf(m_clean, parts & cleanPart);
-    showIf(m_status, parts & statusPart);
+    ui::setPartShown(m_critical, parts & criticalPart);
+    ui::setPartShown(m_serious, parts & seriousPart);
+    ui::setPartShown(m_clean, parts & cleanPart);
+    ui::setPartShown(m_status, parts & statusPart);
     for (QLayout *l : layouts)
         l->setEnabled(true);
 

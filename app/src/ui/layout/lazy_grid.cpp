@@ -51,12 +51,12 @@ QWidget *LazyGrid::tileFor(int index)
                 return std::find_if(m_spares.begin(), m_spares.end(),
                                     [&](const QWidget *t) { return ui::itemKind(t) == kind && t->isHidden() != shown; });
             };
-            it = ofKind(true);
-            if (it == m_spares.end())
-                it = ofKind(false);
+            auto same = ofKind(true);
+            if (same == m_spares.end())
+                same = ofKind(false);
+            if (same != m_spares.end())
+                it = same;
         }
-        if (it == m_spares.end())
-            it = m_spares.find(index);
         if (it == m_spares.end())
             it = m_spares.begin();
         QWidget *tile = it.value();

@@ -11,4 +11,10 @@ int itemKind(const QWidget *item) { return item->property(kKind).toInt(); }
 
 void setItemKind(QWidget *item, int kind) { item->setProperty(kKind, kind); }
 
+void setPartShown(QWidget *part, bool shown)
+{
+    if (part->isHidden() == shown)
+        part->setVisible(shown);
+}
+
 } // namespace qm::ui

@@ -14,6 +14,8 @@ namespace qm::ui {
 // shown widget asks the display where the pointer is (a round trip).
 int itemKind(const QWidget *item);
 void setItemKind(QWidget *item, int kind);
+// Shows or hides a part of an item when a refill changes it, and does nothing otherwise.
+void setPartShown(QWidget *part, bool shown);
 
 class VirtualList {
 public:
