@@ -161,6 +161,27 @@ QJsonObject Server::addNotification(const QString &orgId, const QJsonObject &not
     return n;
 }
 
+QStringList Server::addOrgs(const QString &email, int count)
+{
+    QJsonObject *a = state_->accountByEmail(email);
+    if (!a)
+        return {};
+    static const char *const plans[] = {"free", "pro", "agency", "enterprise"};
+    static const char *const roles[] = {"member", "admin", "viewer", "owner"};
+    QJsonArray memberships = a->value("memberships").toArray();
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(state_->orgs.size() + 1).rightJustified(3, QLatin1Char('0'));
+        const QString id = QStringLiteral("org_many_") + n;
+        state_->orgs.append(QJsonObject{{"id", id}, {"name", QStringLiteral("Kuruluş %1").arg(n)}, {"plan", plans[i % 4]}});
+        memberships.append(QJsonObject{{"orgId", id}, {"role", roles[i % 4]}});
+        ids << id;
+    }
+    a->insert("memberships", memberships);
+    state_->touch();
+    return ids;
+}
+
 Server::Tokens Server::signInDirectly(const QString &email, const QString &orgId)
 {
     const auto *a = state_->accountByEmail(email);

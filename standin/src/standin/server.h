@@ -50,6 +50,9 @@ public:
     void setLatestOverride(const QJsonObject &keys);
     // Adds a notification to an organisation; "id" and "createdAt" are filled in when missing.
     QJsonObject addNotification(const QString &orgId, const QJsonObject &notification);
+    // Makes `count` more organisations (no sites) with the account a member of each, after
+    // its own: "org_many_001"… named "Kuruluş 001"…; the ids made, in order.
+    QStringList addOrgs(const QString &email, int count);
     // Pause between the events of the assistant stream.
     void setStreamStepDelay(int ms) { streamStepDelayMs_ = ms; }
     int streamStepDelay() const { return streamStepDelayMs_; }
