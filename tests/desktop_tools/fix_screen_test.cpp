@@ -18,6 +18,7 @@
 #include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_button.h"
 #include <QJsonArray>
+#include <QImage>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -491,6 +492,46 @@ private Q_SLOTS:
         QVERIFY(!qmtest::textsIn(card).contains(QStringLiteral("… 600")));
         card->toggle();
         QVERIFY(card->isExpanded() && card->linesView());
+    }
+
+    // Added and removed lines are tinted where they are, the first screen and far below it.
+    void diffRowsTinted_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("kind");
+        for (int row : {1, 2, 3, 391, 392, 393}) {
+            const QString kind = row % 3 == 1 ? "added" : row % 3 == 2 ? "removed" : "context";
+            QTest::newRow(qPrintable(QStringLiteral("row %1, %2").arg(row).arg(kind))) << row << kind;
+        }
+    }
+    void diffRowsTinted()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, kind);
+        qm::FileDiff file{"page.html", {"@@ -1,600 +1,600 @@"}};
+        for (int i = 1; i < 20000; ++i)
+            file.lines << (i % 3 == 1 ? QStringLiteral("+new %1") : i % 3 == 2 ? QStringLiteral("-old %1") : QStringLiteral(" same %1")).arg(i);
+        auto *card = new qm::fix::DiffCard(file);
+        std::unique_ptr<QWidget> holder(new QWidget);
+        auto *layout = new QVBoxLayout(holder.get());
+        layout->addWidget(card);
+        holder->resize(600, 400);
+        holder->show();
+        qmtest::settle();
+        QPlainTextEdit *edit = card->linesView();
+        QCOMPARE(edit->document()->blockCount(), qm::fix::DiffCard::kMaxLines);
+        const QImage shot = edit->viewport()->grab().toImage();
+        const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
+        // The colour at the right end of a row, where no text stands.
+        const auto at = [&](int r) { return shot.pixelColor(shot.width() - 3, edit->document()->documentMargin() + r * lineHeight + lineHeight / 2); };
+        const QColor context = at(row - row % 3);
+        const QColor shown = at(row);
+        if (kind == QLatin1String("added"))
+            QVERIFY2(shown.green() > context.green() + 4, qPrintable(shown.name() + " vs " + context.name()));
+        else if (kind == QLatin1String("removed"))
+            QVERIFY2(shown.red() > context.red() + 4, qPrintable(shown.name() + " vs " + context.name()));
+        else
+            QCOMPARE(shown, at(row + 3));
     }
 
     void dirtyTreeIsRefused()
