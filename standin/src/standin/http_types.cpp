@@ -163,6 +163,7 @@ Script Script::fromJson(const QJsonObject &o)
     s.delayMs = o.value("delayMs").toInt();
     s.cutAfter = o.contains("cutAfter") ? o.value("cutAfter").toInt() : -1;
     s.drop = o.value("drop").toBool();
+    s.distinct = o.value("distinct").toBool();
     return s;
 }
 

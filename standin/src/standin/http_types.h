@@ -72,6 +72,9 @@ struct Script {
     bool drop = false;        // close the connection without any answer; QtNetwork sends the
                               // request once more when that happens, so script two drops
                               // (repeat(2)) for each request that should fail
+    bool distinct = false;    // every answer a JSON object of bytes of its own: a "served"
+                              // serial of fixed width goes last, so that two answers differ
+                              // only in their last bytes (as a list whose last row changed)
 
     static Script answer(const QString &path, int status, const QJsonValue &body = QJsonValue(QJsonValue::Undefined));
     static Script delayed(const QString &path, int delayMs);
@@ -81,6 +84,7 @@ struct Script {
     static Script stream(const QString &path, const QList<QByteArray> &chunks, int chunkDelayMs = 20);
     Script &onMethod(const QString &m) { method = m.toUpper(); return *this; }
     Script &repeat(int n) { times = n; return *this; }
+    Script &eachDistinct() { distinct = true; return *this; }
 
     static Script fromJson(const QJsonObject &object);
     bool matches(const Request &request) const;

@@ -210,11 +210,13 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
     Transmission::Shaping shaping;
     Reply reply;
     bool scripted = false;
+    bool distinct = false;
     for (int i = 0; i < scripts_.size(); ++i) {
         Script &s = scripts_[i];
         if (!s.matches(request))
             continue;
         shaping = {s.delayMs, s.cutAfter, s.drop};
+        distinct = s.distinct;
         if (s.status > 0) {
             reply = Reply::raw(s.status, s.body, s.contentType);
             reply.headers = s.headers;
@@ -229,6 +231,11 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
     }
     if (!scripted && !shaping.drop)
         reply = answer(request);
+    if (distinct && !reply.streamed && reply.body.endsWith('}')) {
+        reply.body.chop(1);
+        reply.body += reply.body.trimmed() == "{" ? "" : ",";
+        reply.body += "\"served\":\"" + QByteArray::number(++served_).rightJustified(10, '0') + "\"}";
+    }
     reply.headOnly = request.method == QLatin1String("HEAD");
     record(request, shaping.drop ? 0 : reply.status);
     Transmission::start(socket, std::move(reply), shaping, close);

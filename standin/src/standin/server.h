@@ -88,6 +88,7 @@ private:
     quint16 port_ = 0;
     int streamStepDelayMs_ = 120;
     bool echo_ = false;
+    qint64 served_ = 0;  // the serial of the last distinct answer
 };
 
 }  // namespace qm::standin
