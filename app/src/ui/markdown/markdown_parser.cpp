@@ -90,14 +90,14 @@ QList<Span> inlineSpans(const QString &text)
     return out;
 }
 
-QList<Block> parse(const QString &text)
+QList<Source> sources(const QString &text)
 {
-    QList<Block> blocks;
+    QList<Source> blocks;
     QStringList buffer;
     auto flush = [&] {
         if (buffer.isEmpty())
             return;
-        blocks.append({BlockKind::paragraph, 0, {}, inlineSpans(buffer.join(QLatin1Char(' ')))});
+        blocks.append({BlockKind::paragraph, 0, {}, buffer.join(QLatin1Char(' '))});
         buffer.clear();
     };
     if (text.isEmpty())
@@ -115,22 +115,30 @@ QList<Block> parse(const QString &text)
         }
         if (const auto m = heading().match(line); m.hasMatch()) {
             flush();
-            blocks.append({BlockKind::heading, int(m.captured(1).size()), {}, inlineSpans(m.captured(2))});
+            blocks.append({BlockKind::heading, int(m.captured(1).size()), {}, m.captured(2)});
             continue;
         }
         if (const auto m = bullet().match(line); m.hasMatch()) {
             flush();
-            blocks.append({BlockKind::bullet, 0, QString(QChar(0x2022)), inlineSpans(m.captured(1))});
+            blocks.append({BlockKind::bullet, 0, QString(QChar(0x2022)), m.captured(1)});
             continue;
         }
         if (const auto m = numbered().match(line); m.hasMatch()) {
             flush();
-            blocks.append({BlockKind::numbered, 0, m.captured(1) + QLatin1Char('.'), inlineSpans(m.captured(2))});
+            blocks.append({BlockKind::numbered, 0, m.captured(1) + QLatin1Char('.'), m.captured(2)});
             continue;
         }
         buffer.append(trimBoth(line));
     }
     flush();
+    return blocks;
+}
+
+QList<Block> parse(const QString &text)
+{
+    QList<Block> blocks;
+    for (const Source &s : sources(text))
+        blocks.append({s.kind, s.level, s.marker, s.kind == BlockKind::rule ? QList<Span>() : inlineSpans(s.text)});
     return blocks;
 }
 
