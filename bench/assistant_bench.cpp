@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
 constexpr int kChunks = 16;
 
 qm::AssistantController &controller()

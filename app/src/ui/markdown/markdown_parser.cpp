@@ -55,6 +55,18 @@ QString trimEnd(const QString &s)
     return s.left(end);
 }
 
+// Whether a line may be a rule, heading or list item: each begins, after white space, with
+// one of "-*_#•" or a digit. The others are paragraph lines without trying the patterns.
+bool mayMarkABlock(const QString &line)
+{
+    for (const QChar c : line) {
+        if (isSpace(c))
+            continue;
+        return c.isDigit() || QStringView(u"-*_#\u2022").contains(c);
+    }
+    return false;
+}
+
 QString trimBoth(const QString &s)
 {
     qsizetype start = 0;
@@ -106,6 +118,10 @@ QList<Source> sources(const QString &text)
         const QString line = trimEnd(raw);
         if (line.isEmpty()) {
             flush();
+            continue;
+        }
+        if (!mayMarkABlock(line)) {
+            buffer.append(trimBoth(line));
             continue;
         }
         if (rule().match(line).hasMatch()) {

@@ -280,18 +280,22 @@ bool MarkdownText::layOutBetween(qreal top, qreal bottom, qreal width)
 
 void MarkdownText::scheduleIdle()
 {
-    if (m_idleQueued || m_atOnce == 0)
+    if (m_atOnce == 0)
         return;
-    m_idleQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_idleQueued = false;
-        layOutIdle();
-    });
+    // A timer of 0 ms fires once the events waiting are handled: the steps go between them,
+    // and a posted chain of steps would keep the loop from the others.
+    if (!m_idle) {
+        m_idle = new QTimer(this);
+        m_idle->setInterval(0);
+        connect(m_idle, &QTimer::timeout, this, &MarkdownText::layOutIdle);
+    }
+    m_idle->start();
 }
 
 void MarkdownText::layOutIdle()
 {
     // Shown only: a text off screen is laid out when it shows, at the width it has then.
+    m_idle->stop();
     if (!isVisible() || width() <= 0)
         return;
     QElapsedTimer clock;

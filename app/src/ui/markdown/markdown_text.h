@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 namespace qm::ui {
 
 // Renders an answer's Markdown subset as painted text: markup inside the answer shows as
@@ -106,7 +108,7 @@ private:
     // Blocks from here to the end are laid out whenever their height is asked.
     size_t m_atOnce = 0;
     mutable qreal m_averageAdvance = -1;
-    bool m_idleQueued = false;
+    QTimer *m_idle = nullptr; // made for a text long enough to need it
     PressTracker<QString> m_press;
     int m_focusLink = -1;
     bool m_restyle = false; // colours changed; done at the next paint (only shown texts pay)
