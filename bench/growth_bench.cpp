@@ -145,6 +145,8 @@ void setOrgs(const QList<QJsonObject> &made, int n, int round)
 void orgSwitcher(Page &page, qm::standin::Server &server, const QList<QJsonObject> &made, int n, int round, qsizetype &reloads,
                  std::vector<qint64> &open, std::vector<qint64> &pick)
 {
+    page.clear();
+    Page::settle();
     setOrgs(made, n, round);
     const QString first = made[0].value("id").toString();
     const QString second = made[1].value("id").toString();
@@ -168,7 +170,9 @@ void orgSwitcher(Page &page, qm::standin::Server &server, const QList<QJsonObjec
     pick.push_back(clock.nsecsElapsed() / 1000);
     reloads += 1;
     bench::finish(qm::session::switchOrg(first), "the switch back");
-    bench::waitUntil(reloaded, 10000, "the user reloaded");
+    // The reload brings the whole list back; only then may the next round set its own.
+    bench::waitUntil([&] { return reloaded() && qm::AuthStore::instance().value().orgs.size() == made.size(); }, 10000,
+                     "the user reloaded");
     Page::settle();
 }
 
