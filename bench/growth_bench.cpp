@@ -209,13 +209,15 @@ void todo(Page &page, qm::standin::Server &server, int n, int round, std::vector
     const QJsonValue after = todoDoc(n, round, 1);
     const QString firstId = before.toObject().value("tasks").toArray().first().toObject().value("id").toString();
     const QString nextId = after.toObject().value("tasks").toArray().first().toObject().value("id").toString();
-    server.script(Script::answer(bench::cards::pathOf(QStringLiteral("todo")), 200, QJsonObject{{"ok", true}, {"data", before}}));
-    server.script(Script::answer(bench::cards::pathOf(QStringLiteral("todo")), 200, QJsonObject{{"ok", true}, {"data", after}}).repeat(0));
-    server.script(Script::answer(QStringLiteral("tasks/%1/approve").arg(firstId), 200, QJsonObject{{"ok", true}, {"data", QJsonObject{}}}));
+    server.script(Script::answer(bench::cards::pathOf(QStringLiteral("todo")), 200, QJsonObject{{"ok", true}, {"data", before}}).repeat(0));
     qm::providers::appContainer->invalidate(qm::providers::tasksProvider);
     const int rows = rowsOf(before);
     open.push_back(page.open([] { return new qm::TodoScreen; }, [rows](QWidget *p) { return listShows(p, rows); }, "the to-do tab"));
     auto *screen = static_cast<qm::TodoScreen *>(page.page());
+    // After the approve the service answers without the task.
+    server.clearScripts();
+    server.script(Script::answer(bench::cards::pathOf(QStringLiteral("todo")), 200, QJsonObject{{"ok", true}, {"data", after}}).repeat(0));
+    server.script(Script::answer(QStringLiteral("tasks/%1/approve").arg(firstId), 200, QJsonObject{{"ok", true}, {"data", QJsonObject{}}}));
     QElapsedTimer clock;
     clock.start();
     qm::async::detach(screen->taskAction(firstId, QStringLiteral("approve")), QStringLiteral("bench"));
