@@ -170,9 +170,11 @@ void orgSwitcher(Page &page, qm::standin::Server &server, const QList<QJsonObjec
     pick.push_back(clock.nsecsElapsed() / 1000);
     reloads += 1;
     bench::finish(qm::session::switchOrg(first), "the switch back");
-    // The reload brings the whole list back; only then may the next round set its own.
-    bench::waitUntil([&] { return reloaded() && qm::AuthStore::instance().value().orgs.size() == made.size(); }, 10000,
-                     "the user reloaded");
+    // The reloads after the switches are answered before one asked after them: once that
+    // one is in, no reload of this round lands on the next round's list.
+    bench::waitUntil(reloaded, 10000, "the user reloaded");
+    reloads += 1;
+    bench::finish(qm::session::refreshMe(), "the user reloaded once more");
     Page::settle();
 }
 
