@@ -21,6 +21,7 @@
 #include "features/notifications/notifications_screen.h"
 #include "features/todo/todo_screen.h"
 #include "ui/layout/lazy_list.h"
+#include "ui/primitives/glass_card.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -151,7 +152,19 @@ void orgSwitcher(Page &page, qm::standin::Server &server, const QList<QJsonObjec
     const QString first = made[0].value("id").toString();
     const QString second = made[1].value("id").toString();
     const auto reloaded = [&server, &reloads] { return server.requests(QStringLiteral("me"), QStringLiteral("GET")).size() >= reloads; };
-    open.push_back(page.open([] { return new qm::OrgSwitcherScreen; }, [n](QWidget *p) { return listShows(p, n); }, "the switcher"));
+    // A list of `n` with its first card in view, or (a page without a virtual list) `n` cards
+    // with the first one in view.
+    const auto shows = [n, first](QWidget *p) {
+        if (listShows(p, n))
+            return true;
+        if (p->findChild<qm::ui::LazyList *>() || !shownNamed(p, first))
+            return false;
+        int cards = 0;
+        for (const auto *card : p->findChildren<qm::ui::GlassCard *>())
+            cards += card->isVisibleTo(p) && !card->objectName().isEmpty() ? 1 : 0;
+        return cards == n;
+    };
+    open.push_back(page.open([] { return new qm::OrgSwitcherScreen; }, shows, "the switcher"));
     auto *screen = static_cast<qm::OrgSwitcherScreen *>(page.page());
     QElapsedTimer clock;
     clock.start();
