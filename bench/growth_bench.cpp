@@ -21,6 +21,7 @@
 #include "features/notifications/notifications_screen.h"
 #include "features/todo/todo_screen.h"
 #include "ui/layout/lazy_list.h"
+#include "ui/primitives/glass_card.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -145,11 +146,25 @@ void setOrgs(const QList<QJsonObject> &made, int n, int round)
 void orgSwitcher(Page &page, qm::standin::Server &server, const QList<QJsonObject> &made, int n, int round, qsizetype &reloads,
                  std::vector<qint64> &open, std::vector<qint64> &pick)
 {
+    page.clear();
+    Page::settle();
     setOrgs(made, n, round);
     const QString first = made[0].value("id").toString();
     const QString second = made[1].value("id").toString();
     const auto reloaded = [&server, &reloads] { return server.requests(QStringLiteral("me"), QStringLiteral("GET")).size() >= reloads; };
-    open.push_back(page.open([] { return new qm::OrgSwitcherScreen; }, [n](QWidget *p) { return listShows(p, n); }, "the switcher"));
+    // A list of `n` with its first card in view, or (a page without a virtual list) `n` cards
+    // with the first one in view.
+    const auto shows = [n, first](QWidget *p) {
+        if (listShows(p, n))
+            return true;
+        if (p->findChild<qm::ui::LazyList *>() || !shownNamed(p, first))
+            return false;
+        int cards = 0;
+        for (const auto *card : p->findChildren<qm::ui::GlassCard *>())
+            cards += card->isVisibleTo(p) && !card->objectName().isEmpty() ? 1 : 0;
+        return cards == n;
+    };
+    open.push_back(page.open([] { return new qm::OrgSwitcherScreen; }, shows, "the switcher"));
     auto *screen = static_cast<qm::OrgSwitcherScreen *>(page.page());
     QElapsedTimer clock;
     clock.start();
@@ -168,7 +183,11 @@ void orgSwitcher(Page &page, qm::standin::Server &server, const QList<QJsonObjec
     pick.push_back(clock.nsecsElapsed() / 1000);
     reloads += 1;
     bench::finish(qm::session::switchOrg(first), "the switch back");
+    // The reloads after the switches are answered before one asked after them: once that
+    // one is in, no reload of this round lands on the next round's list.
     bench::waitUntil(reloaded, 10000, "the user reloaded");
+    reloads += 1;
+    bench::finish(qm::session::refreshMe(), "the user reloaded once more");
     Page::settle();
 }
 
@@ -205,13 +224,15 @@ void todo(Page &page, qm::standin::Server &server, int n, int round, std::vector
     const QJsonValue after = todoDoc(n, round, 1);
     const QString firstId = before.toObject().value("tasks").toArray().first().toObject().value("id").toString();
     const QString nextId = after.toObject().value("tasks").toArray().first().toObject().value("id").toString();
-    server.script(Script::answer(bench::cards::pathOf(QStringLiteral("todo")), 200, QJsonObject{{"ok", true}, {"data", before}}));
-    server.script(Script::answer(bench::cards::pathOf(QStringLiteral("todo")), 200, QJsonObject{{"ok", true}, {"data", after}}).repeat(0));
-    server.script(Script::answer(QStringLiteral("tasks/%1/approve").arg(firstId), 200, QJsonObject{{"ok", true}, {"data", QJsonObject{}}}));
+    server.script(Script::answer(bench::cards::pathOf(QStringLiteral("todo")), 200, QJsonObject{{"ok", true}, {"data", before}}).repeat(0));
     qm::providers::appContainer->invalidate(qm::providers::tasksProvider);
     const int rows = rowsOf(before);
     open.push_back(page.open([] { return new qm::TodoScreen; }, [rows](QWidget *p) { return listShows(p, rows); }, "the to-do tab"));
     auto *screen = static_cast<qm::TodoScreen *>(page.page());
+    // After the approve the service answers without the task.
+    server.clearScripts();
+    server.script(Script::answer(bench::cards::pathOf(QStringLiteral("todo")), 200, QJsonObject{{"ok", true}, {"data", after}}).repeat(0));
+    server.script(Script::answer(QStringLiteral("tasks/%1/approve").arg(firstId), 200, QJsonObject{{"ok", true}, {"data", QJsonObject{}}}));
     QElapsedTimer clock;
     clock.start();
     qm::async::detach(screen->taskAction(firstId, QStringLiteral("approve")), QStringLiteral("bench"));

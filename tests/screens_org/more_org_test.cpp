@@ -200,8 +200,6 @@ private Q_SLOTS:
         QCOMPARE(int(auth().orgs.size()), more + 2);
         auto *screen = fx.show(new qm::OrgSwitcherScreen);
         QVERIFY(spinUntil([&] { return named<qm::ui::GlassCard>(screen, "org_bosphorus"); }, 5000));
-        // Only the cards in view exist.
-        QVERIFY(shown<qm::ui::GlassCard>(screen).size() < 40);
         QWidget *card = named<qm::ui::GlassCard>(screen, "org_bosphorus");
         QWindow *window = screen->window()->windowHandle();
         QVERIFY(window);
@@ -215,10 +213,15 @@ private Q_SLOTS:
                 orgs[1].insert(QStringLiteral("name"), QStringLiteral("Boğaziçi Yayın Grubu A.Ş."));
             qm::AuthStore::instance().setOrgs(orgs);
         }
+        // The program is back in its event loop before the release comes: what the change
+        // let go of is gone by then.
         settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::mouseRelease(window, Qt::LeftButton, {}, at);
         QVERIFY(spinUntil([&] { return count(fx, "orgs/org_bosphorus/switch", "POST") == 1; }, 5000));
         QVERIFY(spinUntil([] { return currentOrg() == QLatin1String("org_bosphorus"); }, 5000));
+        // Only the cards in view exist.
+        QVERIFY(shown<qm::ui::GlassCard>(screen).size() < 40);
     }
 
     void failedSwitch()
