@@ -2,7 +2,7 @@
 #include "ui/brand/brand_mark.h"
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPathStroker>
+#include <QPaintEvent>
 #include <QRadialGradient>
 #include <QTimerEvent>
 #include <cmath>
@@ -55,7 +55,7 @@ void Orb::start()
     if (m_frozen || isTurning())
         return;
     m_clock.start();
-    // A frame every 33 ms turns the arc (at 240 px about 2 px a frame) as smoothly to the
+    // A frame every 40 ms turns the arc (at 240 px under 3 px a frame) as smoothly to the
     // eye as the screen's rate, at half the work; a timer of its own, not the animation
     // clock, wakes the thread only for those frames.
     m_frames.start(kFrameMs, Qt::PreciseTimer, this);
@@ -96,7 +96,11 @@ void Orb::freezeAt(qint64 ms)
     update();
 }
 
-void Orb::themeChanged() { m_base = QImage(); }
+void Orb::themeChanged()
+{
+    m_base = QImage();
+    m_arc = QImage();
+}
 
 void Orb::makeLayers()
 {
@@ -126,27 +130,46 @@ void Orb::makeLayers()
         p.setPen(QPen(QColor(255, 255, 255, 0x1A), 1));
         p.drawEllipse(c, d / 2 - 0.5, d / 2 - 0.5);
     }
-    if (m_dashes.isEmpty()) {
-        // Each dash 4 px of arc, 1 px wide with flat ends, clockwise from the right-hand
-        // point; stroked once, then only filled turned.
+    auto canvas = [this] {
+        const qreal dpr = devicePixelRatioF();
+        const int px = int(std::ceil(m_size * dpr));
+        QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        img.setDevicePixelRatio(dpr);
+        return img;
+    };
+    if (m_ring.isNull()) {
+        m_ring = canvas();
+        QPainter p(&m_ring);
+        p.setRenderHint(QPainter::Antialiasing);
         const qreal r = kRingRadius * m_size;
         const int n = dashCount(r);
-        const QRectF box(-r, -r, 2 * r, 2 * r);
+        p.setPen(QPen(QColor(255, 255, 255, 0x24), 1, Qt::SolidLine, Qt::FlatCap));
+        const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
         const qreal spanDeg = 4.0 / r * 180.0 / std::numbers::pi;
-        QPainterPath arcs;
         for (int i = 0; i < n; ++i) {
+            // Clockwise from the right-hand point, as the canvas turns.
             const qreal startDeg = qreal(i) / n * 360.0;
-            arcs.arcMoveTo(box, -startDeg);
-            arcs.arcTo(box, -startDeg, -spanDeg);
+            p.drawArc(box, int(std::lround(-startDeg * 16)), -int(std::lround(spanDeg * 16)));
         }
-        QPainterPathStroker stroker;
-        stroker.setWidth(1);
-        stroker.setCapStyle(Qt::FlatCap);
-        m_dashes = stroker.createStroke(arcs);
+    }
+    if (m_arc.isNull()) {
+        m_arc = canvas();
+        QPainter p(&m_arc);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &t = th();
+        const qreal r = kArcRadius * m_size;
+        const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
+        QLinearGradient g(box.topLeft(), box.bottomRight());
+        g.setColorAt(0, t.cyan);
+        g.setColorAt(0.5, t.accent);
+        g.setColorAt(1, t.magenta);
+        p.setPen(QPen(QBrush(g), kArcWidth, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(box, 0, -int(std::lround(0.84 * 180 * 16)));
     }
 }
 
-void Orb::paintEvent(QPaintEvent *)
+void Orb::paintEvent(QPaintEvent *e)
 {
     makeLayers();
     const qint64 t = now();
@@ -154,25 +177,30 @@ void Orb::paintEvent(QPaintEvent *)
     const qreal b = std::fmod(qreal(t), kRingTurnMs) / kRingTurnMs;
     const QPointF c(m_size / 2, m_size / 2);
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), m_base);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(c);
-    // The ring anticlockwise, once a minute.
-    p.save();
-    p.rotate(-b * 360.0);
-    p.fillPath(m_dashes, QColor(255, 255, 255, 0x24));
-    p.restore();
-    // The arc clockwise every 9 s, its gradient turning with it.
-    p.rotate(a * 360.0);
-    const qreal r = kArcRadius * m_size;
-    const QRectF box(-r, -r, 2 * r, 2 * r);
-    const AppTheme &th = this->th();
-    QLinearGradient g(box.topLeft(), box.bottomRight());
-    g.setColorAt(0, th.cyan);
-    g.setColorAt(0.5, th.accent);
-    g.setColorAt(1, th.magenta);
-    p.setPen(QPen(QBrush(g), kArcWidth, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(box, 0, -int(std::lround(0.84 * 180 * 16)));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The raster engine hands a drawing of more than about a hundred spans to its thread
+    // pool; for a square this small the wake-ups cost more than the drawing, so it is drawn
+    // in bands of 32 lines (two spans a line where the band passes the still middle). The
+    // turned layers' own square edge is not smoothed (they are clear there), the images
+    // themselves are.
+    const qreal band = 32 / devicePixelRatioF();
+    auto turned = [&](const QImage &img, qreal turns) {
+        p.save();
+        p.translate(c);
+        p.rotate(turns * 360.0);
+        p.translate(-c);
+        p.drawImage(QPointF(0, 0), img);
+        p.restore();
+    };
+    for (qreal top = 0; top < height(); top += band) {
+        const QRect rows = QRectF(0, top, width(), band).toAlignedRect();
+        if (!e->region().intersects(rows))
+            continue;
+        p.setClipRect(rows);
+        p.drawImage(QPointF(0, 0), m_base);
+        turned(m_ring, -b); // anticlockwise, once a minute
+        turned(m_arc, a);   // clockwise every 9 s
+    }
 }
 
 } // namespace qm::ui

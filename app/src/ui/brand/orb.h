@@ -3,7 +3,6 @@
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPainterPath>
 #include <QRegion>
 
 namespace qm::ui {
@@ -28,7 +27,7 @@ public:
 
     static int dashCount(qreal radius);
     // The time between two frames while it turns.
-    static constexpr int kFrameMs = 33;
+    static constexpr int kFrameMs = 40;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
     QString accessibleText() const override { return QStringLiteral("Quillmor"); }
@@ -53,7 +52,8 @@ private:
     QBasicTimer m_frames;
     QRegion m_band;        // what a frame changes: the square without the still middle
     QImage m_base;         // background, halo and core
-    QPainterPath m_dashes; // the ring's dashes as one filled shape, about the centre
+    QImage m_ring;         // the dashes, turned as a whole
+    QImage m_arc;
     BrandMark *m_mark;
 };
 
