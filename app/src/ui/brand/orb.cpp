@@ -55,9 +55,9 @@ void Orb::start()
     if (m_frozen || isTurning())
         return;
     m_clock.start();
-    // A frame every 40 ms turns the arc (at 240 px under 3 px a frame) as smoothly to the
-    // eye as the screen's rate, at half the work; a timer of its own, not the animation
-    // clock, wakes the thread only for those frames.
+    // A frame every 40 ms turns the arc (at 240 px under 3 px a frame) smoothly to the eye
+    // at a fraction of the screen's rate; a timer of its own, not the animation clock,
+    // wakes the thread only for those frames.
     m_frames.start(kFrameMs, Qt::PreciseTimer, this);
 }
 
