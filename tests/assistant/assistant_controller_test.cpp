@@ -315,7 +315,7 @@ private Q_SLOTS:
         assistant().send(QStringLiteral("Slow question for A"));
         qmtest::wait(qm::session::switchOrg(kOrgB));
         QVERIFY(!assistantState().busy);
-        QTest::qWait(800);
+        qmtest::expectNothingFor(800);
         QVERIFY(assistantState().messages.isEmpty());
         QVERIFY(qmtest::storedChat(kOrgB).isEmpty());
         // The cancelled turn of A did not write either: its question was never stored.
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(assistantState().engine, QStringLiteral("server"));
         QVERIFY(!qmtest::storedChat(kOrgB).contains("engine"));
         assistant().setModel(QStringLiteral("quill-pro"));
-        QTest::qWait(20);
+        QTRY_COMPARE(qmtest::storedChat(kOrgB).value("model").toString(), QStringLiteral("quill-pro"));
         QCOMPARE(qmtest::storedChat(kOrgB).value("engine").toString(), QStringLiteral("server"));
         QCOMPARE(qmtest::storedChat(kOrgB).value("model").toString(), QStringLiteral("quill-pro"));
     }

@@ -122,7 +122,7 @@ private Q_SLOTS:
         refused.times = 0;
         fx.service.server->script(refused);
         auto *screen = open();
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QVERIFY(!assistantState().config);
         QCOMPARE(cardTitles(screen), (QStringList{text("assistant.commands.seo_round"), text("assistant.commands.content_from_gap"),
                                                   text("assistant.commands.backlink_outreach"), text("assistant.commands.agent_tasks"),
@@ -287,7 +287,9 @@ private Q_SLOTS:
         qmtest::wait(qm::session::switchOrg(QStringLiteral("org_bosphorus")));
         auto *screen = open();
         configLoaded();
-        QTest::qWait(400); // the opening scroll is over
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->scrolling() && screen->chatList()->verticalScrollBar()->maximum() > 0
+                                     && screen->chatList()->verticalScrollBar()->value() == screen->chatList()->verticalScrollBar()->maximum(),
+                                 10000); // the opening scroll is over
         QScrollBar *bar = screen->chatList()->verticalScrollBar();
         const int before = bar->maximum();
         QVERIFY(before > 0);
@@ -298,7 +300,7 @@ private Q_SLOTS:
         screen->show();
         QVERIFY(qmtest::spinUntil([bar, before] { return bar->maximum() > before; }, 2000));
         QVERIFY(bar->maximum() > before);
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->scrolling() && bar->value() == bar->maximum(), 10000);
         QCOMPARE(bar->value(), bar->maximum());
     }
 
@@ -661,7 +663,7 @@ private Q_SLOTS:
                                           : QStringLiteral("Which backlinks do we lose?"));
                     QVERIFY(qmtest::spinUntil([] { return assistantState().steps.size() == 2; }, 5000));
                 }
-                QTest::qWait(300);
+                QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(fx.screen.root.get()), 10000);
                 const QImage shot = fx.screen.root->grab().toImage();
                 QVERIFY(shot.save(QStringLiteral("%1/assistant-%2-%3.png").arg(dir, QLatin1String(theme)).arg(width)));
             }
@@ -671,7 +673,7 @@ private Q_SLOTS:
             assistant().clear();
             for (int width : {1360, 860}) {
                 open({width, 860});
-                QTest::qWait(200);
+                QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(fx.screen.root.get()), 10000);
                 QVERIFY(fx.screen.root->grab().toImage().save(
                     QStringLiteral("%1/assistant-welcome-%2-%3.png").arg(dir, QLatin1String(theme)).arg(width)));
             }

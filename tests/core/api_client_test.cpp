@@ -305,7 +305,9 @@ private Q_SLOTS:
         QCOMPARE(e.status, status);
         QCOMPARE(e.code, code);
         QCOMPARE(e.message, message);
-        QTest::qWait(20);
+        if (!readOnly)
+            qmtest::expectNothingFor(20);
+        QTRY_COMPARE(recorder.events.contains(AppEvent::readOnly), readOnly);
         QCOMPARE(recorder.events.contains(AppEvent::readOnly), readOnly);
         QCOMPARE(qm::client::errorMessage(std::make_exception_ptr(e)), message.isEmpty() ? qm::i18n::tr("errors.generic") : message);
     }
@@ -416,7 +418,7 @@ private Q_SLOTS:
             calls.push_back(Api::getJson(QString::fromLatin1(path)));
         for (auto &c : calls)
             QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(c))).status, 401);
-        QTest::qWait(50);
+        QTRY_VERIFY(recorder.events.size() >= 2);
         QCOMPARE(recorder.events, (QList<AppEvent>{AppEvent::deletionPending, AppEvent::sessionExpired}));
     }
 
@@ -539,7 +541,7 @@ private Q_SLOTS:
         qmtest::failureOf(Api::getJson(path));
         QCOMPARE(fx.requests("auth/refresh").size(), refreshes ? 1 : 0);
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QVERIFY(recorder.events.isEmpty());
     }
 
@@ -551,7 +553,7 @@ private Q_SLOTS:
         QCOMPARE(fx.requests("auth/refresh").size(), 0);
         QCOMPARE(fx.requests("me").size(), 1);
         QVERIFY(fx.requests("me").first().header("authorization").isEmpty());
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QVERIFY(recorder.events.isEmpty());
     }
 

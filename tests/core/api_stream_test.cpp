@@ -222,7 +222,7 @@ private Q_SLOTS:
             QCOMPARE(e.code, QStringLiteral("error"));
         }
         // A followed redirect would reach the other origin a moment later.
-        QTest::qWait(300);
+        qmtest::expectNothingFor(300);
         QVERIFY(other.log().isEmpty());
     }
 
@@ -338,7 +338,7 @@ private Q_SLOTS:
         fx.server->clearLog();
         const Outcome none = qmtest::wait(readAll(kChat, cancel));
         QVERIFY(!none.failure && none.events.isEmpty());
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QVERIFY(fx.requests("assistant").isEmpty());
     }
 
@@ -383,7 +383,7 @@ private Q_SLOTS:
             };
             QVERIFY(!qmtest::wait(first(stream)).isEmpty());
         } // the reader leaves after one event
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QCOMPARE(fx.requests("assistant").size(), 1);
     }
 };

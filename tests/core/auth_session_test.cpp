@@ -292,7 +292,7 @@ private Q_SLOTS:
             QVERIFY(!fx.storage.entries.contains("qm.auth"));
         if (!deleted && !entry.isEmpty())
             QCOMPARE(fx.storage.entries.value("qm.auth"), entry);
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QVERIFY(fx.server->log().isEmpty());
     }
 
@@ -323,13 +323,13 @@ private Q_SLOTS:
         s.setUser(QJsonObject{{"email", qmtest::kEmail}});
         qmtest::wait(s.settled());
         QCOMPARE(s.value().status, AuthStatus::signedIn);
-        QTest::qWait(20); // the bus tells in a later turn
+        QTRY_VERIFY(!recorder.events.isEmpty()); // the bus tells in a later turn
         QCOMPARE(recorder.events, QList<qm::AppEvent>{qm::AppEvent::sessionNotStored});
         // Storing works again: nothing more to tell.
         fx.storage.failWith.clear();
         qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         qmtest::wait(s.settled());
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QCOMPARE(recorder.events.size(), 1);
         QVERIFY(fx.storage.entries.value("qm.auth").contains(*s.value().refreshToken));
     }

@@ -415,7 +415,7 @@ private slots:
                 QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
                 QCoreApplication::sendEvent(card, &enter);
             }
-            QTest::qWait(200); // hover and focus animations settle
+            QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(&page), 10000); // hover and focus animations settle
             save(&page, "kit-" + theme + "-" + name);
         };
 
@@ -438,7 +438,7 @@ private slots:
             // The field with the error stands focused.
             const auto inputs = page.findChildren<AppInput *>();
             inputs[2]->lineEdit()->setFocus();
-            QTest::qWait(250);
+            QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(&page), 10000);
             save(&page, "kit-" + theme + "-layout");
         }
         shoot(chartsPage(), "charts", 1180, true);

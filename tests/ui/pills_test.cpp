@@ -80,7 +80,7 @@ private slots:
         QTRY_COMPARE(I18n::current(), QStringLiteral("tr"));
         QTRY_VERIFY(!m_root->widget->findChild<AppSheet *>());
         QTRY_VERIFY(pill->shownText().endsWith(QLatin1String(" TR")));
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QVERIFY(fx.requests("me", "PATCH").isEmpty());
     }
 
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(!pill->canSwitch());
         pill->resize(pill->sizeHint());
         QTest::mouseClick(pill, Qt::LeftButton);
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QVERIFY(pushed.isEmpty());
         QVERIFY(pill->sizeHint().width() <= 180);
 

@@ -177,6 +177,31 @@ QString manifestUrl(const QString &version)
 
 QString downloadsBase() { return Env::apiBaseUrl() + QStringLiteral("/downloads/desktop/"); }
 
+namespace {
+
+// RFC 3986's removal of dot segments, on an encoded path. Not QUrl::NormalizePathSegments:
+// Qt 6.4 also drops a segment that only starts with a dot (".p" becomes "").
+QString withoutDotSegments(const QString &path)
+{
+    QStringList out;
+    const QStringList segments = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString decoded = QUrl::fromPercentEncoding(segments[i].toLatin1());
+        const bool last = i + 1 == segments.size();
+        if (decoded == QLatin1String(".") || decoded == QLatin1String("..")) {
+            if (decoded == QLatin1String("..") && out.size() > 1)
+                out.removeLast();
+            if (last)
+                out << QString(); // "a/." and "a/.." end with a slash
+            continue;
+        }
+        out << segments[i];
+    }
+    return out.join(QLatin1Char('/'));
+}
+
+} // namespace
+
 std::optional<QString> downloadAddress(const QString &url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
@@ -188,7 +213,9 @@ std::optional<QString> downloadAddress(const QString &url)
     if (raw.contains(QLatin1String("%2F"), Qt::CaseInsensitive) || raw.contains(QLatin1String("%5C"), Qt::CaseInsensitive)
         || raw.contains(QLatin1Char('\\')))
         return std::nullopt;
-    const QString resolved = parsed.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+    QUrl normal = parsed;
+    normal.setPath(withoutDotSegments(raw), QUrl::TolerantMode);
+    const QString resolved = normal.toString(QUrl::FullyEncoded);
     if (!resolved.startsWith(downloadsBase()))
         return std::nullopt;
     return resolved;

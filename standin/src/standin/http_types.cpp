@@ -109,6 +109,14 @@ Script Script::delayed(const QString &path, int delayMs)
     return s;
 }
 
+Script Script::heldBack(const QString &path)
+{
+    Script s;
+    s.path = path;
+    s.held = true;
+    return s;
+}
+
 Script Script::cutAt(const QString &path, int afterBytes)
 {
     Script s;

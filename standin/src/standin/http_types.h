@@ -68,6 +68,8 @@ struct Script {
     QList<QByteArray> chunks; // with a scripted status: a streamed body sent chunk by chunk
     int chunkDelayMs = 0;     // pause before each chunk
     int delayMs = 0;          // wait before the status line
+    bool held = false;        // wait before the status line until Server::releaseHeld(): a
+                              // reply that comes only once the test has seen what it needs
     int cutAfter = -1;        // send only this many body bytes, then close the connection
     bool drop = false;        // close the connection without any answer; QtNetwork sends the
                               // request once more when that happens, so script two drops
@@ -78,6 +80,7 @@ struct Script {
 
     static Script answer(const QString &path, int status, const QJsonValue &body = QJsonValue(QJsonValue::Undefined));
     static Script delayed(const QString &path, int delayMs);
+    static Script heldBack(const QString &path);
     static Script cutAt(const QString &path, int afterBytes);
     static Script dropped(const QString &path);
     // A 200 streamed as the given raw chunks (a chunk may end inside a line or a UTF-8 sequence).

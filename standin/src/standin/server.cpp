@@ -133,6 +133,15 @@ void Server::reset()
     state_->reset();
     scripts_.clear();
     log_.clear();
+    releaseHeld();
+}
+
+void Server::releaseHeld()
+{
+    const auto held = std::exchange(held_, {});
+    for (const QPointer<Transmission> &t : held)
+        if (t)
+            t->release();
 }
 
 void Server::expireAccessTokens() { state_->tokens.expireAccess(); }
@@ -215,7 +224,7 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
         Script &s = scripts_[i];
         if (!s.matches(request))
             continue;
-        shaping = {s.delayMs, s.cutAfter, s.drop};
+        shaping = {s.delayMs, s.cutAfter, s.drop, s.held};
         distinct = s.distinct;
         if (s.status > 0) {
             reply = Reply::raw(s.status, s.body, s.contentType);
@@ -238,7 +247,9 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
     }
     reply.headOnly = request.method == QLatin1String("HEAD");
     record(request, shaping.drop ? 0 : reply.status);
-    Transmission::start(socket, std::move(reply), shaping, close);
+    Transmission *t = Transmission::start(socket, std::move(reply), shaping, close);
+    if (shaping.held)
+        held_.append(t);
     return true;
 }
 

@@ -154,7 +154,10 @@ QCoro::AsyncGenerator<QJsonObject> ApiClient::postNdjson(QJsonObject body, Cance
     if (status == 401 && self) {
         // Whatever the path and whether or not a token was sent.
         start.reply.reset();
-        if (co_await self->refreshSession() && self) {
+        // Into a local first: g++ 12 never destroys a task awaited in a condition.
+        QCoro::Task<bool> refresh = self->refreshSession();
+        const bool refreshed = co_await std::move(refresh);
+        if (refreshed && self) {
             start = co_await api::openStream(self->m_transport, bytes, cancel);
             if (start.cancelled)
                 co_return;

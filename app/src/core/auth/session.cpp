@@ -175,7 +175,11 @@ QCoro::Task<> bootstrapSession()
 
 QCoro::Task<bool> unlockWithBiometric()
 {
-    if (!co_await biometric::authenticateBiometric())
+    // The prompt's task in a local: g++ 12 leaves a task awaited inside a condition alive,
+    // its frame with it.
+    QCoro::Task<bool> prompt = biometric::authenticateBiometric();
+    const bool confirmed = co_await std::move(prompt);
+    if (!confirmed)
         co_return false;
     AuthStore::instance().setStatus(AuthStatus::signedIn);
     async::detach(_refreshInBackground(), QStringLiteral("session"));

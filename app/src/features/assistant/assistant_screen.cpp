@@ -189,6 +189,8 @@ AssistantScreen::~AssistantScreen()
         m_window->removeEventFilter(this);
 }
 
+bool AssistantScreen::scrolling() const { return m_scrollAnim && m_scrollAnim->state() == QAbstractAnimation::Running; }
+
 AssistantController &AssistantScreen::controller() const
 {
     return providers::appContainer->notifier(assistant_controller::assistantProvider);

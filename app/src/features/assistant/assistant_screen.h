@@ -43,6 +43,8 @@ public:
     ~AssistantScreen() override;
 
     QScrollArea *chatList() const { return m_scroll; }
+    // The list is gliding to its end.
+    bool scrolling() const;
     assistant_view::Composer *composer() const { return m_composer; }
     QWidget *header() const;
     ui::TextController *input() const { return m_input; }
