@@ -72,11 +72,14 @@ struct Script {
     bool drop = false;        // close the connection without any answer; QtNetwork sends the
                               // request once more when that happens, so script two drops
                               // (repeat(2)) for each request that should fail
+    bool stall = false;       // never answer and leave the connection open until the client
+                              // gives up; the request is not carried out
 
     static Script answer(const QString &path, int status, const QJsonValue &body = QJsonValue(QJsonValue::Undefined));
     static Script delayed(const QString &path, int delayMs);
     static Script cutAt(const QString &path, int afterBytes);
     static Script dropped(const QString &path);
+    static Script stalled(const QString &path);
     // A 200 streamed as the given raw chunks (a chunk may end inside a line or a UTF-8 sequence).
     static Script stream(const QString &path, const QList<QByteArray> &chunks, int chunkDelayMs = 20);
     Script &onMethod(const QString &m) { method = m.toUpper(); return *this; }

@@ -193,7 +193,7 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
         Script &s = scripts_[i];
         if (!s.matches(request))
             continue;
-        shaping = {s.delayMs, s.cutAfter, s.drop};
+        shaping = {s.delayMs, s.cutAfter, s.drop, s.stall};
         if (s.status > 0) {
             reply = Reply::raw(s.status, s.body, s.contentType);
             reply.headers = s.headers;
@@ -206,10 +206,11 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
             scripts_.removeAt(i);
         break;
     }
-    if (!scripted && !shaping.drop)
+    const bool unanswered = shaping.drop || shaping.stall;
+    if (!scripted && !unanswered)
         reply = answer(request);
     reply.headOnly = request.method == QLatin1String("HEAD");
-    record(request, shaping.drop ? 0 : reply.status);
+    record(request, unanswered ? 0 : reply.status);
     Transmission::start(socket, std::move(reply), shaping, close);
     return true;
 }

@@ -39,6 +39,9 @@ void Transmission::start(QTcpSocket *socket, Reply reply, Shaping shaping, bool 
     // Without it the last segment of a larger body waits for the peer's delayed ACK.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto *t = new Transmission(socket, std::move(reply), shaping, closeAfter);
+    // Nothing is sent; the transmission ends with the connection the client closes.
+    if (shaping.stall)
+        return;
     if (shaping.delayMs > 0)
         QTimer::singleShot(shaping.delayMs, t, &Transmission::begin);
     else

@@ -19,6 +19,7 @@ public:
         int delayMs = 0;
         int cutAfter = -1;
         bool drop = false;
+        bool stall = false;
     };
 
     // The transmission lives as a child of the socket, so it ends with the connection.
