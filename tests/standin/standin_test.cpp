@@ -218,6 +218,29 @@ private slots:
         QCOMPARE(send("GET", "config").status, 200);
     }
 
+    // A stalled request gets nothing until the client gives up, and is not carried out: the
+    // refresh token it carried still works afterwards (a delayed refresh would have rotated it).
+    void stalledRequestIsHeldOpenAndNotCarriedOut()
+    {
+        const QString refresh = signIn("demo@quillmor.example", "demo-pass-2026").value("refreshToken").toString();
+        QVERIFY(!refresh.isEmpty());
+        server_.script(Script::stalled("auth/refresh"));
+        QNetworkRequest r = request("auth/refresh");
+        r.setTransferTimeout(600);
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply *reply = net_.post(r, QJsonDocument(QJsonObject{{"refreshToken", refresh}}).toJson());
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(10000));
+        reply->deleteLater();
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 0);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(server_.requests("auth/refresh").size(), 1);
+        QCOMPARE(server_.requests("auth/refresh").first().status, 0);
+        QCOMPARE(send("POST", "auth/refresh", {}, {{"refreshToken", refresh}}).status, 200);
+    }
+
     void controlOverHttp()
     {
         auto control = [this](const QByteArray &method, const QString &what, const QByteArray &body = {}) {

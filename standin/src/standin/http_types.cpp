@@ -133,6 +133,14 @@ Script Script::dropped(const QString &path)
     return s;
 }
 
+Script Script::stalled(const QString &path)
+{
+    Script s;
+    s.path = path;
+    s.stall = true;
+    return s;
+}
+
 Script Script::stream(const QString &path, const QList<QByteArray> &chunks, int chunkDelayMs)
 {
     Script s;
@@ -172,6 +180,7 @@ Script Script::fromJson(const QJsonObject &o)
     s.cutAfter = o.contains("cutAfter") ? o.value("cutAfter").toInt() : -1;
     s.drop = o.value("drop").toBool();
     s.distinct = o.value("distinct").toBool();
+    s.stall = o.value("stall").toBool();
     return s;
 }
 

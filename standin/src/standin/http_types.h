@@ -77,12 +77,15 @@ struct Script {
     bool distinct = false;    // every answer a JSON object of bytes of its own: a "served"
                               // serial of fixed width goes last, so that two answers differ
                               // only in their last bytes (as a list whose last row changed)
+    bool stall = false;       // never answer and leave the connection open until the client
+                              // gives up; the request is not carried out
 
     static Script answer(const QString &path, int status, const QJsonValue &body = QJsonValue(QJsonValue::Undefined));
     static Script delayed(const QString &path, int delayMs);
     static Script heldBack(const QString &path);
     static Script cutAt(const QString &path, int afterBytes);
     static Script dropped(const QString &path);
+    static Script stalled(const QString &path);
     // A 200 streamed as the given raw chunks (a chunk may end inside a line or a UTF-8 sequence).
     static Script stream(const QString &path, const QList<QByteArray> &chunks, int chunkDelayMs = 20);
     Script &onMethod(const QString &m) { method = m.toUpper(); return *this; }

@@ -224,7 +224,7 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
         Script &s = scripts_[i];
         if (!s.matches(request))
             continue;
-        shaping = {s.delayMs, s.cutAfter, s.drop, s.held};
+        shaping = {s.delayMs, s.cutAfter, s.drop, s.held, s.stall};
         distinct = s.distinct;
         if (s.status > 0) {
             reply = Reply::raw(s.status, s.body, s.contentType);
@@ -238,7 +238,8 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
             scripts_.removeAt(i);
         break;
     }
-    if (!scripted && !shaping.drop)
+    const bool unanswered = shaping.drop || shaping.stall;
+    if (!scripted && !unanswered)
         reply = answer(request);
     if (distinct && !reply.streamed && reply.body.endsWith('}')) {
         reply.body.chop(1);
@@ -246,7 +247,7 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
         reply.body += "\"served\":\"" + QByteArray::number(++served_).rightJustified(10, '0') + "\"}";
     }
     reply.headOnly = request.method == QLatin1String("HEAD");
-    record(request, shaping.drop ? 0 : reply.status);
+    record(request, unanswered ? 0 : reply.status);
     Transmission *t = Transmission::start(socket, std::move(reply), shaping, close);
     if (shaping.held)
         held_.append(t);

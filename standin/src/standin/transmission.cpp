@@ -39,6 +39,9 @@ Transmission *Transmission::start(QTcpSocket *socket, Reply reply, Shaping shapi
     // Without it the last segment of a larger body waits for the peer's delayed ACK.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto *t = new Transmission(socket, std::move(reply), shaping, closeAfter);
+    // Nothing is sent; the transmission ends with the connection the client closes.
+    if (shaping.stall)
+        return t;
     if (shaping.delayMs > 0) {
         t->delayed_ = true;
         QTimer::singleShot(shaping.delayMs, t, [t] {

@@ -20,6 +20,7 @@ public:
         int cutAfter = -1;
         bool drop = false;
         bool held = false;  // begins on release(), after the delay
+        bool stall = false; // never answered; ends with the connection the client closes
     };
 
     // The transmission lives as a child of the socket, so it ends with the connection.
