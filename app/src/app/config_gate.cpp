@@ -4,6 +4,7 @@
 #include "core/app_version.h"
 #include "core/async.h"
 #include "core/links.h"
+#include "core/logging.h"
 #include "core/prefs.h"
 #include "core/state/app_container.h"
 #include "core/state/watcher.h"
@@ -195,7 +196,7 @@ void ConfigGate::rebuild()
         return;
     if (next != m_outcome) {
         static const char *const names[] = {"blank", "page", "maintenance", "update required"};
-        qDebug().noquote() << "[config] gate:" << names[int(next)];
+        logging::debug(lcConfig()) << "[config] gate:" << names[int(next)];
     }
     m_outcome = next;
     m_shownDocument = doc;

@@ -4,6 +4,7 @@
 #include "core/api/providers.h"
 #include "core/async.h"
 #include "core/auth/store.h"
+#include "core/logging.h"
 #include "core/prefs.h"
 #include "core/state/app_container.h"
 #include "desktop/desktop_bridge.h"
@@ -80,7 +81,7 @@ QCoro::Task<> DesktopBridge::_initNotifications()
         if (self)
             m_notificationsReady = true;
     } catch (const std::exception &e) {
-        qDebug().noquote() << "[desktop] notifications unavailable:" << e.what();
+        logging::debug(lcDesktop()) << "[desktop] notifications unavailable:" << e.what();
     }
 }
 

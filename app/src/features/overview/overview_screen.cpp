@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include "core/state/watcher.h"
 #include "features/overview/greeting.h"
 #include "features/overview/overview_cards.h"
@@ -46,7 +47,7 @@ protected:
             const QWindow *window = static_cast<QWidget *>(watched)->window()->windowHandle();
             if (window && window->isExposed()) {
                 s_logged = true;
-                qDebug("[overview] first data frame on screen");
+                logging::debug(lcOverview()) << "[overview] first data frame on screen";
                 deleteLater();
             }
         }
