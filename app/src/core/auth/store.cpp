@@ -333,6 +333,13 @@ const state::Provider<bool> canWriteProvider(
     [](state::Ref &ref) { return ref.watch(authProvider).value().canWrite(); },
     {.name = QStringLiteral("canWriteProvider")});
 
+void patchUser(const QJsonValue &reply)
+{
+    const QJsonObject patch = reply.toObject();
+    if (!patch.isEmpty())
+        AuthStore::instance().patchUser(patch);
+}
+
 } // namespace store
 
 } // namespace qm
