@@ -1,5 +1,5 @@
 #include "app/config_gate.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/api/models_account.h"
 #include "core/app_version.h"
 #include "core/async.h"
@@ -33,7 +33,7 @@ const QString kPref = QStringLiteral("qm.mobileConfig");
 // GET "config", then stores it in "qm.mobileConfig"; a failure stores nothing.
 QCoro::Task<QJsonObject> _fetchConfig()
 {
-    const QJsonObject document = co_await Api::getJson(QStringLiteral("config"));
+    const QJsonObject document = co_await api::remoteConfig();
     co_await Prefs::setJson(kPref, document);
     co_return document;
 }

@@ -1,5 +1,5 @@
 // The notification poll of the desktop bridge and its desktop toasts.
-#include "core/api/client.h"
+#include "core/api/calls_desktop.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
 #include "core/async.h"
@@ -96,7 +96,7 @@ QCoro::Task<> DesktopBridge::_check()
         if (auth.status != AuthStatus::signedIn)
             co_return;
 
-        const QJsonObject reply = co_await Api::getJson(QStringLiteral("notifications?limit=20"));
+        const QJsonObject reply = co_await api::latestNotifications();
         if (!self)
             co_return;
         m_unread = int(std::clamp<qint64>(Me(reply).unread(), 0, std::numeric_limits<int>::max()));

@@ -5,6 +5,7 @@
 #include "core/auth/store.h"
 #include "core/state/app_container.h"
 #include "core/state/watcher.h"
+#include "features/shared/screen_actions.h"
 #include "ui/brand/pills.h"
 
 namespace qm::screens {
@@ -29,6 +30,7 @@ QCoro::Task<> sendChosenLocale(QString code)
 ui::OrgPill *orgPill()
 {
     auto *pill = new ui::OrgPill;
+    pill->setOnSwitch([pill] { screens::open(pill, QStringLiteral("/org-switcher")); });
     auto *watcher = new state::Watcher(pill);
     watcher->watch(store::authProvider, [pill](const state::AsyncValue<AuthState> &v) {
         showCurrentOrg(pill, v.valueOr(AuthState::initial()));
