@@ -129,6 +129,7 @@ QCoro::Task<> main()
 extern "C" __attribute__((visibility("default"))) int quillmor_app_entry(engine::Engine *engine)
 {
     qm::EngineContext::set(engine);
+    qm::logging::showAreaLinesPlain();
     qm::async::detach(qm::main::main(), QStringLiteral("app"));
     return 0;
 }

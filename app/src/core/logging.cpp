@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
+#include <cstring>
 #include <memory>
 
 namespace qm {
@@ -34,7 +35,28 @@ struct NamedCategory {
     QLoggingCategory category;
 };
 
+QtMessageHandler g_handlerBeforeAreas = nullptr;
+
+// Areas' lines reach the handler before as lines of the default category, which no
+// pattern's %{if-category} shows; every other line as it came.
+void writeAreaLinePlain(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && std::strncmp(context.category, "qm.", 3) == 0) {
+        const QMessageLogContext plain(context.file, context.line, context.function, "default");
+        g_handlerBeforeAreas(type, plain, message);
+        return;
+    }
+    g_handlerBeforeAreas(type, context, message);
+}
+
 } // namespace
+
+void showAreaLinesPlain()
+{
+    if (g_handlerBeforeAreas || qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))
+        return;
+    g_handlerBeforeAreas = qInstallMessageHandler(&writeAreaLinePlain);
+}
 
 QDebug warning(const QLoggingCategory &area) { return QMessageLogger().warning(area).noquote(); }
 

@@ -34,6 +34,11 @@ namespace logging {
 QDebug warning(const QLoggingCategory &area);
 QDebug debug(const QLoggingCategory &area);
 
+// From now on the debug output shows an area's line as it has always read, "[area] …",
+// without the category that Qt's default message pattern puts in front; a QT_MESSAGE_PATTERN
+// of the user's own is left to say what it asks for. Once, at the module's start.
+void showAreaLinesPlain();
+
 // The category "qm.<area>" of an area named at run time (the area an async::detach logs
 // under), made on its first use and kept for the run.
 const QLoggingCategory &category(const QString &area);
