@@ -3,6 +3,7 @@
 // organisation, ready-made commands, and the local engine through a fake Claude Code.
 #include "test_main.h"
 #include "assistant_fixture.h"
+#include "core/api/calls_assistant.h"
 #include "core/state/subscription.h"
 #include "features/assistant/local_prompt.h"
 #include <QRegularExpression>
@@ -719,7 +720,7 @@ private Q_SLOTS:
     void expansionPathEncodesItsValues()
     {
         const QJsonObject cmd{{"name", "seo round&x"}, {"args", QJsonObject{{"site", "a b+c.example"}, {"language", "tr"}}}};
-        const QString path = qm::local_prompt::expansionPath(cmd);
+        const QString path = qm::api::expansionPath(cmd);
         QCOMPARE(path, QStringLiteral("assistant?expand=seo%20round%26x&site=a%20b%2Bc.example&language=tr"));
         const QUrlQuery q(path.mid(path.indexOf('?') + 1));
         QCOMPARE(q.queryItemValue("site", QUrl::FullyDecoded), QStringLiteral("a b+c.example"));

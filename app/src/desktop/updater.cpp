@@ -4,6 +4,7 @@
 #include "core/app_version.h"
 #include "core/engine_context.h"
 #include "core/env.h"
+#include "core/logging.h"
 #include "desktop/plain_http.h"
 #include "desktop/tray_state.h"
 #include <engine/method_channel.h>
@@ -145,7 +146,7 @@ QCoro::Task<> step(QString channel, QString method, QVariant arguments)
         engine::MethodChannel ch(channel, EngineContext::messenger());
         co_await ch.invoke(method, arguments);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[update]" << channel << method << "failed:" << e.what();
+        logging::warning(lcUpdate()) << "[update]" << channel << method << "failed:" << e.what();
     }
 }
 
@@ -306,7 +307,7 @@ QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> 
         throw; // a cancellation goes to the caller as it came
     } catch (const plain_http::DownloadRefused &e) {
         // Nothing of a refused download is kept: no stray installer in the temporary folder.
-        qWarning().noquote() << "[update] download refused:" << e.what();
+        logging::warning(lcUpdate()) << "[update] download refused:" << e.what();
         QDir(folder).removeRecursively();
         throw UpdateError(QStringLiteral("download"));
     } catch (...) {
@@ -323,7 +324,7 @@ QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> 
                                 QStringLiteral("/NORESTART"), QStringLiteral("/CLOSEAPPLICATIONS")};
     if (!QProcess::startDetached(target, arguments))
         throw UpdateError(QStringLiteral("launch"));
-    qDebug().noquote() << "[update] installer started:" << target;
+    logging::debug(lcUpdate()) << "[update] installer started:" << target;
 
     co_await step(QStringLiteral("quillmor/tray"), QStringLiteral("destroy"), {});
     desktop::setTrayIconExists(false);

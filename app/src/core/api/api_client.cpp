@@ -9,6 +9,7 @@
 #include "core/app_version.h"
 #include "core/events.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include <QDebug>
 #include <QNetworkReply>
 #include <QPointer>
@@ -107,7 +108,7 @@ QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, st
 {
     // An empty or dot segment means an id was missing or odd: nothing goes out for it.
     if (api::hasBadSegment(cleanPath)) {
-        qWarning().noquote() << "[api] refused a request path with an empty or dot segment:" << method << cleanPath;
+        logging::warning(lcApi()) << "[api] refused a request path with an empty or dot segment:" << method << cleanPath;
         throw ApiError(0, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
     }
     QPointer<ApiClient> self(this);

@@ -7,6 +7,7 @@
 #include "core/auth/biometric.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include "core/push/push.h"
 #include "core/api/path_segment.h"
 #include <QDebug>
@@ -40,7 +41,7 @@ QJsonObject _complete(const QJsonObject &reply)
 QCoro::Task<> _refreshInBackground()
 {
     const std::optional<QJsonObject> me = co_await refreshMe();
-    qDebug().noquote() << "[session] user" << (me ? "refreshed" : "not refreshed");
+    logging::debug(lcSession()) << "[session] user" << (me ? "refreshed" : "not refreshed");
 }
 
 std::optional<QString> &_machineName()

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include "core/state/watcher.h"
 #include "features/overview/greeting.h"
 #include "features/overview/overview_cards.h"
