@@ -55,8 +55,12 @@ QCoro::Task<> loadDateData()
 // update card. Handed over before the root view is built.
 void installDesktopParts()
 {
-    QuillmorApp::setBridgeFactory([](QWidget *gate, QuillmorApp::OpenCallback open) -> QWidget * {
-        return new DesktopBridge(gate, [open](QString link) { open(link); });
+    QuillmorApp::setBridgeFactory([](QWidget *gate, QuillmorApp::OpenCallback open) -> QuillmorApp::Bridge {
+        auto *bridge = new DesktopBridge(gate, [open](QString link) { open(link); });
+        return {bridge, [held = QPointer(bridge)](const QString &link) {
+                    if (held)
+                        held->showAt(link);
+                }};
     });
     DesktopFrame::setUpdateCardFactory([]() -> QWidget * { return UpdateCard::forSidebar(); });
 }

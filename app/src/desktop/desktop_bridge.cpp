@@ -194,6 +194,8 @@ QCoro::Task<> DesktopBridge::_menu()
     co_await trayChannel().invoke(QStringLiteral("setToolTip"), toolTip);
 }
 
+void DesktopBridge::showAt(const QString &location) { async::detach(_show(location), QStringLiteral("desktop")); }
+
 QCoro::Task<> DesktopBridge::_show(std::optional<QString> location)
 {
     QPointer<DesktopBridge> self(this);
