@@ -17,6 +17,7 @@
 #include "ui/layout/tappable.h"
 #include "ui/feedback/error_box.h"
 #include <QJsonArray>
+#include <QLocale>
 
 using qm::KeywordRow;
 using qm::KeywordScreen;
@@ -118,15 +119,15 @@ private Q_SLOTS:
         QCOMPARE(qm::keyword_rows::splitKeywords(text), pieces);
     }
 
-    // By position, a keyword without one after every ranked one; the search is lower case
-    // and not trimmed.
+    // By position, a keyword without one after every ranked one; the search is folded
+    // (lower case, the four i's as one) and not trimmed.
     void orderAndSearch_data()
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("keywords");
         QTest::newRow("all") << "" << QStringList{"bir", "Üç", "iki", "yok"};
-        QTest::newRow("capitals") << "İKİ" << QStringList{};
-        QTest::newRow("lower case") << "BİR" << QStringList{};
+        QTest::newRow("capitals") << "İKİ" << QStringList{"iki"};
+        QTest::newRow("capitals, dotless") << "BIR" << QStringList{"bir"};
         QTest::newRow("matches") << "i" << QStringList{"bir", "iki"};
         QTest::newRow("blank kept") << " i" << QStringList{};
         QTest::newRow("upper case typed") << "Y" << QStringList{"yok"};
@@ -142,6 +143,52 @@ private Q_SLOTS:
         QStringList shown;
         for (const KeywordRow &r : qm::keyword_rows::visibleRows(rows, search))
             shown << r.keyword();
+        QCOMPARE(shown, keywords);
+    }
+
+    // The keywords filter finds Turkish keywords in any mix of the four i's, in either
+    // language; ASCII as before.
+    void turkishSearch_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("keywords");
+        for (const char *language : {"tr", "en"}) {
+            const auto row = [language](const char *search) -> QTestData & {
+                return QTest::addRow("%s: %s", language, search) << QString::fromLatin1(language) << QString::fromUtf8(search);
+            };
+            row("izmir") << QStringList{"İzmir Diş Kliniği"};
+            row("IŞIK") << QStringList{"Işık Mobilya"};
+            row("ışık") << QStringList{"Işık Mobilya"};
+            row("istanbul") << QStringList{"İstanbul Kırtasiye"};
+            row("ILIK") << QStringList{"ılık su"};
+            row("İLİK SU") << QStringList{"ılık su"};
+            row("SEO") << QStringList{"seo ajansı"};
+            row("ajansi") << QStringList{"seo ajansı"};
+            row("dis") << QStringList{};
+            row(" ilik") << QStringList{}; // not trimmed
+        }
+    }
+
+    void turkishSearch()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, search);
+        QFETCH(QStringList, keywords);
+        qmtest::wait(qm::I18n::use(language));
+        QCOMPARE(qm::I18n::current(), language);
+        QLocale::setDefault(QLocale(language));
+        const auto kw = [](const char *keyword, int position) {
+            return KeywordRow(QJsonObject{{"keyword", QString::fromUtf8(keyword)}, {"position", position}});
+        };
+        const qm::keyword_rows::KeywordIndex index(
+            {kw("İzmir Diş Kliniği", 1), kw("Işık Mobilya", 2), kw("İstanbul Kırtasiye", 3), kw("ılık su", 4), kw("seo ajansı", 5)});
+        QStringList shown;
+        for (const KeywordRow &r : index.visibleRows(search))
+            shown << r.keyword();
+        // The rest of the suite reads English.
+        qmtest::wait(qm::I18n::use(QStringLiteral("en")));
+        QLocale::setDefault(QLocale::c());
         QCOMPARE(shown, keywords);
     }
 
