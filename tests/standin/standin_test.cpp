@@ -3,6 +3,7 @@
 #include "test_main.h"
 #include "standin/server.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -350,6 +351,41 @@ private slots:
                     QVERIFY2(h.toObject().value("position").toDouble() >= row.value("best").toDouble(), qPrintable(where));
             }
         }
+    }
+
+    // What the stand-in makes while it runs is dated by the real clock, so it reads as just
+    // now; what it works out of the fixtures keeps the fixtures' fixed day.
+    void datesOfWhatItMakes_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::newRow("session") << "session";
+        QTest::newRow("crawl") << "crawl";
+        QTest::newRow("notification") << "notification";
+    }
+
+    void datesOfWhatItMakes()
+    {
+        QFETCH(QString, made);
+        const auto before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const auto token = signIn("demo@quillmor.example", "demo-pass-2026").value("accessToken").toString();
+        QString at;
+        if (made == "session") {
+            for (const auto &v : send("GET", "me/sessions", token).data().toArray())
+                if (v.toObject().value("current").toBool())
+                    at = v.toObject().value("createdAt").toString();
+        } else if (made == "crawl") {
+            QCOMPARE(send("POST", "sites/5e1a00000001/crawl", token).status, 200);
+            at = send("GET", "sites/5e1a00000001", token).data().toObject().value("runningCrawl").toObject().value("startedAt").toString();
+        } else {
+            at = server_.addNotification("org_anatolia", {{"title", "Crawl done"}}).value("createdAt").toString();
+        }
+        const auto time = QDateTime::fromString(at, Qt::ISODate);
+        QVERIFY2(time.isValid(), qPrintable(at));
+        QVERIFY2(time >= before && time <= QDateTime::currentDateTimeUtc().addSecs(1), qPrintable(at));
+        // The traffic of the fixtures still ends on their own day.
+        const auto days = send("GET", "sites/5e1a00000001/traffic?days=7", token).data().toObject().value("gsc").toObject().value("series").toArray();
+        QVERIFY(!days.isEmpty());
+        QCOMPARE(days.last().toObject().value("date").toString(), QString("2026-12-15"));
     }
 
     void logRecordsTheRequest()

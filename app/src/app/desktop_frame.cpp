@@ -11,8 +11,9 @@
 #include "ui/scroll_bar.h"
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QApplication>
+#include <QFocusEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -23,6 +24,15 @@ DesktopFrame::SlotFactory &updateCardFactory()
 {
     static DesktopFrame::SlotFactory f;
     return f;
+}
+
+// The scroll position of the sidebar on screen. Each shell has a frame of its own, and a
+// navigation may show another one: it takes the place the last one was left at, so the
+// entries stay under the pointer.
+int &sidebarScroll()
+{
+    static int offset = 0;
+    return offset;
 }
 
 class SidebarPanel : public ui::KitWidget {
@@ -131,11 +141,16 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
     m_row->addWidget(m_sidebar);
     setPage(page);
 
-    // The update card takes height from the list: an entry reached by the keyboard is
-    // scrolled fully into view, wherever the focus came from.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && m_list->isAncestorOf(now))
-            m_scroll->ensureWidgetVisible(now, 0, 4);
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_placing && isVisible())
+            sidebarScroll() = value;
+    });
+    // A wheel, a drag or a click on the bar: the user's own place from now on.
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_followPlace = false; });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (m_followPlace)
+            keepPlace();
     });
 
     auto *watcher = new state::Watcher(this);
@@ -183,7 +198,48 @@ void DesktopFrame::setPath(const QString &path)
     if (path == m_path)
         return;
     m_path = path;
+    m_followPlace = true;
     rebuildList();
+}
+
+bool DesktopFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // The update card takes height from the list: an entry reached by the keyboard is
+    // scrolled fully into view, wherever the focus came from. Focus put there any other
+    // way (given back after a rebuild, left over by a page that went) moves no list.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            m_scroll->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, 4);
+    }
+    return KitWidget::eventFilter(watched, event);
+}
+
+void DesktopFrame::showEvent(QShowEvent *e)
+{
+    KitWidget::showEvent(e);
+    m_followPlace = true;
+    keepPlace();
+}
+
+void DesktopFrame::keepPlace()
+{
+    if (!isVisible())
+        return;
+    m_placing = true;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(sidebarScroll());
+    const QList<SideItem *> shown = items();
+    const auto selected = std::find_if(shown.cbegin(), shown.cend(), [](SideItem *i) { return i->entry().selected; });
+    if (selected != shown.cend()) {
+        m_listLayout->activate();
+        m_scroll->ensureWidgetVisible(*selected, 0, 4);
+    }
+    m_placing = false;
+    // Once the list has its full height, where the selected entry brought it is the
+    // sidebar's place; before, a short list only clamps it.
+    if (m_list->height() >= m_listLayout->totalMinimumSize().height())
+        sidebarScroll() = bar->value();
 }
 
 QList<SideItem *> DesktopFrame::items() const
@@ -215,6 +271,8 @@ void DesktopFrame::rebuildList()
     if (next == m_entries && !m_listLayout->isEmpty())
         return;
     m_entries = next;
+    // The entries change under the scroll bar: no place is taken from the half-built list.
+    m_placing = true;
     const ui::FocusSpot spot(m_list);
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -229,10 +287,21 @@ void DesktopFrame::rebuildList()
             continue;
         }
         auto *item = new SideItem(e, [this, e] { navigate(e); }, m_list);
+        item->installEventFilter(this);
         m_listLayout->addWidget(item);
     }
     m_listLayout->addStretch(1);
+    // Shown and placed before the focus comes back: the focused entry is scrolled into
+    // view from where it stands, not from where a new widget starts (a layout leaves out
+    // the widgets not shown yet).
+    for (int i = 0; i < m_listLayout->count(); ++i)
+        if (QWidget *w = m_listLayout->itemAt(i)->widget())
+            w->show();
+    m_listLayout->activate();
     spot.restoreIn(m_list);
+    m_placing = false;
+    if (m_followPlace)
+        keepPlace();
 }
 
 void DesktopFrame::paintEvent(QPaintEvent *)
