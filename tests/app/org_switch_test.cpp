@@ -114,14 +114,23 @@ private Q_SLOTS:
     }
 
     // Within one organisation a reload shows the list it had, at every turn, until the new
-    // one is there.
+    // one is there: in the frame that was there, and in one built during the reload.
+    void aReloadWithinTheOrganisationKeepsTheList_data()
+    {
+        QTest::addColumn<bool>("newFrame");
+        QTest::newRow("the frame that was there") << false;
+        QTest::newRow("a frame built during the reload") << true;
+    }
     void aReloadWithinTheOrganisationKeepsTheList()
     {
+        QFETCH(bool, newFrame);
         apptest::Shown s;
         const QStringList before = signedIn(s);
         const qsizetype sent = f.requests(QStringLiteral("sites"), QStringLiteral("GET")).size();
         f.server->script(standin::Script::delayed(QStringLiteral("sites"), 1000).onMethod("GET"));
         providers::appContainer->invalidate(providers::sitesProvider);
+        if (newFrame)
+            navigation::open(s.app, QStringLiteral("/leads"));
         QStringList faults;
         const auto sample = [&] {
             const QStringList shown = sitesOf(sidebarShows(s.window.get()));
@@ -132,6 +141,7 @@ private Q_SLOTS:
         };
         QVERIFY(qmtest::spinUntil(sample, 10000));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(s.router()->location(), newFrame ? QStringLiteral("/leads") : QStringLiteral("/"));
     }
 };
 

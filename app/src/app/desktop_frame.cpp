@@ -61,8 +61,8 @@ protected:
     }
 };
 
-// Kept for the run, not per frame: a frame built while the cells reload after a switch
-// is handed their previous value, the former organisation's.
+// Kept for the run, not per frame: a frame built while a cell reloads is handed its
+// previous value, and shows it only when it is this organisation's.
 desktop_frame::LoadedFor &meLoadedFor()
 {
     static desktop_frame::LoadedFor f;
