@@ -91,7 +91,9 @@ ui::Section *section(const char *eyebrow, const char *title, const QList<QWidget
 } // namespace
 
 OverviewScreen::OverviewScreen(QWidget *parent)
-    : ui::AppScreen({.onRefresh = [] { async::detach(refreshBoth(), QStringLiteral("overview")); }}, {}, parent)
+    : ui::AppScreen({.onRefresh = [] { async::detach(refreshBoth(), QStringLiteral("overview")); },
+                     .name = ui::Text::tr(QStringLiteral("tabs.overview"))},
+                    {}, parent)
 {
     m_top = new screens::Slot;
     addChild(m_top);

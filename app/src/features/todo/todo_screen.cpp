@@ -48,7 +48,9 @@ providers::TasksArg argOf(const QString &tab) { return providers::TasksArg{std::
 } // namespace
 
 TodoScreen::TodoScreen(QWidget *parent)
-    : ui::AppScreen({.onRefresh = [this] { screens::startRefresh(providers::tasksProvider(argOf(tab()))); }}, {}, parent)
+    : ui::AppScreen({.onRefresh = [this] { screens::startRefresh(providers::tasksProvider(argOf(tab()))); },
+                     .name = Text::tr(QStringLiteral("tabs.todo"))},
+                    {}, parent)
 {
     addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), screens::orgPill()));
     using Option = ui::SegmentOption<QString>;
