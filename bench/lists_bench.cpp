@@ -9,6 +9,7 @@
 // do not carry over; the parent prints one line per figure with its ratio.
 #include "bench_run.h"
 #include "card_lists.h"
+#include "distinct_replies.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -543,7 +544,7 @@ int runOne(const QString &list, int n, bool plain)
     qm::standin::Server &server = run.server;
 
     const QJsonValue doc = bench::cards::isCardList(list) ? bench::cards::documentOf(list, n) : documentOf(list, rowsOf(list, n));
-    server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
+    server.script(bench::distinctAnswer(pathOf(list), doc));
 
     bench::PageRoot root;
     auto *layout = new QVBoxLayout(&root);
@@ -580,7 +581,7 @@ int grabPictures(const QString &list, const QString &mode, int width, const QStr
 {
     bench::SignedInRun run;
     const QJsonValue doc = documentOf(list, rowsOf(list, 1000));
-    run.server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
+    run.server.script(bench::distinctAnswer(pathOf(list), doc));
     bench::PageRoot root;
     auto *layout = new QVBoxLayout(&root);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -349,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(screen->diffCards().size(), 2);
         QVERIFY(screen->applyButton()->isActive());
         QCOMPARE(qmtest::git(folder, {"log", "-1", "--format=%s"}, gitProgram()).out, QStringLiteral("first"));
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
     }
 
@@ -548,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(screen->phase(), Phase::setup);
         QVERIFY(!screen->startCodeButton()->isActive());
         QVERIFY(screen->startToolsButton()->isActive());
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(claude.calls(), 0);
         QCOMPARE(qmtest::git(folder, {"diff", "--stat"}, gitProgram()).out.contains("index.html"), true);
     }
@@ -601,7 +601,7 @@ private Q_SLOTS:
             fx.show(new QWidget);
             qmtest::settle();
         }
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         QVERIFY(claude.alive(1) && !assistantDone);
 
         // A fix run: the assistant's stop ends the assistant's agent only.
@@ -611,7 +611,7 @@ private Q_SLOTS:
         qm::CliBridge::stop();
         QVERIFY(until([&] { return assistantDone; }));
         QVERIFY(!claude.alive(1));
-        QTest::qWait(200);
+        QTRY_VERIFY(claude.alive(2));
         QVERIFY(claude.alive(2));
         QCOMPARE(screen->phase(), Phase::running);
 

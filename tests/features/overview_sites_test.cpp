@@ -3,6 +3,7 @@
 #include "test_main.h"
 #include "core/api/models.h"
 #include "core/auth/store.h"
+#include "core/i18n.h"
 #include "features/overview/greeting.h"
 #include "features/overview/overview_screen.h"
 #include "features/sites/site_card.h"
@@ -61,6 +62,7 @@ private Q_SLOTS:
     {
         qm::overview::setClockForTesting({});
         fx.theme->setMode(qm::AppThemeMode::dark);
+        qmtest::wait(qm::I18n::use(QStringLiteral("en")));
     }
 
     void greeting_data()
@@ -186,6 +188,40 @@ private Q_SLOTS:
         QVERIFY(add);
         add->accessiblePress();
         QCOMPARE(fx.opened, (QStringList{QStringLiteral("push /sites/5e1a00000005"), QStringLiteral("push /sites/new")}));
+    }
+
+    // The search field finds the fixture's Turkish names in any mix of the four i's, in
+    // both languages of the program.
+    void sitesSearchFindsTurkishNames_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString safak = QStringLiteral("Şafak Mimarlık & İç Tasarım Stüdyosu — İstanbul · Ankara · İzmir");
+        for (const char *language : {"tr", "en"}) {
+            const auto row = [language](const char *text) -> QTestData & {
+                return QTest::addRow("%s: %s", language, text) << QString::fromLatin1(language) << QString::fromUtf8(text);
+            };
+            row("istanbul") << QStringList{safak};
+            row("İZMİR") << QStringList{safak};
+            row("iç tasarım") << QStringList{safak};
+            row("MİMARLIK &") << QStringList{safak};
+            row("hukuk") << QStringList{QStringLiteral("Yıldız Hukuk Bürosu")};
+            row("ILIK") << QStringList{};
+        }
+    }
+
+    void sitesSearchFindsTurkishNames()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        qmtest::wait(qm::I18n::use(language));
+        fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
+        SitesScreen *screen = fx.show(new SitesScreen);
+        QVERIFY(qmtest::spinUntil([&] { return cardNames(screen).size() == 12; }, 5000));
+        screen->search()->setText(text);
+        QCOMPARE(cardNames(screen), expected);
     }
 
     // A keystroke shows the kept sites on the cards that were in view: each card reads as

@@ -1,7 +1,10 @@
 // The site list's search and its four orders.
 #include "test_main.h"
+#include "core/i18n.h"
 #include "features/sites/site_rows.h"
+#include "task_wait.h"
 #include <QJsonArray>
+#include <QLocale>
 #include <QtTest>
 
 using qm::sites::SiteSort;
@@ -82,7 +85,7 @@ private Q_SLOTS:
         QTest::newRow("name in any case") << QStringLiteral("  OTEL ") << QStringList{"Lale Butik Otel"} << true;
         QTest::newRow("domain in lower case") << QStringLiteral("KLINIK") << QStringList{"Mavi Diş Kliniği"} << true;
         // The domain is matched as sent: its capital letters are not folded.
-        QTest::newRow("domain sent with capitals") << QStringLiteral("firin") << QStringList{} << true;
+        QTest::newRow("domain sent with capitals") << QStringLiteral("bereket-firin") << QStringList{} << true;
         QTest::newRow("Turkish letters in the name") << QStringLiteral("fırın") << QStringList{"Bereket Fırın"} << true;
         QTest::newRow("no match") << QStringLiteral("zzz") << QStringList{} << true;
     }
@@ -97,6 +100,56 @@ private Q_SLOTS:
                                        site("Bereket Fırın", "Bereket-FIRIN.example", 45)};
         QCOMPARE(names(qm::sites::filterAndSort(sites, text, SiteSort::name)), expected);
         QCOMPARE(qm::sites::isSearching(text), searching);
+    }
+
+    // Turkish names are found in any mix of the four i's, in either language of the program
+    // and the system; ASCII text as before.
+    void turkishSearch_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        for (const char *language : {"tr", "en"}) {
+            const auto row = [language](const char *text) -> QTestData & {
+                return QTest::addRow("%s: %s", language, text) << QString::fromLatin1(language) << QString::fromUtf8(text);
+            };
+            row("izmir") << QStringList{"İzmir Diş Kliniği"};
+            row("İZMİR") << QStringList{"İzmir Diş Kliniği"};
+            row("IŞIK") << QStringList{"Işık Mobilya"};
+            row("ışık") << QStringList{"Işık Mobilya"};
+            row("işik") << QStringList{"Işık Mobilya"};
+            row("istanbul") << QStringList{"İstanbul Kırtasiye"};
+            row("ISTANBUL") << QStringList{"İstanbul Kırtasiye"};
+            row("ILIK") << QStringList{"ılık su"};
+            row("  ılık ") << QStringList{"ılık su"};
+            // ASCII controls: lower case as before, the domain as sent.
+            row("OTEL") << QStringList{"Lale Butik Otel"};
+            row("mobilya.example") << QStringList{"Işık Mobilya"};
+            row("laleotel") << QStringList{}; // the domain as sent, "LaleOtel.example"
+            row("mobilya") << QStringList{"Işık Mobilya"};
+            // Only the i's meet: "ş" is not "s".
+            row("isik mobilya") << QStringList{};
+            row("dis") << QStringList{};
+            row("zzz") << QStringList{};
+        }
+    }
+
+    void turkishSearch()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        qm::I18n::resetForTesting();
+        qm::I18n::setBundleDir(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/app/assets/i18n"));
+        qmtest::wait(qm::I18n::use(language));
+        QCOMPARE(qm::I18n::current(), language);
+        QLocale::setDefault(QLocale(language));
+        const QList<QJsonObject> sites{site("İzmir Diş Kliniği", "klinik35.example"), site("Işık Mobilya", "mobilya.example"),
+                                       site("İstanbul Kırtasiye", "kirtasiye.example"), site("ılık su", "su.example"),
+                                       site("Lale Butik Otel", "LaleOtel.example")};
+        const QStringList found = names(qm::sites::filterAndSort(sites, text, SiteSort::name));
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(found, expected);
     }
 
     // The index a screen gets is shared only while the list is the same: a reply that

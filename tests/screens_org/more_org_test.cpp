@@ -131,7 +131,7 @@ private Q_SLOTS:
         if (confirm)
             QVERIFY(spinUntil([] { return !auth().user; }, 5000));
         else
-            QTest::qWait(100);
+            qmtest::expectNothingFor(100);
         QCOMPARE(auth().user.has_value(), !confirm);
     }
 
@@ -258,7 +258,7 @@ private Q_SLOTS:
         fx.signIn("fresh@quillmor.example", "fresh-pass-2026");
         auto *screen = fx.show(new qm::VerifyEmailScreen);
         QVERIFY(textsIn(screen).contains("We will send a 6-digit code to fresh@quillmor.example. Enter it below to confirm the address."));
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(count(fx, "me/verify-email/request", "POST"), 0);
         QCOMPARE(screen->sendButton()->label(), QString("Send code"));
         QVERIFY(!screen->verifyButton()->isActive());

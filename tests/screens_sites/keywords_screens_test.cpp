@@ -2,6 +2,8 @@
 // and the exact requests, removal after the question, the order and search of the rows,
 // the movement captions and tiles, the write right, and the history's figures.
 #include "test_main.h"
+#include "core/api/models.h"
+#include "core/api/providers.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/keyword_screen.h"
 #include "features/sites/keywords_screen.h"
@@ -17,6 +19,10 @@
 #include "ui/layout/tappable.h"
 #include "ui/feedback/error_box.h"
 #include <QJsonArray>
+#include <QLocale>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QWindow>
 
 using qm::KeywordRow;
 using qm::KeywordScreen;
@@ -118,15 +124,15 @@ private Q_SLOTS:
         QCOMPARE(qm::keyword_rows::splitKeywords(text), pieces);
     }
 
-    // By position, a keyword without one after every ranked one; the search is lower case
-    // and not trimmed.
+    // By position, a keyword without one after every ranked one; the search is folded
+    // (lower case, the four i's as one) and not trimmed.
     void orderAndSearch_data()
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("keywords");
         QTest::newRow("all") << "" << QStringList{"bir", "Üç", "iki", "yok"};
-        QTest::newRow("capitals") << "İKİ" << QStringList{};
-        QTest::newRow("lower case") << "BİR" << QStringList{};
+        QTest::newRow("capitals") << "İKİ" << QStringList{"iki"};
+        QTest::newRow("capitals, dotless") << "BIR" << QStringList{"bir"};
         QTest::newRow("matches") << "i" << QStringList{"bir", "iki"};
         QTest::newRow("blank kept") << " i" << QStringList{};
         QTest::newRow("upper case typed") << "Y" << QStringList{"yok"};
@@ -142,6 +148,52 @@ private Q_SLOTS:
         QStringList shown;
         for (const KeywordRow &r : qm::keyword_rows::visibleRows(rows, search))
             shown << r.keyword();
+        QCOMPARE(shown, keywords);
+    }
+
+    // The keywords filter finds Turkish keywords in any mix of the four i's, in either
+    // language; ASCII as before.
+    void turkishSearch_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("keywords");
+        for (const char *language : {"tr", "en"}) {
+            const auto row = [language](const char *search) -> QTestData & {
+                return QTest::addRow("%s: %s", language, search) << QString::fromLatin1(language) << QString::fromUtf8(search);
+            };
+            row("izmir") << QStringList{"İzmir Diş Kliniği"};
+            row("IŞIK") << QStringList{"Işık Mobilya"};
+            row("ışık") << QStringList{"Işık Mobilya"};
+            row("istanbul") << QStringList{"İstanbul Kırtasiye"};
+            row("ILIK") << QStringList{"ılık su"};
+            row("İLİK SU") << QStringList{"ılık su"};
+            row("SEO") << QStringList{"seo ajansı"};
+            row("ajansi") << QStringList{"seo ajansı"};
+            row("dis") << QStringList{};
+            row(" ilik") << QStringList{}; // not trimmed
+        }
+    }
+
+    void turkishSearch()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, search);
+        QFETCH(QStringList, keywords);
+        qmtest::wait(qm::I18n::use(language));
+        QCOMPARE(qm::I18n::current(), language);
+        QLocale::setDefault(QLocale(language));
+        const auto kw = [](const char *keyword, int position) {
+            return KeywordRow(QJsonObject{{"keyword", QString::fromUtf8(keyword)}, {"position", position}});
+        };
+        const qm::keyword_rows::KeywordIndex index(
+            {kw("İzmir Diş Kliniği", 1), kw("Işık Mobilya", 2), kw("İstanbul Kırtasiye", 3), kw("ılık su", 4), kw("seo ajansı", 5)});
+        QStringList shown;
+        for (const KeywordRow &r : index.visibleRows(search))
+            shown << r.keyword();
+        // The rest of the suite reads English.
+        qmtest::wait(qm::I18n::use(QStringLiteral("en")));
+        QLocale::setDefault(QLocale::c());
         QCOMPARE(shown, keywords);
     }
 
@@ -180,7 +232,7 @@ private Q_SLOTS:
         auto *button = qmtest::buttonLabelled(sheet(), QStringLiteral("Add"));
         QVERIFY(button->isActive());
         button->accessiblePress();
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST")).size(), 0);
         QVERIFY(sheet());
         sheet()->dismiss();
@@ -202,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(qmtest::buttonLabelled(sheet(), QStringLiteral("Add"))->isActive());
         sheet()->dismiss();
         // The text waits for the next opening of the sheet.
-        QTest::qWait(50);
+        QTRY_VERIFY(!sheet());
         screen->openAdd();
         QCOMPARE(screen->addText()->text(), QStringLiteral("yeni kelime"));
         sheet()->dismiss();
@@ -238,6 +290,91 @@ private Q_SLOTS:
             QVERIFY(qmtest::showsText(screen, QStringLiteral("ödeme linki")));
         }
         QCOMPARE(qmtest::toastTexts(), QStringList{});
+    }
+
+    // A keyword of 10,000 characters, added through the form, asks before it goes in a box
+    // inside the smallest window: the text scrolls in the box, the buttons stay on screen
+    // and answer a real click there.
+    void longKeywordConfirmationFitsTheWindow_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("words"); // else one word without a break
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("dark, words, cancel") << true << true << false;
+        QTest::newRow("light, words, delete") << false << true << true;
+        QTest::newRow("dark, one word, delete") << true << false << true;
+        QTest::newRow("light, one word, cancel") << false << false << false;
+    }
+
+    void longKeywordConfirmationFitsTheWindow()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, words);
+        QFETCH(bool, confirm);
+        fx.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
+        const QString keyword = (words ? QStringLiteral("uzun anahtar ") : QStringLiteral("uzunanahtar")).repeated(1000).left(10000);
+        QCOMPARE(keyword.size(), 10000);
+        auto *screen = fx.show(new KeywordsScreen(qmtest::kSite), {980, 640});
+        QM_WAIT_OR_FAIL([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
+        qmtest::buttonLabelled(screen, QStringLiteral("Add"))->accessiblePress();
+        QVERIFY(sheet());
+        screen->addText()->setText(keyword);
+        qmtest::buttonLabelled(sheet(), QStringLiteral("Add"))->accessiblePress();
+        QVERIFY(qmtest::spinUntil([&] { return !screen->isBusy() && !sheet(); }, 5000));
+        const auto posts = fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts[0].json().value("keywords").toArray().first().toString(), keyword.trimmed());
+        QString keywordId;
+        QVERIFY(qmtest::spinUntil([&] {
+            const auto v = qm::providers::appContainer->read(qm::providers::keywordsProvider(qmtest::kSite));
+            if (!v.isLoading() && v.hasValue())
+                for (const KeywordRow &row : qm::KeywordsResult(v.value()).keywords())
+                    if (row.keyword() == keyword)
+                        keywordId = qm::models::js(row.json(), QStringLiteral("id"));
+            return !keywordId.isEmpty();
+        }, 5000));
+        // The row of the new keyword, found by its text, and its delete button.
+        screen->search()->setText(keyword.left(40));
+        qm::ui::IconButton *remove = nullptr;
+        QVERIFY(qmtest::spinUntil([&] {
+            qmtest::settle();
+            for (auto *b : screen->findChildren<qm::ui::IconButton *>())
+                if (b->isVisibleTo(fx.root.get()) && b->accessibleText() == QLatin1String("Delete"))
+                    remove = b;
+            return remove != nullptr;
+        }, 5000));
+        QWindow *window = fx.root->windowHandle();
+        QVERIFY(window);
+        QTest::mouseClick(window, Qt::LeftButton, {}, remove->mapTo(fx.root.get(), remove->rect().center()));
+        qm::ui::ConfirmDialog *dialog = nullptr;
+        QVERIFY(qmtest::spinUntil([&] { return (dialog = fx.root->findChild<qm::ui::ConfirmDialog *>()) != nullptr; }, 3000));
+        qmtest::settle();
+
+        const QRect window980 = fx.root->rect();
+        QCOMPARE(window980.size(), QSize(980, 640));
+        const QRect box(dialog->panel()->mapTo(fx.root.get(), QPoint()), dialog->panel()->size());
+        QVERIFY2(window980.contains(box), qPrintable(QStringLiteral("box %1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        // The text is all there, and scrolls inside the box.
+        QVERIFY(qmtest::showsText(dialog, keyword));
+        QScrollBar *bar = dialog->messageScroll()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (QWidget *button : {dialog->cancelButton(), dialog->confirmButton()}) {
+            const QRect r(button->mapTo(fx.root.get(), QPoint()), button->size());
+            QVERIFY2(box.contains(r) && window980.contains(r), qPrintable(button->accessibleName()));
+            // Nothing lies over it: a click at its centre reaches it.
+            QCOMPARE(fx.root->childAt(r.center()), button);
+        }
+        if (const QString dir = qmtest::shotsDir("QM_SCREEN_SHOTS_DIR"); !dir.isEmpty())
+            fx.root->grab().save(dir + QStringLiteral("/long-keyword-confirmation-%1.png").arg(dark ? "dark" : "light"));
+
+        QWidget *answer = confirm ? dialog->confirmButton() : dialog->cancelButton();
+        QTest::mouseClick(window, Qt::LeftButton, {}, answer->mapTo(fx.root.get(), answer->rect().center()));
+        QVERIFY(qmtest::spinUntil([&] { return !fx.root->findChild<qm::ui::ConfirmDialog *>(); }, 3000));
+        const QString deletePath = QStringLiteral("sites/5e1a00000001/keywords/") + keywordId;
+        if (confirm)
+            QVERIFY(qmtest::spinUntil([&] { return !fx.service.requests(deletePath, QStringLiteral("DELETE")).isEmpty(); }, 5000));
+        QCOMPARE(fx.service.requests(deletePath, QStringLiteral("DELETE")).size(), confirm ? 1 : 0);
+        fx.theme->setMode(qm::AppThemeMode::dark);
     }
 
     // Arrows and best positions under the position, and the tiles' fallback buckets.
@@ -298,7 +435,7 @@ private Q_SLOTS:
         for (auto *tap : screen->findChildren<qm::screens::Tappable *>())
             if (tap->accessibleText() == QLatin1String("sanal pos"))
                 tap->accessiblePress();
-        QTest::qWait(20);
+        QTRY_VERIFY(!fx.opened.isEmpty());
         QCOMPARE(fx.opened, QStringList{QStringLiteral("push /sites/5e1a00000001/keywords/kw_cagri_1")});
     }
 

@@ -11,8 +11,9 @@
 #include "ui/scroll_bar.h"
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QApplication>
+#include <QFocusEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -23,6 +24,15 @@ DesktopFrame::SlotFactory &updateCardFactory()
 {
     static DesktopFrame::SlotFactory f;
     return f;
+}
+
+// The scroll position of the sidebar on screen. Each shell has a frame of its own, and a
+// navigation may show another one: it takes the place the last one was left at, so the
+// entries stay under the pointer.
+int &sidebarScroll()
+{
+    static int offset = 0;
+    return offset;
 }
 
 class SidebarPanel : public ui::KitWidget {
@@ -50,6 +60,28 @@ protected:
         p.fillRect(rect(), th().line);
     }
 };
+
+// Kept for the run, not per frame: a frame built while the cells reload after a switch
+// is handed their previous value, the former organisation's.
+desktop_frame::LoadedFor &meLoadedFor()
+{
+    static desktop_frame::LoadedFor f;
+    return f;
+}
+
+desktop_frame::LoadedFor &sitesLoadedFor()
+{
+    static desktop_frame::LoadedFor f;
+    return f;
+}
+
+QString currentOrgKey() { return desktop_frame::orgKey(AuthStore::instance().value()); }
+
+template <class T>
+bool sidebarSettled(const state::AsyncValue<T> &v)
+{
+    return v.hasValue() && !v.isLoading() && !v.hasError();
+}
 
 QWidget *headingWidget(const QString &label)
 {
@@ -109,20 +141,27 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
     m_row->addWidget(m_sidebar);
     setPage(page);
 
-    // The update card takes height from the list: an entry reached by the keyboard is
-    // scrolled fully into view, wherever the focus came from.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && m_list->isAncestorOf(now))
-            m_scroll->ensureWidgetVisible(now, 0, 4);
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_placing && isVisible())
+            sidebarScroll() = value;
+    });
+    // A wheel, a drag or a click on the bar: the user's own place from now on.
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_followPlace = false; });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (m_followPlace)
+            keepPlace();
     });
 
     auto *watcher = new state::Watcher(this);
     watcher->watch(providers::meProvider, [this](const state::AsyncValue<QJsonObject> &v) {
         m_me = v.valueOr(QJsonObject());
+        meLoadedFor().heard(sidebarSettled(v), currentOrgKey());
         rebuildList();
     });
     watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<QList<QJsonObject>> &v) {
         m_sites = v.valueOr({});
+        sitesLoadedFor().heard(sidebarSettled(v), currentOrgKey());
         rebuildList();
     });
     watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
@@ -134,6 +173,7 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
         m_header->setLabel(desktop_frame::orgLabel(auth));
         const QString plan = auth.org ? OrgSummary(*auth.org).plan() : QString();
         m_user->setUser(desktop_frame::userName(auth), desktop_frame::userCaption(plan, main::appVersion()));
+        rebuildList(); // another organisation's counters and sites go at once
     });
     // Listed once all the cells have answered, not once per cell with the others still empty.
     m_listReady = true;
@@ -158,7 +198,48 @@ void DesktopFrame::setPath(const QString &path)
     if (path == m_path)
         return;
     m_path = path;
+    m_followPlace = true;
     rebuildList();
+}
+
+bool DesktopFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // The update card takes height from the list: an entry reached by the keyboard is
+    // scrolled fully into view, wherever the focus came from. Focus put there any other
+    // way (given back after a rebuild, left over by a page that went) moves no list.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            m_scroll->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, 4);
+    }
+    return KitWidget::eventFilter(watched, event);
+}
+
+void DesktopFrame::showEvent(QShowEvent *e)
+{
+    KitWidget::showEvent(e);
+    m_followPlace = true;
+    keepPlace();
+}
+
+void DesktopFrame::keepPlace()
+{
+    if (!isVisible())
+        return;
+    m_placing = true;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(sidebarScroll());
+    const QList<SideItem *> shown = items();
+    const auto selected = std::find_if(shown.cbegin(), shown.cend(), [](SideItem *i) { return i->entry().selected; });
+    if (selected != shown.cend()) {
+        m_listLayout->activate();
+        m_scroll->ensureWidgetVisible(*selected, 0, 4);
+    }
+    m_placing = false;
+    // Once the list has its full height, where the selected entry brought it is the
+    // sidebar's place; before, a short list only clamps it.
+    if (m_list->height() >= m_listLayout->totalMinimumSize().height())
+        sidebarScroll() = bar->value();
 }
 
 QList<SideItem *> DesktopFrame::items() const
@@ -183,10 +264,15 @@ void DesktopFrame::rebuildList()
 {
     if (!m_listReady)
         return;
-    const QList<desktop_frame::SideEntry> next = desktop_frame::entries(m_path, m_me, m_sites, m_canWrite);
+    const QString org = currentOrgKey();
+    const QList<desktop_frame::SideEntry> next =
+        desktop_frame::entries(m_path, meLoadedFor().belongsTo(org) ? m_me : QJsonObject(),
+                               sitesLoadedFor().belongsTo(org) ? m_sites : QList<QJsonObject>(), m_canWrite);
     if (next == m_entries && !m_listLayout->isEmpty())
         return;
     m_entries = next;
+    // The entries change under the scroll bar: no place is taken from the half-built list.
+    m_placing = true;
     const ui::FocusSpot spot(m_list);
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -201,10 +287,21 @@ void DesktopFrame::rebuildList()
             continue;
         }
         auto *item = new SideItem(e, [this, e] { navigate(e); }, m_list);
+        item->installEventFilter(this);
         m_listLayout->addWidget(item);
     }
     m_listLayout->addStretch(1);
+    // Shown and placed before the focus comes back: the focused entry is scrolled into
+    // view from where it stands, not from where a new widget starts (a layout leaves out
+    // the widgets not shown yet).
+    for (int i = 0; i < m_listLayout->count(); ++i)
+        if (QWidget *w = m_listLayout->itemAt(i)->widget())
+            w->show();
+    m_listLayout->activate();
     spot.restoreIn(m_list);
+    m_placing = false;
+    if (m_followPlace)
+        keepPlace();
 }
 
 void DesktopFrame::paintEvent(QPaintEvent *)

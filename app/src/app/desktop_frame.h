@@ -31,7 +31,6 @@ public:
     QWidget *page() const { return m_page; }
     QWidget *sidebar() const { return m_sidebar; }
 
-    const QList<desktop_frame::SideEntry> &shownEntries() const { return m_entries; }
     QList<SideItem *> items() const;
     OrgHeader *orgHeader() const { return m_header; }
     UserRow *userRow() const { return m_user; }
@@ -44,10 +43,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildList();
     void navigate(const desktop_frame::SideEntry &entry);
+    // The list at the sidebar's last scroll position, the selected entry in view.
+    void keepPlace();
 
     QString m_path;
     QPointer<QWidget> m_page;
@@ -63,6 +66,10 @@ private:
     QList<QJsonObject> m_sites;
     bool m_listReady = false;
     bool m_canWrite = false;
+    // After a navigation, until the user scrolls: the list follows the sidebar's place
+    // while it settles (rows arriving, the frame shown at its size).
+    bool m_followPlace = true;
+    bool m_placing = false;
 };
 
 } // namespace qm

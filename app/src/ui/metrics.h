@@ -107,6 +107,8 @@ constexpr qreal toastSide = 12;
 constexpr qreal sheetRadius = 24;
 constexpr qreal sheetMaxHeightFactor = 0.85;
 constexpr qreal dialogRadius = 24;
+constexpr int dialogMargin = 20;       // kept free between a dialog's box and the window's edges
+constexpr int dialogTitleMaxLines = 3; // a longer title is cut with an ellipsis
 
 // Window width from which layouts go wide.
 constexpr int wideBreakpoint = 900;

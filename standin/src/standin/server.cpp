@@ -133,6 +133,15 @@ void Server::reset()
     state_->reset();
     scripts_.clear();
     log_.clear();
+    releaseHeld();
+}
+
+void Server::releaseHeld()
+{
+    const auto held = std::exchange(held_, {});
+    for (const QPointer<Transmission> &t : held)
+        if (t)
+            t->release();
 }
 
 void Server::expireAccessTokens() { state_->tokens.expireAccess(); }
@@ -210,11 +219,13 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
     Transmission::Shaping shaping;
     Reply reply;
     bool scripted = false;
+    bool distinct = false;
     for (int i = 0; i < scripts_.size(); ++i) {
         Script &s = scripts_[i];
         if (!s.matches(request))
             continue;
-        shaping = {s.delayMs, s.cutAfter, s.drop};
+        shaping = {s.delayMs, s.cutAfter, s.drop, s.held, s.stall};
+        distinct = s.distinct;
         if (s.status > 0) {
             reply = Reply::raw(s.status, s.body, s.contentType);
             reply.headers = s.headers;
@@ -227,11 +238,19 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
             scripts_.removeAt(i);
         break;
     }
-    if (!scripted && !shaping.drop)
+    const bool unanswered = shaping.drop || shaping.stall;
+    if (!scripted && !unanswered)
         reply = answer(request);
+    if (distinct && !reply.streamed && reply.body.endsWith('}')) {
+        reply.body.chop(1);
+        reply.body += reply.body.trimmed() == "{" ? "" : ",";
+        reply.body += "\"served\":\"" + QByteArray::number(++served_).rightJustified(10, '0') + "\"}";
+    }
     reply.headOnly = request.method == QLatin1String("HEAD");
-    record(request, shaping.drop ? 0 : reply.status);
-    Transmission::start(socket, std::move(reply), shaping, close);
+    record(request, unanswered ? 0 : reply.status);
+    Transmission *t = Transmission::start(socket, std::move(reply), shaping, close);
+    if (shaping.held)
+        held_.append(t);
     return true;
 }
 

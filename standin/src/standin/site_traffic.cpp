@@ -30,7 +30,7 @@ double delta(double now, double before) { return before > 0 ? std::round((now - 
 
 double round1(double v) { return std::round(v * 10) / 10; }
 
-QString dayText(const State &state, int daysAgo) { return state.nowTime().addDays(-daysAgo).date().toString(Qt::ISODate); }
+QString dayText(const State &state, int daysAgo) { return state.fixtureTime().addDays(-daysAgo).date().toString(Qt::ISODate); }
 
 QJsonObject gsc(const State &state, const QString &siteId, const QJsonObject &base, int days)
 {
@@ -64,7 +64,7 @@ QJsonObject gsc(const State &state, const QString &siteId, const QJsonObject &ba
     const double ctr = impressions > 0 ? clicks / impressions * 100 : 0;
     const double prevCtr = prevImpressions > 0 ? prevClicks / prevImpressions * 100 : 0;
     return {{"linked", true},
-            {"lastSyncAt", base.value("lastSyncAt").toString(state.at(-3 * 3600))},
+            {"lastSyncAt", base.value("lastSyncAt").toString(state.fixtureAt(-3 * 3600))},
             {"kpis", QJsonObject{{"clicks", clicks},
                                  {"clicksDelta", delta(clicks, prevClicks)},
                                  {"impressions", impressions},

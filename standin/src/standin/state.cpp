@@ -120,13 +120,20 @@ void State::addSyntheticSites(const QString &orgId, int count)
     }
 }
 
-QDateTime State::nowTime() const { return fixedNow_.addMSecs(clock_.isValid() ? clock_.elapsed() : 0); }
+QDateTime State::nowTime() const { return QDateTime::currentDateTimeUtc(); }
 
 QString State::now() const { return at(0); }
 
 QString State::at(qint64 secondsFromNow) const
 {
     return nowTime().addSecs(secondsFromNow).toUTC().toString(Qt::ISODate);
+}
+
+QDateTime State::fixtureTime() const { return fixedNow_.addMSecs(clock_.isValid() ? clock_.elapsed() : 0); }
+
+QString State::fixtureAt(qint64 secondsFromNow) const
+{
+    return fixtureTime().addSecs(secondsFromNow).toUTC().toString(Qt::ISODate);
 }
 
 QString State::newId(const QString &prefix) { return QStringLiteral("%1_n%2").arg(prefix).arg(++counter_); }

@@ -25,10 +25,16 @@ public:
     const QString &fixturesDir() const { return dir_; }
     QString loadError() const { return error_; }
 
-    // The fixtures' fixed "now", moving on with the wall clock from the last reset.
+    // The real clock: the time of what the stand-in makes or changes (a session, a crawl, a
+    // notification, a decision), so that it reads as just now in the client.
     QDateTime nowTime() const;
     QString now() const;
     QString at(qint64 secondsFromNow) const;
+    // The fixtures' fixed "now", moving on with the wall clock from the last reset: what is
+    // worked out of the fixtures (traffic days, this week's leads) stays the same whenever
+    // it runs.
+    QDateTime fixtureTime() const;
+    QString fixtureAt(qint64 secondsFromNow) const;
     QString newId(const QString &prefix);
 
     Records accounts;

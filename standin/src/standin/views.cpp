@@ -168,7 +168,7 @@ QJsonObject overview(State &state, const QString &orgId)
                                      {"count", ranked[i].count},
                                      {"sites", ranked[i].sites}});
 
-    const auto weekAgo = state.at(-7 * 86400);
+    const auto weekAgo = state.fixtureAt(-7 * 86400);
     int leadsNew = 0;
     for (const auto &l : state.leads.value(orgId))
         leadsNew += l.value("createdAt").toString() >= weekAgo;

@@ -1,6 +1,7 @@
 #include "features/sites/keyword_rows.h"
 #include "core/api/models.h"
 #include "core/format.h"
+#include "core/text_fold.h"
 #include "features/shared/row_order.h"
 #include <QRegularExpression>
 #include <functional>
@@ -14,7 +15,7 @@ KeywordIndex::KeywordIndex(QList<KeywordRow> rows) : m_rows(std::move(rows))
     positions.reserve(m_rows.size());
     m_folded.reserve(m_rows.size());
     for (const KeywordRow &r : std::as_const(m_rows)) {
-        m_folded << r.keyword().toLower();
+        m_folded << text::searchFold(r.keyword());
         positions << r.position().value_or(999);
     }
     m_order = screens::stableOrder(positions, std::less<>());
@@ -34,7 +35,7 @@ std::shared_ptr<const KeywordIndex> KeywordIndex::of(const QJsonObject &result)
 
 QList<int> KeywordIndex::visible(const QString &search) const
 {
-    const QString query = search.toLower();
+    const QString query = text::searchFold(search);
     if (query.isEmpty())
         return m_order;
     // Kept in the order's sequence: a stable sort of the kept rows gives the same.

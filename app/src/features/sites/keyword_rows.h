@@ -10,7 +10,8 @@
 // The keyword screens' small rules, kept apart from the widgets.
 namespace qm::keyword_rows {
 
-// The rows whose keyword holds the search text (lower case, not trimmed), by position;
+// The rows whose keyword holds the search text (both folded by text::searchFold, not
+// trimmed), by position;
 // a row without a position counts as 999.
 QList<KeywordRow> visibleRows(const QList<KeywordRow> &rows, const QString &search);
 

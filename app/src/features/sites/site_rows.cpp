@@ -1,5 +1,6 @@
 #include "features/sites/site_rows.h"
 #include "core/api/models.h"
+#include "core/text_fold.h"
 #include "features/shared/row_order.h"
 #include <QStringMatcher>
 #include <functional>
@@ -12,6 +13,9 @@ namespace {
 double scoreOrLow(const QJsonObject &site) { return SiteListItem(site).healthScore().value_or(-1); }
 
 QString crawlText(const QJsonObject &site) { return SiteListItem(site).lastCrawlAt().value_or(QString()); }
+
+// The name order's key: plain lower case, compared code unit by code unit.
+QString lowerName(const QJsonObject &site) { return SiteListItem(site).name().toLower(); }
 
 // The sites' order by one key, each site's key read once.
 template <class KeyOf, class Less>
@@ -40,7 +44,7 @@ SiteIndex::SiteIndex(QList<QJsonObject> sites) : m_sites(std::move(sites))
     m_domains.reserve(m_sites.size());
     for (const QJsonObject &site : std::as_const(m_sites)) {
         const SiteListItem item(site);
-        m_names << item.name().toLower();
+        m_names << text::searchFold(item.name());
         m_domains << item.domain();
     }
 }
@@ -64,14 +68,14 @@ const QList<int> &SiteIndex::orderOf(SiteSort sort) const
     case SiteSort::issues: order = siteOrderBy(m_sites, urgentIssues, std::greater<>()); break;
     // ISO-8601 texts compare as plain text, newest first; never crawled ("") last.
     case SiteSort::crawl: order = siteOrderBy(m_sites, crawlText, std::greater<>()); break;
-    case SiteSort::name: order = screens::stableOrder(m_names, std::less<>()); break;
+    case SiteSort::name: order = siteOrderBy(m_sites, lowerName, std::less<>()); break;
     }
     return *order;
 }
 
 QList<QJsonObject> SiteIndex::filterAndSort(const QString &searchText, SiteSort sort) const
 {
-    const QString query = searchText.trimmed().toLower();
+    const QString query = text::searchFold(searchText.trimmed());
     // Kept in the order's sequence: a stable sort of the kept rows gives the same.
     if (query.isEmpty()) {
         std::optional<QList<QJsonObject>> &all = m_sorted[size_t(sort)];
@@ -87,7 +91,7 @@ QList<QJsonObject> SiteIndex::filterAndSort(const QString &searchText, SiteSort 
     // One matcher for all rows: its skip table is made once, not per text.
     const QStringMatcher matcher(query);
     for (int i : orderOf(sort)) {
-        // The domain is matched as the service sends it, not lower-cased.
+        // The domain is matched as the service sends it, not folded.
         if (matcher.indexIn(m_names[i]) >= 0 || matcher.indexIn(m_domains[i]) >= 0)
             rows.append(m_sites[i]);
     }

@@ -31,14 +31,14 @@ private:
     const QList<int> &orderOf(SiteSort sort) const;
 
     QList<QJsonObject> m_sites;
-    QList<QString> m_names; // lower-cased
+    QList<QString> m_names; // folded for the search (text::searchFold)
     QList<QString> m_domains;
     mutable std::array<std::optional<QList<int>>, 4> m_orders;
     mutable std::array<std::optional<QList<QJsonObject>>, 4> m_sorted; // every site, in each order
 };
 
-// The sites kept by the search (lower-cased name or domain as sent holds the trimmed,
-// lower-cased text), in the chosen order. The list itself is not changed.
+// The sites kept by the search (the folded name, or the domain as sent, holds the trimmed,
+// folded text: text::searchFold), in the chosen order. The list itself is not changed.
 QList<QJsonObject> filterAndSort(const QList<QJsonObject> &sites, const QString &searchText, SiteSort sort);
 
 // Critical plus serious issues of a site or document ("issueTotals"); warnings do not count.

@@ -170,14 +170,28 @@ void BoxDialog::build(const Text &title, const Text &message, const QList<QWidge
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(24, 24, 24, 16);
     col->setSpacing(16);
-    col->addWidget(new AppText(title, TextVariant::heading));
-    col->addWidget((new AppText(message, TextVariant::body))->setMuted());
+    m_titleText = (new AppText(title, TextVariant::heading))->setMaxLines(metrics::dialogTitleMaxLines);
+    col->addWidget(m_titleText);
+    m_messageText = (new AppText(message, TextVariant::body))->setMuted();
+    auto *pad = new QWidget;
+    auto *v = new QVBoxLayout(pad);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(m_messageText);
+    m_scroll = new QScrollArea;
+    KitScrollBar::dress(m_scroll);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(pad);
+    pad->setAutoFillBackground(false); // set by setWidget; the box paints the surface
+    col->addWidget(m_scroll);
     auto *row = new QHBoxLayout;
     row->setSpacing(actionGap);
     row->addStretch(1);
     for (QWidget *action : actions)
         row->addWidget(action);
     col->addLayout(row);
+    m_actions = row;
     setPanel(box);
     open();
 }
@@ -185,10 +199,20 @@ void BoxDialog::build(const Text &title, const Text &message, const QList<QWidge
 void BoxDialog::placePanel()
 {
     QWidget *box = panel();
+    if (!box || !m_scroll)
+        return;
     const int w = std::clamp(width() - 80, 280, 560);
     box->setFixedWidth(w);
-    const int h = box->heightForWidth(w) > 0 ? box->heightForWidth(w) : box->sizeHint().height();
-    box->setGeometry((width() - w) / 2, std::max(20, (height() - h) / 2), w, h);
+    const QMargins m = box->layout()->contentsMargins();
+    const int inner = w - m.left() - m.right();
+    const int chrome = m.top() + m.bottom() + 2 * box->layout()->spacing() + m_titleText->heightForWidth(inner)
+                       + m_actions->sizeHint().height();
+    // The message gets what the window leaves after the rest; beyond that it scrolls.
+    const int room = std::max(0, height() - 2 * metrics::dialogMargin - chrome);
+    const int shown = std::min(m_messageText->heightForWidth(inner), room);
+    m_scroll->setFixedHeight(shown);
+    const int h = chrome + shown;
+    box->setGeometry((width() - w) / 2, std::max(metrics::dialogMargin, (height() - h) / 2), w, h);
 }
 
 // ---- ConfirmDialog

@@ -15,16 +15,27 @@ namespace qm::ui {
 class AppText;
 
 // A question in a box in the middle of the host (280 to 560 px wide): the painted surface
-// with the title, the muted message and the row of actions at its end.
+// with the title, the muted message and the row of actions at its end. The box stays
+// inside the host: a message too long for it scrolls between the title and the actions,
+// and the title is cut after a few lines, so the actions are always within reach.
 class BoxDialog : public Overlay {
     Q_OBJECT
 public:
     explicit BoxDialog(QWidget *host);
 
+    // The scroll view around the message.
+    QScrollArea *messageScroll() const { return m_scroll; }
+
 protected:
     // Fills the box, the actions `actionGap` apart at the end of their row, and opens it.
     void build(const Text &title, const Text &message, const QList<QWidget *> &actions, int actionGap);
     void placePanel() override;
+
+private:
+    AppText *m_titleText = nullptr;
+    AppText *m_messageText = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QLayout *m_actions = nullptr;
 };
 
 // The yes/no question box: title, message and two text buttons (cancel, confirm).
