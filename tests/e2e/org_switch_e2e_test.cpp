@@ -1,8 +1,9 @@
 // The organisation switcher of a user in 500 organisations, clicked as a user clicks: the
 // switcher opened from the sidebar's organisation header, a card clicked with the real
-// pointer, nine times in a row, each time as soon as the page is back and while the
-// program still reloads the user after the switch before. Every click is one switch in
-// the stand-in's request log.
+// pointer, nine times in a row. The reload of the user after a switch is held back by the
+// stand-in until the next click's button is down, so the sign-in state changes between
+// the press and the release, as it does when a user clicks while the program still
+// catches up. Every click is one switch in the stand-in's request log.
 #include "test_main.h"
 #include "atspi_client.h"
 #include "english_text.h"
@@ -46,6 +47,9 @@ class OrgSwitchE2ETest : public QObject {
         const QString log = m_run->log(), line = QStringLiteral("[router] ") + path;
         return int(log.count(line + QLatin1Char('\n')) + log.count(line + QLatin1Char('?')));
     }
+
+    // The user reloads the program logged, done or dropped.
+    int reloads() const { return int(m_run->log().count(QStringLiteral("[session] user "))); }
 
     std::optional<atspi::Node> find(const std::function<bool(const atspi::Node &)> &is, int timeoutMs = 15000)
     {
@@ -106,6 +110,7 @@ private Q_SLOTS:
         // Three organisations near the top of the list, in turn: never the current one.
         const QStringList names{QStringLiteral("Kuruluş 005"), QStringLiteral("Kuruluş 007"), QStringLiteral("Kuruluş 006")};
         QString current = QStringLiteral("Anadolu Dijital Ajans");
+        int reloadsBefore = reloads();
         for (int click = 0; click < 9; ++click) {
             // The sidebar's header names the current organisation and opens the switcher.
             const int opened = arrivals(QStringLiteral("/org-switcher"));
@@ -119,12 +124,20 @@ private Q_SLOTS:
             QVERIFY2(card, qPrintable(next));
             const QRect at = m_bus.extents(card->ref);
             QVERIFY(at.isValid());
-            clickScreen(at.center());
+            // The reload after this switch comes late, during the next click.
+            m_service->run([&] { m_service->server()->script(qm::standin::Script::delayed(QStringLiteral("me"), 3000).onMethod("GET")); });
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.center().x()),
+                             QString::number(at.center().y()), QStringLiteral("mousedown"), QStringLiteral("1")}));
+            // With the button down, the reload after the switch before lands.
+            if (click > 0)
+                QVERIFY2(qmtest::spinUntil([&] { return reloads() > reloadsBefore; }, 15000), qPrintable(m_run->log().right(600)));
+            QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
             const QString id = QStringLiteral("orgs/org_many_%1/switch").arg(next.right(3));
             QVERIFY2(qmtest::spinUntil([&] { return switches().filter(id).size() == (click + 3) / 3; }, 15000),
                      qPrintable(QStringLiteral("click %1 on %2 sent no switch; switches: %3\n").arg(click + 1).arg(next, switches().join(", ")) +
                                 m_run->log().right(800)));
             current = next;
+            reloadsBefore = reloads();
         }
         QCOMPARE(switches().size(), 9);
         for (const QString &line : switches())
