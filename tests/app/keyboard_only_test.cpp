@@ -34,13 +34,14 @@ class KeyboardOnlyTest : public QObject {
     bool tabTo(const QString &name, bool backwards = false, int limit = 250)
     {
         heard.clear();
-        // Offscreen, a rebuilt page can leave the window inactive; a desktop keeps it so.
-        if (!s->window->isActiveWindow()) {
-            QApplication::setActiveWindow(s->window.get());
-            if (!QTest::qWaitForWindowActive(s->window.get(), 1000))
-                qWarning("the window did not become active again");
-        }
         for (int i = 0; i < limit; ++i) {
+            // Offscreen, a rebuilt page can leave the window inactive, also a moment after the
+            // page changed; a desktop keeps it so.
+            if (!s->window->isActiveWindow()) {
+                QApplication::setActiveWindow(s->window.get());
+                if (!QTest::qWaitForWindowActive(s->window.get(), 1000))
+                    qWarning("the window did not become active again");
+            }
             if (announced(QApplication::focusWidget()).compare(name, Qt::CaseInsensitive) == 0)
                 return true;
             key(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
@@ -84,6 +85,7 @@ private Q_SLOTS:
         QVERIFY(at(QStringLiteral("/welcome")));
 
         // Welcome → sign-in page; the e-mail field has the focus when it opens.
+        QM_WAIT_OR_FAIL([&] { return offered(i18n::tr(QStringLiteral("auth.signIn"))); }, 10000);
         QVERIFY2(tabTo(i18n::tr(QStringLiteral("auth.signIn"))), qPrintable(trail()));
         key(Qt::Key_Space);
         QVERIFY(at(QStringLiteral("/login")));

@@ -275,6 +275,8 @@ private Q_SLOTS:
         apptest::settle();
         s.router()->go(QStringLiteral("/sites/5e1a00000001"));
         QTRY_VERIFY(s.window->findChild<DesktopFrame *>() && s.window->findChild<DesktopFrame *>()->findChild<QWidget *>(QStringLiteral("standInUpdateCard")));
+        // The site's page loaded, so that it takes no focus once the sidebar has it.
+        QTRY_VERIFY_WITH_TIMEOUT(s.page() && !loading(s.page()) && qmtest::animationsDone(), 10000);
         auto *frame = s.window->findChild<DesktopFrame *>();
         QVERIFY(frame);
         QVERIFY(frame->findChild<QWidget *>(QStringLiteral("standInUpdateCard")));

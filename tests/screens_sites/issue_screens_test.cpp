@@ -254,7 +254,8 @@ private Q_SLOTS:
             QAccessibleInterface *tab = segments().value(int(codes.indexOf(choice)));
             QVERIFY(tab);
             tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            QTRY_COMPARE(page->filter(), choice);
+            // The tabs are built again for the choice, in a later turn.
+            QTRY_VERIFY(page->filter() == choice && segments().size() == codes.size());
             QCOMPARE(page->filter(), choice);
             QCOMPARE(page->list(), list);
             const QList<QJsonObject> expected = qm::sites::filterIssues(site, choice);
