@@ -250,8 +250,8 @@ private Q_SLOTS:
     {
         signedIn();
         QVERIFY2(go(QStringLiteral("Derya Aksoy"), QStringLiteral("/settings")), qPrintable(m_run->log().right(800)));
-        // The first click's page must be closed before its second click, inside the double-click
-        // interval: on a loaded machine the save may take longer, and the scene is set anew.
+        // The first click's page must be closed before its second click, both inside the
+        // double-click interval: on a loaded machine that may take longer, and the scene is set anew.
         bool doubled = false;
         for (int attempt = 0; attempt < 6 && !doubled; ++attempt) {
             QVERIFY2(go(englishText("settings.profile"), QStringLiteral("/settings/profile")), qPrintable(m_run->log().right(800)));
@@ -268,18 +268,27 @@ private Q_SLOTS:
             pointerTo(*save);
             const int patches = requests(QStringLiteral("me"), QStringLiteral("PATCH"));
             const int back = arrivals(QStringLiteral("/settings"));
+            // From before the first click to after the second: more than the two clicks lie apart.
+            QElapsedTimer pair;
+            pair.start();
             xdotool({QStringLiteral("click"), QStringLiteral("1")});
-            QElapsedTimer sinceClick;
-            sinceClick.start();
             QVERIFY2(arrived(QStringLiteral("/settings"), back), qPrintable(m_run->log().right(800)));
-            if (sinceClick.elapsed() < 220) {
+            if (pair.elapsed() < 250) {
                 xdotool({QStringLiteral("click"), QStringLiteral("1")});
-                doubled = true;
+                // Within the double-click interval (400 ms) for sure: else the second click
+                // was a press of its own, which may open what it lands on.
+                doubled = pair.elapsed() < 380;
             }
-            QVERIFY2(staysTrueFor(1200, [&] { return location() == QLatin1String("/settings"); }), qPrintable(m_run->log().right(800)));
             QCOMPARE(requests(QStringLiteral("me"), QStringLiteral("PATCH")), patches + 1);
+            if (doubled) {
+                QVERIFY2(staysTrueFor(1200, [&] { return location() == QLatin1String("/settings"); }), qPrintable(m_run->log().right(800)));
+            } else if (!staysTrueFor(800, [&] { return location() == QLatin1String("/settings"); })) {
+                const auto backButton = control(QStringLiteral("Back"));
+                QVERIFY(backButton && m_bus.press(*backButton));
+                QVERIFY(qmtest::spinUntil([&] { return location() == QLatin1String("/settings"); }, 5000));
+            }
         }
-        QVERIFY2(doubled, "the profile page never closed within 220 ms of the click");
+        QVERIFY2(doubled, "no two clicks within the double-click interval around the page's close");
     }
 };
 
