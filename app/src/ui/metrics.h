@@ -103,6 +103,20 @@ constexpr qreal toastTop = 8;
 constexpr qreal toastStep = 64;
 constexpr qreal toastSide = 12;
 
+// Organisation pill: [pad icon gap name (gap arrow) pad], the name elided down to
+// `leastName`; between the `padY`s the taller of the 11 px text's line and the arrow.
+struct OrgPillMetrics {
+    int padX = 11;
+    int padY = 7;
+    int icon = 13;
+    int gap = 6;
+    int arrow = 14;
+    int leastName = 24;
+    int maxWidth = 180;
+    qreal textLine = 11 * 1.4;
+};
+constexpr OrgPillMetrics orgPill;
+
 // Sheets and dialogs
 constexpr qreal sheetRadius = 24;
 constexpr qreal sheetMaxHeightFactor = 0.85;

@@ -7,6 +7,7 @@
 #include "ui/icon.h"
 #include "ui/language.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/metrics.h"
 #include "ui/primitives/rows.h"
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -229,19 +230,22 @@ QSize OrgPill::sizeHint() const
 {
     if (!hasOrg())
         return {0, 0};
+    const metrics::OrgPillMetrics &m = metrics::orgPill;
     const QFontMetricsF fm(orgFont());
-    qreal w = 11 + 13 + 6 + fm.horizontalAdvance(orgName()) + 11;
-    if (canSwitch())
-        w += 6 + 14;
-    const qreal h = 7 + std::max<qreal>(11 * 1.4, 14) + 7;
-    return {int(std::ceil(std::min<qreal>(w + 2, 180))), int(std::ceil(h)) + 2};
+    const qreal w = m.padX + m.icon + m.gap + fm.horizontalAdvance(orgName()) + m.padX + arrowWidth();
+    const qreal h = m.padY + std::max<qreal>(m.textLine, m.arrow) + m.padY;
+    return {int(std::ceil(std::min<qreal>(w + 2, m.maxWidth))), int(std::ceil(h)) + 2};
 }
+
+// The arrow and the gap before it, while there is another organisation to switch to.
+int OrgPill::arrowWidth() const { return canSwitch() ? metrics::orgPill.gap + metrics::orgPill.arrow : 0; }
 
 QSize OrgPill::minimumSizeHint() const
 {
     if (!hasOrg())
         return {0, 0};
-    return {11 + 13 + 6 + 24 + 11 + (canSwitch() ? 20 : 0), sizeHint().height()};
+    const metrics::OrgPillMetrics &m = metrics::orgPill;
+    return {m.padX + m.icon + m.gap + m.leastName + m.padX + arrowWidth(), sizeHint().height()};
 }
 
 void OrgPill::accessiblePress()
@@ -279,19 +283,20 @@ void OrgPill::paintEvent(QPaintEvent *)
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     if (hasFocus())
         paintFocusRing(&p, rect(), height() / 2.0, focusRingColor(t));
+    const metrics::OrgPillMetrics &m = metrics::orgPill;
     const qreal cy = height() / 2.0;
-    qreal x = 11;
-    paintIcon(&p, QRectF(x, cy - 6.5, 13, 13), Icon::outline("business"), 13, t.cyan);
-    x += 13 + 6;
-    const qreal arrow = canSwitch() ? 6 + 14 : 0;
+    qreal x = m.padX;
+    paintIcon(&p, QRectF(x, cy - m.icon / 2.0, m.icon, m.icon), Icon::outline("business"), m.icon, t.cyan);
+    x += m.icon + m.gap;
     const QFont f = orgFont();
     const QFontMetricsF fm(f);
-    const QString name = fm.elidedText(orgName(), Qt::ElideRight, std::max<qreal>(0, width() - x - 11 - arrow));
+    const QString name = fm.elidedText(orgName(), Qt::ElideRight, std::max<qreal>(0, width() - x - m.padX - arrowWidth()));
     p.setFont(f);
     p.setPen(t.text);
     p.drawText(QPointF(x, cy - (fm.ascent() + fm.descent()) / 2 + fm.ascent()), name);
     if (canSwitch())
-        paintIcon(&p, QRectF(width() - 11 - 14, cy - 7, 14, 14), Icon("keyboard_arrow_down"), 14, t.textMuted);
+        paintIcon(&p, QRectF(width() - m.padX - m.arrow, cy - m.arrow / 2.0, m.arrow, m.arrow), Icon("keyboard_arrow_down"), m.arrow,
+                  t.textMuted);
 }
 
 } // namespace qm::ui

@@ -69,6 +69,7 @@ protected:
 
 private:
     void sync();
+    int arrowWidth() const;
     std::optional<QString> m_name;
     qsizetype m_count = 0;
     std::function<void()> m_onSwitch;
