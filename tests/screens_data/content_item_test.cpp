@@ -27,7 +27,10 @@ class ContentItemTest : public QObject {
         QM_WAIT_OR_FAIL([&] { return !shown<qm::ui::AppBadge>(screen).isEmpty(); }, 5000);
         // The channel, which decides the publish choices, comes with the site.
         QM_WAIT_OR_FAIL([&] { return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue(); }, 5000);
-        QM_WAIT_OR_FAIL([&] { return qmtest::animationsDone(screen); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !qm::providers::appContainer->read(qm::providers::siteProvider(site)).isLoading()
+                                     && !qm::providers::appContainer->read(qm::providers::contentItemProvider({item, site})).isLoading()
+                                     && qmtest::animationsDone(screen); }, 5000);
+        settle();
         return screen;
     }
 

@@ -23,7 +23,10 @@ class MembersBillingTest : public QObject {
         fx.signIn(email, password);
         auto *screen = fx.show(new S);
         QM_WAIT_OR_FAIL([&] { return count(fx, cell) >= 1; }, 5000);
-        QM_WAIT_OR_FAIL([&] { return qmtest::animationsDone(screen); }, 5000);
+        // The reply is in, not only asked for: a cell kept from the last test shows its old value.
+        QM_WAIT_OR_FAIL([&] { return cell == QLatin1String("billing") ? !qm::providers::appContainer->read(qm::providers::billingProvider).isLoading()
+                                                                      : !qm::providers::appContainer->read(qm::providers::membersProvider).isLoading(); }, 5000);
+        settle();
         return screen;
     }
 
