@@ -123,8 +123,9 @@ private Q_SLOTS:
         QVERIFY(qmtest::spinUntil([&] { return refreshes().size() == 3; }, 10000));
         QCOMPARE(refreshes(), (QList<int>{200, 401, 200}));
         QVERIFY(storedSessionChanges(stored));
-        // Raised over the first window, the second one opens its to-do page under the pointer.
-        QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--pid"), QString::number(second.pid()),
+        // Raised over the first window (which the link brought up), the second one opens its
+        // to-do page under the pointer; only its mapped window: the program has unmapped ones too.
+        QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(second.pid()),
                          QStringLiteral("--name"), QStringLiteral("Quillmor"), QStringLiteral("windowraise")}));
         const qsizetype from = second.log().size();
         m_window.click({kTodoX, kTodoY});
