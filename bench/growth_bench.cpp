@@ -20,6 +20,7 @@
 #include "features/more/org_switcher_screen.h"
 #include "features/notifications/notifications_screen.h"
 #include "features/todo/todo_screen.h"
+#include "ui/layout/app_screen.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/primitives/glass_card.h"
 #include <QApplication>
@@ -299,12 +300,12 @@ void diff(Page &page, int lines, int round, std::vector<qint64> &open)
     const QString text = diffText(lines, round);
     open.push_back(page.open(
         [&text] {
-            auto *column = new QWidget;
-            auto *layout = new QVBoxLayout(column);
+            // In a scrolling page as on the fix screen: a column of its own would grow the
+            // window to the card's height and paint all of it.
+            QList<QWidget *> cards;
             for (const qm::FileDiff &file : qm::project_fix::parseDiff(text))
-                layout->addWidget(new qm::fix::DiffCard(file));
-            layout->addStretch(1);
-            return column;
+                cards << new qm::fix::DiffCard(file);
+            return new qm::ui::AppScreen(cards);
         },
         [](QWidget *p) {
             const auto cards = p->findChildren<qm::fix::DiffCard *>();

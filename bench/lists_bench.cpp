@@ -656,7 +656,7 @@ int main(int argc, char **argv)
     std::printf("lists: cold first data frame, one keystroke and resident memory, window 1360 x 860, %s\n",
                 qgetenv("QT_QPA_PLATFORM").constData());
     for (const QString &list : std::as_const(lists)) {
-        Result at100, at10k;
+        Result at100, at10k, plain100, plain10k;
         for (int n : sizes) {
             const Result o = spawn(list, n, false);
             const Result b = spawn(list, n, true);
@@ -681,15 +681,21 @@ int main(int argc, char **argv)
                         o.memMiB, b.memMiB, o.memMiB / std::max(0.1, b.memMiB));
             std::printf("lists: %-8s %5d rows: widgets alive    %9d, QListView %d, ratio %.2f\n", name, n, o.widgets, b.widgets,
                         double(o.widgets) / std::max(1, b.widgets));
-            if (n == 100)
+            if (n == 100) {
                 at100 = o;
-            if (n == 10000)
+                plain100 = b;
+            }
+            if (n == 10000) {
                 at10k = o;
+                plain10k = b;
+            }
             std::fflush(stdout);
         }
         if (at100.firstMs > 0 && at10k.firstMs > 0) {
-            std::printf("lists: %-8s first data frame 10000 / 100 rows: ratio %.2f (aim <= 1.5)\n", qPrintable(list),
-                        at10k.firstMs / at100.firstMs);
+            // The plain side fetches and decodes the same replies: its own growth is what the
+            // reply's transfer and decoding cost, whatever shows the rows.
+            std::printf("lists: %-8s first data frame 10000 / 100 rows: ratio %.2f (aim <= 1.5); QListView on the same replies %.2f\n",
+                        qPrintable(list), at10k.firstMs / at100.firstMs, plain10k.firstMs / std::max(0.001, plain100.firstMs));
             std::printf("lists: %-8s memory 10000 rows - 100 rows: %+.1f MiB (aim <= 40)\n", qPrintable(list),
                         at10k.memMiB - at100.memMiB);
         }

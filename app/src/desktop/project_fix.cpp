@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringTokenizer>
 
 namespace qm {
 
@@ -142,7 +143,7 @@ namespace project_fix {
 
 namespace {
 
-bool isHeaderLine(const QString &line)
+bool isHeaderLine(QStringView line)
 {
     static const QLatin1String prefixes[] = {
         QLatin1String("+++"),         QLatin1String("---"),     QLatin1String("index "),
@@ -167,16 +168,17 @@ QList<FileDiff> parseDiff(const QString &text)
         if (current)
             files.append(*std::exchange(current, std::nullopt));
     };
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
+    // Read in place: only the lines kept are copied out of the text.
+    for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("diff --git "))) {
             close();
-            const auto m = header.match(line);
-            current = FileDiff{m.hasMatch() ? m.captured(2) : line.mid(11), {}};
+            const auto m = header.match(line.toString());
+            current = FileDiff{m.hasMatch() ? m.captured(2) : line.mid(11).toString(), {}};
             continue;
         }
         if (!current || line.isEmpty() || isHeaderLine(line))
             continue;
-        current->lines.append(line);
+        current->lines.append(line.toString());
     }
     close();
     return files;

@@ -178,16 +178,20 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
     std::function<bool(QWidget *)> barRefill;
     if (pending && m_canWrite && tasks.size() >= 2) {
         // The bar's buttons follow the selection.
+        // Every task's id is gathered on the tap only: the bar is made again on each redraw.
         const auto buttons = [this, self, tasks] {
-            QStringList all;
-            all.reserve(tasks.size());
-            for (const TaskItem &t : tasks)
-                all << models::js(t.json(), QStringLiteral("id"));
-            const bool allSelected = m_selection.size() == all.size();
+            const bool allSelected = m_selection.size() == tasks.size();
             auto *pick = new ui::AppButton(Text::tr(allSelected ? QStringLiteral("todo.clearSelection") : QStringLiteral("todo.selectAll")),
-                                           ui::ButtonVariant::secondary, ui::ButtonSize::sm, [self, all, allSelected] {
-                                               if (self)
-                                                   self->setSelection(allSelected ? QStringList() : all);
+                                           ui::ButtonVariant::secondary, ui::ButtonSize::sm, [self, tasks, allSelected] {
+                                               if (!self)
+                                                   return;
+                                               QStringList all;
+                                               if (!allSelected) {
+                                                   all.reserve(tasks.size());
+                                                   for (const TaskItem &t : tasks)
+                                                       all << models::js(t.json(), QStringLiteral("id"));
+                                               }
+                                               self->setSelection(all);
                                            });
             pick->setObjectName(QStringLiteral("selectAll"));
             QList<QWidget *> bar{pick};
