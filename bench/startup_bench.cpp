@@ -6,7 +6,8 @@
 // point is the first frame that shows the welcome page; with a stored session (signed in
 // once by bench_session_seed, against one stand-in) it is the first frame that shows the
 // overview's data. The host's own first paint comes before the module has built anything
-// and is no end point. Last, the program idle on the welcome page (signed out): the share
+// and is no end point. Then, signed in, the program idle on the overview and on the assistant
+// page (a click on the sidebar's entry opens it, xdotool). Last, idle on the welcome page (signed out): the share
 // of a core it uses while nothing happens, against the bare window doing the same; then
 // the same with the window closed to the tray (a tray host, Debian's trayer, beside each
 // run) and hidden. Needs a display (Xvfb) without a window manager.
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -108,27 +110,19 @@ void usePrivateHome(QProcessEnvironment &env, const QString &h)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/runtime"));
 }
 
-// Asks the largest mapped top-level window to close, as a window manager's close button does
-// (the display has no other window of that size: the tray host's is a small panel), and waits
-// until it is no longer mapped. False when there was none or it stayed.
-bool closeMainWindow()
+bool isMapped(xcb_connection_t *c, xcb_window_t w)
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (!c || xcb_connection_has_error(c))
-        return false;
+    auto *attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attrs);
+    return viewable;
+}
+
+// The largest mapped top-level window on `c` (the display has no other window of that size:
+// the tray host's is a small panel), or 0.
+xcb_window_t largestWindow(xcb_connection_t *c)
+{
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const auto atom = [c](const char *name) {
-        auto *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return a;
-    };
-    const auto mapped = [c](xcb_window_t w) {
-        auto *attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attrs);
-        return viewable;
-    };
     xcb_window_t window = 0;
     int largest = 0;
     if (auto *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
@@ -137,13 +131,44 @@ bool closeMainWindow()
             auto *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
             const int area = g ? g->width * g->height : 0;
             std::free(g);
-            if (area > largest && mapped(kids[i])) {
+            if (area > largest && isMapped(c, kids[i])) {
                 largest = area;
                 window = kids[i];
             }
         }
         std::free(tree);
     }
+    return window;
+}
+
+// Clicks at `x`, `y` in the main window, as a user does (xdotool).
+bool clickInMainWindow(int x, int y)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c))
+        return false;
+    const xcb_window_t window = largestWindow(c);
+    xcb_disconnect(c);
+    return window && QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                                                   QString::number(window), QString::number(x),
+                                                                   QString::number(y), QStringLiteral("click"), QStringLiteral("1")}) == 0;
+}
+
+// Asks the largest mapped top-level window to close, as a window manager's close button does,
+// and waits until it is no longer mapped. False when there was none or it stayed.
+bool closeMainWindow()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c))
+        return false;
+    const auto atom = [c](const char *name) {
+        auto *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    const auto mapped = [c](xcb_window_t w) { return isMapped(c, w); };
+    const xcb_window_t window = largestWindow(c);
     bool closed = false;
     if (window) {
         xcb_client_message_event_t event{};
@@ -171,6 +196,10 @@ struct IdleRun {
     Shown shown = Shown::onScreen;
     bool keyring = false;                                // an unlocked keyring on its bus
     QByteArray marker = "[host] first frame on screen"; // then three seconds
+    // Then a click at this point of the window (when not null), and the first frame on
+    // screen of the page it opens (then the three seconds).
+    QPoint click = {};
+    QByteArray clickMarker = {};
 };
 
 struct Idle {
@@ -234,6 +263,15 @@ echo "[bench] pid $$"; exec "$@")";
     };
     Idle idle;
     bool ready = pid && painted;
+    if (ready && !how.click.isNull()) {
+        ready = clickInMainWindow(how.click.x(), how.click.y());
+        while (ready && wait.elapsed() < 30000 && !out.contains(how.clickMarker)) {
+            if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning)
+                break;
+            out += p.readAll();
+        }
+        ready = out.contains(how.clickMarker);
+    }
     if (ready) {
         QThread::msleep(3000);
         if (how.shown == Shown::hiddenToTray) {
@@ -271,7 +309,10 @@ void signedIn(const QDir &bin, const QString &bare, const QProcessEnvironment &s
 {
     const QString program = bin.filePath(QStringLiteral("quillmor"));
     const IdleRun overview{.keyring = true, .marker = "[overview] first data frame on screen"};
-    std::vector<double> onOverview, base, rss, anon, baseRss, baseAnon;
+    // The sidebar's assistant entry, second under the account switcher.
+    const IdleRun assistant{.keyring = true, .marker = overview.marker, .click = QPoint(84, 118),
+                            .clickMarker = "[assistant] first frame on screen"};
+    std::vector<double> onOverview, onAssistant, base, rss, anon, baseRss, baseAnon;
     for (int i = 0; i < 3; ++i) {
         const Idle b = idleOf(bare, stored, 5, {.keyring = true});
         base.push_back(b.share);
@@ -281,10 +322,14 @@ void signedIn(const QDir &bin, const QString &bare, const QProcessEnvironment &s
         onOverview.push_back(o.share);
         rss.push_back(o.rssKiB / 1024.0);
         anon.push_back(o.anonKiB / 1024.0);
+        onAssistant.push_back(idleShare(program, stored, 5, assistant));
     }
     std::printf("idle: signed in on the overview, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% "
                 "(aim: none)\n",
                 median(onOverview), median(base));
+    std::printf("idle: signed in on the assistant page, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% "
+                "(aim <= 0.5 %%)\n",
+                median(onAssistant), median(base));
     std::printf("memory: signed in on the overview, resident  quillmor %6.1f MB, bare Qt window %6.1f MB, ratio %.2f (aim <= 1.6); "
                 "anonymous %5.1f MB against %5.1f MB\n",
                 median(rss), median(baseRss), median(rss) / median(baseRss), median(anon), median(baseAnon));
@@ -317,7 +362,8 @@ void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironme
     std::fflush(stdout);
 }
 
-void startUp(const QDir &bin, const QString &bare)
+// With `idleOnly`, only the idle and memory figures.
+void startUp(const QDir &bin, const QString &bare, bool idleOnly)
 {
     QTemporaryDir home;
     QProcess standin;
@@ -350,6 +396,13 @@ void startUp(const QDir &bin, const QString &bare)
             bench::fail("the session could not be stored");
     }
     std::vector<double> ours, base;
+    if (idleOnly) {
+        signedIn(bin, bare, env);
+        idleOnWelcome(bin, bare, env);
+        standin.kill();
+        standin.waitForFinished(3000);
+        return;
+    }
     {
         // A home of its own with an empty keyring: the program opens on the welcome page.
         QTemporaryDir signedOutHome;
@@ -387,6 +440,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QDir bin(QCoreApplication::applicationDirPath());
-    startUp(bin, bin.filePath(QStringLiteral("bench_bare_window")));
+    // "idle": only the idle and memory figures, for a quick look at them.
+    startUp(bin, bin.filePath(QStringLiteral("bench_bare_window")), app.arguments().contains(QStringLiteral("idle")));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "features/assistant/assistant_controller.h"
 #include "features/assistant/assistant_parts.h"
 #include "ui/layout/lazy_list.h"
+#include "ui/first_frame.h"
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
@@ -179,6 +180,7 @@ AssistantScreen::AssistantScreen(QWidget *parent) : ui::AuroraBackground(0.6, pa
     });
     // Right after the page is built, not inside its construction.
     QTimer::singleShot(0, this, [this] { async::detach(controller().loadConfig(), kScreenArea); });
+    ui::logFirstFrameOnScreen(this, "[assistant] first frame on screen");
 }
 
 AssistantScreen::~AssistantScreen()

@@ -16,6 +16,17 @@ constexpr qreal kRingTurnMs = 60000;
 constexpr qreal kArcRadius = 0.39;  // of the size
 constexpr qreal kRingRadius = 0.47; // of the size
 constexpr qreal kArcWidth = 2.5;
+
+// The ring of pixels `radius` ± `margin` around the orb's middle: outside it a turned layer
+// is clear.
+QRegion annulus(const QRect &square, qreal radius, qreal margin)
+{
+    const QPointF c = QRectF(square).center();
+    const auto disc = [&c](qreal r) {
+        return QRegion(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse);
+    };
+    return disc(radius + margin) - disc(std::max<qreal>(0, radius - margin));
+}
 } // namespace
 
 Orb::Orb(qreal size, QWidget *parent) : KitWidget(parent), m_size(size)
@@ -34,6 +45,10 @@ Orb::Orb(qreal size, QWidget *parent) : KitWidget(parent), m_size(size)
     const QPoint c(width() / 2, height() / 2);
     const int half = std::max(0, int(std::floor(inner)));
     m_band = QRegion(rect()) - QRegion(c.x() - half, c.y() - half, 2 * half, 2 * half);
+    // Where each turned layer has pixels, with room for the pen, its cap and the smoothing:
+    // only there is a layer drawn turned, a tenth of the band.
+    m_ringArea = annulus(rect(), kRingRadius * size, 3);
+    m_arcArea = annulus(rect(), kArcRadius * size, kArcWidth + 2);
 }
 
 Orb::~Orb() = default;
@@ -184,8 +199,9 @@ void Orb::paintEvent(QPaintEvent *e)
     // turned layers' own square edge is not smoothed (they are clear there), the images
     // themselves are.
     const qreal band = 32 / devicePixelRatioF();
-    auto turned = [&](const QImage &img, qreal turns) {
+    auto turned = [&](const QImage &img, qreal turns, const QRegion &area) {
         p.save();
+        p.setClipRegion(area, Qt::IntersectClip);
         p.translate(c);
         p.rotate(turns * 360.0);
         p.translate(-c);
@@ -198,8 +214,8 @@ void Orb::paintEvent(QPaintEvent *e)
             continue;
         p.setClipRect(rows);
         p.drawImage(QPointF(0, 0), m_base);
-        turned(m_ring, -b); // anticlockwise, once a minute
-        turned(m_arc, a);   // clockwise every 9 s
+        turned(m_ring, -b, m_ringArea); // anticlockwise, once a minute
+        turned(m_arc, a, m_arcArea);    // clockwise every 9 s
     }
 }
 

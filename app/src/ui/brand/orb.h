@@ -51,6 +51,8 @@ private:
     QElapsedTimer m_clock; // since the turning last (re)started
     QBasicTimer m_frames;
     QRegion m_band;        // what a frame changes: the square without the still middle
+    QRegion m_ringArea;    // where the turned ring has pixels
+    QRegion m_arcArea;     // where the turned arc has pixels
     QImage m_base;         // background, halo and core
     QImage m_ring;         // the dashes, turned as a whole
     QImage m_arc;
