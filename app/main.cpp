@@ -10,6 +10,7 @@
 #include "core/engine_context.h"
 #include "core/env.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include "core/prefs.h"
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
@@ -54,8 +55,12 @@ QCoro::Task<> loadDateData()
 // update card. Handed over before the root view is built.
 void installDesktopParts()
 {
-    QuillmorApp::setBridgeFactory([](QWidget *gate, QuillmorApp::OpenCallback open) -> QWidget * {
-        return new DesktopBridge(gate, [open](QString link) { open(link); });
+    QuillmorApp::setBridgeFactory([](QWidget *gate, QuillmorApp::OpenCallback open) -> QuillmorApp::Bridge {
+        auto *bridge = new DesktopBridge(gate, [open](QString link) { open(link); });
+        return {bridge, [held = QPointer(bridge)](const QString &link) {
+                    if (held)
+                        held->showAt(link);
+                }};
     });
     DesktopFrame::setUpdateCardFactory([]() -> QWidget * { return UpdateCard::forSidebar(); });
 }
@@ -113,7 +118,7 @@ QCoro::Task<> main()
         startApiClient();
         providers::appContainer = std::make_unique<state::Container>(&providers::retryPolicy);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[app] start-up failed:" << e.what();
+        logging::warning(lcApp()) << "[app] start-up failed:" << e.what();
         failureHandler()(1);
         co_return;
     }
@@ -128,6 +133,7 @@ QCoro::Task<> main()
 extern "C" __attribute__((visibility("default"))) int quillmor_app_entry(engine::Engine *engine)
 {
     qm::EngineContext::set(engine);
+    qm::logging::showAreaLinesPlain();
     qm::async::detach(qm::main::main(), QStringLiteral("app"));
     return 0;
 }

@@ -1,9 +1,10 @@
 // 1,000 concurrent GETs of a 200-site list through Api, against the same requests made with
 // a bare QNetworkAccessManager in the same run, both against the stand-in service running as
-// its own process. Prints the medians of several interleaved rounds and their ratio: the
+// its own process, every reply distinct. Prints the medians of several interleaved rounds and their ratio: the
 // wall time of a round and the client's CPU time per request (this process's, the stand-in
 // works in its own).
 #include "bench_wait.h"
+#include "distinct_replies.h"
 #include "core/api/api_client.h"
 #include "core/api/client.h"
 #include "core/app_version.h"
@@ -166,6 +167,7 @@ int main(int argc, char **argv)
     if (origin.isEmpty())
         bench::fail("the stand-in did not start");
     qputenv("QUILLMOR_SERVICE_URL", origin.toUtf8());
+    bench::distinctAnswers(origin, QStringLiteral("sites"));
 
     // Secure storage answers from memory: the session is written there on sign-in.
     engine::Engine engine{engine::EngineProject{}};

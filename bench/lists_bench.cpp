@@ -9,6 +9,7 @@
 // do not carry over; the parent prints one line per figure with its ratio.
 #include "bench_run.h"
 #include "card_lists.h"
+#include "distinct_replies.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -501,6 +502,38 @@ Side oursCards(const QString &list, int rows)
     return s;
 }
 
+// The reply of round `round`: the same rows, each marked with the round, so that no round
+// is answered byte for byte as an earlier one (a client may keep what it decoded of a
+// reply that did not change).
+QJsonValue markRound(const QJsonValue &doc, int round)
+{
+    const auto mark = [round](QJsonArray rows) {
+        for (auto &&v : rows) {
+            QJsonObject o = v.toObject();
+            o.insert(QStringLiteral("benchRound"), round);
+            v = o;
+        }
+        return rows;
+    };
+    if (doc.isArray())
+        return mark(doc.toArray());
+    QJsonObject o = doc.toObject();
+    for (const char *key : {"issues", "keywords", "tasks", "content", "social"})
+        if (o.value(QLatin1String(key)).isArray())
+            o.insert(QLatin1String(key), mark(o.value(QLatin1String(key)).toArray()));
+    return o;
+}
+
+// Every round's reply of its own, scripted when the round forgets the last one.
+void answerEachRound(Side &side, qm::standin::Server &server, const QString &list, const QJsonValue &doc)
+{
+    side.forget = [forget = side.forget, &server, list, doc, round = 0]() mutable {
+        server.clearScripts();
+        server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", markRound(doc, round++)}}).repeat(0));
+        forget();
+    };
+}
+
 // One list, size and side in this process; prints "RESULT first keystroke memory widgets clear
 // scroll-cpu slow-steps".
 int runOne(const QString &list, int n, bool plain)
@@ -511,7 +544,7 @@ int runOne(const QString &list, int n, bool plain)
     qm::standin::Server &server = run.server;
 
     const QJsonValue doc = bench::cards::isCardList(list) ? bench::cards::documentOf(list, n) : documentOf(list, rowsOf(list, n));
-    server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
+    server.script(bench::distinctAnswer(pathOf(list), doc));
 
     bench::PageRoot root;
     auto *layout = new QVBoxLayout(&root);
@@ -528,6 +561,7 @@ int runOne(const QString &list, int n, bool plain)
     Side side = plain ? base.side(list, query) : ours(list, doc);
     if (bench::cards::isCardList(list))
         side.keystroke = nullptr;
+    answerEachRound(side, server, list, doc);
     const int rounds = n >= 10000 ? 3 : 5;
     const Figures f = measure(&root, side, rounds);
     if (f.first.empty()) {
@@ -547,7 +581,7 @@ int grabPictures(const QString &list, const QString &mode, int width, const QStr
 {
     bench::SignedInRun run;
     const QJsonValue doc = documentOf(list, rowsOf(list, 1000));
-    run.server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
+    run.server.script(bench::distinctAnswer(pathOf(list), doc));
     bench::PageRoot root;
     auto *layout = new QVBoxLayout(&root);
     layout->setContentsMargins(0, 0, 0, 0);

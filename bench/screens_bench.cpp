@@ -9,6 +9,7 @@
 // of the issue groups, and the plain keystroke a QSortFilterProxyModel's filter. Prints
 // medians of several rounds and each figure's ratio to its own plain form.
 #include "bench_run.h"
+#include "distinct_replies.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -315,9 +316,8 @@ int main(int argc, char **argv)
     QJsonArray sites;
     for (int i = 0; i < kSites; ++i)
         sites.append(benchSite(i));
-    server.script(qm::standin::Script::answer("sites", 200, QJsonObject{{"ok", true}, {"data", sites}}).repeat(0));
-    server.script(
-        qm::standin::Script::answer("sites/" + kBenchSite, 200, QJsonObject{{"ok", true}, {"data", benchDetail()}}).repeat(0));
+    server.script(bench::distinctAnswer(QStringLiteral("sites"), sites));
+    server.script(bench::distinctAnswer("sites/" + kBenchSite, benchDetail()));
 
     Bench b;
     b.root = std::make_unique<bench::PageRoot>();

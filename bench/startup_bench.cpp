@@ -1,15 +1,15 @@
-// Time from process start to the first frame painted into the mapped window: the program
-// against a bare Qt window program, both stopping at that same point, median of 10 runs
-// each, interleaved, in one invocation. Each run has a session bus of its own
-// (dbus-run-session), so no run pays for a D-Bus autolaunch. Then a start with a stored
-// session, to the overview's first data frame on screen, against the bare window: each run
-// on its own bus with its own unlocked keyring over one private home whose keyring holds
-// the session (signed in once by bench_session_seed), against one stand-in; the clock starts
-// when the keyring answers, just before the program starts. Last, the program idle on the
-// welcome page (signed out): the share of a core it uses while nothing happens, against
-// the bare window doing the same; then the same with the window closed to the tray (a tray
-// host, Debian's trayer, beside each run) and hidden. Needs a display (Xvfb) without a window
-// manager.
+// Time from the start of the program to the first frame on screen that shows the module's
+// own page, against a bare Qt window program to its first frame, median of 10 runs each,
+// interleaved, in one invocation. Each run has a session bus of its own (dbus-run-session)
+// with its own unlocked keyring over a private home, and the clock starts when the keyring
+// answers, just before the program starts. Signed out (nothing stored), the program's end
+// point is the first frame that shows the welcome page; with a stored session (signed in
+// once by bench_session_seed, against one stand-in) it is the first frame that shows the
+// overview's data. The host's own first paint comes before the module has built anything
+// and is no end point. Last, the program idle on the welcome page (signed out): the share
+// of a core it uses while nothing happens, against the bare window doing the same; then
+// the same with the window closed to the tray (a tray host, Debian's trayer, beside each
+// run) and hidden. Needs a display (Xvfb) without a window manager.
 #include "bench_wait.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +19,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QStandardPaths>
 #include <csignal>
 #include <xcb/xcb.h>
 #include <unistd.h>
@@ -31,16 +30,17 @@
 
 namespace {
 
-// Starts a session bus's unlocked keyring, says so, then runs the program.
-const char *const kKeyringThenRun = R"(
+// Starts a session bus's unlocked keyring.
+const char *const kUnlockKeyring = R"(
 echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
 for i in $(seq 1 100); do
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
   sleep 0.05
 done
-echo "[bench] keyring ready"
-exec "$@")";
+)";
+// The keyring, then says so and runs the program.
+const QString kKeyringThenRun = QString::fromLatin1(kUnlockKeyring) + QStringLiteral("echo \"[bench] keyring ready\"\nexec \"$@\"");
 
 // Ends a run's process group (the bus runner, its bus, a keyring and the program) at once.
 void endGroup(QProcess &p)
@@ -59,7 +59,7 @@ double timeWithKeyring(const QString &program, const QProcessEnvironment &env, c
     p.setProcessEnvironment(env);
     p.setChildProcessModifier([] { ::setsid(); });
     p.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-                                                 QString::fromLatin1(kKeyringThenRun), QStringLiteral("_"), program});
+                                                 kKeyringThenRun, QStringLiteral("_"), program});
     QElapsedTimer wait, clock;
     wait.start();
     QByteArray out;
@@ -85,38 +85,6 @@ double timeWithKeyring(const QString &program, const QProcessEnvironment &env, c
         std::fprintf(stderr, "%s\n%s did not reach \"%s\" within 30 s\n", out.right(2000).constData(), qPrintable(program),
                      marker.constData());
         bench::fail("a stored-session run never reached its end point");
-    }
-    return ms;
-}
-
-double timeToFirstFrame(const QString &program)
-{
-    static const QString busRunner = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    // A process group of its own: the bus runner, its bus and the program end together.
-    p.setChildProcessModifier([] { ::setsid(); });
-    QElapsedTimer clock;
-    clock.start();
-    if (busRunner.isEmpty())
-        p.start(program, {});
-    else
-        p.start(busRunner, {QStringLiteral("--"), program});
-    QByteArray out;
-    double ms = -1;
-    while (clock.elapsed() < 20000) {
-        if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning)
-            break;
-        out += p.readAll();
-        if (out.contains("[host] first frame on screen")) {
-            ms = clock.nsecsElapsed() / 1e6;
-            break;
-        }
-    }
-    endGroup(p);
-    if (ms < 0) {
-        std::fprintf(stderr, "%s never reached its first frame within 20 s (is there a display?)\n", qPrintable(program));
-        bench::fail("a run never reached its first frame");
     }
     return ms;
 }
@@ -198,37 +166,53 @@ bool closeMainWindow()
 
 enum class Shown { onScreen, hiddenToTray };
 
+// How an idle run starts and when it is settled.
+struct IdleRun {
+    Shown shown = Shown::onScreen;
+    bool keyring = false;                                // an unlocked keyring on its bus
+    QByteArray marker = "[host] first frame on screen"; // then three seconds
+};
+
+struct Idle {
+    double share = -1; // percent of one core
+    long rssKiB = 0;   // resident memory at the end
+    long anonKiB = 0;  // of it anonymous (heap, stacks)
+};
+
 // The share of one core (percent) the program used over `seconds`, from three seconds after
-// its first frame (and, hidden, two more after its window closed to the tray): user and
-// system time of the process, read from /proc.
-double idleShare(const QString &program, QProcessEnvironment env, double seconds, Shown shown = Shown::onScreen)
+// its marker (and, hidden, two more after its window closed to the tray): user and system
+// time of the process, read from /proc; and its resident memory at the end.
+Idle idleOf(const QString &program, QProcessEnvironment env, double seconds, const IdleRun &how = {})
 {
     const char *const kSayPidThenRun = R"(echo "[bench] pid $$"; exec "$@")";
+    const QString keyringSayPidThenRun = QString::fromLatin1(kUnlockKeyring) + QString::fromLatin1(kSayPidThenRun);
     // The tray host first: the program looks for a tray when it starts.
     const char *const kTrayThenRun = R"(
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 --transparent false >/dev/null 2>&1 &
 for i in $(seq 1 100); do xdotool search --name '^panel$' >/dev/null 2>&1 && break; sleep 0.05; done
 echo "[bench] pid $$"; exec "$@")";
+    const QString script = how.shown == Shown::hiddenToTray ? QString::fromLatin1(kTrayThenRun)
+                           : how.keyring                    ? keyringSayPidThenRun
+                                                            : QString::fromLatin1(kSayPidThenRun);
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setProcessEnvironment(env);
     p.setChildProcessModifier([] { ::setsid(); });
     p.start(QStringLiteral("dbus-run-session"),
-            {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-             QString::fromLatin1(shown == Shown::onScreen ? kSayPidThenRun : kTrayThenRun), QStringLiteral("_"), program});
+            {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("_"), program});
     static const QRegularExpression pidLine(QStringLiteral("\\[bench\\] pid (\\d+)"));
     QByteArray out;
     QElapsedTimer wait;
     wait.start();
     long pid = 0;
     bool painted = false;
-    while (wait.elapsed() < 20000 && !(pid && painted)) {
+    while (wait.elapsed() < 30000 && !(pid && painted)) {
         if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning)
             break;
         out += p.readAll();
         if (const auto m = pidLine.match(QString::fromLatin1(out)); m.hasMatch())
             pid = m.captured(1).toLong();
-        painted = out.contains("[host] first frame on screen");
+        painted = out.contains(how.marker);
     }
     const auto cpuTicks = [pid] {
         QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -239,11 +223,20 @@ echo "[bench] pid $$"; exec "$@")";
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
         return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : -1.0;
     };
-    double share = -1;
+    const auto statusKiB = [pid](const QByteArray &field) {
+        QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0L;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith(field + ':'))
+                return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLong();
+        return 0L;
+    };
+    Idle idle;
     bool ready = pid && painted;
     if (ready) {
         QThread::msleep(3000);
-        if (shown == Shown::hiddenToTray) {
+        if (how.shown == Shown::hiddenToTray) {
             ready = closeMainWindow();
             QThread::msleep(2000);
         }
@@ -255,14 +248,47 @@ echo "[bench] pid $$"; exec "$@")";
         QThread::msleep(qint64(seconds * 1000));
         const double after = cpuTicks();
         if (before >= 0 && after >= 0)
-            share = (after - before) / double(sysconf(_SC_CLK_TCK)) / (clock.nsecsElapsed() / 1e9) * 100;
+            idle.share = (after - before) / double(sysconf(_SC_CLK_TCK)) / (clock.nsecsElapsed() / 1e9) * 100;
+        idle.rssKiB = statusKiB("VmRSS");
+        idle.anonKiB = statusKiB("RssAnon");
     }
     endGroup(p);
-    if (share < 0) {
+    if (idle.share < 0) {
         std::fprintf(stderr, "%s\n%s: no idle figure\n", out.right(2000).constData(), qPrintable(program));
-        bench::fail("an idle run did not reach its first frame, or did not stay running with its window hidden");
+        bench::fail("an idle run did not reach its marker, or did not stay running with its window hidden");
     }
-    return share;
+    return idle;
+}
+
+double idleShare(const QString &program, const QProcessEnvironment &env, double seconds, const IdleRun &how = {})
+{
+    return idleOf(program, env, seconds, how).share;
+}
+
+// Signed in with the stored session: idle on the overview and the resident memory there,
+// each against the bare window.
+void signedIn(const QDir &bin, const QString &bare, const QProcessEnvironment &stored)
+{
+    const QString program = bin.filePath(QStringLiteral("quillmor"));
+    const IdleRun overview{.keyring = true, .marker = "[overview] first data frame on screen"};
+    std::vector<double> onOverview, base, rss, anon, baseRss, baseAnon;
+    for (int i = 0; i < 3; ++i) {
+        const Idle b = idleOf(bare, stored, 5, {.keyring = true});
+        base.push_back(b.share);
+        baseRss.push_back(b.rssKiB / 1024.0);
+        baseAnon.push_back(b.anonKiB / 1024.0);
+        const Idle o = idleOf(program, stored, 5, overview);
+        onOverview.push_back(o.share);
+        rss.push_back(o.rssKiB / 1024.0);
+        anon.push_back(o.anonKiB / 1024.0);
+    }
+    std::printf("idle: signed in on the overview, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% "
+                "(aim: none)\n",
+                median(onOverview), median(base));
+    std::printf("memory: signed in on the overview, resident  quillmor %6.1f MB, bare Qt window %6.1f MB, ratio %.2f (aim <= 1.6); "
+                "anonymous %5.1f MB against %5.1f MB\n",
+                median(rss), median(baseRss), median(rss) / median(baseRss), median(anon), median(baseAnon));
+    std::fflush(stdout);
 }
 
 void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironment &stored)
@@ -276,14 +302,14 @@ void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironme
         base.push_back(idleShare(bare, env, 5));
         ours.push_back(idleShare(bin.filePath(QStringLiteral("quillmor")), env, 5));
     }
-    std::printf("idle: welcome page, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% (aim <= 5 %%)\n",
+    std::printf("idle: welcome page, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% (aim <= 2 %%)\n",
                 median(ours), median(base));
     std::fflush(stdout);
     ours.clear();
     base.clear();
     for (int i = 0; i < 3; ++i) {
-        base.push_back(idleShare(bare, env, 5, Shown::hiddenToTray));
-        ours.push_back(idleShare(bin.filePath(QStringLiteral("quillmor")), env, 5, Shown::hiddenToTray));
+        base.push_back(idleShare(bare, env, 5, {.shown = Shown::hiddenToTray}));
+        ours.push_back(idleShare(bin.filePath(QStringLiteral("quillmor")), env, 5, {.shown = Shown::hiddenToTray}));
     }
     std::printf("idle: hidden to the tray from the welcome page, share of one core over 5 s  quillmor %5.1f %%, "
                 "bare Qt window %5.1f %% (aim: none)\n",
@@ -291,7 +317,7 @@ void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironme
     std::fflush(stdout);
 }
 
-void storedSession(const QDir &bin, const QString &bare)
+void startUp(const QDir &bin, const QString &bare)
 {
     QTemporaryDir home;
     QProcess standin;
@@ -318,21 +344,39 @@ void storedSession(const QDir &bin, const QString &bare)
         seed.setProcessEnvironment(env);
         seed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         seed.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-                                                        QString::fromLatin1(kKeyringThenRun), QStringLiteral("_"),
+                                                        kKeyringThenRun, QStringLiteral("_"),
                                                         bin.filePath(QStringLiteral("bench_session_seed"))});
         if (!seed.waitForFinished(60000) || seed.exitCode() != 0)
             bench::fail("the session could not be stored");
     }
     std::vector<double> ours, base;
+    {
+        // A home of its own with an empty keyring: the program opens on the welcome page.
+        QTemporaryDir signedOutHome;
+        QProcessEnvironment signedOut = env;
+        usePrivateHome(signedOut, signedOutHome.path());
+        for (int i = 0; i < 10; ++i) {
+            base.push_back(timeWithKeyring(bare, signedOut, "[host] first frame on screen"));
+            ours.push_back(timeWithKeyring(bin.filePath(QStringLiteral("quillmor")), signedOut, "[welcome] first frame on screen"));
+        }
+        const double o = median(ours), b = median(base);
+        std::printf("start-up: signed out to the welcome page's first frame  quillmor %7.1f ms, bare Qt window %7.1f ms, "
+                    "ratio %.2f (aim <= 1.3)\n",
+                    o, b, o / b);
+        std::fflush(stdout);
+    }
+    ours.clear();
+    base.clear();
     for (int i = 0; i < 10; ++i) {
         base.push_back(timeWithKeyring(bare, env, "[host] first frame on screen"));
         ours.push_back(timeWithKeyring(bin.filePath(QStringLiteral("quillmor")), env, "[overview] first data frame on screen"));
     }
     const double o = median(ours), b = median(base);
     std::printf("start-up: stored session to the overview's first data frame  quillmor %7.1f ms, bare Qt window %7.1f ms, "
-                "ratio %.2f\n",
+                "ratio %.2f (aim <= 2.0)\n",
                 o, b, o / b);
     std::fflush(stdout);
+    signedIn(bin, bare, env);
     idleOnWelcome(bin, bare, env);
     standin.kill();
     standin.waitForFinished(3000);
@@ -343,17 +387,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QDir bin(QCoreApplication::applicationDirPath());
-    const QString quillmor = bin.filePath(QStringLiteral("quillmor"));
-    const QString bare = bin.filePath(QStringLiteral("bench_bare_window"));
-    std::vector<double> ours, base;
-    for (int i = 0; i < 10; ++i) {
-        base.push_back(timeToFirstFrame(bare));
-        ours.push_back(timeToFirstFrame(quillmor));
-    }
-    const double o = median(ours), b = median(base);
-    std::printf("start-up: first frame on screen   quillmor %7.1f ms, bare Qt window %7.1f ms, ratio %.2f (aim <= 1.3)\n", o, b,
-                o / b);
-    std::fflush(stdout);
-    storedSession(bin, bare);
+    startUp(bin, bin.filePath(QStringLiteral("bench_bare_window")));
     return 0;
 }

@@ -20,6 +20,8 @@ Engine::~Engine()
 {
     // The module's widgets go before the channels they may still call. The module itself
     // stays loaded: its coroutine frames may outlive this object until the process ends.
+    for (PluginRegistrar *registrar : m_registrars)
+        registrar->forgetView();
     delete m_view;
     m_view = nullptr;
     qDeleteAll(m_registrars);

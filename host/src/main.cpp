@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <future>
 #include <iostream>
@@ -18,12 +19,17 @@ void resyncEngineStreams()
     std::cout.flush();
     std::cerr.flush();
 }
-// The same images that are installed as the desktop's theme icons.
+// The same images that are installed as the desktop's theme icons. Read as the PNGs they
+// are: left to guess, the reader loads every image-format plugin of the system to ask each
+// whether it reads PNG.
 QList<QImage> applicationIconImages()
 {
     QList<QImage> images;
-    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
-        images << QImage(QStringLiteral(":/resources/icons/quillmor-%1.png").arg(size));
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        QImageReader reader(QStringLiteral(":/resources/icons/quillmor-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        images << reader.read();
+    }
     return images;
 }
 

@@ -56,7 +56,7 @@ class A11yWalkTest : public QObject {
     QStringList walk(apptest::Shown &s, const QString &location)
     {
         s.router()->go(location);
-        apptest::settle(60);
+        apptest::settle();
         // Data pages: wait for the loading placeholders to go (an error box is a page too).
         const bool settled = qmtest::spinUntil(
             [&] {
@@ -66,7 +66,7 @@ class A11yWalkTest : public QObject {
                 return true;
             },
             5000);
-        apptest::settle(60);
+        QM_WAIT_OR_FAIL([] { return qmtest::animationsDone(); }, 5000);
         QStringList faults;
         if (!settled)
             faults << location + QStringLiteral(": still loading after 5 s");

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <engine/method_channel.h>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QTest>
 #include <memory>
@@ -92,11 +93,17 @@ struct Shown {
     QString pageName() const { return page() ? page()->objectName() : QString(); }
 };
 
-// Lets deferred deletions and queued work happen.
-inline void settle(int ms = 30)
+// Lets queued work happen (posted events, queued calls, zero-time timers, and what they
+// queue in turn), then deferred deletions: a trip through the queue, not a time.
+inline void settle()
 {
-    QTest::qWait(ms);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int round = 0; round < 3; ++round) {
+        bool reached = false;
+        QTimer::singleShot(0, qApp, [&reached] { reached = true; });
+        while (!reached)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 inline void AppFixture::resetWindow()

@@ -129,7 +129,7 @@ private Q_SLOTS:
         f.server->script(standin::Script::delayed(QStringLiteral("config"), 300));
         retry = gate.shownWidget()->findChild<ui::AppButton *>(QStringLiteral("maintenance.retry"));
         retry->accessiblePress();
-        apptest::settle(50);
+        QTRY_VERIFY(gate.shownWidget()->findChild<ui::AppButton *>(QStringLiteral("maintenance.retry"))->isBusy());
         retry = gate.shownWidget()->findChild<ui::AppButton *>(QStringLiteral("maintenance.retry"));
         QVERIFY(retry && retry->isBusy());
         QTRY_COMPARE_WITH_TIMEOUT(gate.outcome(), Outcome::page, 3000);

@@ -88,7 +88,7 @@ private Q_SLOTS:
         const QImage plain = shot(window);
         button->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(button->hasFocus());
-        QTest::qWait(50);
+        QTRY_VERIFY(qmtest::animationsDone(window));
         const QImage focused = shot(window);
         const QRect area(button->mapTo(window, QPoint(-24, -24)), button->size() + QSize(48, 48));
         QVERIFY(focused.copy(area).save(dir + QStringLiteral("/focus-button-%1.png").arg(theme)));
@@ -108,7 +108,7 @@ private Q_SLOTS:
         second->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(welcome->currentPage(), 1);
         QTRY_COMPARE(welcome->pager()->position(), 1.0);
-        QTest::qWait(50);
+        QTRY_VERIFY(qmtest::animationsDone(window));
         const QImage pageFocused = shot(window);
         const int py = second->height() / 2;
         const QColor around = at(pageFocused, second, {10, py});
@@ -153,11 +153,11 @@ private Q_SLOTS:
         QWidget *window = root.widget.get();
         for (QWidget *control : QList<QWidget *>{icon, caption}) {
             window->setFocus();
-            QTest::qWait(30);
+            QTRY_VERIFY(qmtest::animationsDone(window));
             const QImage plain = shot(window);
             control->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(control->hasFocus());
-            QTest::qWait(30);
+            QTRY_VERIFY(qmtest::animationsDone(window));
             const QImage focused = shot(window);
             QVERIFY2(ringWidth(plain, focused, control) >= 2, qPrintable(QString::number(ringWidth(plain, focused, control))));
             const QRect area(control->mapTo(window, QPoint(-12, -12)), control->size() + QSize(24, 24));

@@ -27,20 +27,21 @@ class KeyboardOnlyTest : public QObject {
     {
         QWidget *target = QApplication::focusWidget();
         QTest::keyClick(target ? target : s->window.get(), k, mods);
-        QTest::qWait(10);
+        apptest::settle();
     }
 
     // Tab (or Shift+Tab) until the focused widget announces `name`.
     bool tabTo(const QString &name, bool backwards = false, int limit = 250)
     {
         heard.clear();
-        // Offscreen, a rebuilt page can leave the window inactive; a desktop keeps it so.
-        if (!s->window->isActiveWindow()) {
-            QApplication::setActiveWindow(s->window.get());
-            if (!QTest::qWaitForWindowActive(s->window.get(), 1000))
-                qWarning("the window did not become active again");
-        }
         for (int i = 0; i < limit; ++i) {
+            // Offscreen, a rebuilt page can leave the window inactive, also a moment after the
+            // page changed; a desktop keeps it so.
+            if (!s->window->isActiveWindow()) {
+                QApplication::setActiveWindow(s->window.get());
+                if (!QTest::qWaitForWindowActive(s->window.get(), 1000))
+                    qWarning("the window did not become active again");
+            }
             if (announced(QApplication::focusWidget()).compare(name, Qt::CaseInsensitive) == 0)
                 return true;
             key(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
@@ -48,6 +49,14 @@ class KeyboardOnlyTest : public QObject {
             heard << (fw ? QString::fromLatin1(fw->metaObject()->className()) + QLatin1Char(':') + announced(fw)
                          : QStringLiteral("none active=%1").arg(s->window->isActiveWindow()));
         }
+        return false;
+    }
+    // A control the keyboard can reach announces `name` in the window.
+    bool offered(const QString &name) const
+    {
+        for (QWidget *w : s->window->findChildren<QWidget *>())
+            if (w->isVisible() && w->focusPolicy() & Qt::TabFocus && announced(w).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
         return false;
     }
     QString trail() const { return heard.mid(std::max<qsizetype>(0, heard.size() - 40)).join(QStringLiteral(" | ")); }
@@ -76,6 +85,7 @@ private Q_SLOTS:
         QVERIFY(at(QStringLiteral("/welcome")));
 
         // Welcome → sign-in page; the e-mail field has the focus when it opens.
+        QM_WAIT_OR_FAIL([&] { return offered(i18n::tr(QStringLiteral("auth.signIn"))); }, 10000);
         QVERIFY2(tabTo(i18n::tr(QStringLiteral("auth.signIn"))), qPrintable(trail()));
         key(Qt::Key_Space);
         QVERIFY(at(QStringLiteral("/login")));
@@ -88,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(at(QStringLiteral("/"), 10000));
 
         // A site from the sidebar (backwards from where the focus is, to use Shift+Tab too).
-        apptest::settle(200);
+        QM_WAIT_OR_FAIL([&] { return offered(QStringLiteral("Atlas Lojistik")); }, 10000);
         const QString site = QStringLiteral("Atlas Lojistik");
         QVERIFY2(tabTo(site, true), qPrintable(trail()));
         key(Qt::Key_Return);
@@ -96,7 +106,7 @@ private Q_SLOTS:
 
         // Start a crawl.
         const QString crawl = i18n::tr(QStringLiteral("sites.crawlNow"));
-        apptest::settle(300);
+        QM_WAIT_OR_FAIL([&] { return offered(crawl); }, 10000);
         QVERIFY2(tabTo(crawl), qPrintable(trail()));
         key(Qt::Key_Space);
         QVERIFY(qmtest::spinUntil([&] { return !f.requests(QStringLiteral("sites/5e1a00000005/crawl"), QStringLiteral("POST")).isEmpty(); }, 5000));
@@ -105,7 +115,7 @@ private Q_SLOTS:
         QVERIFY2(tabTo(QStringLiteral("Anadolu Dijital Ajans"), true), qPrintable(trail()));
         key(Qt::Key_Return);
         QVERIFY(at(QStringLiteral("/org-switcher")));
-        apptest::settle(100);
+        apptest::settle();
         key(Qt::Key_Escape);
         QVERIFY(at(QStringLiteral("/sites/5e1a00000005")));
 
@@ -113,7 +123,7 @@ private Q_SLOTS:
         QVERIFY2(tabTo(i18n::tr(QStringLiteral("settings.title"))), qPrintable(trail()));
         key(Qt::Key_Return);
         QVERIFY(at(QStringLiteral("/settings")));
-        apptest::settle(200);
+        QM_WAIT_OR_FAIL([&] { return offered(i18n::tr(QStringLiteral("auth.signOut"))); }, 10000);
         const QString signOut = i18n::tr(QStringLiteral("auth.signOut"));
         QVERIFY2(tabTo(signOut), qPrintable(trail()));
         key(Qt::Key_Return);

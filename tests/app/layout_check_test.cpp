@@ -102,7 +102,7 @@ class LayoutCheckTest : public QObject {
     {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            apptest::settle(100);
+            QM_WAIT_OR_FAIL([] { return qmtest::animationsDone(); }, 10000);
         }
     }
 
@@ -274,7 +274,9 @@ private Q_SLOTS:
         f.signInDemo();
         apptest::settle();
         s.router()->go(QStringLiteral("/sites/5e1a00000001"));
-        apptest::settle(100);
+        QTRY_VERIFY(s.window->findChild<DesktopFrame *>() && s.window->findChild<DesktopFrame *>()->findChild<QWidget *>(QStringLiteral("standInUpdateCard")));
+        // The site's page loaded, so that it takes no focus once the sidebar has it.
+        QTRY_VERIFY_WITH_TIMEOUT(s.page() && !loading(s.page()) && qmtest::animationsDone(), 10000);
         auto *frame = s.window->findChild<DesktopFrame *>();
         QVERIFY(frame);
         QVERIFY(frame->findChild<QWidget *>(QStringLiteral("standInUpdateCard")));

@@ -123,7 +123,7 @@ private Q_SLOTS:
         f.storage.delayMs = 0;
         // "me" answers in the end, and nothing is fetched again for it.
         QVERIFY(waitFor([] { return AuthStore::instance().value().user->contains("name"); }, 8000));
-        apptest::settle(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(f.requests(QStringLiteral("overview"), QStringLiteral("GET")).size(), 1);
         QCOMPARE(f.requests(QStringLiteral("sites"), QStringLiteral("GET")).size(), 1);
     }
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return s.router()->location() == QLatin1String("/welcome"); }, 5000));
         QVERIFY(f.requests(QStringLiteral("overview")).size() + f.requests(QStringLiteral("sites")).size() >= 2);
         QCOMPARE(f.requests(QStringLiteral("auth/refresh")).size(), 1);
-        apptest::settle(100);
+        QTRY_COMPARE(toastTexts().size(), 2);
         const auto toasts = Toast::entries();
         QCOMPARE(toastTexts(), (QStringList{i18n::tr(QStringLiteral("errors.deletionPending")),
                                             i18n::tr(QStringLiteral("errors.sessionExpired"))}));
@@ -217,7 +217,7 @@ private Q_SLOTS:
         // Later writes of the same session (the user, the organisations) fail too, untold.
         qmtest::wait(session::refreshMe());
         qmtest::wait(AuthStore::instance().settled());
-        apptest::settle(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(toastTexts(), QStringList{notice});
         QCOMPARE(Toast::entries().first()->kind(), ToastKind::info);
         f.storage.failWith.clear();

@@ -3,6 +3,7 @@
 // organisation, ready-made commands, and the local engine through a fake Claude Code.
 #include "test_main.h"
 #include "assistant_fixture.h"
+#include "core/api/calls_assistant.h"
 #include "core/state/subscription.h"
 #include "features/assistant/local_prompt.h"
 #include <QRegularExpression>
@@ -315,7 +316,7 @@ private Q_SLOTS:
         assistant().send(QStringLiteral("Slow question for A"));
         qmtest::wait(qm::session::switchOrg(kOrgB));
         QVERIFY(!assistantState().busy);
-        QTest::qWait(800);
+        qmtest::expectNothingFor(800);
         QVERIFY(assistantState().messages.isEmpty());
         QVERIFY(qmtest::storedChat(kOrgB).isEmpty());
         // The cancelled turn of A did not write either: its question was never stored.
@@ -365,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(assistantState().engine, QStringLiteral("server"));
         QVERIFY(!qmtest::storedChat(kOrgB).contains("engine"));
         assistant().setModel(QStringLiteral("quill-pro"));
-        QTest::qWait(20);
+        QTRY_COMPARE(qmtest::storedChat(kOrgB).value("model").toString(), QStringLiteral("quill-pro"));
         QCOMPARE(qmtest::storedChat(kOrgB).value("engine").toString(), QStringLiteral("server"));
         QCOMPARE(qmtest::storedChat(kOrgB).value("model").toString(), QStringLiteral("quill-pro"));
     }
@@ -719,7 +720,7 @@ private Q_SLOTS:
     void expansionPathEncodesItsValues()
     {
         const QJsonObject cmd{{"name", "seo round&x"}, {"args", QJsonObject{{"site", "a b+c.example"}, {"language", "tr"}}}};
-        const QString path = qm::local_prompt::expansionPath(cmd);
+        const QString path = qm::api::expansionPath(cmd);
         QCOMPARE(path, QStringLiteral("assistant?expand=seo%20round%26x&site=a%20b%2Bc.example&language=tr"));
         const QUrlQuery q(path.mid(path.indexOf('?') + 1));
         QCOMPARE(q.queryItemValue("site", QUrl::FullyDecoded), QStringLiteral("a b+c.example"));

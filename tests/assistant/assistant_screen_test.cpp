@@ -7,11 +7,15 @@
 #include "features/assistant/assistant_composer.h"
 #include "features/assistant/assistant_parts.h"
 #include "features/assistant/assistant_screen.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
 #include "ui/text_controller.h"
+#include <QAccessible>
 #include <QDir>
+#include <QJsonDocument>
+#include <QPicture>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -44,6 +48,46 @@ QStringList pickerLabels(const AssistantScreen *s)
 }
 
 QJsonObject step(const QString &tool) { return {{"type", "step"}, {"tools", QJsonArray{tool}}}; }
+
+// Whether some part of the widget is on screen in the chat's viewport.
+bool inView(const AssistantScreen *s, const QWidget *w)
+{
+    if (!w || !w->isVisible())
+        return false;
+    const QWidget *viewport = s->chatList()->viewport();
+    return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()).intersects(viewport->rect());
+}
+
+// The names and values on the accessibility tree below `a`.
+QStringList accessibleTexts(QAccessibleInterface *a)
+{
+    QStringList out;
+    if (!a)
+        return out;
+    out << a->text(QAccessible::Name) << a->text(QAccessible::Value);
+    for (int i = 0; i < a->childCount(); ++i)
+        out << accessibleTexts(a->child(i));
+    return out;
+}
+
+// An answer of about `bytes` of the Markdown the service writes, every block its own text.
+QString longAnswer(int bytes)
+{
+    QString out;
+    for (int i = 0; out.size() < bytes; ++i) {
+        switch (i % 4) {
+        case 0: out += QStringLiteral("## Part %1\n\n").arg(i); break;
+        case 1:
+            out += QStringLiteral("Block %1 looked into **site%1.example.com**, its `meta` tags and [the report](https://example.com/%1); "
+                                  "the text runs on so that it wraps over a few lines at the chat's width.\n\n")
+                       .arg(i);
+            break;
+        case 2: out += QStringLiteral("- Item %1 of the list\n- And one more for %1\n").arg(i); break;
+        default: out += QStringLiteral("1. Fix %1 first.\n2. Then the rest.\n\n").arg(i);
+        }
+    }
+    return out + QStringLiteral("The end of the answer.");
+}
 
 } // namespace
 
@@ -78,7 +122,7 @@ private Q_SLOTS:
         refused.times = 0;
         fx.service.server->script(refused);
         auto *screen = open();
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QVERIFY(!assistantState().config);
         QCOMPARE(cardTitles(screen), (QStringList{text("assistant.commands.seo_round"), text("assistant.commands.content_from_gap"),
                                                   text("assistant.commands.backlink_outreach"), text("assistant.commands.agent_tasks"),
@@ -243,7 +287,9 @@ private Q_SLOTS:
         qmtest::wait(qm::session::switchOrg(QStringLiteral("org_bosphorus")));
         auto *screen = open();
         configLoaded();
-        QTest::qWait(400); // the opening scroll is over
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->scrolling() && screen->chatList()->verticalScrollBar()->maximum() > 0
+                                     && screen->chatList()->verticalScrollBar()->value() == screen->chatList()->verticalScrollBar()->maximum(),
+                                 10000); // the opening scroll is over
         QScrollBar *bar = screen->chatList()->verticalScrollBar();
         const int before = bar->maximum();
         QVERIFY(before > 0);
@@ -254,7 +300,7 @@ private Q_SLOTS:
         screen->show();
         QVERIFY(qmtest::spinUntil([bar, before] { return bar->maximum() > before; }, 2000));
         QVERIFY(bar->maximum() > before);
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->scrolling() && bar->value() == bar->maximum(), 10000);
         QCOMPARE(bar->value(), bar->maximum());
     }
 
@@ -444,6 +490,138 @@ private Q_SLOTS:
         QVERIFY(spinning.isTurning());
     }
 
+    // However long the stored record, every message is there: the list builds the bubbles in
+    // view only, opens at the last answer and reads the first question at its top.
+    void aLongRecordShowsEveryMessage_data()
+    {
+        QTest::addColumn<int>("turns");
+        QTest::newRow("5 turns") << 5;
+        QTest::newRow("500 turns") << 500;
+    }
+    void aLongRecordShowsEveryMessage()
+    {
+        QFETCH(int, turns);
+        QJsonArray chat;
+        for (int i = 0; i < turns; ++i) {
+            chat.append(qm::AsMsg::user(QStringLiteral("Question %1").arg(i)).toJson());
+            chat.append(qm::AsMsg{"assistant", QStringLiteral("## Answer %1\n\nThe **sites** are fine.\n\n- one\n- two").arg(i),
+                                  QStringLiteral("quill-pro · 4 turns"), false}
+                            .toJson());
+        }
+        qmtest::storeChat(QStringLiteral("org_bosphorus"), {{"messages", chat}, {"engine", "server"}});
+        qmtest::wait(qm::session::switchOrg(QStringLiteral("org_bosphorus")));
+        auto *screen = open();
+        qm::ui::LazyList *list = screen->messageList();
+        QCOMPARE(list->count(), 2 * turns);
+        QScrollBar *bar = screen->chatList()->verticalScrollBar();
+        const int last = 2 * turns - 1;
+        QVERIFY(qmtest::spinUntil([&] { return inView(screen, list->rowWidget(last)) && bar->value() == bar->maximum(); }, 10000));
+        auto *end = qobject_cast<view::AssistantBubble *>(list->rowWidget(last));
+        QVERIFY(end);
+        QVERIFY(end->findChild<qm::ui::MarkdownText *>()->plainText().startsWith(QStringLiteral("Answer %1").arg(turns - 1)));
+        // A screen's worth of bubbles, not one per message.
+        QVERIFY2(list->widgetCount() <= std::min(2 * turns, 40), qPrintable(QString::number(list->widgetCount())));
+
+        bar->setValue(0);
+        QVERIFY(qmtest::spinUntil([&] { return inView(screen, list->rowWidget(0)) && inView(screen, list->rowWidget(1)); }, 10000));
+        auto *first = qobject_cast<view::UserBubble *>(list->rowWidget(0));
+        QVERIFY(first);
+        QCOMPARE(first->findChild<QLabel *>()->text(), QStringLiteral("Question 0"));
+        auto *answer = qobject_cast<view::AssistantBubble *>(list->rowWidget(1));
+        QVERIFY(answer);
+        QVERIFY(answer->findChild<qm::ui::MarkdownText *>()->plainText().startsWith(QStringLiteral("Answer 0\n")));
+        // The same on the accessibility tree: the list's first item is the first question.
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(a && a->childCount() > 0);
+        QVERIFY(accessibleTexts(a->child(0)).contains(QStringLiteral("Question 0")));
+    }
+
+    // Bubbles are made before they stand in the page, and still take its theme: an answer's
+    // text and an error's text in the theme's text colour, in both themes.
+    void bubblesTakeThePagesTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void bubblesTakeThePagesTheme()
+    {
+        QFETCH(bool, dark);
+        fx.screen.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
+        const QJsonArray chat{qm::AsMsg{"assistant", QStringLiteral("Plain and **bold**"), QStringLiteral("quill-pro"), false}.toJson(),
+                              qm::AsMsg::failure(QStringLiteral("It failed")).toJson()};
+        qmtest::storeChat(QStringLiteral("org_bosphorus"), {{"messages", chat}, {"engine", "server"}});
+        qmtest::wait(qm::session::switchOrg(QStringLiteral("org_bosphorus")));
+        auto *screen = open();
+        const auto answers = shown<view::AssistantBubble>(screen);
+        QCOMPARE(answers.size(), 2);
+        auto *md = answers[0]->findChild<qm::ui::MarkdownText *>();
+        QVERIFY(md);
+        const QColor text = md->th().text;
+        QCOMPARE(text, (dark ? qm::AppTheme::dark() : qm::AppTheme::light()).text);
+        const QList<qm::ui::TextSpan> spans = md->blockSpans(0);
+        QCOMPARE(spans.size(), 2);
+        QCOMPARE(spans[0].color, text);
+        QCOMPARE(spans[1].color, text);
+        auto *error = answers[1]->findChild<view::SelectableText *>();
+        QVERIFY(error);
+        QCOMPARE(error->label()->palette().color(QPalette::WindowText), text);
+        fx.screen.theme->setMode(qm::AppThemeMode::dark);
+    }
+
+    // A long answer comes in many pieces of the stream and ends shown whole: its whole text
+    // in its bubble, as tall as that text laid out at once, the list at its end.
+    void aStreamedLongAnswerEndsShownWhole_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("2 KB") << 2 * 1024;
+        QTest::newRow("200 KB") << 200 * 1024;
+    }
+    void aStreamedLongAnswerEndsShownWhole()
+    {
+        QFETCH(int, bytes);
+        const QString answer = longAnswer(bytes);
+        const QByteArray done = QJsonDocument(QJsonObject{{"type", "done"}, {"text", answer}, {"model", "quill-pro"}, {"turns", 2}})
+                                    .toJson(QJsonDocument::Compact)
+            + '\n';
+        QList<QByteArray> chunks = qmtest::ndjson({step(QStringLiteral("get_issues"))});
+        const qsizetype piece = done.size() / 16 + 1;
+        for (qsizetype at = 0; at < done.size(); at += piece)
+            chunks << done.mid(at, piece);
+        fx.service.server->script(Script::stream(QStringLiteral("assistant"), chunks, 5).onMethod("POST"));
+        auto *screen = open();
+        configLoaded();
+        assistant().send(QStringLiteral("Everything, please"));
+        qmtest::waitIdle();
+        qm::ui::LazyList *list = screen->messageList();
+        QCOMPARE(list->count(), 2);
+        QScrollBar *bar = screen->chatList()->verticalScrollBar();
+        QVERIFY(qmtest::spinUntil([&] { return inView(screen, list->rowWidget(1)) && bar->value() == bar->maximum(); }, 10000));
+        auto *bubble = qobject_cast<view::AssistantBubble *>(list->rowWidget(1));
+        QVERIFY(bubble);
+        auto *md = bubble->findChild<qm::ui::MarkdownText *>();
+        QVERIFY(md);
+        QCOMPARE(md->text(), answer);
+        QVERIFY(md->plainText().endsWith(QStringLiteral("\nThe end of the answer.")));
+
+        // The same text painted whole in one go lays out every block: the bubble's text comes
+        // to that height, and the list to its end.
+        qm::ui::MarkdownText whole(answer, 14);
+        whole.resize(md->width(), 4 * whole.heightForWidth(md->width()));
+        QPicture picture;
+        QPainter painter(&picture);
+        whole.render(&painter, QPoint(), QRegion(whole.rect()));
+        painter.end();
+        const int height = whole.heightForWidth(md->width());
+        QVERIFY(qmtest::spinUntil([&] { return md->height() == height && bar->value() == bar->maximum(); }, 10000));
+        QCOMPARE(md->height(), height);
+        QVERIFY(bubble->height() >= height);
+        QVERIFY(inView(screen, bubble));
+        // Its last line stands in the view.
+        const QWidget *viewport = screen->chatList()->viewport();
+        QVERIFY(md->mapTo(viewport, QPoint(0, md->height())).y() <= viewport->height());
+    }
+
     void pictures()
     {
         const QString dir = qEnvironmentVariable("QM_ASSISTANT_SHOTS_DIR");
@@ -485,7 +663,7 @@ private Q_SLOTS:
                                           : QStringLiteral("Which backlinks do we lose?"));
                     QVERIFY(qmtest::spinUntil([] { return assistantState().steps.size() == 2; }, 5000));
                 }
-                QTest::qWait(300);
+                QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(fx.screen.root.get()), 10000);
                 const QImage shot = fx.screen.root->grab().toImage();
                 QVERIFY(shot.save(QStringLiteral("%1/assistant-%2-%3.png").arg(dir, QLatin1String(theme)).arg(width)));
             }
@@ -495,7 +673,7 @@ private Q_SLOTS:
             assistant().clear();
             for (int width : {1360, 860}) {
                 open({width, 860});
-                QTest::qWait(200);
+                QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(fx.screen.root.get()), 10000);
                 QVERIFY(fx.screen.root->grab().toImage().save(
                     QStringLiteral("%1/assistant-welcome-%2-%3.png").arg(dir, QLatin1String(theme)).arg(width)));
             }

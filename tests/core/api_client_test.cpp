@@ -6,6 +6,7 @@
 #include "core/api/client.h"
 #include "core/auth/session.h"
 #include "core/i18n.h"
+#include "refresh_answers.h"
 #include "service_fixture.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -305,7 +306,9 @@ private Q_SLOTS:
         QCOMPARE(e.status, status);
         QCOMPARE(e.code, code);
         QCOMPARE(e.message, message);
-        QTest::qWait(20);
+        if (!readOnly)
+            qmtest::expectNothingFor(20);
+        QTRY_COMPARE(recorder.events.contains(AppEvent::readOnly), readOnly);
         QCOMPARE(recorder.events.contains(AppEvent::readOnly), readOnly);
         QCOMPARE(qm::client::errorMessage(std::make_exception_ptr(e)), message.isEmpty() ? qm::i18n::tr("errors.generic") : message);
     }
@@ -416,7 +419,7 @@ private Q_SLOTS:
             calls.push_back(Api::getJson(QString::fromLatin1(path)));
         for (auto &c : calls)
             QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(c))).status, 401);
-        QTest::qWait(50);
+        QTRY_VERIFY(recorder.events.size() >= 2);
         QCOMPARE(recorder.events, (QList<AppEvent>{AppEvent::deletionPending, AppEvent::sessionExpired}));
     }
 
@@ -449,6 +452,68 @@ private Q_SLOTS:
         QCOMPARE(*AuthStore::instance().value().refreshToken, refreshToken);
         // "org" absent keeps the current organisation.
         QCOMPARE(AuthStore::instance().value().org->value("id").toString(), QStringLiteral("org_anatolia"));
+    }
+
+    // Only the service's refusal of the refresh token ends the session. Without an answer
+    // the session and its stored entry stay as they were, every request that waited for
+    // the refresh fails with the outage's own error, and the next 401 refreshes again.
+    void anOutageKeepsTheSession_data() { qmtest::refreshAnswerRows(); }
+    void anOutageKeepsTheSession()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, signedOut);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, messageKey);
+        using namespace std::chrono_literals;
+        if (answer == QLatin1String("stall"))
+            fx.useClient({.requestTimeout = 1500ms});
+        signIn();
+        qmtest::wait(AuthStore::instance().settled());
+        const QString stored = fx.storage.entries.value("qm.auth");
+        const auto before = AuthStore::instance().value();
+        QVERIFY(!stored.isEmpty());
+        qmtest::EventRecorder recorder;
+        fx.server->expireAccessTokens();
+        fx.server->script(qmtest::refreshAnswer(answer));
+
+        std::vector<QCoro::Task<QJsonObject>> calls;
+        for (const char *path : {"me", "overview", "sites"})
+            calls.push_back(Api::getJson(QString::fromLatin1(path)));
+        for (auto &c : calls) {
+            const ApiError e = apiErrorOf(qmtest::failureOf(std::move(c)));
+            if (signedOut) {
+                QCOMPARE(e.status, 401);
+                continue;
+            }
+            QCOMPARE(e.status, status);
+            QCOMPARE(e.code, code);
+            QCOMPARE(e.message, qm::i18n::tr(messageKey));
+        }
+        // One refresh for the three (a closed connection is sent once more by QtNetwork).
+        const int refreshes = int(fx.requests("auth/refresh").size());
+        QCOMPARE(refreshes, answer == QLatin1String("drop") ? 2 : 1);
+        qmtest::wait(AuthStore::instance().settled());
+        if (signedOut) {
+            QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
+            QVERIFY(!fx.storage.entries.contains("qm.auth"));
+            QCOMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired});
+            return;
+        }
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
+        QCOMPARE(AuthStore::instance().value().token, before.token);
+        QCOMPARE(AuthStore::instance().value().refreshToken, before.refreshToken);
+        QCOMPARE(fx.storage.entries.value("qm.auth"), stored);
+        QVERIFY(recorder.events.isEmpty());
+
+        // The service answers again: the next 401 starts a refresh of its own.
+        fx.server->clearScripts();
+        QCOMPARE(qmtest::wait(Api::getJson(QStringLiteral("me"))).value("user").toObject().value("email").toString(),
+                 qmtest::kEmail);
+        QCOMPARE(fx.requests("auth/refresh").size(), refreshes + 1);
+        QCOMPARE(fx.requests("auth/refresh").last().status, 200);
+        QVERIFY(AuthStore::instance().value().token != before.token);
+        QVERIFY(recorder.events.isEmpty());
     }
 
     // Two programs on one stored session: the other one renewed it first, so the service
@@ -539,7 +604,7 @@ private Q_SLOTS:
         qmtest::failureOf(Api::getJson(path));
         QCOMPARE(fx.requests("auth/refresh").size(), refreshes ? 1 : 0);
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QVERIFY(recorder.events.isEmpty());
     }
 
@@ -551,7 +616,7 @@ private Q_SLOTS:
         QCOMPARE(fx.requests("auth/refresh").size(), 0);
         QCOMPARE(fx.requests("me").size(), 1);
         QVERIFY(fx.requests("me").first().header("authorization").isEmpty());
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QVERIFY(recorder.events.isEmpty());
     }
 
@@ -594,10 +659,12 @@ private Q_SLOTS:
         QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.generic")));
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
 
-        // The refresh carries the refresh token in its body.
+        // The refresh carries the refresh token in its body. A redirect is no refusal of it:
+        // the request fails with the redirect, and the session stays.
         fx.server->expireAccessTokens();
         redirect(QStringLiteral("auth/refresh"), QStringLiteral("auth/refresh"));
-        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview")))).status, 401);
+        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview")))).status, status);
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
         QCOMPARE(fx.requests("auth/refresh").size(), 1);
         QVERIFY2(other.log().isEmpty(), qPrintable(other.log().value(0).method + QLatin1Char(' ') + other.log().value(0).path));
     }

@@ -5,6 +5,7 @@
 #include "core/api/ndjson_reader.h"
 #include "core/auth/session.h"
 #include "core/i18n.h"
+#include "refresh_answers.h"
 #include "service_fixture.h"
 #include <QFile>
 #include <QJsonArray>
@@ -222,7 +223,7 @@ private Q_SLOTS:
             QCOMPARE(e.code, QStringLiteral("error"));
         }
         // A followed redirect would reach the other origin a moment later.
-        QTest::qWait(300);
+        qmtest::expectNothingFor(300);
         QVERIFY(other.log().isEmpty());
     }
 
@@ -321,6 +322,60 @@ private Q_SLOTS:
         QTRY_COMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired});
     }
 
+    // The stream's 401 as any request's: a refresh without an answer keeps the session and
+    // ends the stream with the outage's error; only a refusal signs out.
+    void aRefreshOutageKeepsTheSession_data() { qmtest::refreshAnswerRows(); }
+    void aRefreshOutageKeepsTheSession()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, signedOut);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, messageKey);
+        using namespace std::chrono_literals;
+        if (answer == QLatin1String("stall"))
+            fx.useClient({.requestTimeout = 1500ms});
+        signIn();
+        qmtest::wait(AuthStore::instance().settled());
+        const QString stored = fx.storage.entries.value("qm.auth");
+        QVERIFY(!stored.isEmpty());
+        qmtest::EventRecorder recorder;
+        fx.server->expireAccessTokens();
+        fx.server->script(qmtest::refreshAnswer(answer));
+
+        const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
+        QVERIFY(out.events.isEmpty());
+        try {
+            std::rethrow_exception(out.failure);
+        } catch (const ApiError &e) {
+            QCOMPARE(e.status, signedOut ? 401 : status);
+            if (!signedOut) {
+                QCOMPARE(e.code, code);
+                QCOMPARE(e.message, qm::i18n::tr(messageKey));
+            }
+        } catch (...) {
+            QFAIL("not an ApiError");
+        }
+        QCOMPARE(fx.requests("assistant", "POST").size(), 1);
+        qmtest::wait(AuthStore::instance().settled());
+        if (signedOut) {
+            QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
+            QVERIFY(!fx.storage.entries.contains("qm.auth"));
+            QCOMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired});
+            return;
+        }
+        QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
+        QCOMPARE(fx.storage.entries.value("qm.auth"), stored);
+        QVERIFY(recorder.events.isEmpty());
+
+        // Once the service answers, the next turn refreshes and streams.
+        fx.server->clearScripts();
+        const Outcome again = qmtest::wait(readAll(kChat, CancelHandle()));
+        QVERIFY(!again.failure);
+        QCOMPARE(again.events.last().value("type").toString(), QStringLiteral("done"));
+        QCOMPARE(fx.requests("auth/refresh").last().status, 200);
+    }
+
     void cancellingBeforeTheReplyEndsQuietly()
     {
         signIn();
@@ -338,7 +393,7 @@ private Q_SLOTS:
         fx.server->clearLog();
         const Outcome none = qmtest::wait(readAll(kChat, cancel));
         QVERIFY(!none.failure && none.events.isEmpty());
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QVERIFY(fx.requests("assistant").isEmpty());
     }
 
@@ -383,7 +438,7 @@ private Q_SLOTS:
             };
             QVERIFY(!qmtest::wait(first(stream)).isEmpty());
         } // the reader leaves after one event
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QCOMPARE(fx.requests("assistant").size(), 1);
     }
 };

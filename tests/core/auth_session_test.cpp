@@ -143,6 +143,39 @@ private Q_SLOTS:
         QCOMPARE(*s.value().user, (QJsonObject{{"email", qmtest::kEmail}, {"name", "Ece"}, {"emailVerified", true}}));
     }
 
+    // A screen keeps a reply through store::patchUser: only a map with entries changes the
+    // user (and tells the listeners, and is written); any other reply leaves all as it was.
+    void aReplyPatchesTheUserOnlyAsAMap_data()
+    {
+        QTest::addColumn<QJsonValue>("reply");
+        QTest::addColumn<QString>("name"); // the user's name after it
+        QTest::newRow("map") << QJsonValue(QJsonObject{{"name", "Ece"}}) << "Ece";
+        QTest::newRow("empty map") << QJsonValue(QJsonObject()) << "Deniz";
+        QTest::newRow("list") << QJsonValue(QJsonArray{QJsonObject{{"name", "Ece"}}}) << "Deniz";
+        QTest::newRow("text") << QJsonValue("Ece") << "Deniz";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "Deniz";
+    }
+    void aReplyPatchesTheUserOnlyAsAMap()
+    {
+        QFETCH(QJsonValue, reply);
+        QFETCH(QString, name);
+        AuthStore &s = AuthStore::instance();
+        store::patchUser(reply);
+        QVERIFY(!s.value().user); // nobody signed in: nothing to patch
+        s.setSession(sessionReply());
+        qmtest::wait(s.settled());
+        const QString stored = fx.storage.entries.value("qm.auth");
+        int changes = 0;
+        const auto c = connect(&s, &AuthStore::changed, this, [&changes] { ++changes; });
+        store::patchUser(reply);
+        disconnect(c);
+        qmtest::wait(s.settled());
+        QCOMPARE(*s.value().user, (QJsonObject{{"email", qmtest::kEmail}, {"name", name}}));
+        const bool patched = name != QLatin1String("Deniz");
+        QCOMPARE(changes, patched ? 1 : 0);
+        QCOMPARE(fx.storage.entries.value("qm.auth") != stored, patched);
+    }
+
     void cellsMirrorTheStoreAndTellOnlyChanges()
     {
         AuthStore &s = AuthStore::instance();
@@ -292,7 +325,7 @@ private Q_SLOTS:
             QVERIFY(!fx.storage.entries.contains("qm.auth"));
         if (!deleted && !entry.isEmpty())
             QCOMPARE(fx.storage.entries.value("qm.auth"), entry);
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QVERIFY(fx.server->log().isEmpty());
     }
 
@@ -323,13 +356,13 @@ private Q_SLOTS:
         s.setUser(QJsonObject{{"email", qmtest::kEmail}});
         qmtest::wait(s.settled());
         QCOMPARE(s.value().status, AuthStatus::signedIn);
-        QTest::qWait(20); // the bus tells in a later turn
+        QTRY_VERIFY(!recorder.events.isEmpty()); // the bus tells in a later turn
         QCOMPARE(recorder.events, QList<qm::AppEvent>{qm::AppEvent::sessionNotStored});
         // Storing works again: nothing more to tell.
         fx.storage.failWith.clear();
         qmtest::wait(session::signIn(qmtest::kEmail, qmtest::kPassword));
         qmtest::wait(s.settled());
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QCOMPARE(recorder.events.size(), 1);
         QVERIFY(fx.storage.entries.value("qm.auth").contains(*s.value().refreshToken));
     }

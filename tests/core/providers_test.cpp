@@ -103,7 +103,7 @@ class ProvidersTest : public QObject {
     void signIn()
     {
         qmtest::wait(qm::session::signIn(qmtest::kEmail, qmtest::kPassword));
-        QTest::qWait(20);
+        qmtest::wait(qm::AuthStore::instance().settled());
         fx.server->clearLog();
     }
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(e.status, 401);
         QCOMPARE(e.code, QStringLiteral("unauthorized"));
         QCOMPARE(e.message, QString());
-        QTest::qWait(10);
+        qmtest::expectNothingFor(10);
         QVERIFY(fx.server->log().isEmpty());
     }
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
             auto sub = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
             QVERIFY(!qmtest::failureOf(qmtest::app().future(providers::sitesProvider)));
         }
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         {
             auto back = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
             QVERIFY(qmtest::app().read(providers::sitesProvider).hasValue()); // cached, no request
@@ -277,7 +277,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(!crawling(), 1000);
         const int stopped = fx.requests(path).size();
-        QTest::qWait(500);
+        qmtest::expectNothingFor(500);
         QCOMPARE(fx.requests(path).size(), stopped);
         QCOMPARE(fx.requests(QStringLiteral("sites/5e1a00000001")).size(), 1);
     }
@@ -328,17 +328,17 @@ private Q_SLOTS:
             state::Subscription shown;
             for (int days : {28, 7, 28, 90, 7}) {
                 shown = qmtest::app().listen(providers::trafficProvider({days, site}), [](const auto &) {});
-                QTest::qWait(days == 7 ? 0 : 40);
+                QTRY_VERIFY(days == 7 || !fx.requests(traffic(days)).isEmpty());
             }
             QTRY_VERIFY(fx.requests(traffic(7)).size() >= 1);
         }
         {
             auto content = qmtest::app().listen(providers::contentListProvider(site), [](const auto &) {});
-            QTest::qWait(20);
+            QTRY_VERIFY(!fx.requests(QStringLiteral("sites/%1/content").arg(site)).isEmpty());
         }
         auto sites = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
         QTRY_VERIFY(qmtest::app().read(providers::sitesProvider).hasValue());
-        QTest::qWait(300); // the replies of the pages left behind arrive and are dropped
+        qmtest::expectNothingFor(300); // the replies of the pages left behind arrive and are dropped
         QCOMPARE(fx.requests(traffic(90)).size(), 1);
         QVERIFY(qmtest::app().read(providers::sitesProvider).hasValue());
     }

@@ -33,7 +33,7 @@ private Q_SLOTS:
             AppEvents::stream(&shortLived, [&](AppEvent e) { late << e; });
             AppEvents::emit(AppEvent::readOnly);
         }
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QVERIFY(late.isEmpty());
         QCOMPARE(seen.size(), 4);
     }

@@ -169,6 +169,7 @@ private slots:
         g_replies.clear();
         g_builds = g_disposed = g_halfBuilds = g_labelBuilds = g_ticks = g_windowBuilds = 0;
     }
+    void cleanup() { g_replies.clear(); }
 
     void dependentsRebuildOnlyWhenTheValueChanges()
     {
@@ -427,15 +428,16 @@ private slots:
         QElapsedTimer left;
         left.start();
         if (comeBack) {
-            QTest::qWait(100);
+            // Back before the event loop runs again: however loaded the machine, the countdown
+            // has not run out (a pause here let a stall of 100 ms dispose the cell meanwhile).
             auto again = c.listen(p, [](const AsyncValue<int> &) {});
-            QTest::qWait(300); // beyond the first countdown
+            qmtest::expectNothingFor(300); // beyond the first countdown
             QVERIFY(c.contains(p));
             again.close();
             left.restart();
         }
         if (!disposes) {
-            QTest::qWait(300);
+            qmtest::expectNothingFor(300);
             QVERIFY(c.contains(p));
             QCOMPARE(g_disposed, 0);
             return;
@@ -455,7 +457,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(g_ticks >= 4, 3000);
         sub.close();
         const int ticks = g_ticks;
-        QTest::qWait(250);
+        qmtest::expectNothingFor(250);
         QCOMPARE(g_ticks, ticks); // unwatched: stale, rebuilt at the next read only
         QCOMPARE(c.read(tickingProvider).value(), ticks + 1);
     }

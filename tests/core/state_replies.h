@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace qmtest {
@@ -34,7 +35,16 @@ public:
     const QString &key(int i) const { return m_calls.at(i)->key; }
     void answer(int i, T value) { settle(i, std::move(value), nullptr); }
     void fail(int i, std::exception_ptr error) { settle(i, std::nullopt, std::move(error)); }
-    void clear() { m_calls.clear(); }
+    // Ends the calls still waiting with an error, so that no build's frame is left suspended
+    // (a test's container is gone by then: the builds end without storing anything).
+    void clear()
+    {
+        const auto calls = std::move(m_calls);
+        m_calls.clear();
+        for (const auto &call : calls)
+            if (!call->answered)
+                settle(*call, std::nullopt, std::make_exception_ptr(std::runtime_error("the test ended")));
+    }
 
 private:
     struct Awaiter {
@@ -56,13 +66,18 @@ private:
     void settle(int i, std::optional<T> value, std::exception_ptr error)
     {
         auto call = m_calls.at(i);
-        if (call->answered)
+        settle(*call, std::move(value), std::move(error));
+    }
+
+    static void settle(Call &call, std::optional<T> value, std::exception_ptr error)
+    {
+        if (call.answered)
             return;
-        call->value = std::move(value);
-        call->error = std::move(error);
-        call->answered = true;
-        if (call->handle)
-            call->handle.resume();
+        call.value = std::move(value);
+        call.error = std::move(error);
+        call.answered = true;
+        if (call.handle)
+            call.handle.resume();
     }
 
     std::vector<std::shared_ptr<Call>> m_calls;

@@ -5,6 +5,7 @@
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
 #include "core/state/state.h"
+#include "task_wait.h"
 #include <QElapsedTimer>
 #include <QTest>
 #include <stdexcept>
@@ -108,7 +109,7 @@ private slots:
             },
             true);
         QTRY_VERIFY_WITH_TIMEOUT(c.read(failingProvider).hasError(), 3000);
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(g_attemptsAt.size(), attempts);
         QCOMPARE(states, seen);
         if (attempts == 3) {
@@ -136,13 +137,13 @@ private slots:
             c.invalidate(flakyProvider); // fails again: a fresh count of retries
             QCOMPARE(g_attempts, 2);
             QTRY_COMPARE_WITH_TIMEOUT(c.read(flakyProvider).valueOr(0), 3, 2000);
-            QTest::qWait(250);
+            qmtest::expectNothingFor(250);
             QCOMPARE(g_attempts, 3);
             QCOMPARE(g_policyRetries, (QList<int>{0, 0}));
         } else {
             sub.close();
             QTRY_VERIFY_WITH_TIMEOUT(!c.contains(flakyProvider), 2000);
-            QTest::qWait(250);
+            qmtest::expectNothingFor(250);
             QCOMPARE(g_attempts, 1);
         }
     }

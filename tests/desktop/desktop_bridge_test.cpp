@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(bridge->unreadCount(), 3);
         QCOMPARE(shell.toolTip, QStringLiteral("Quillmor \u00b7 Notifications (3)"));
         QCOMPARE(watermark(), std::optional<QString>(QStringLiteral("2026-03-01T10:00:00Z")));
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(toasts().size(), 0);
     }
 
@@ -225,7 +225,7 @@ private Q_SLOTS:
         shell.log.clear();
         qmtest::wait(shell.trayEvent(event, key));
         QTRY_COMPARE(shell.log, calls);
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QCOMPARE(shell.log, calls);
         QCOMPARE(opened, opens);
     }
@@ -256,7 +256,7 @@ private Q_SLOTS:
         shell.log.clear();
         qmtest::wait(shell.windowEvent(QStringLiteral("close")));
         QTRY_COMPARE(shell.log, QStringList{QStringLiteral("window isPreventClose")});
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QVERIFY(shell.visible);
 
         // The poll goes on without a menu.
@@ -278,7 +278,7 @@ private Q_SLOTS:
         poll();
         QCOMPARE(bridge->unreadCount(), 2);
         QCOMPARE(watermark(), std::optional<QString>(QStringLiteral("2026-03-04T08:00:00Z")));
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(toasts().size(), 0);
 
         // From now on newer unread items are toasted.
@@ -326,7 +326,7 @@ private Q_SLOTS:
         fx.server->script(reply(1, {notif("x", "2026-02-03T00:00:00Z", "critical", true), notif("y", w, "critical"),
                                     notif("z", "2026-01-05T00:00:00Z", "critical")}));
         poll();
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(toasts().size(), 0);
         QCOMPARE(watermark(), std::optional<QString>(QStringLiteral("2026-02-03T00:00:00Z")));
         QCOMPARE(fx.requests("notifications?limit=100").size(), 1); // nothing fresh: no reload
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(pollRequests(), 3, 2000);
         bridge.reset();
         const int seen = pollRequests();
-        QTest::qWait(700);
+        qmtest::expectNothingFor(700);
         QCOMPARE(pollRequests(), seen);
         DesktopBridge::setPollTimesForTesting(1h, 1h);
     }

@@ -56,7 +56,7 @@ private Q_SLOTS:
         // Another action, or another program's toast, is not ours to open.
         daemon.click(daemon.toasts.first().id, QStringLiteral("dismiss"));
         daemon.click(9999);
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         QCOMPARE(clicked.size(), 1);
     }
 
@@ -66,9 +66,8 @@ private Q_SLOTS:
         qmtest::wait(toasts.show(id, QStringLiteral("Again"), QString(), QStringLiteral("/notifications")));
         QCOMPARE(daemon.toasts.last().replacesId, daemon.toasts.first().id);
         daemon.close(daemon.toasts.first().id);
-        QTest::qWait(200);
         daemon.click(daemon.toasts.first().id);
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         QCOMPARE(clicked.size(), 1);
         qmtest::wait(toasts.show(id, QStringLiteral("Third"), QString(), QStringLiteral("/notifications")));
         QCOMPARE(daemon.toasts.last().replacesId, 0u);

@@ -87,7 +87,7 @@ private Q_SLOTS:
         fx.server->setLatestOverride(QJsonObject{{"version", "1.3.2"}});
         makeCard();
         QTRY_COMPARE(fx.server->requests(QStringLiteral("/downloads/desktop/latest.json")).size(), 1);
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QVERIFY(!card->isVisible());
         QCOMPARE(card->release(), std::nullopt);
     }
@@ -115,7 +115,7 @@ private Q_SLOTS:
                                                  "The update will be downloaded and installed. Quillmor will close while it installs."}));
         dialog()->dismiss();
         QTRY_VERIFY(!dialog());
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QCOMPARE(card->progress(), std::nullopt);
         QVERIFY(card->button()->isVisibleTo(card));
         QCOMPARE(fx.server->requests(QStringLiteral("/downloads/desktop/Quillmor-Setup-1.4.0.exe")).size(), 0);
@@ -208,7 +208,7 @@ private Q_SLOTS:
         column->addWidget(frame);
         root->widget->show();
         QTRY_VERIFY(frame->findChild<UpdateCard *>() && frame->findChild<UpdateCard *>()->isVisible());
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(root->widget.get()), 10000);
         QDir().mkpath(dir);
         QVERIFY(root->widget->grab().save(QDir(dir).filePath(QStringLiteral("sidebar-%1.png").arg(QTest::currentDataTag()))));
     }

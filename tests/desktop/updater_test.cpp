@@ -234,6 +234,9 @@ private Q_SLOTS:
         QTest::newRow("half encoded") << "/downloads/desktop/.%2E/other/setup.exe" << "";
         QTest::newRow("up and back in") << "/downloads/desktop/x/../Quillmor.exe" << "/downloads/desktop/Quillmor.exe";
         QTest::newRow("single dot") << "/downloads/desktop/./Quillmor.exe" << "/downloads/desktop/Quillmor.exe";
+        QTest::newRow("a name that starts with a dot") << "/downloads/desktop/x/.p/y.exe" << "/downloads/desktop/x/.p/y.exe";
+        QTest::newRow("a name of dots and more") << "/downloads/desktop/..p/%2Ex.exe" << "/downloads/desktop/..p/.x.exe";
+        QTest::newRow("up from the root") << "/../../downloads/desktop/Quillmor.exe" << "/downloads/desktop/Quillmor.exe";
         QTest::newRow("encoded slash") << "/downloads/desktop/..%2Fother/setup.exe" << "";
         QTest::newRow("encoded backslash") << "/downloads/desktop/..%5Cother.exe" << "";
         QTest::newRow("the folder without its slash") << "/downloads/desktop" << "";
@@ -305,7 +308,7 @@ private Q_SLOTS:
         }
         QCOMPARE(failure, QStringLiteral("download"));
         QCOMPARE(updateFolders(), QStringList());
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         QVERIFY(!QFile::exists(installerLog));
     }
 
@@ -437,7 +440,7 @@ private Q_SLOTS:
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last(), 1.0);
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         QVERIFY(!QFile::exists(installerLog));
     }
 

@@ -80,7 +80,7 @@ class ConnectScreenTest : public QObject {
     QString nextToast(ConnectScreen *screen)
     {
         const QString toast = qmtest::nextToast([screen] { return !screen->busyTool(); });
-        QTest::qWait(50);
+        QM_WAIT_OR_FAIL([screen] { return qmtest::animationsDone(screen); }, 5000);
         return toast;
     }
 
@@ -251,7 +251,7 @@ private Q_SLOTS:
         delete screen;
         QVERIFY(qmtest::spinUntil([] { return !qmtest::toastTexts().isEmpty(); }, 10000));
         QCOMPARE(qmtest::toastTexts().value(0), QStringLiteral("Quillmor is registered in Claude Code and its skill is installed."));
-        QTest::qWait(200);
+        QTRY_VERIFY(QFileInfo::exists(AiConnect::skillPath()));
         QVERIFY(QFileInfo::exists(AiConnect::skillPath()));
     }
 
@@ -288,12 +288,12 @@ private Q_SLOTS:
         auto *screen = open();
         waitForCards(screen);
         fx.root->resize(1100, 900);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(fx.root.get()), 10000);
         const QImage image = fx.root->grab().toImage();
         QVERIFY(image.save(dir + QStringLiteral("/connect-%1.png").arg(dark ? "dark" : "light")));
         // And at a narrow window.
         fx.root->resize(640, 1100);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(fx.root.get()), 10000);
         QVERIFY(fx.root->grab().toImage().save(dir + QStringLiteral("/connect-%1-narrow.png").arg(dark ? "dark" : "light")));
         qmtest::wait(qm::I18n::use(QStringLiteral("en")));
         fx.theme->setMode(qm::AppThemeMode::dark);

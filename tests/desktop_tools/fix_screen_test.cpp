@@ -18,6 +18,7 @@
 #include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_button.h"
 #include <QJsonArray>
+#include <QImage>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -348,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(screen->diffCards().size(), 2);
         QVERIFY(screen->applyButton()->isActive());
         QCOMPARE(qmtest::git(folder, {"log", "-1", "--format=%s"}, gitProgram()).out, QStringLiteral("first"));
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
     }
 
@@ -493,6 +494,46 @@ private Q_SLOTS:
         QVERIFY(card->isExpanded() && card->linesView());
     }
 
+    // Added and removed lines are tinted where they are, the first screen and far below it.
+    void diffRowsTinted_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("kind");
+        for (int row : {1, 2, 3, 391, 392, 393}) {
+            const QString kind = row % 3 == 1 ? "added" : row % 3 == 2 ? "removed" : "context";
+            QTest::newRow(qPrintable(QStringLiteral("row %1, %2").arg(row).arg(kind))) << row << kind;
+        }
+    }
+    void diffRowsTinted()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, kind);
+        qm::FileDiff file{"page.html", {"@@ -1,600 +1,600 @@"}};
+        for (int i = 1; i < 20000; ++i)
+            file.lines << (i % 3 == 1 ? QStringLiteral("+new %1") : i % 3 == 2 ? QStringLiteral("-old %1") : QStringLiteral(" same %1")).arg(i);
+        auto *card = new qm::fix::DiffCard(file);
+        std::unique_ptr<QWidget> holder(new QWidget);
+        auto *layout = new QVBoxLayout(holder.get());
+        layout->addWidget(card);
+        holder->resize(600, 400);
+        holder->show();
+        qmtest::settle();
+        QPlainTextEdit *edit = card->linesView();
+        QCOMPARE(edit->document()->blockCount(), qm::fix::DiffCard::kMaxLines);
+        const QImage shot = edit->viewport()->grab().toImage();
+        const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
+        // The colour at the right end of a row, where no text stands.
+        const auto at = [&](int r) { return shot.pixelColor(shot.width() - 3, edit->document()->documentMargin() + r * lineHeight + lineHeight / 2); };
+        const QColor context = at(row - row % 3);
+        const QColor shown = at(row);
+        if (kind == QLatin1String("added"))
+            QVERIFY2(shown.green() > context.green() + 4, qPrintable(shown.name() + " vs " + context.name()));
+        else if (kind == QLatin1String("removed"))
+            QVERIFY2(shown.red() > context.red() + 4, qPrintable(shown.name() + " vs " + context.name()));
+        else
+            QCOMPARE(shown, at(row + 3));
+    }
+
     void dirtyTreeIsRefused()
     {
         const QString folder = repo();
@@ -507,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(screen->phase(), Phase::setup);
         QVERIFY(!screen->startCodeButton()->isActive());
         QVERIFY(screen->startToolsButton()->isActive());
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(claude.calls(), 0);
         QCOMPARE(qmtest::git(folder, {"diff", "--stat"}, gitProgram()).out.contains("index.html"), true);
     }
@@ -560,7 +601,7 @@ private Q_SLOTS:
             fx.show(new QWidget);
             qmtest::settle();
         }
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         QVERIFY(claude.alive(1) && !assistantDone);
 
         // A fix run: the assistant's stop ends the assistant's agent only.
@@ -570,7 +611,7 @@ private Q_SLOTS:
         qm::CliBridge::stop();
         QVERIFY(until([&] { return assistantDone; }));
         QVERIFY(!claude.alive(1));
-        QTest::qWait(200);
+        QTRY_VERIFY(claude.alive(2));
         QVERIFY(claude.alive(2));
         QCOMPARE(screen->phase(), Phase::running);
 

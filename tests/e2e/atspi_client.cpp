@@ -58,6 +58,10 @@ Client::Client() : m_bus(QDBusConnection::connectToBus(busAddress(), QStringLite
     qDBusRegisterMetaType<QList<Ref>>();
 }
 
+// A named connection stays open until it is closed by name, and one left open is still
+// served by D-Bus's own thread while the exit frees memory.
+Client::~Client() { QDBusConnection::disconnectFromBus(m_bus.name()); }
+
 QVariant Client::property(const Ref &ref, const QString &iface, const QString &name)
 {
     const QDBusMessage r = call(m_bus, ref, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),

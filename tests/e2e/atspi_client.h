@@ -62,6 +62,7 @@ public Q_SLOTS:
 class Client {
 public:
     Client();
+    ~Client();
     bool connected() const { return m_bus.isConnected(); }
     // The application whose name contains `name` (case-insensitive), when it is registered.
     std::optional<Ref> application(const QString &name);

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <list>
 #include <memory>
@@ -95,7 +96,7 @@ private Q_SLOTS:
             const qsizetype from = second.log().size();
             firstProgramStillOpensLinks();
             QVERIFY(second.isRunning());
-            QTest::qWait(300);
+            qmtest::expectNothingFor(300);
             const QString since = second.log().mid(from);
             QVERIFY2(!since.contains(QStringLiteral("[router] /todo")) && !since.contains(QStringLiteral("[router] /notifications")),
                      qPrintable(second.log()));
@@ -146,7 +147,7 @@ private Q_SLOTS:
                 running.emplace_back(QStringList{QStringLiteral("quillmor://sites")}, environment());
                 ++started;
             }
-            QTest::qWait(20);
+            (void)qmtest::spinUntil([&] { return std::any_of(running.begin(), running.end(), [](const ProgramRun &r) { return !r.isRunning(); }); }, 1000);
         }
         QVERIFY2(running.empty(), "starts with a link were still running");
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
@@ -163,7 +164,7 @@ private Q_SLOTS:
         const qsizetype from = m_first->log().size();
         ProgramRun linked({QStringLiteral("quillmor://leads")}, environment());
         ProgramRun plain({}, environment());
-        QTest::qWait(4000);
+        qmtest::expectNothingFor(4000);
         const bool waited = linked.isRunning();
         const ino_t during = socketInode();
         QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);

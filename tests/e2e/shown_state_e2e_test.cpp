@@ -414,10 +414,12 @@ private Q_SLOTS:
                 return lookup.waitForFinished(5000) && lookup.exitCode() == 0;
             },
             10000));
-        onService([&] { m_standin->script(qm::standin::Script::delayed(QStringLiteral("me"), 7000)); });
+        // The restart's "me" is held until the page is open: the banner is there only before it.
+        onService([&] { m_standin->script(qm::standin::Script::heldBack(QStringLiteral("me"))); });
         start(true);
         go(en("verify.banner"), QStringLiteral("/verify-email"));
         QVERIFY(control(en("auth.sendCode")));
+        onService([&] { m_standin->releaseHeld(); });
         const auto isLabel = [](const atspi::Node &n) { return n.text == en("verify.already") || n.name == en("verify.already"); };
         std::optional<atspi::Node> label = find(isLabel, 15000);
         QStringList seen;

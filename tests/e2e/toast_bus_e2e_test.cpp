@@ -122,7 +122,7 @@ private Q_SLOTS:
             return shown.size() >= 2;
         };
         (void)qmtest::spinUntil(collectShown, 3000);
-        QTest::qWait(300); // a repeat would come right after
+        qmtest::expectNothingFor(300); // a repeat would come right after
         collectShown();
         QCOMPARE(shown, QList<QString>({alerts[0].ref.path.path(), alerts[1].ref.path.path()}));
     }

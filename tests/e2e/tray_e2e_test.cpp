@@ -1,8 +1,11 @@
 // The real program under Xvfb with and without a tray host (Debian's trayer, an XEmbed
-// tray): the icon, hiding on close, the icon's clicks, quitting from its menu, and a close
-// that ends the program when the desktop offers no tray.
+// tray): the icon, hiding on close, the icon's clicks, quitting from its menu, a link from a
+// second start that brings the hidden window up, and a close that ends the program when the
+// desktop offers no tray.
 #include "test_main.h"
 #include "program_run.h"
+#include "shown_window.h"
+#include "sign_in_form.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -103,6 +106,38 @@ private Q_SLOTS:
                          QStringLiteral("click"), QStringLiteral("1")}));
         QVERIFY2(run.waitForExit(8000), qPrintable(run.log()));
         QCOMPARE(run.exitCode(), 0);
+    }
+
+    // Closed to the tray, the window comes back for a link that a second start hands over:
+    // shown, with the keyboard, at the link's page.
+    void aLinkFromASecondStartBringsTheHiddenWindowUp()
+    {
+        startTrayHost();
+        QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("tr")); // the places the sign-in clicks are for
+        ProgramRun run({}, env);
+        ShownWindow shown(x);
+        QVERIFY(signInThroughTheForm(run, shown));
+        QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 15000), qPrintable(run.log()));
+        const auto window = shownWindow(run);
+        QVERIFY(window);
+        QVERIFY2(qmtest::spinUntil([&] { return x.trayIcon(QStringLiteral("Quillmor")).has_value(); }, 10000), qPrintable(run.log()));
+
+        x.requestClose(*window);
+        QVERIFY(qmtest::spinUntil([&] { return !x.isMapped(*window); }, 5000));
+        QVERIFY2(!x.isMapped(*window), qPrintable(run.log()));
+        QVERIFY(!x.hasInputFocus(*window));
+
+        const qsizetype from = run.log().size();
+        ProgramRun second({QStringLiteral("quillmor://sites")}, env);
+        QVERIFY2(second.waitForExit(20000), qPrintable(second.log()));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(qmtest::spinUntil([&] { return x.isMapped(*window) && x.hasInputFocus(*window); }, 10000),
+                 qPrintable(QStringLiteral("mapped %1, focused %2\n").arg(x.isMapped(*window)).arg(x.hasInputFocus(*window))
+                            + run.log().mid(from)));
+        QVERIFY2(qmtest::spinUntil([&] { return run.log().indexOf(QStringLiteral("\n[router] /sites\n"), qMax<qsizetype>(0, from - 1)) >= 0; }, 10000),
+                 qPrintable(run.log().mid(from)));
     }
 
     void withoutATrayACloseEndsTheProgram()

@@ -87,6 +87,22 @@ bool X11Probe::isMapped(xcb_window_t window)
     return mapped;
 }
 
+bool X11Probe::hasInputFocus(xcb_window_t window)
+{
+    auto *focus = xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr);
+    xcb_window_t w = focus ? focus->focus : xcb_window_t(XCB_NONE);
+    std::free(focus);
+    // Up from the focus window to the root: a child window of the program's counts too.
+    while (w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != m_root) {
+        if (w == window)
+            return true;
+        auto *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, w), nullptr);
+        w = tree ? tree->parent : xcb_window_t(XCB_NONE);
+        std::free(tree);
+    }
+    return false;
+}
+
 QRect X11Probe::geometry(xcb_window_t window)
 {
     auto *g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr);

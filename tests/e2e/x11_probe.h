@@ -21,6 +21,8 @@ public:
 
     std::optional<xcb_window_t> findWindow(const QString &title);
     bool isMapped(xcb_window_t window);
+    // Whether the keyboard goes to the window (the server's input focus on it or inside it).
+    bool hasInputFocus(xcb_window_t window);
     QRect geometry(xcb_window_t window);
     std::optional<QSize> minimumSize(xcb_window_t window);
     // Resizes the window from outside, as a window manager would; with none running, the

@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(screen);
         const Loaded loaded = page.loaded;
         QVERIFY(spinUntil([&] { return loaded(screen); }, 5000));
-        QTest::qWait(600); // fades and the overview's wait for the site list
+        QVERIFY(spinUntil([&] { return qmtest::animationsDone(fx.root.get()) && loaded(screen); }, 10000)); // fades and the overview's wait for the site list
         QVERIFY(page.loaded(screen));
         QVERIFY(!textsIn(screen).isEmpty());
         const QImage image = shootWholePage(fx.root.get(), screen, width);
@@ -370,10 +370,10 @@ private Q_SLOTS:
         fx.signIn(page.email, page.password);
         QWidget *made = fx.show(page.make(), {width, 860});
         QVERIFY(spinUntil([&] { return !textsIn(made).isEmpty() && !firstOf<qm::ui::Skeleton>(made); }, 5000));
-        QTest::qWait(400);
+        QVERIFY(spinUntil([&] { return qmtest::animationsDone(fx.root.get()); }, 10000));
         if (page.act) {
             page.act(made);
-            QTest::qWait(900); // the reply, the list and the sheet's entrance
+            QVERIFY(spinUntil([&] { return qmtest::animationsDone(fx.root.get()) && !firstOf<qm::ui::Skeleton>(made); }, 10000)); // the reply, the list and the sheet's entrance
         }
         auto *screen = qobject_cast<AppScreen *>(made);
         const bool sheet = fx.root->findChild<qm::ui::AppSheet *>() != nullptr;
@@ -403,13 +403,13 @@ private Q_SLOTS:
             QWidget *made = fx.show(page, {1360, 860});
             QList<QWidget *> found;
             QVERIFY(spinUntil([&] { return !(found = controls()).isEmpty(); }, 5000));
-            QTest::qWait(400);
+            QVERIFY(spinUntil([&] { return qmtest::animationsDone(fx.root.get()); }, 10000));
             made->window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(made->window()));
             for (qsizetype i = 0; i < found.size(); ++i) {
                 found[i]->setFocus(Qt::TabFocusReason);
                 QTRY_VERIFY(found[i]->hasFocus());
-                QTest::qWait(60);
+                QVERIFY(spinUntil([&] { return qmtest::animationsDone(made->window()); }, 10000));
                 QWidget *window = made->window();
                 const QRect area(found[i]->mapTo(window, QPoint(-40, -24)), found[i]->size() + QSize(80, 48));
                 QVERIFY(window->grab(area).save(orgDir + QStringLiteral("/focus-%1-%2-%3.png").arg(name).arg(i).arg(theme)));

@@ -102,6 +102,9 @@ private Q_SLOTS:
         shared.clear();
         picks.clear();
     }
+    // An inspection a test left behind (superseded, or of a page already closed) ends with
+    // its git: none is left waiting when the program ends.
+    void cleanup() { QVERIFY(qmtest::spinUntil([] { return qmtest::childProcesses() == 0; }, 20000)); }
 
     // The crawl button posts once, says so, and the page follows the crawl through the site
     // cell's refetches until the service stops reporting it.
@@ -138,7 +141,7 @@ private Q_SLOTS:
         }, 8000));
         const auto readsWhenDone = fx.service.requests("sites/" + site, "GET").size();
         QVERIFY2(readsWhenDone - readsBefore >= 3, qPrintable(QString::number(readsWhenDone - readsBefore)));
-        QTest::qWait(700);
+        qmtest::expectNothingFor(700);
         QCOMPARE(fx.service.requests("sites/" + site, "GET").size(), readsWhenDone);
         // The card with its inspection lived through every rebuild of the page.
         QCOMPARE(cardOf(screen), card);
@@ -157,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("A crawl is already running.")});
         QVERIFY(!screen->busyAction());
         QVERIFY(!buttonLabelled(screen, QStringLiteral("Crawl now"))->isBusy());
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         QCOMPARE(fx.service.requests("sites/" + site, "GET").size(), reads);
     }
 
@@ -195,7 +198,7 @@ private Q_SLOTS:
             return v.hasValue() && !v.isLoading();
         }, 5000));
         buttonLabelled(screen, QStringLiteral("Share report"))->accessiblePress();
-        QTest::qWait(50);
+        QTRY_VERIFY(!qmtest::toastTexts().isEmpty());
         if (sharedText.isEmpty()) {
             QCOMPARE(shared, QStringList{});
             QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("There is no report to share yet")});
@@ -258,7 +261,7 @@ private Q_SLOTS:
 
         // Cancelling the picker keeps the folder and its state; a change starts in the folder.
         buttonLabelled(card, QStringLiteral("Change"))->accessiblePress();
-        QTest::qWait(100);
+        QTRY_VERIFY(lastPickArgs.contains("initialDirectory"));
         QCOMPARE(lastPickArgs.value("initialDirectory").toString(), tree);
         QCOMPARE(*card->folder(), tree);
         QCOMPARE(card->statusText(), QStringLiteral("Uncommitted changes · branch main"));
@@ -306,7 +309,7 @@ private Q_SLOTS:
         qmtest::wait(card->pick());
         waitInspected(card);
         QCOMPARE(card->statusText(), QStringLiteral("This folder is not a git working tree"));
-        QTest::qWait(1500); // the slow inspection has ended meanwhile
+        QVERIFY(qmtest::spinUntil([] { return qmtest::childProcesses() == 0; }, 10000)); // the slow inspection has ended meanwhile
         QCOMPARE(*card->folder(), plain);
         QCOMPARE(card->statusText(), QStringLiteral("This folder is not a git working tree"));
     }

@@ -20,8 +20,12 @@ void requireInDownloads(const QString &url, const char *what)
 {
     require(url.startsWith(qm::updater::downloadsBase()), "update_manifest", QStringLiteral("%1 outside the folder: %2").arg(QLatin1String(what), url));
     const QUrl parsed(url);
-    require(parsed.adjusted(QUrl::NormalizePathSegments) == parsed, "update_manifest",
-            QStringLiteral("%1 with a dot segment: %2").arg(QLatin1String(what), url));
+    // Segment by segment (not QUrl::NormalizePathSegments: Qt 6.4 also drops ".p").
+    for (const QString &segment : parsed.path(QUrl::FullyEncoded).split(QLatin1Char('/'))) {
+        const QString decoded = QUrl::fromPercentEncoding(segment.toLatin1());
+        require(decoded != QLatin1String(".") && decoded != QLatin1String(".."), "update_manifest",
+                QStringLiteral("%1 with a dot segment: %2").arg(QLatin1String(what), url));
+    }
     require(!parsed.path(QUrl::FullyEncoded).contains(QLatin1String("%2F"), Qt::CaseInsensitive), "update_manifest",
             QStringLiteral("%1 with an encoded slash: %2").arg(QLatin1String(what), url));
 }

@@ -97,7 +97,7 @@ private Q_SLOTS:
         // Links that come before the module listens are kept for it, in order.
         QVERIFY(forwardFromAnotherThread("quillmor://sites/1"));
         QVERIFY(forwardFromAnotherThread("https://app.quillmor.example/todo"));
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QVERIFY(received.isEmpty());
         engine::MethodChannel links(QStringLiteral("quillmor/deep_links"), eng.messenger());
         QCOMPARE(qmtest::wait(links.invoke("getInitialLink")), QVariant());
@@ -159,6 +159,8 @@ private Q_SLOTS:
         QTest::newRow("one byte more") << longest + "a\n" << false << 2000;
         QTest::newRow("64 MB without a line break") << QByteArray(64 * 1024 * 1024, 'x') << false << 2000;
         QTest::newRow("slow peer") << QByteArray("quillmor://si") << false << deep_links::kConnectionTime + 2000;
+        // Each bad byte would decode to three: a line under the cap, a link over it.
+        QTest::newRow("a line that is not UTF-8") << link + QByteArray(3000, '\xff') + "\n" << false << deep_links::kConnectionTime + 2000;
     }
     void peersThatSendTooMuchOrTooSlowlyAreDropped()
     {

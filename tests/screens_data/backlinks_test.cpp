@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         sheet->dismiss();
         settle();
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         for (const auto &r : fx.service.server->log())
             QVERIFY(r.method != "PATCH");
     }

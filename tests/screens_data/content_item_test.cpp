@@ -27,7 +27,7 @@ class ContentItemTest : public QObject {
         QM_WAIT_OR_FAIL([&] { return !shown<qm::ui::AppBadge>(screen).isEmpty(); }, 5000);
         // The channel, which decides the publish choices, comes with the site.
         QM_WAIT_OR_FAIL([&] { return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue(); }, 5000);
-        QTest::qWait(50);
+        QM_WAIT_OR_FAIL([&] { return qmtest::animationsDone(screen); }, 5000);
         return screen;
     }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
             QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"scheduledFor", date}}}));
         } else {
             QCOMPARE(toastTexts(), QStringList{"Enter the date as year-month-day (2026-11-01)."});
-            QTest::qWait(100);
+            qmtest::expectNothingFor(100);
             QVERIFY(posts(path).isEmpty());
             QVERIFY(fx.root->findChild<qm::ui::AppSheet *>());
         }
@@ -170,7 +170,7 @@ private Q_SLOTS:
             QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"note", note}}}));
             QCOMPARE(popped, QStringList{"qm::ContentItemScreen"});
         } else {
-            QTest::qWait(100);
+            qmtest::expectNothingFor(100);
             QVERIFY(posts(path).isEmpty());
             QVERIFY(popped.isEmpty());
             QVERIFY(fx.root->findChild<qm::ui::AppSheet *>());

@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(spinUntil([&] { return hasTilesOrEmpty(screen); }, 5000));
         periods->choose(1);
         settle();
-        QTest::qWait(100);
+        QVERIFY(spinUntil([&] { return hasTilesOrEmpty(screen) && !fx.service.requests("sites/" + kSite + "/traffic?days=28", "GET").isEmpty(); }, 5000));
         QVERIFY(hasTilesOrEmpty(screen));
         QCOMPARE(fx.service.requests("sites/" + kSite + "/traffic?days=28", "GET").size(), 1);
         QCOMPARE(fx.service.requests("sites/" + kSite + "/traffic", "GET").size(), 2);

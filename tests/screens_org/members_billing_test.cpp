@@ -23,7 +23,7 @@ class MembersBillingTest : public QObject {
         fx.signIn(email, password);
         auto *screen = fx.show(new S);
         QM_WAIT_OR_FAIL([&] { return count(fx, cell) >= 1; }, 5000);
-        QTest::qWait(80);
+        QM_WAIT_OR_FAIL([&] { return qmtest::animationsDone(screen); }, 5000);
         return screen;
     }
 
@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(qm::more::memberRoleTone("member"), qm::Tone::neutral);
         QCOMPARE(qm::more::memberRoleTone(""), qm::Tone::neutral);
         // The picture that cannot be loaded keeps the initial.
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         for (auto *a : shown<qm::more::Avatar>(screen))
             QVERIFY(!a->showsPicture());
         QVERIFY(shown<qm::ui::AppLink>(screen).size() == 1);

@@ -15,6 +15,7 @@
 #include "ui/layout/app_list_item.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
+#include <QWindow>
 
 using namespace qmtest;
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
         if (confirm)
             QVERIFY(spinUntil([] { return !auth().user; }, 5000));
         else
-            QTest::qWait(100);
+            qmtest::expectNothingFor(100);
         QCOMPARE(auth().user.has_value(), !confirm);
     }
 
@@ -175,6 +176,54 @@ private Q_SLOTS:
         QCOMPARE(count(fx, "members"), 2);
     }
 
+    // A click is a press and a release; the sign-in state may change in between (the user
+    // reloaded after an earlier switch, the list of organisations read again). The card
+    // under the pointer stays the one pressed, so the click still switches, also at 500.
+    void clickSurvivesRefresh_data()
+    {
+        QTest::addColumn<int>("more");
+        QTest::addColumn<QString>("change");
+        for (int more : {0, 498}) {
+            const QByteArray n = QByteArray::number(more + 2) + " organisations, ";
+            QTest::newRow(n + "user reloaded") << more << "user";
+            QTest::newRow(n + "same organisations read again") << more << "orgs";
+            QTest::newRow(n + "an organisation renamed") << more << "renamed";
+        }
+    }
+    void clickSurvivesRefresh()
+    {
+        QFETCH(int, more);
+        QFETCH(QString, change);
+        if (more > 0)
+            QCOMPARE(int(fx.service.server->addOrgs("demo@quillmor.example", more).size()), more);
+        fx.signIn("demo@quillmor.example", "demo-pass-2026");
+        QCOMPARE(int(auth().orgs.size()), more + 2);
+        auto *screen = fx.show(new qm::OrgSwitcherScreen);
+        QVERIFY(spinUntil([&] { return named<qm::ui::GlassCard>(screen, "org_bosphorus"); }, 5000));
+        QWidget *card = named<qm::ui::GlassCard>(screen, "org_bosphorus");
+        QWindow *window = screen->window()->windowHandle();
+        QVERIFY(window);
+        const QPoint at = card->mapTo(screen->window(), card->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        if (change == QLatin1String("user")) {
+            qm::AuthStore::instance().setUser(*auth().user);
+        } else {
+            QList<QJsonObject> orgs = auth().orgs;
+            if (change == QLatin1String("renamed"))
+                orgs[1].insert(QStringLiteral("name"), QStringLiteral("Boğaziçi Yayın Grubu A.Ş."));
+            qm::AuthStore::instance().setOrgs(orgs);
+        }
+        // The program is back in its event loop before the release comes: what the change
+        // let go of is gone by then.
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QVERIFY(spinUntil([&] { return count(fx, "orgs/org_bosphorus/switch", "POST") == 1; }, 5000));
+        QVERIFY(spinUntil([] { return currentOrg() == QLatin1String("org_bosphorus"); }, 5000));
+        // Only the cards in view exist.
+        QVERIFY(shown<qm::ui::GlassCard>(screen).size() < 40);
+    }
+
     void failedSwitch()
     {
         PopRecorder pops;
@@ -209,7 +258,7 @@ private Q_SLOTS:
         fx.signIn("fresh@quillmor.example", "fresh-pass-2026");
         auto *screen = fx.show(new qm::VerifyEmailScreen);
         QVERIFY(textsIn(screen).contains("We will send a 6-digit code to fresh@quillmor.example. Enter it below to confirm the address."));
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(count(fx, "me/verify-email/request", "POST"), 0);
         QCOMPARE(screen->sendButton()->label(), QString("Send code"));
         QVERIFY(!screen->verifyButton()->isActive());

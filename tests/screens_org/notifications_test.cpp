@@ -37,7 +37,7 @@ class NotificationsTest : public QObject {
         auto *screen = fx.show(new NotificationsScreen);
         // A cell kept from the last test shows its old value until the new reply is in.
         QM_WAIT_OR_FAIL([&] { return count(fx, "notifications") >= 1; }, 5000);
-        QTest::qWait(50);
+        QM_WAIT_OR_FAIL([] { return !qm::providers::appContainer->read(qm::providers::notificationsProvider).isLoading(); }, 5000);
         QM_WAIT_OR_FAIL([&] { return waitFor.isEmpty() ? textsIn(screen).contains("No notifications") : card(screen, waitFor) != nullptr; }, 5000);
         return screen;
     }
@@ -113,7 +113,7 @@ private Q_SLOTS:
         auto *screen = open(id);
         QCOMPARE(card(screen, id)->findChild<QWidget *>("chevron") != nullptr, !opened.isEmpty());
         card(screen, id)->accessiblePress();
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(fx.opened, opened);
         QCOMPARE(count(fx, "notifications/" + id + "/read", "POST"), 0);
     }
@@ -126,7 +126,7 @@ private Q_SLOTS:
         // The stand-in does not know "n1": the refusal is swallowed.
         card(screen, "n1")->accessiblePress();
         QVERIFY(spinUntil([&] { return count(fx, "notifications/n1/read", "POST") == 1; }, 5000));
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QVERIFY(fx.opened.isEmpty());
         QVERIFY(toastTexts().isEmpty());
     }

@@ -94,7 +94,7 @@ private Q_SLOTS:
             QVERIFY(b->isActive());
         if (const QString dir = qEnvironmentVariable("QM_SCREEN_SHOTS_DIR"); !dir.isEmpty()) {
             QDir().mkpath(dir);
-            QTest::qWait(100);
+            QVERIFY(qmtest::spinUntil([&] { return qmtest::animationsDone(screen); }, 10000));
             card(screen, "tsk_ana_3")->grab().save(dir + "/todo-assistant-answer.png");
         }
         // The close button removes the answer.
@@ -137,7 +137,7 @@ private Q_SLOTS:
         waitIdle();
         // Only the chat's own message went out.
         QCOMPARE(fx.service.requests("assistant", "POST").size(), 1);
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         // The chat's own turn gives this page no toast.
         QCOMPARE(toastTexts(), QStringList{"The assistant is busy with another request."});
     }

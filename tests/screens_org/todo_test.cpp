@@ -46,7 +46,7 @@ class TodoTest : public QObject {
         auto *screen = fx.show(new TodoScreen);
         // A cell kept from the last test shows its old value until the new reply is in.
         QM_WAIT_OR_FAIL([&] { return count(fx, "tasks") >= 1; }, 5000);
-        QTest::qWait(50);
+        QM_WAIT_OR_FAIL([&] { return !qm::providers::appContainer->read(qm::providers::tasksProvider({std::nullopt, screen->tab()})).isLoading(); }, 5000);
         QM_WAIT_OR_FAIL([&] { return !shown<qm::ui::GlassCard>(screen).isEmpty() || !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
         return screen;
     }
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(toastTexts(), QStringList{"Not now"});
         QVERIFY(!screen->busyKey());
         QCOMPARE(screen->selection(), QStringList{"t1"});
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(count(fx, "tasks"), loads);
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(textsIn(box).contains(action == "approve" ? "Approve tasks" : "Reject tasks"));
         box->finish(confirm);
         if (!confirm) {
-            QTest::qWait(100);
+            qmtest::expectNothingFor(100);
             QCOMPARE(count(fx, "tasks/bulk", "POST"), 0);
             QCOMPARE(screen->selection().size(), 2);
             return;

@@ -203,7 +203,7 @@ private Q_SLOTS:
         buttonLabelled(page, "Sign out everywhere")->accessiblePress();
         QVERIFY(spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000));
         confirmDialog(fx.root.get())->finish(false);
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QCOMPARE(fx.service.requests("auth/logout-all", "POST").size(), 0);
         buttonLabelled(page, "Sign out everywhere")->accessiblePress();
         QVERIFY(spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         page->submitButton()->accessiblePress();
         QVERIFY(spinUntil([&] { return confirmDialog(fx.root.get()) != nullptr; }, 2000));
         confirmDialog(fx.root.get())->finish(false);
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QCOMPARE(fx.service.requests("me/delete", "POST").size(), 0);
         QVERIFY(page->submitButton()->isActive());
 

@@ -507,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(spinUntil([&] { return fx.service.requests(path).size() == before + 1; }, 3000));
         delete page;
         if (toasts.isEmpty())
-            QTest::qWait(600);
+            qmtest::expectNothingFor(600);
         else
             QVERIFY(spinUntil([&] { return toastTexts() == toasts; }, 3000));
         QCOMPARE(toastTexts(), toasts);

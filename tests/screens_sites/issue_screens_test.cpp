@@ -168,7 +168,7 @@ private Q_SLOTS:
         for (auto *row : list->findChildren<qm::ui::AppListItem *>())
             if (row->titleText() == QLatin1String("Invalid hreflang codes"))
                 row->accessiblePress();
-        QTest::qWait(20);
+        QTRY_VERIFY(!fx.opened.isEmpty());
         QCOMPARE(fx.opened, QStringList{QStringLiteral("push /sites/5e1a00000001/issues/hreflang%2Finvalid")});
     }
 
@@ -254,7 +254,8 @@ private Q_SLOTS:
             QAccessibleInterface *tab = segments().value(int(codes.indexOf(choice)));
             QVERIFY(tab);
             tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            QTest::qWait(20);
+            // The tabs are built again for the choice, in a later turn.
+            QTRY_VERIFY(page->filter() == choice && segments().size() == codes.size());
             QCOMPARE(page->filter(), choice);
             QCOMPARE(page->list(), list);
             const QList<QJsonObject> expected = qm::sites::filterIssues(site, choice);
@@ -353,7 +354,7 @@ private Q_SLOTS:
         const auto reads = fx.service.server->log().size();
         qmtest::wait(page->ignore(QStringLiteral("false_positive")));
         QCOMPARE(qmtest::toastTexts(), QStringList{QStringLiteral("Could not ignore.")});
-        QTest::qWait(150);
+        qmtest::expectNothingFor(150);
         QCOMPARE(fx.service.server->log().size(), reads + 1);
         QVERIFY(!page->running());
     }
@@ -387,7 +388,7 @@ private Q_SLOTS:
             QVERIFY(button);
             button->accessiblePress();
         }
-        QTest::qWait(200);
+        qmtest::expectNothingFor(200);
         const auto posts = fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/thin_content/ignore"), QStringLiteral("POST"));
         if (reason.isEmpty()) {
             QCOMPARE(posts.size(), 0);
@@ -427,7 +428,7 @@ private Q_SLOTS:
             return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue() &&
                    !page->findChildren<qm::ui::AppLink *>().isEmpty();
         }, 5000));
-        QTest::qWait(50);
+        QTRY_VERIFY(qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue() && qmtest::animationsDone(page));
         QStringList shown;
         for (auto *b : page->findChildren<qm::ui::AppButton *>())
             if (b->isVisibleTo(page))
@@ -436,7 +437,7 @@ private Q_SLOTS:
         QCOMPARE(qmtest::showsText(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")), needsRepo);
         if (!buttons.isEmpty()) {
             qmtest::buttonLabelled(page, QStringLiteral("Fix on this computer"))->accessiblePress();
-            QTest::qWait(20);
+            QTRY_VERIFY(!fx.opened.isEmpty() && fx.opened.last() == QStringLiteral("push ") + qm::Routes::fix(site, code));
             QCOMPARE(fx.opened.last(), QStringLiteral("push ") + qm::Routes::fix(site, code));
         }
     }

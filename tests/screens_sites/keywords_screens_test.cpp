@@ -232,7 +232,7 @@ private Q_SLOTS:
         auto *button = qmtest::buttonLabelled(sheet(), QStringLiteral("Add"));
         QVERIFY(button->isActive());
         button->accessiblePress();
-        QTest::qWait(100);
+        qmtest::expectNothingFor(100);
         QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST")).size(), 0);
         QVERIFY(sheet());
         sheet()->dismiss();
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(qmtest::buttonLabelled(sheet(), QStringLiteral("Add"))->isActive());
         sheet()->dismiss();
         // The text waits for the next opening of the sheet.
-        QTest::qWait(50);
+        QTRY_VERIFY(!sheet());
         screen->openAdd();
         QCOMPARE(screen->addText()->text(), QStringLiteral("yeni kelime"));
         sheet()->dismiss();
@@ -435,7 +435,7 @@ private Q_SLOTS:
         for (auto *tap : screen->findChildren<qm::screens::Tappable *>())
             if (tap->accessibleText() == QLatin1String("sanal pos"))
                 tap->accessiblePress();
-        QTest::qWait(20);
+        QTRY_VERIFY(!fx.opened.isEmpty());
         QCOMPARE(fx.opened, QStringList{QStringLiteral("push /sites/5e1a00000001/keywords/kw_cagri_1")});
     }
 

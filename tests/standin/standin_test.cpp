@@ -171,6 +171,43 @@ private slots:
         QCOMPARE(send("POST", "sites", token, {{"name", "x"}}).status, 429);
     }
 
+    // A distinct script gives every answer bytes of its own, of the same length, that differ
+    // only in the "served" serial at their end; the rest of the answer is unchanged.
+    void distinctAnswers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("script");  // as POST /__standin/script takes it
+        const QJsonObject list{{"ok", true}, {"data", QJsonArray{1, 2, 3}}};
+        QTest::newRow("scripted list") << "sites"
+                                       << QJsonObject{{"path", "sites"}, {"status", 200}, {"body", list}, {"times", 0}, {"distinct", true}};
+        QTest::newRow("scripted empty object") << "me"
+                                               << QJsonObject{{"path", "me"}, {"status", 200}, {"body", QJsonObject{}}, {"times", 0},
+                                                              {"distinct", true}};
+        QTest::newRow("the normal answer") << "config" << QJsonObject{{"path", "config"}, {"times", 0}, {"distinct", true}};
+    }
+    void distinctAnswers()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, script);
+        const auto plain = send("GET", path);  // unscripted
+        server_.script(Script::fromJson(script));
+        const auto first = send("GET", path);
+        const auto second = send("GET", path);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(second.status, 200);
+        QVERIFY(first.body != second.body);
+        QCOMPARE(first.body.size(), second.body.size());
+        const qsizetype at = first.body.indexOf("\"served\"");
+        QVERIFY2(at > 0, first.body.constData());
+        QCOMPARE(first.body.left(at), second.body.left(at));
+        for (const Answer &a : {first, second}) {
+            QJsonObject rest = a.json();
+            QVERIFY(rest.take("served").isString());
+            // A scripted body as scripted, the normal answer as the service gives it.
+            QCOMPARE(rest, script.contains("body") ? script.value("body").toObject() : plain.json());
+        }
+    }
+
     void droppedConnectionGivesNoReply()
     {
         // QtNetwork resends once on a connection closed without an answer, hence two drops.
@@ -180,6 +217,29 @@ private slots:
         QCOMPARE(lost.error, QNetworkReply::RemoteHostClosedError);
         QCOMPARE(server_.requests("config").size(), 2);
         QCOMPARE(send("GET", "config").status, 200);
+    }
+
+    // A stalled request gets nothing until the client gives up, and is not carried out: the
+    // refresh token it carried still works afterwards (a delayed refresh would have rotated it).
+    void stalledRequestIsHeldOpenAndNotCarriedOut()
+    {
+        const QString refresh = signIn("demo@quillmor.example", "demo-pass-2026").value("refreshToken").toString();
+        QVERIFY(!refresh.isEmpty());
+        server_.script(Script::stalled("auth/refresh"));
+        QNetworkRequest r = request("auth/refresh");
+        r.setTransferTimeout(600);
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply *reply = net_.post(r, QJsonDocument(QJsonObject{{"refreshToken", refresh}}).toJson());
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(10000));
+        reply->deleteLater();
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 0);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(server_.requests("auth/refresh").size(), 1);
+        QCOMPARE(server_.requests("auth/refresh").first().status, 0);
+        QCOMPARE(send("POST", "auth/refresh", {}, {{"refreshToken", refresh}}).status, 200);
     }
 
     void controlOverHttp()

@@ -3,7 +3,8 @@
 by value (its captured QStrings and shared pointers are released twice) and an aggregate
 awaiter built in place (`co_await Awaiter{x}`), and the value a conditional operator picks
 (`co_await f(c ? a : b)`). Both are use-after-free bugs that only a
-sanitizer sees. This check finds them in the sources: build the value in a local variable
+sanitizer sees. And it never destroys a task awaited inside the condition of an if, while
+or switch (`if (co_await f())`): the task's frame leaks. This check finds them in the sources: build the value in a local variable
 first, or capture by reference (the call is awaited, so the locals outlive it)."""
 import pathlib
 import re
@@ -57,12 +58,35 @@ def copies_something(captures):
     return False
 
 
+def in_condition(text, at):
+    """Whether the co_await at `at` is inside the condition of an if, while or switch: g++ 12
+    never destroys the awaited task there, and its frame leaks (LeakSanitizer sees it)."""
+    depth, i = 0, at - 1
+    while i >= 0:
+        c = text[i]
+        if c == ")":
+            depth += 1
+        elif c == "(":
+            if depth == 0:
+                return re.search(r"\b(if|while|switch)\s*$", text[:i]) is not None
+            depth -= 1
+        elif c in ";{}" and depth == 0:
+            return False
+        i -= 1
+    return False
+
+
 problems = []
 for folder in folders:
     for path in sorted((root / folder).rglob("*")):
         if path.suffix not in {".cpp", ".h"} or "build" in path.parts:
             continue
         text = comment.sub(lambda m: "\n" * m.group(0).count("\n"), path.read_text(encoding="utf-8"))
+        stripped = string.sub('""', text)
+        for m in re.finditer(r"\bco_await\b", stripped):
+            if in_condition(stripped, m.start()):
+                line = stripped.count("\n", 0, m.start()) + 1
+                problems.append(f"{path.relative_to(root)}:{line}: co_await in a condition (await into a local first)")
         for line, expr in statements(text):
             bare = without_bodies(string.sub('""', expr))
             lambdas = lambda_introducer.findall(bare)

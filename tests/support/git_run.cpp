@@ -4,8 +4,26 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <unistd.h>
 
 namespace qmtest {
+
+int childProcesses()
+{
+    // /proc/PID/stat: "PID (NAME) STATE PPID ...", the name may hold spaces and parentheses.
+    int count = 0;
+    const QByteArray self = QByteArray::number(qint64(getpid()));
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self)
+            ++count;
+    }
+    return count;
+}
 
 GitRun git(const QString &dir, const QStringList &args, const QString &program)
 {

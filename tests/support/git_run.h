@@ -6,6 +6,10 @@
 
 namespace qmtest {
 
+// How many child processes this test program has (Linux): git and the like it started and
+// has not yet reaped. A process's QProcess has signalled its end once it is not counted.
+int childProcesses();
+
 struct GitRun {
     int code;
     QString out; // trimmed

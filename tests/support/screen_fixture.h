@@ -151,12 +151,12 @@ inline QImage shootWholePage(QWidget *root, qm::ui::AppScreen *screen, int width
 {
     root->resize(width, 860);
     settle();
-    QTest::qWait(50);
+    QM_WAIT_OR_FAIL([&] { return animationsDone(root); }, 10000);
     const int full = screen->content()->heightForWidth(screen->scrollArea()->viewport()->width());
     const int bar = screen->hasTopBar() ? 60 : 0;
     root->resize(width, std::max(860, full + bar + 2));
     settle();
-    QTest::qWait(50);
+    QM_WAIT_OR_FAIL([&] { return animationsDone(root); }, 10000);
     return root->grab().toImage();
 }
 

@@ -1,4 +1,6 @@
 #include "task_wait.h"
+#include <QAbstractAnimation>
+#include <QApplication>
 
 namespace qmtest {
 
@@ -10,6 +12,30 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
+    return true;
+}
+
+void expectNothingFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    // As QTest::qWait: what was deleted later is deleted too.
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, int(qMax<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+bool animationsDone(const QObject *root)
+{
+    if (!root) {
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            if (!animationsDone(window))
+                return false;
+        return true;
+    }
+    for (const QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>())
+        if (a->state() == QAbstractAnimation::Running && a->loopCount() != -1)
+            return false;
     return true;
 }
 

@@ -16,6 +16,15 @@ namespace qmtest {
 // checks it: QVERIFY(spinUntil(...)) in a test function, QM_WAIT_OR_FAIL in a helper.
 [[nodiscard]] bool spinUntil(const std::function<bool()> &done, int timeoutMs);
 
+// A deliberate "nothing happens within `ms`": runs the event loop for that long, so that what
+// must not happen (a request, a toast, a second call) has had its chance; the check follows.
+// The tests' one fixed wait: anything that is to happen is waited for as a condition.
+void expectNothingFor(int ms);
+
+// True once no finite animation under `root` (its own, its children's; every window's without
+// one) is running: a fade, an entrance, a hover. Endless ones (a spinner) are not waited for.
+[[nodiscard]] bool animationsDone(const QObject *root = nullptr);
+
 // In a helper that returns a value, where QVERIFY cannot return: when the wait runs out, the
 // running test fails with what it waited for and the helper goes on.
 #define QM_WAIT_OR_FAIL(...)                                                                        \

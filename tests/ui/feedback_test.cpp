@@ -136,7 +136,7 @@ private slots:
     {
         Toast::info("short-lived");
         QCOMPARE(Toast::entries().size(), 1);
-        QTest::qWait(3000);
+        qmtest::expectNothingFor(3000);
         QCOMPARE(Toast::entries().size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(Toast::entries().size(), 0, 1500);
     }

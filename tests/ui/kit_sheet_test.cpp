@@ -8,6 +8,8 @@
 #include "core/engine_context.h"
 #include "core/i18n.h"
 #include "core/navigation.h"
+#include "core/state/app_container.h"
+#include "core/state/retry_policy.h"
 #include "features/shared/session_pills.h"
 #include "task_wait.h"
 #include "ui/assets.h"
@@ -375,6 +377,8 @@ private slots:
         kittest::loadFonts();
         I18n::setBundleDir(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + "/app/assets/i18n");
         qmtest::wait(I18n::use(QStringLiteral("en")));
+        // The session pills follow the session through the application's container.
+        providers::appContainer = std::make_unique<state::Container>(&providers::retryPolicy);
         AuthStore::instance().setOrgs({QJsonObject{{"id", "1"}, {"name", "Tovrane Digital Agency"}},
                                        QJsonObject{{"id", "2"}, {"name", "Second"}}});
         AuthStore::instance().setOrg(QJsonObject{{"id", "1"}, {"name", "Tovrane Digital Agency"}});
@@ -415,7 +419,7 @@ private slots:
                 QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
                 QCoreApplication::sendEvent(card, &enter);
             }
-            QTest::qWait(200); // hover and focus animations settle
+            QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(&page), 10000); // hover and focus animations settle
             save(&page, "kit-" + theme + "-" + name);
         };
 
@@ -438,7 +442,7 @@ private slots:
             // The field with the error stands focused.
             const auto inputs = page.findChildren<AppInput *>();
             inputs[2]->lineEdit()->setFocus();
-            QTest::qWait(250);
+            QTRY_VERIFY_WITH_TIMEOUT(qmtest::animationsDone(&page), 10000);
             save(&page, "kit-" + theme + "-layout");
         }
         shoot(chartsPage(), "charts", 1180, true);

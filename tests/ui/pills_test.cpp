@@ -80,7 +80,7 @@ private slots:
         QTRY_COMPARE(I18n::current(), QStringLiteral("tr"));
         QTRY_VERIFY(!m_root->widget->findChild<AppSheet *>());
         QTRY_VERIFY(pill->shownText().endsWith(QLatin1String(" TR")));
-        QTest::qWait(50);
+        qmtest::expectNothingFor(50);
         QVERIFY(fx.requests("me", "PATCH").isEmpty());
     }
 
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(!pill->canSwitch());
         pill->resize(pill->sizeHint());
         QTest::mouseClick(pill, Qt::LeftButton);
-        QTest::qWait(20);
+        qmtest::expectNothingFor(20);
         QVERIFY(pushed.isEmpty());
         QVERIFY(pill->sizeHint().width() <= 180);
 
@@ -144,6 +144,42 @@ private slots:
         AuthStore::instance().setOrg(QJsonObject());
         QVERIFY(!pill->isVisible());
         layout->removeWidget(pill.get());
+    }
+
+    // The pill opens nothing itself: each way of pressing it calls the owner's callback,
+    // and only while there is another organisation to switch to.
+    void orgPillCallsItsOwnerOnlyWithTwo_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("orgs");
+        QTest::addColumn<int>("calls");
+        for (const char *press : {"mouse", "space", "return", "accessible"}) {
+            QTest::addRow("%s, one organisation", press) << QString::fromLatin1(press) << 1 << 0;
+            QTest::addRow("%s, two organisations", press) << QString::fromLatin1(press) << 2 << 1;
+        }
+    }
+    void orgPillCallsItsOwnerOnlyWithTwo()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, orgs);
+        QFETCH(int, calls);
+        auto *pill = new OrgPill(m_root->widget.get());
+        int called = 0;
+        pill->setOnSwitch([&called] { ++called; });
+        pill->setOrg(QStringLiteral("Alpha Agency"), orgs);
+        pill->resize(pill->sizeHint());
+        pill->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_root->widget.get()));
+        if (press == QLatin1String("mouse"))
+            QTest::mouseClick(pill, Qt::LeftButton);
+        else if (press == QLatin1String("space"))
+            QTest::keyClick(pill, Qt::Key_Space);
+        else if (press == QLatin1String("return"))
+            QTest::keyClick(pill, Qt::Key_Return);
+        else
+            pill->accessiblePress();
+        QCOMPARE(called, calls);
+        delete pill;
     }
 
     void dashboardLinkAndBadges()

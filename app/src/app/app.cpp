@@ -121,7 +121,7 @@ ConfigGate *QuillmorApp::configGate() const { return m_gate; }
 QCoro::Task<QVariant> QuillmorApp::onLinkCall(QPointer<QuillmorApp> app, QString method, QVariant arguments)
 {
     if (method == QLatin1String("onLink") && app)
-        app->_open(arguments.toMap().value(QStringLiteral("url")).toString());
+        app->openFromOutside(arguments.toMap().value(QStringLiteral("url")).toString());
     co_return QVariant();
 }
 
@@ -130,7 +130,7 @@ QCoro::Task<> QuillmorApp::openInitialLink(QPointer<QuillmorApp> app)
     engine::MethodChannel channel(kLinksChannel, EngineContext::messenger());
     const QVariant link = co_await channel.invoke(QStringLiteral("getInitialLink"));
     if (app && link.isValid() && !link.isNull())
-        app->_open(link.toString());
+        app->openFromOutside(link.toString());
 }
 
 void QuillmorApp::listenToDeepLinks()
@@ -160,16 +160,28 @@ void QuillmorApp::rebuild()
     auto *gate = new ConfigGate(view);
     m_gate = gate;
     QWidget *tree = gate;
+    m_showLink = {};
     if (const BridgeFactory &factory = bridgeFactory()) {
         QPointer<QuillmorApp> self(this);
-        if (QWidget *bridge = factory(gate, [self](const QString &link) {
-                if (self)
-                    self->_open(link);
-            }))
-            tree = bridge;
+        const Bridge bridge = factory(gate, [self](const QString &link) {
+            if (self)
+                self->_open(link);
+        });
+        if (bridge.widget) {
+            tree = bridge.widget;
+            m_showLink = bridge.show;
+        }
     }
     m_tree = tree;
     layout()->addWidget(tree);
+}
+
+void QuillmorApp::openFromOutside(const QString &link)
+{
+    if (m_showLink)
+        m_showLink(link);
+    else
+        _open(link);
 }
 
 void QuillmorApp::_open(const QString &link)

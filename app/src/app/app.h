@@ -36,10 +36,15 @@ public:
     ThemeHost *themeHost() const { return m_theme; }
 
     // The desktop bridge around the gate. Given the gate (the bridge takes it into its
-    // layout) and the open operation, it returns the widget that holds it. Called on every
+    // layout) and the open operation, it returns the widget that holds it and how it brings
+    // a link up: the window shown and focused, then the link opened. Called on every
     // rebuild of the tree (a language change). Without one the gate stands alone.
     using OpenCallback = std::function<void(const QString &link)>;
-    using BridgeFactory = std::function<QWidget *(QWidget *gate, OpenCallback open)>;
+    struct Bridge {
+        QWidget *widget = nullptr;
+        OpenCallback show = {};
+    };
+    using BridgeFactory = std::function<Bridge(QWidget *gate, OpenCallback open)>;
     static void setBridgeFactory(BridgeFactory factory);
 
 private:
@@ -47,6 +52,9 @@ private:
     // hosts): tab roots by going to them, everything else by pushing it; while not signed
     // in it is parked for after the next sign-in. Never fails; unknown texts are dropped.
     void _open(const QString &link);
+    // A link handed to the program from outside (a start's argument, a later start's link):
+    // the window comes up at its page, as the tray brings it up; without a bridge, `_open`.
+    void openFromOutside(const QString &link);
     void rebuild();
     void listenToDeepLinks();
     static QCoro::Task<QVariant> onLinkCall(QPointer<QuillmorApp> app, QString method, QVariant arguments);
@@ -56,6 +64,7 @@ private:
     QPointer<QWidget> m_tree;
     QPointer<router::RouterView> m_routerView;
     QPointer<ConfigGate> m_gate;
+    OpenCallback m_showLink;
     ThemeHost *m_theme;
     std::unique_ptr<engine::MethodChannel> m_links;
     state::Subscription m_signedIn;

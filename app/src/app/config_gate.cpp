@@ -1,9 +1,10 @@
 #include "app/config_gate.h"
-#include "core/api/client.h"
+#include "core/api/calls_account.h"
 #include "core/api/models_account.h"
 #include "core/app_version.h"
 #include "core/async.h"
 #include "core/links.h"
+#include "core/logging.h"
 #include "core/prefs.h"
 #include "core/state/app_container.h"
 #include "core/state/watcher.h"
@@ -32,7 +33,7 @@ const QString kPref = QStringLiteral("qm.mobileConfig");
 // GET "config", then stores it in "qm.mobileConfig"; a failure stores nothing.
 QCoro::Task<QJsonObject> _fetchConfig()
 {
-    const QJsonObject document = co_await Api::getJson(QStringLiteral("config"));
+    const QJsonObject document = co_await api::remoteConfig();
     co_await Prefs::setJson(kPref, document);
     co_return document;
 }
@@ -195,7 +196,7 @@ void ConfigGate::rebuild()
         return;
     if (next != m_outcome) {
         static const char *const names[] = {"blank", "page", "maintenance", "update required"};
-        qDebug().noquote() << "[config] gate:" << names[int(next)];
+        logging::debug(lcConfig()) << "[config] gate:" << names[int(next)];
     }
     m_outcome = next;
     m_shownDocument = doc;

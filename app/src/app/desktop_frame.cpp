@@ -61,6 +61,28 @@ protected:
     }
 };
 
+// Kept for the run, not per frame: a frame built while a cell reloads is handed its
+// previous value, and shows it only when it is this organisation's.
+desktop_frame::LoadedFor &meLoadedFor()
+{
+    static desktop_frame::LoadedFor f;
+    return f;
+}
+
+desktop_frame::LoadedFor &sitesLoadedFor()
+{
+    static desktop_frame::LoadedFor f;
+    return f;
+}
+
+QString currentOrgKey() { return desktop_frame::orgKey(AuthStore::instance().value()); }
+
+template <class T>
+bool sidebarSettled(const state::AsyncValue<T> &v)
+{
+    return v.hasValue() && !v.isLoading() && !v.hasError();
+}
+
 QWidget *headingWidget(const QString &label)
 {
     auto *box = new QWidget;
@@ -134,10 +156,12 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
     auto *watcher = new state::Watcher(this);
     watcher->watch(providers::meProvider, [this](const state::AsyncValue<QJsonObject> &v) {
         m_me = v.valueOr(QJsonObject());
+        meLoadedFor().heard(sidebarSettled(v), currentOrgKey());
         rebuildList();
     });
     watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<QList<QJsonObject>> &v) {
         m_sites = v.valueOr({});
+        sitesLoadedFor().heard(sidebarSettled(v), currentOrgKey());
         rebuildList();
     });
     watcher->watch(store::canWriteProvider, [this](const state::AsyncValue<bool> &v) {
@@ -149,6 +173,7 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
         m_header->setLabel(desktop_frame::orgLabel(auth));
         const QString plan = auth.org ? OrgSummary(*auth.org).plan() : QString();
         m_user->setUser(desktop_frame::userName(auth), desktop_frame::userCaption(plan, main::appVersion()));
+        rebuildList(); // another organisation's counters and sites go at once
     });
     // Listed once all the cells have answered, not once per cell with the others still empty.
     m_listReady = true;
@@ -239,7 +264,10 @@ void DesktopFrame::rebuildList()
 {
     if (!m_listReady)
         return;
-    const QList<desktop_frame::SideEntry> next = desktop_frame::entries(m_path, m_me, m_sites, m_canWrite);
+    const QString org = currentOrgKey();
+    const QList<desktop_frame::SideEntry> next =
+        desktop_frame::entries(m_path, meLoadedFor().belongsTo(org) ? m_me : QJsonObject(),
+                               sitesLoadedFor().belongsTo(org) ? m_sites : QList<QJsonObject>(), m_canWrite);
     if (next == m_entries && !m_listLayout->isEmpty())
         return;
     m_entries = next;

@@ -31,7 +31,6 @@ public:
     QWidget *page() const { return m_page; }
     QWidget *sidebar() const { return m_sidebar; }
 
-    const QList<desktop_frame::SideEntry> &shownEntries() const { return m_entries; }
     QList<SideItem *> items() const;
     OrgHeader *orgHeader() const { return m_header; }
     UserRow *userRow() const { return m_user; }

@@ -1,5 +1,6 @@
 #include "app/router.h"
 #include "app/router_view.h"
+#include "core/logging.h"
 #include "core/navigation.h"
 #include <QDebug>
 #include <QPointer>
@@ -142,7 +143,7 @@ void Router::logLocation()
     if (now == m_loggedPath)
         return;
     m_loggedPath = now;
-    qDebug().noquote() << "[router]" << now;
+    logging::debug(lcRouter()) << "[router]" << now;
 }
 
 PageEntry Router::makePage(const RouteMatch &match, const RouteNode *node, bool leaf)

@@ -20,7 +20,6 @@ public:
     // The frame built around it takes it into its layout (and may move it later).
     QWidget *navigator() const { return m_navigator; }
     Router *router() const { return m_router; }
-    bool isTabShell() const { return m_tabs; }
 
     QString location() const { return m_location; }
     QString path() const;

@@ -202,6 +202,8 @@ QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList
     return out;
 }
 
+QString orgKey(const AuthState &auth) { return auth.org ? OrgSummary(*auth.org).id() : QStringLiteral("-"); }
+
 QString orgLabel(const AuthState &auth)
 {
     if (!auth.org)

@@ -43,6 +43,27 @@ struct SideEntry {
     bool operator==(const SideEntry &) const = default;
 };
 
+// Which organisation a cell's value was loaded for. The sidebar shows a cell's previous
+// value while it reloads within one organisation; across a change of organisation it shows
+// its loading state until the new organisation's value came.
+class LoadedFor {
+public:
+    // The cell told a value while `org` was current; `settled`: loaded, not a reload's
+    // previous value nor a failure's.
+    void heard(bool settled, const QString &org)
+    {
+        if (settled)
+            m_org = org;
+    }
+    bool belongsTo(const QString &org) const { return m_org && *m_org == org; }
+
+private:
+    std::optional<QString> m_org;
+};
+
+// The organisation a session's data is loaded for: its "id", "-" without one.
+QString orgKey(const AuthState &auth);
+
 // The list between the organisation header and the update card. Labels are translated.
 QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList<QJsonObject> &sites, bool canWrite);
 

@@ -1,4 +1,5 @@
 #include "core/app_version.h"
+#include "core/logging.h"
 #include <QDebug>
 
 namespace qm::main {
@@ -22,7 +23,7 @@ void setAppVersion(QString version)
 {
     // Recorded once; a later call would make requests disagree about the version.
     if (wasSet()) {
-        qWarning().noquote() << "[app] version already recorded, keeping" << stored();
+        logging::warning(lcApp()) << "[app] version already recorded, keeping" << stored();
         return;
     }
     wasSet() = true;

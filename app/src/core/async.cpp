@@ -1,4 +1,5 @@
 #include "core/async.h"
+#include "core/logging.h"
 #include <QDebug>
 #include <exception>
 
@@ -10,9 +11,9 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString area)
     try {
         co_await std::move(task);
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[%1]").arg(area) << e.what();
+        logging::warning(logging::category(area)) << QStringLiteral("[%1]").arg(area) << e.what();
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("[%1]").arg(area) << "unknown failure";
+        logging::warning(logging::category(area)) << QStringLiteral("[%1]").arg(area) << "unknown failure";
     }
 }
 } // namespace

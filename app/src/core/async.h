@@ -4,8 +4,8 @@
 
 namespace qm::async {
 
-// Starts work nobody awaits. A failure is caught and logged as "[area] …" instead of
-// vanishing with the task.
+// Starts work nobody awaits. A failure is caught and logged as "[area] …" (in the category
+// "qm.<area>") instead of vanishing with the task.
 void detach(QCoro::Task<> task, QString area);
 
 } // namespace qm::async

@@ -1,4 +1,5 @@
 #include "core/env.h"
+#include "core/logging.h"
 #include <QDebug>
 #include <QHostAddress>
 #include <QUrl>
@@ -45,7 +46,7 @@ const QString &Env::apiBaseUrl()
             const QString accepted = acceptedOverride(override);
             if (!accepted.isEmpty())
                 return accepted;
-            qWarning().noquote() << "[env] QUILLMOR_SERVICE_URL ignored: only https, or http to a loopback address";
+            logging::warning(lcEnv()) << "[env] QUILLMOR_SERVICE_URL ignored: only https, or http to a loopback address";
         }
         return withoutTrailingSlashes(QStringLiteral("https://") + serviceHost());
     }();

@@ -1,6 +1,7 @@
 #include "core/links.h"
 #include "core/engine_context.h"
 #include "core/env.h"
+#include "core/logging.h"
 #include <engine/method_channel.h>
 #include <QDebug>
 #include <QRegularExpression>
@@ -96,7 +97,7 @@ bool allowed(const QUrl &url, std::initializer_list<const char *> schemes)
 
 void logRefused(const QUrl &url)
 {
-    qWarning().noquote() << QStringLiteral("[links] refused a link of the scheme \"%1\"").arg(url.scheme());
+    logging::warning(lcLinks()) << QStringLiteral("[links] refused a link of the scheme \"%1\"").arg(url.scheme());
 }
 
 } // namespace

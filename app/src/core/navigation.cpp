@@ -2,6 +2,7 @@
 #include "core/async.h"
 #include "core/hex_digit.h"
 #include "core/links.h"
+#include "core/logging.h"
 #include <QDebug>
 
 namespace qm::navigation {
@@ -14,7 +15,7 @@ Navigator &currentNavigator()
     return n;
 }
 
-void warnNoRouter(const QString &path) { qWarning().noquote() << "[links] no router to open" << path; }
+void warnNoRouter(const QString &path) { logging::warning(lcLinks()) << "[links] no router to open" << path; }
 
 QCoro::Task<> openIgnoringResult(QWidget *context, QString path)
 {

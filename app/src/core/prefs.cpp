@@ -1,4 +1,5 @@
 #include "core/prefs.h"
+#include "core/logging.h"
 #include "core/save_file.h"
 #include <QDebug>
 #include <QDir>
@@ -19,12 +20,12 @@ void restrictToOwner(const QString &path)
     QFile file(path);
     if (file.exists()) {
         if (!file.setPermissions(files::kOwnerOnly))
-            qWarning().noquote() << "[prefs] cannot make the store owner-only:" << path << file.errorString();
+            logging::warning(lcPrefs()) << "[prefs] cannot make the store owner-only:" << path << file.errorString();
         return;
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())
         || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, files::kOwnerOnly))
-        qWarning().noquote() << "[prefs] cannot create the store owner-only:" << path << file.errorString();
+        logging::warning(lcPrefs()) << "[prefs] cannot create the store owner-only:" << path << file.errorString();
 }
 
 } // namespace
@@ -40,7 +41,7 @@ QCoro::Task<> Prefs::init()
     auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                                 QStringLiteral("Tovrane"), QStringLiteral("Quillmor"));
     if (settings->status() != QSettings::NoError) {
-        qWarning().noquote() << "[prefs] store unavailable:" << settings->fileName();
+        logging::warning(lcPrefs()) << "[prefs] store unavailable:" << settings->fileName();
         settings.reset();
     } else {
         restrictToOwner(settings->fileName());
@@ -72,7 +73,7 @@ QCoro::Task<> Prefs::set(QString key, std::optional<QString> value)
         s->remove(key);
     s->sync();
     if (s->status() != QSettings::NoError)
-        qWarning().noquote() << "[prefs] write failed:" << key;
+        logging::warning(lcPrefs()) << "[prefs] write failed:" << key;
     co_return;
 }
 

@@ -3,6 +3,7 @@
 #include "core/api/calls_desktop.h"
 #include "core/api/models.h"
 #include "core/env.h"
+#include "core/logging.h"
 #include "core/platform.h"
 #include "core/prefs.h"
 #include "core/save_file.h"
@@ -77,7 +78,7 @@ QCoro::Task<> revokeQuietly(QString id)
         // The key's id goes in as one path segment: it never reaches another endpoint.
         co_await api::revokeMcpKey(id);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "[connect] key revocation failed:" << e.what();
+        logging::debug(lcConnect()) << "[connect] key revocation failed:" << e.what();
     }
 }
 
@@ -258,7 +259,7 @@ QCoro::Task<std::optional<AiConnect::RunResult>> AiConnect::_run(QStringList arg
     const bool finished = co_await qCoro(process).waitForFinished(g_commandLimit);
     if (!finished) {
         if (process.state() != QProcess::NotRunning) {
-            qDebug().noquote() << "[connect] claude" << arguments.value(0) << arguments.value(1) << "took too long";
+            logging::debug(lcConnect()) << "[connect] claude" << arguments.value(0) << arguments.value(1) << "took too long";
             claude_process::end(process);
             process.kill();
             co_await qCoro(process).waitForFinished(2s);
@@ -291,7 +292,7 @@ QCoro::Task<> AiConnect::_installSkill()
             throw std::runtime_error(failure->toStdString());
     } catch (const std::exception &e) {
         // The registration stands without the skill.
-        qDebug().noquote() << "[connect] skill not installed:" << e.what();
+        logging::debug(lcConnect()) << "[connect] skill not installed:" << e.what();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/async.h"
 #include "core/engine_context.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include "desktop/tray_state.h"
 #include "desktop/window_events.h"
 #include <engine/method_channel.h>
@@ -171,7 +172,7 @@ QCoro::Task<> DesktopBridge::_initTray()
     }
     // Logged once the close button does what it will, so whoever reads the log can rely on it.
     if (failure)
-        qDebug().noquote() << "[desktop] tray unavailable:" << *failure;
+        logging::debug(lcDesktop()) << "[desktop] tray unavailable:" << *failure;
 }
 
 QCoro::Task<> DesktopBridge::_menu()
@@ -192,6 +193,8 @@ QCoro::Task<> DesktopBridge::_menu()
     const QVariantMap toolTip{{QStringLiteral("text"), tip}};
     co_await trayChannel().invoke(QStringLiteral("setToolTip"), toolTip);
 }
+
+void DesktopBridge::showAt(const QString &location) { async::detach(_show(location), QStringLiteral("desktop")); }
 
 QCoro::Task<> DesktopBridge::_show(std::optional<QString> location)
 {

@@ -29,6 +29,9 @@ public:
     ~DesktopBridge() override;
 
     QWidget *child() const { return m_child; }
+    // Shows and focuses the window, then opens `location` (a path or a link), as the tray's
+    // entries do: for a link handed to the running program.
+    void showAt(const QString &location);
     int unreadCount() const { return m_unread; }
     bool notificationsReady() const { return m_notificationsReady; }
 

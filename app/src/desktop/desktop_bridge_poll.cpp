@@ -1,9 +1,10 @@
 // The notification poll of the desktop bridge and its desktop toasts.
-#include "core/api/client.h"
+#include "core/api/calls_desktop.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
 #include "core/async.h"
 #include "core/auth/store.h"
+#include "core/logging.h"
 #include "core/prefs.h"
 #include "core/state/app_container.h"
 #include "desktop/desktop_bridge.h"
@@ -80,7 +81,7 @@ QCoro::Task<> DesktopBridge::_initNotifications()
         if (self)
             m_notificationsReady = true;
     } catch (const std::exception &e) {
-        qDebug().noquote() << "[desktop] notifications unavailable:" << e.what();
+        logging::debug(lcDesktop()) << "[desktop] notifications unavailable:" << e.what();
     }
 }
 
@@ -95,7 +96,7 @@ QCoro::Task<> DesktopBridge::_check()
         if (auth.status != AuthStatus::signedIn)
             co_return;
 
-        const QJsonObject reply = co_await Api::getJson(QStringLiteral("notifications?limit=20"));
+        const QJsonObject reply = co_await api::latestNotifications();
         if (!self)
             co_return;
         m_unread = int(std::clamp<qint64>(Me(reply).unread(), 0, std::numeric_limits<int>::max()));

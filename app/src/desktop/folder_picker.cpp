@@ -1,5 +1,6 @@
 #include "desktop/folder_picker.h"
 #include "core/engine_context.h"
+#include "core/logging.h"
 #include <QDebug>
 #include <QVariantMap>
 #include <engine/channel_error.h>
@@ -20,7 +21,7 @@ QCoro::Task<std::optional<QString>> pickFolder(QString title, QString confirmBut
             co_return std::nullopt;
         co_return picked.toString();
     } catch (const engine::ChannelError &e) {
-        qWarning().noquote() << "[desktop] folder picker failed:" << e.code << e.message;
+        logging::warning(lcDesktop()) << "[desktop] folder picker failed:" << e.code << e.message;
     }
     co_return std::nullopt;
 }

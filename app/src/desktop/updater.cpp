@@ -4,6 +4,7 @@
 #include "core/app_version.h"
 #include "core/engine_context.h"
 #include "core/env.h"
+#include "core/logging.h"
 #include "desktop/plain_http.h"
 #include "desktop/tray_state.h"
 #include <engine/method_channel.h>
@@ -145,7 +146,7 @@ QCoro::Task<> step(QString channel, QString method, QVariant arguments)
         engine::MethodChannel ch(channel, EngineContext::messenger());
         co_await ch.invoke(method, arguments);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[update]" << channel << method << "failed:" << e.what();
+        logging::warning(lcUpdate()) << "[update]" << channel << method << "failed:" << e.what();
     }
 }
 
@@ -177,6 +178,31 @@ QString manifestUrl(const QString &version)
 
 QString downloadsBase() { return Env::apiBaseUrl() + QStringLiteral("/downloads/desktop/"); }
 
+namespace {
+
+// RFC 3986's removal of dot segments, on an encoded path. Not QUrl::NormalizePathSegments:
+// Qt 6.4 also drops a segment that only starts with a dot (".p" becomes "").
+QString withoutDotSegments(const QString &path)
+{
+    QStringList out;
+    const QStringList segments = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString decoded = QUrl::fromPercentEncoding(segments[i].toLatin1());
+        const bool last = i + 1 == segments.size();
+        if (decoded == QLatin1String(".") || decoded == QLatin1String("..")) {
+            if (decoded == QLatin1String("..") && out.size() > 1)
+                out.removeLast();
+            if (last)
+                out << QString(); // "a/." and "a/.." end with a slash
+            continue;
+        }
+        out << segments[i];
+    }
+    return out.join(QLatin1Char('/'));
+}
+
+} // namespace
+
 std::optional<QString> downloadAddress(const QString &url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
@@ -188,7 +214,9 @@ std::optional<QString> downloadAddress(const QString &url)
     if (raw.contains(QLatin1String("%2F"), Qt::CaseInsensitive) || raw.contains(QLatin1String("%5C"), Qt::CaseInsensitive)
         || raw.contains(QLatin1Char('\\')))
         return std::nullopt;
-    const QString resolved = parsed.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+    QUrl normal = parsed;
+    normal.setPath(withoutDotSegments(raw), QUrl::TolerantMode);
+    const QString resolved = normal.toString(QUrl::FullyEncoded);
     if (!resolved.startsWith(downloadsBase()))
         return std::nullopt;
     return resolved;
@@ -279,7 +307,7 @@ QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> 
         throw; // a cancellation goes to the caller as it came
     } catch (const plain_http::DownloadRefused &e) {
         // Nothing of a refused download is kept: no stray installer in the temporary folder.
-        qWarning().noquote() << "[update] download refused:" << e.what();
+        logging::warning(lcUpdate()) << "[update] download refused:" << e.what();
         QDir(folder).removeRecursively();
         throw UpdateError(QStringLiteral("download"));
     } catch (...) {
@@ -296,7 +324,7 @@ QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> 
                                 QStringLiteral("/NORESTART"), QStringLiteral("/CLOSEAPPLICATIONS")};
     if (!QProcess::startDetached(target, arguments))
         throw UpdateError(QStringLiteral("launch"));
-    qDebug().noquote() << "[update] installer started:" << target;
+    logging::debug(lcUpdate()) << "[update] installer started:" << target;
 
     co_await step(QStringLiteral("quillmor/tray"), QStringLiteral("destroy"), {});
     desktop::setTrayIconExists(false);

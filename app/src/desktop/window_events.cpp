@@ -1,5 +1,6 @@
 #include "desktop/window_events.h"
 #include "core/engine_context.h"
+#include "core/logging.h"
 #include <engine/method_channel.h>
 #include <QDebug>
 #include <QVariantMap>
@@ -13,7 +14,7 @@ QCoro::Task<QVariant> onWindowCall(QString method, QVariant arguments)
         co_return QVariant();
     const QString event = arguments.toMap().value(QStringLiteral("event")).toString();
     if (event == QLatin1String("close")) {
-        qDebug("[desktop] close requested");
+        logging::debug(lcDesktop()) << "[desktop] close requested";
         Q_EMIT WindowEvents::hub().closeRequested();
     } else if (event == QLatin1String("focus")) {
         Q_EMIT WindowEvents::hub().focused();

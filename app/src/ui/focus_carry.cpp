@@ -1,23 +1,36 @@
 #include "ui/focus_carry.h"
+#include "ui/layout/app_screen.h"
+#include "ui/layout/lazy_list.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QLayout>
+#include <algorithm>
 
 namespace qm::ui {
 
 namespace {
 
-QList<QWidget *> tabStopsOf(QWidget *root)
+// `also`: counted even while it takes no Tab (the focused button while it is busy).
+QList<QWidget *> tabStopsOf(QWidget *root, const QWidget *also = nullptr)
 {
     QList<QWidget *> out;
     if (!root)
         return out;
-    if (root->focusPolicy() & Qt::TabFocus)
+    if ((root->focusPolicy() & Qt::TabFocus) || root == also)
         out << root;
     for (QWidget *w : root->findChildren<QWidget *>())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root))
+        if (((w->focusPolicy() & Qt::TabFocus) || w == also) && w->isEnabled() && w->isVisibleTo(root))
             out << w;
     return out;
+}
+
+// In `root` and not put away: a part moved into a view that is not shown yet counts.
+bool standsIn(const QWidget *w, const QWidget *root)
+{
+    for (; w && w != root; w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return w == root;
 }
 
 QString identityOf(QWidget *w)
@@ -36,7 +49,7 @@ FocusSpot::FocusSpot(QWidget *view)
     if (!view || !focused || (focused != view && !view->isAncestorOf(focused)))
         return;
     m_container = view->parentWidget() ? view->parentWidget() : view;
-    const QList<QWidget *> stops = tabStopsOf(view);
+    const QList<QWidget *> stops = tabStopsOf(view, focused);
     m_index = stops.indexOf(focused);
     if (m_index < 0)
         return;
@@ -46,7 +59,7 @@ FocusSpot::FocusSpot(QWidget *view)
         m_nth += identityOf(stops[i]) == m_identity;
 }
 
-void FocusSpot::restoreIn(QWidget *view) const
+void FocusSpot::restoreIn(QWidget *view, QWidget *instead) const
 {
     if (!m_container)
         return;
@@ -62,7 +75,60 @@ void FocusSpot::restoreIn(QWidget *view) const
         if (!target && !stops.isEmpty())
             target = stops.value(std::min(m_index, stops.size() - 1));
     }
-    (target ? target : m_container.data())->setFocus(Qt::OtherFocusReason);
+    (target ? target : instead ? instead : m_container.data())->setFocus(Qt::OtherFocusReason);
+}
+
+FocusHold::FocusHold(QWidget *holder) : m_holder(holder), m_spot(holder)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!holder || !focused || focused == holder || !holder->isAncestorOf(focused))
+        return;
+    m_focused = focused;
+    m_held = true;
+    for (QWidget *row = focused; row && row != holder; row = row->parentWidget())
+        if (auto *list = qobject_cast<LazyList *>(row->parentWidget()); list && list->indexOf(row) >= 0) {
+            m_list = list;
+            m_row = list->indexOf(row);
+            m_inRow = FocusSpot(row);
+            break;
+        }
+    holder->setFocus(Qt::OtherFocusReason);
+}
+
+FocusHold::~FocusHold()
+{
+    if (!m_held || !m_holder || QApplication::focusWidget() != m_holder)
+        return;
+    // A turn later: the parts moved into the new view show only then (their layout shows
+    // them queued), and a hidden control takes no focus.
+    QMetaObject::invokeMethod(
+        m_holder.data(),
+        [holder = m_holder, focused = m_focused, spot = m_spot, list = m_list, row = m_row, inRow = m_inRow] {
+            if (!holder || QApplication::focusWidget() != holder)
+                return;
+            if (focused && standsIn(focused, holder)) {
+                focused->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            // A row that went: the row now at its place (the next item), else the list.
+            if (list && standsIn(list, holder)) {
+                QWidget *next = list->count() > 0 ? list->rowWidget(std::min(row, list->count() - 1)) : nullptr;
+                if (next)
+                    inRow.restoreIn(next, list);
+                else
+                    list->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            // Else the page's frame, which a reader announces by the page's name.
+            QWidget *page = holder;
+            for (QWidget *w = holder->parentWidget(); w; w = w->parentWidget())
+                if (qobject_cast<AppScreen *>(w)) {
+                    page = w;
+                    break;
+                }
+            spot.restoreIn(holder, page);
+        },
+        Qt::QueuedConnection);
 }
 
 void carryFocus(QWidget *from, QWidget *to) { FocusSpot(from).restoreIn(to); }

@@ -1,4 +1,5 @@
 #include "ui/fonts.h"
+#include "core/logging.h"
 #include "ui/assets.h"
 #include <QDebug>
 #include <QFile>
@@ -52,7 +53,7 @@ bool load(const QString &assetsDir)
         const QString path = dir + QLatin1String(name);
         const int id = QFontDatabase::addApplicationFont(path);
         if (id < 0) {
-            qWarning().noquote() << "[ui] font not loaded:" << path;
+            logging::warning(lcUi()) << "[ui] font not loaded:" << path;
             ok = false;
             continue;
         }

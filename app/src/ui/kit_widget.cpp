@@ -2,8 +2,11 @@
 #include "ui/kit_accessible.h"
 #include "ui/fonts.h"
 #include "ui/language.h"
+#include "ui/press_gate.h"
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <algorithm>
 
@@ -183,8 +186,25 @@ void installKitAccessibility()
 KitWidget::KitWidget(QWidget *parent) : QWidget(parent)
 {
     installKitAccessibility();
+    press_gate::install();
     fonts::load();
 }
+
+bool KitWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (press_gate::isPressKey(key) && press_gate::isRestOfDoublePress(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+// Qt's default makes the second click a press; here it is the rest of the first one, and
+// it goes no further up either.
+void KitWidget::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
 
 KitWidget::~KitWidget()
 {

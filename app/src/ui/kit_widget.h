@@ -57,6 +57,9 @@ protected:
     void notifyAccessibleText();
 
     void changeEvent(QEvent *event) override;
+    // A double press acts once (press_gate.h): its rest reaches no kit widget's handlers.
+    bool event(QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     QList<QAccessible::Id> m_partIds;

@@ -10,6 +10,7 @@ void TextBox::invalidate()
 {
     m_cache = Laid{};
     m_natural = -1;
+    m_heights.fill({-1, 0});
 }
 
 void TextBox::setText(const QString &text, const TextStyle &style)
@@ -181,7 +182,13 @@ qreal TextBox::heightForWidth(qreal width) const
     // One line at most is one line high at any width: no layout needed to tell.
     if (m_maxLines == 1)
         return m_text.isEmpty() ? 0 : heightOfLines(1);
-    return laid(width).height;
+    for (const auto &[w, h] : m_heights)
+        if (w >= 0 && std::abs(w - width) < 0.01)
+            return h;
+    const qreal h = laid(width).height;
+    m_heights[m_nextHeight] = {width, h};
+    m_nextHeight = (m_nextHeight + 1) % m_heights.size();
+    return h;
 }
 
 int TextBox::lineCount(qreal width) const { return laid(width).shownLines; }

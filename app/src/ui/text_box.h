@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QTextLayout>
+#include <array>
 #include <memory>
+#include <utility>
 
 class QPainter;
 
@@ -85,6 +87,10 @@ private:
     Qt::Alignment m_align = Qt::AlignLeft;
     mutable Laid m_cache;
     mutable qreal m_natural = -1;
+    // Heights at the last few widths asked: a layout asks at its hint's width and at the one
+    // it gives, and each is laid out once.
+    mutable std::array<std::pair<qreal, qreal>, 4> m_heights = {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
+    mutable size_t m_nextHeight = 0;
 };
 
 } // namespace qm::ui

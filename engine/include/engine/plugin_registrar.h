@@ -20,6 +20,9 @@ public:
     View *view() const { return m_view; }
     // The top-level window that shows the view (the view itself while it has none).
     QWidget *window() const;
+    // The engine calls this before it deletes the view: a QPointer is cleared only once the
+    // view is no longer a View, and filters see its children's events before that.
+    void forgetView() { m_view = nullptr; }
 
 private:
     QString m_name;

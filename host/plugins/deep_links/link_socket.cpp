@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QStringDecoder>
 #include <unistd.h>
 
 namespace deep_links {
@@ -69,8 +70,11 @@ QStringList takeLinks(QIODevice &connection, bool &tooLong)
             tooLong = true;
             return links;
         }
-        const QString link = QString::fromUtf8(line).trimmed();
-        if (isLink(link))
+        // A line that is not UTF-8 is no link this program sent: its decoding would be
+        // another link (each bad byte a U+FFFD of three bytes) and could pass the size cap.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString link = QString(utf8(line)).trimmed();
+        if (!utf8.hasError() && isLink(link))
             links << link;
     }
     tooLong = connection.bytesAvailable() > kMaxMessage;

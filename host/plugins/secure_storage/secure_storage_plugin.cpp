@@ -1,35 +1,96 @@
 #include "secure_storage_plugin.h"
 #include <engine/plugin_base.h>
-#include <QCoro/QCoroSignal>
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThread>
 #include <qt6keychain/keychain.h>
+#include <functional>
 #include <memory>
 
 namespace {
 
 const QString kService = QStringLiteral("Quillmor");
 
+// What a finished job said.
+struct Outcome {
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorString;
+    QString text; // a read's
+};
+
 // "No entry" is an answer; a missing, locked or refusing backend is a failure.
-[[noreturn]] void fail(const QKeychain::Job &job)
+[[noreturn]] void fail(const Outcome &o)
 {
-    switch (job.error()) {
+    switch (o.error) {
     case QKeychain::NoBackendAvailable:
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:
     case QKeychain::OtherError:
-        throw engine::ChannelError(QStringLiteral("unavailable"), job.errorString());
+        throw engine::ChannelError(QStringLiteral("unavailable"), o.errorString);
     default:
-        throw engine::ChannelError(QStringLiteral("failed"), job.errorString());
+        throw engine::ChannelError(QStringLiteral("failed"), o.errorString);
     }
 }
 
-template <class JobT>
-std::unique_ptr<JobT> makeJob(const QString &key)
+// The jobs run on a thread of their own: the keychain takes several round trips over the
+// bus (and loads its library on the first), and each is handled there as it comes, not
+// after whatever the UI thread is doing then (at start-up: building the first pages).
+QObject *keychainThread()
 {
-    auto job = std::make_unique<JobT>(kService);
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    return job;
+    static QObject *const context = [] {
+        auto *thread = new QThread;
+        thread->setObjectName(QStringLiteral("keychain"));
+        auto *ctx = new QObject;
+        ctx->moveToThread(thread);
+        QObject::connect(thread, &QThread::finished, ctx, &QObject::deleteLater);
+        thread->start();
+        // Ended while the application object is still whole.
+        qAddPostRoutine([] {
+            QThread *t = keychainThread()->thread();
+            t->quit();
+            t->wait();
+            delete t;
+        });
+        return ctx;
+    }();
+    return context;
+}
+
+// Makes the job on the keychain's thread, runs it there and hands back what it said.
+QFuture<Outcome> run(std::function<QKeychain::Job *()> make)
+{
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    promise->start();
+    QFuture<Outcome> future = promise->future();
+    QMetaObject::invokeMethod(keychainThread(), [promise, make = std::move(make)] {
+        QKeychain::Job *job = make();
+        job->setAutoDelete(false);
+        job->setInsecureFallback(false);
+        QObject::connect(job, &QKeychain::Job::finished, job, [promise, job] {
+            Outcome o{job->error(), job->errorString(), {}};
+            if (const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job))
+                o.text = read->textData();
+            promise->addResult(std::move(o));
+            promise->finish();
+            job->deleteLater();
+        });
+        job->start();
+    });
+    return future;
+}
+
+template <class JobT>
+std::function<QKeychain::Job *()> makeJob(const QString &key, std::function<void(JobT *)> set = {})
+{
+    return [key, set = std::move(set)]() -> QKeychain::Job * {
+        auto *job = new JobT(kService);
+        job->setKey(key);
+        if (set)
+            set(job);
+        return job;
+    };
 }
 
 class SecureStoragePlugin final : public engine::PluginBase {
@@ -43,30 +104,30 @@ protected:
         if (key.isEmpty())
             throw engine::ChannelError(QStringLiteral("invalid_arguments"), QStringLiteral("a key is needed"));
         if (method == QLatin1String("read") || method == QLatin1String("containsKey")) {
-            auto job = makeJob<QKeychain::ReadPasswordJob>(key);
-            job->start();
-            co_await qCoro(job.get(), &QKeychain::Job::finished);
-            if (job->error() == QKeychain::EntryNotFound)
+            // Made before the co_await: g++ 12 destroys some temporaries of a co_await
+            // expression twice.
+            QFuture<Outcome> pending = run(makeJob<QKeychain::ReadPasswordJob>(key));
+            const Outcome o = co_await pending;
+            if (o.error == QKeychain::EntryNotFound)
                 co_return method == QLatin1String("read") ? QVariant() : QVariant(false);
-            if (job->error() != QKeychain::NoError)
-                fail(*job);
-            co_return method == QLatin1String("read") ? QVariant(job->textData()) : QVariant(true);
+            if (o.error != QKeychain::NoError)
+                fail(o);
+            co_return method == QLatin1String("read") ? QVariant(o.text) : QVariant(true);
         }
         if (method == QLatin1String("write")) {
-            auto job = makeJob<QKeychain::WritePasswordJob>(key);
-            job->setTextData(args.value(QStringLiteral("value")).toString());
-            job->start();
-            co_await qCoro(job.get(), &QKeychain::Job::finished);
-            if (job->error() != QKeychain::NoError)
-                fail(*job);
+            const QString value = args.value(QStringLiteral("value")).toString();
+            QFuture<Outcome> pending =
+                run(makeJob<QKeychain::WritePasswordJob>(key, [value](QKeychain::WritePasswordJob *job) { job->setTextData(value); }));
+            const Outcome o = co_await pending;
+            if (o.error != QKeychain::NoError)
+                fail(o);
             co_return QVariant();
         }
         if (method == QLatin1String("delete")) {
-            auto job = makeJob<QKeychain::DeletePasswordJob>(key);
-            job->start();
-            co_await qCoro(job.get(), &QKeychain::Job::finished);
-            if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-                fail(*job);
+            QFuture<Outcome> pending = run(makeJob<QKeychain::DeletePasswordJob>(key));
+            const Outcome o = co_await pending;
+            if (o.error != QKeychain::NoError && o.error != QKeychain::EntryNotFound)
+                fail(o);
             co_return QVariant();
         }
         unknownMethod(method);

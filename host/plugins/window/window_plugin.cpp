@@ -22,10 +22,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Every event of the application passes here, also those of widgets being
+        // destroyed: the window is looked at only for the three events that concern it.
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Close && type != QEvent::WindowActivate && type != QEvent::WindowDeactivate)
+            return false;
         QWidget *win = window();
         if (watched != win || !win)
             return false;
-        switch (event->type()) {
+        switch (type) {
         case QEvent::Close:
             if (m_preventClose && !m_destroying) {
                 // The window stays; hiding it or not is the module's decision.

@@ -109,6 +109,14 @@ Script Script::delayed(const QString &path, int delayMs)
     return s;
 }
 
+Script Script::heldBack(const QString &path)
+{
+    Script s;
+    s.path = path;
+    s.held = true;
+    return s;
+}
+
 Script Script::cutAt(const QString &path, int afterBytes)
 {
     Script s;
@@ -122,6 +130,14 @@ Script Script::dropped(const QString &path)
     Script s;
     s.path = path;
     s.drop = true;
+    return s;
+}
+
+Script Script::stalled(const QString &path)
+{
+    Script s;
+    s.path = path;
+    s.stall = true;
     return s;
 }
 
@@ -163,6 +179,8 @@ Script Script::fromJson(const QJsonObject &o)
     s.delayMs = o.value("delayMs").toInt();
     s.cutAfter = o.contains("cutAfter") ? o.value("cutAfter").toInt() : -1;
     s.drop = o.value("drop").toBool();
+    s.distinct = o.value("distinct").toBool();
+    s.stall = o.value("stall").toBool();
     return s;
 }
 

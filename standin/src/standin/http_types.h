@@ -68,19 +68,29 @@ struct Script {
     QList<QByteArray> chunks; // with a scripted status: a streamed body sent chunk by chunk
     int chunkDelayMs = 0;     // pause before each chunk
     int delayMs = 0;          // wait before the status line
+    bool held = false;        // wait before the status line until Server::releaseHeld(): a
+                              // reply that comes only once the test has seen what it needs
     int cutAfter = -1;        // send only this many body bytes, then close the connection
     bool drop = false;        // close the connection without any answer; QtNetwork sends the
                               // request once more when that happens, so script two drops
                               // (repeat(2)) for each request that should fail
+    bool distinct = false;    // every answer a JSON object of bytes of its own: a "served"
+                              // serial of fixed width goes last, so that two answers differ
+                              // only in their last bytes (as a list whose last row changed)
+    bool stall = false;       // never answer and leave the connection open until the client
+                              // gives up; the request is not carried out
 
     static Script answer(const QString &path, int status, const QJsonValue &body = QJsonValue(QJsonValue::Undefined));
     static Script delayed(const QString &path, int delayMs);
+    static Script heldBack(const QString &path);
     static Script cutAt(const QString &path, int afterBytes);
     static Script dropped(const QString &path);
+    static Script stalled(const QString &path);
     // A 200 streamed as the given raw chunks (a chunk may end inside a line or a UTF-8 sequence).
     static Script stream(const QString &path, const QList<QByteArray> &chunks, int chunkDelayMs = 20);
     Script &onMethod(const QString &m) { method = m.toUpper(); return *this; }
     Script &repeat(int n) { times = n; return *this; }
+    Script &eachDistinct() { distinct = true; return *this; }
 
     static Script fromJson(const QJsonObject &object);
     bool matches(const Request &request) const;

@@ -133,6 +133,15 @@ void Server::reset()
     state_->reset();
     scripts_.clear();
     log_.clear();
+    releaseHeld();
+}
+
+void Server::releaseHeld()
+{
+    const auto held = std::exchange(held_, {});
+    for (const QPointer<Transmission> &t : held)
+        if (t)
+            t->release();
 }
 
 void Server::expireAccessTokens() { state_->tokens.expireAccess(); }
@@ -159,6 +168,27 @@ QJsonObject Server::addNotification(const QString &orgId, const QJsonObject &not
     state_->notifications[orgId].prepend(n);
     state_->touch();
     return n;
+}
+
+QStringList Server::addOrgs(const QString &email, int count)
+{
+    QJsonObject *a = state_->accountByEmail(email);
+    if (!a)
+        return {};
+    static const char *const plans[] = {"free", "pro", "agency", "enterprise"};
+    static const char *const roles[] = {"member", "admin", "viewer", "owner"};
+    QJsonArray memberships = a->value("memberships").toArray();
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(state_->orgs.size() + 1).rightJustified(3, QLatin1Char('0'));
+        const QString id = QStringLiteral("org_many_") + n;
+        state_->orgs.append(QJsonObject{{"id", id}, {"name", QStringLiteral("Kuruluş %1").arg(n)}, {"plan", plans[i % 4]}});
+        memberships.append(QJsonObject{{"orgId", id}, {"role", roles[i % 4]}});
+        ids << id;
+    }
+    a->insert("memberships", memberships);
+    state_->touch();
+    return ids;
 }
 
 Server::Tokens Server::signInDirectly(const QString &email, const QString &orgId)
@@ -189,11 +219,13 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
     Transmission::Shaping shaping;
     Reply reply;
     bool scripted = false;
+    bool distinct = false;
     for (int i = 0; i < scripts_.size(); ++i) {
         Script &s = scripts_[i];
         if (!s.matches(request))
             continue;
-        shaping = {s.delayMs, s.cutAfter, s.drop};
+        shaping = {s.delayMs, s.cutAfter, s.drop, s.held, s.stall};
+        distinct = s.distinct;
         if (s.status > 0) {
             reply = Reply::raw(s.status, s.body, s.contentType);
             reply.headers = s.headers;
@@ -206,11 +238,19 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
             scripts_.removeAt(i);
         break;
     }
-    if (!scripted && !shaping.drop)
+    const bool unanswered = shaping.drop || shaping.stall;
+    if (!scripted && !unanswered)
         reply = answer(request);
+    if (distinct && !reply.streamed && reply.body.endsWith('}')) {
+        reply.body.chop(1);
+        reply.body += reply.body.trimmed() == "{" ? "" : ",";
+        reply.body += "\"served\":\"" + QByteArray::number(++served_).rightJustified(10, '0') + "\"}";
+    }
     reply.headOnly = request.method == QLatin1String("HEAD");
-    record(request, shaping.drop ? 0 : reply.status);
-    Transmission::start(socket, std::move(reply), shaping, close);
+    record(request, unanswered ? 0 : reply.status);
+    Transmission *t = Transmission::start(socket, std::move(reply), shaping, close);
+    if (shaping.held)
+        held_.append(t);
     return true;
 }
 

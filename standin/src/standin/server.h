@@ -5,12 +5,14 @@
 #include <QAbstractHttpServer>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 
 #include <memory>
 
 namespace qm::standin {
 
 class Router;
+class Transmission;
 class State;
 
 // The stand-in of the online service: real HTTP on 127.0.0.1, fixture data kept in memory,
@@ -35,6 +37,8 @@ public:
     // Answers the next matching requests as scripted; scripts are tried in the order added.
     void script(const Script &script);
     void clearScripts();
+    // Sends the replies held back so far (Script::heldBack); reset() sends them too.
+    void releaseHeld();
 
     QList<LoggedRequest> log() const { return log_; }
     QList<LoggedRequest> requests(const QString &path, const QString &method = {}) const;  // path as in Script
@@ -50,6 +54,9 @@ public:
     void setLatestOverride(const QJsonObject &keys);
     // Adds a notification to an organisation; "id" and "createdAt" are filled in when missing.
     QJsonObject addNotification(const QString &orgId, const QJsonObject &notification);
+    // Makes `count` more organisations (no sites) with the account a member of each, after
+    // its own: "org_many_001"… named "Kuruluş 001"…; the ids made, in order.
+    QStringList addOrgs(const QString &email, int count);
     // Pause between the events of the assistant stream.
     void setStreamStepDelay(int ms) { streamStepDelayMs_ = ms; }
     int streamStepDelay() const { return streamStepDelayMs_; }
@@ -85,6 +92,8 @@ private:
     quint16 port_ = 0;
     int streamStepDelayMs_ = 120;
     bool echo_ = false;
+    qint64 served_ = 0;  // the serial of the last distinct answer
+    QList<QPointer<Transmission>> held_;
 };
 
 }  // namespace qm::standin

@@ -34,15 +34,34 @@ QByteArray reason(int status)
 
 }  // namespace
 
-void Transmission::start(QTcpSocket *socket, Reply reply, Shaping shaping, bool closeAfter)
+Transmission *Transmission::start(QTcpSocket *socket, Reply reply, Shaping shaping, bool closeAfter)
 {
     // Without it the last segment of a larger body waits for the peer's delayed ACK.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto *t = new Transmission(socket, std::move(reply), shaping, closeAfter);
-    if (shaping.delayMs > 0)
-        QTimer::singleShot(shaping.delayMs, t, &Transmission::begin);
-    else
+    // Nothing is sent; the transmission ends with the connection the client closes.
+    if (shaping.stall)
+        return t;
+    if (shaping.delayMs > 0) {
+        t->delayed_ = true;
+        QTimer::singleShot(shaping.delayMs, t, [t] {
+            t->delayed_ = false;
+            if (!t->shaping_.held || t->released_)
+                t->begin();
+        });
+    } else if (!shaping.held) {
         t->begin();
+    }
+    return t;
+}
+
+void Transmission::release()
+{
+    if (!shaping_.held || released_)
+        return;
+    released_ = true;
+    if (!delayed_)
+        begin();
 }
 
 Transmission::Transmission(QTcpSocket *socket, Reply reply, Shaping shaping, bool closeAfter)

@@ -19,10 +19,14 @@ public:
         int delayMs = 0;
         int cutAfter = -1;
         bool drop = false;
+        bool held = false;  // begins on release(), after the delay
+        bool stall = false; // never answered; ends with the connection the client closes
     };
 
     // The transmission lives as a child of the socket, so it ends with the connection.
-    static void start(QTcpSocket *socket, Reply reply, Shaping shaping, bool closeAfter);
+    static Transmission *start(QTcpSocket *socket, Reply reply, Shaping shaping, bool closeAfter);
+    // A held transmission goes on.
+    void release();
 
 private:
     Transmission(QTcpSocket *socket, Reply reply, Shaping shaping, bool closeAfter);
@@ -37,6 +41,8 @@ private:
     QTcpSocket *socket_;
     Reply reply_;
     Shaping shaping_;
+    bool delayed_ = false; // the delay is still running
+    bool released_ = false;
     bool closeAfter_;
     qint64 sent_ = 0;
     int index_ = 0;

@@ -9,6 +9,7 @@
 #include "core/app_version.h"
 #include "core/events.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include <QDebug>
 #include <QNetworkReply>
 #include <QPointer>
@@ -34,39 +35,46 @@ bool exempt(const QString &cleanPath)
 }
 
 // One refresh request; stores the new tokens when they came and the session is still the
-// one that asked.
-QCoro::Task<bool> renewTokens(api::Transport &transport, api::Session &session, QString refreshToken)
+// one that asked. Only a refusal ends the session: without an answer it stays as it is.
+QCoro::Task<api::Renewal> renewTokens(api::Transport &transport, api::Session &session, QString refreshToken)
 {
+    api::Reply reply;
     try {
         const QJsonObject body{{QStringLiteral("refreshToken"), refreshToken},
                                {QStringLiteral("appVersion"), main::appVersion()}};
-        const api::Reply reply = co_await transport.transfer("POST", QStringLiteral("auth/refresh"),
-                                                             api::encodeBody(body), false);
-        if (reply.status < 200 || reply.status > 299) {
-            if (reply.body.isObject()
-                && reply.body.toObject().value(QStringLiteral("error")) == QLatin1String("deletion_pending")) {
-                AppEvents::emit(AppEvent::deletionPending);
-                co_return false;
-            }
-            co_return co_await session.takeStoredRenewal(refreshToken);
-        }
-        const QJsonValue ok = reply.body.isObject() ? reply.body.toObject().value(QStringLiteral("ok")) : QJsonValue();
-        if (!(ok.isBool() && ok.toBool()))
-            co_return false;
-        const QJsonObject data = models::asJson(reply.body.toObject().value(QStringLiteral("data")));
-        const QString access = models::js(data, QStringLiteral("accessToken"));
-        if (access.isEmpty())
-            co_return false;
-        // A sign-out (or another sign-in) while the refresh ran must not be undone by it.
-        if (session.refreshToken() != std::optional<QString>(refreshToken))
-            co_return false;
-        const QJsonValue org = data.value(QStringLiteral("org"));
-        session.setTokens(access, models::js(data, QStringLiteral("refreshToken")),
-                          org.isObject() ? std::optional<QJsonObject>(org.toObject()) : std::nullopt);
-        co_return true;
-    } catch (...) {
-        co_return false;
+        reply = co_await transport.transfer("POST", QStringLiteral("auth/refresh"), api::encodeBody(body), false);
+    } catch (const ApiError &e) {
+        // No reply (offline, time-out) or a redirect out of the origin.
+        qDebug().noquote() << QStringLiteral("[api] token refresh unanswered (%1): the session is kept").arg(e.code);
+        co_return api::Renewal::unavailable(e);
     }
+    if (reply.status < 200 || reply.status > 299) {
+        if (!api::refusesRenewal(reply.status)) {
+            qDebug().noquote() << QStringLiteral("[api] token refresh unanswered (%1): the session is kept").arg(reply.status);
+            co_return api::Renewal::unavailable(api::unansweredRenewal(reply.status));
+        }
+        if (reply.body.isObject()
+            && reply.body.toObject().value(QStringLiteral("error")) == QLatin1String("deletion_pending")) {
+            AppEvents::emit(AppEvent::deletionPending);
+            co_return api::Renewal::refused();
+        }
+        const bool adopted = co_await session.takeStoredRenewal(refreshToken);
+        co_return adopted ? api::Renewal::renewed() : api::Renewal::refused();
+    }
+    const QJsonValue ok = reply.body.isObject() ? reply.body.toObject().value(QStringLiteral("ok")) : QJsonValue();
+    if (!(ok.isBool() && ok.toBool()))
+        co_return api::Renewal::refused();
+    const QJsonObject data = models::asJson(reply.body.toObject().value(QStringLiteral("data")));
+    const QString access = models::js(data, QStringLiteral("accessToken"));
+    if (access.isEmpty())
+        co_return api::Renewal::refused();
+    // A sign-out (or another sign-in) while the refresh ran must not be undone by it.
+    if (session.refreshToken() != std::optional<QString>(refreshToken))
+        co_return api::Renewal::refused();
+    const QJsonValue org = data.value(QStringLiteral("org"));
+    session.setTokens(access, models::js(data, QStringLiteral("refreshToken")),
+                      org.isObject() ? std::optional<QJsonObject>(org.toObject()) : std::nullopt);
+    co_return api::Renewal::renewed();
 }
 
 // Ends the stored session once and tells the event bus: requests that failed together, or
@@ -100,7 +108,7 @@ QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, st
 {
     // An empty or dot segment means an id was missing or odd: nothing goes out for it.
     if (api::hasBadSegment(cleanPath)) {
-        qWarning().noquote() << "[api] refused a request path with an empty or dot segment:" << method << cleanPath;
+        logging::warning(lcApi()) << "[api] refused a request path with an empty or dot segment:" << method << cleanPath;
         throw ApiError(0, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
     }
     QPointer<ApiClient> self(this);
@@ -108,8 +116,10 @@ QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, st
     const bool hadToken = session.accessToken().has_value();
     api::Reply reply = co_await m_transport.transfer(method, cleanPath, body, true);
     if (reply.status == 401 && retry && hadToken && !exempt(cleanPath) && self) {
-        const bool renewed = co_await self->refreshSession();
-        if (!renewed)
+        const api::Renewal renewal = co_await self->renew();
+        if (renewal.outcome == api::Renewal::Outcome::unavailable)
+            throw *renewal.failure;
+        if (renewal.outcome == api::Renewal::Outcome::refused)
             endSession(session);
         else if (self)
             co_return co_await self->send(method, cleanPath, body, false);
@@ -134,9 +144,14 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
 
 QCoro::Task<bool> ApiClient::refreshSession()
 {
+    co_return (co_await renew()).outcome == api::Renewal::Outcome::renewed;
+}
+
+QCoro::Task<api::Renewal> ApiClient::renew()
+{
     const auto refreshToken = m_session.refreshToken();
     if (!refreshToken)
-        co_return false;
+        co_return api::Renewal::refused();
     // Started (when none runs) before join first suspends, while this client surely lives.
     api::SingleFlight::Job job = [this, token = *refreshToken] { return renewTokens(m_transport, m_session, token); };
     co_return co_await m_refresh.join(std::move(job));
@@ -152,9 +167,13 @@ QCoro::AsyncGenerator<QJsonObject> ApiClient::postNdjson(QJsonObject body, Cance
         co_return;
     int status = api::statusOf(start.reply.get());
     if (status == 401 && self) {
-        // Whatever the path and whether or not a token was sent.
-        start.reply.reset();
-        if (co_await self->refreshSession() && self) {
+        // Whatever the path and whether or not a token was sent. The 401 stays for its
+        // body until another request replaces it.
+        const api::Renewal renewal = co_await self->renew();
+        if (renewal.outcome == api::Renewal::Outcome::unavailable)
+            throw *renewal.failure;
+        if (renewal.outcome == api::Renewal::Outcome::renewed && self) {
+            start.reply.reset();
             start = co_await api::openStream(self->m_transport, bytes, cancel);
             if (start.cancelled)
                 co_return;

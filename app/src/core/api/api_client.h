@@ -43,7 +43,8 @@ public:
     // The same, unwrapped from the envelope.
     QCoro::Task<QJsonValue> request(QByteArray method, QString path, std::optional<QJsonValue> body);
     // Renews the access token with the stored refresh token; true when new tokens were
-    // stored. Concurrent callers share one request. Never throws.
+    // stored. Concurrent callers share one request. Never throws; only a refusal by the
+    // service ends the session (through the request that needed the refresh).
     QCoro::Task<bool> refreshSession();
     // POST "assistant" read as newline-delimited JSON; see Api::postNdjson.
     QCoro::AsyncGenerator<QJsonObject> postNdjson(QJsonObject body, CancelHandle cancel);
@@ -53,6 +54,8 @@ public:
     const Options &options() const { return m_options; }
 
 private:
+    // The shared refresh, with why it failed.
+    QCoro::Task<api::Renewal> renew();
     QCoro::Task<api::Reply> send(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool retry);
 
     Options m_options;

@@ -4,6 +4,8 @@
 
 namespace qm::api {
 
+QCoro::Task<QJsonObject> remoteConfig() { return Api::getJson(QStringLiteral("config")); }
+
 QCoro::Task<QJsonValue> updateProfileName(const QString &name)
 {
     return Api::patch(QStringLiteral("me"), QJsonObject{{QStringLiteral("name"), name}});

@@ -8,6 +8,9 @@
 // pages. Secrets (passwords, codes) live only in the request they are sent in.
 namespace qm::api {
 
+// GET "config": the service's remote configuration, asked for before any sign-in.
+QCoro::Task<QJsonObject> remoteConfig();
+
 // PATCH "me" {"name"}.
 QCoro::Task<QJsonValue> updateProfileName(const QString &name);
 // PATCH "me" {"locale"}.

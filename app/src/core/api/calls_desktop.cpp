@@ -4,6 +4,8 @@
 
 namespace qm::api {
 
+QCoro::Task<QJsonObject> latestNotifications() { return Api::getJson(QStringLiteral("notifications?limit=20")); }
+
 QCoro::Task<QJsonObject> issueMcpKey(const QJsonObject &request)
 {
     return Api::getJsonPost(QStringLiteral("desktop/mcp-key"), request);

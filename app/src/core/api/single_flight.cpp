@@ -1,5 +1,6 @@
 #include "core/api/single_flight.h"
 #include "core/async.h"
+#include "core/i18n.h"
 #include <QObject>
 #include <QCoro/QCoroSignal>
 
@@ -11,7 +12,7 @@ class Flight : public QObject {
     Q_OBJECT
 public:
     bool done = false;
-    bool result = false;
+    Renewal result;
 Q_SIGNALS:
     void finished();
 };
@@ -25,11 +26,14 @@ using detail::Flight;
 QCoro::Task<> runFlight(std::shared_ptr<Flight> flight,
                         std::weak_ptr<std::shared_ptr<Flight>> slot, SingleFlight::Job job)
 {
-    bool result = false;
+    Renewal result;
     try {
         result = co_await job();
+    } catch (const ApiError &e) {
+        result = Renewal::unavailable(e);
     } catch (...) {
-        result = false;
+        // Nothing the service said: the session stays.
+        result = Renewal::unavailable(ApiError(0, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic"))));
     }
     // Cleared before anyone hears the result, so that the next caller starts a new run.
     if (auto current = slot.lock(); current && *current == flight)
@@ -47,7 +51,7 @@ SingleFlight::~SingleFlight() = default;
 
 bool SingleFlight::isRunning() const { return bool(*m_current); }
 
-QCoro::Task<bool> SingleFlight::join(Job job)
+QCoro::Task<Renewal> SingleFlight::join(Job job)
 {
     std::shared_ptr<Flight> flight = *m_current;
     if (!flight) {
@@ -57,7 +61,8 @@ QCoro::Task<bool> SingleFlight::join(Job job)
     }
     if (!flight->done)
         co_await qCoro(flight.get(), &Flight::finished);
-    co_return flight->result;
+    // A copy for each caller: QCoro's Task moves from an lvalue handed to co_return.
+    co_return Renewal(flight->result);
 }
 
 } // namespace qm::api

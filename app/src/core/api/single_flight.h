@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/renewal.h"
 #include <QCoro/QCoroTask>
 #include <functional>
 #include <memory>
@@ -9,11 +10,11 @@ namespace detail {
 class Flight;
 }
 
-// One job at a time with a yes/no result: a caller that comes while the job runs waits
-// for that run's result instead of starting another. The token refresh runs through it.
+// One token refresh at a time: a caller that comes while one runs waits for that run's
+// result instead of starting another.
 class SingleFlight {
 public:
-    using Job = std::function<QCoro::Task<bool>()>;
+    using Job = std::function<QCoro::Task<Renewal>()>;
 
     SingleFlight();
     ~SingleFlight();
@@ -21,7 +22,7 @@ public:
     SingleFlight &operator=(const SingleFlight &) = delete;
 
     // Starts `job` when none runs, then completes with the running one's result.
-    QCoro::Task<bool> join(Job job);
+    QCoro::Task<Renewal> join(Job job);
     bool isRunning() const;
 
 private:

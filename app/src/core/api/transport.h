@@ -2,14 +2,12 @@
 #include "core/api/envelope.h"
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QList>
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -27,22 +25,6 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 QString cleanPath(QString path);
 // The HTTP status of a reply; 0 before (or without) one.
 int statusOf(QNetworkReply *reply);
-
-// The last large successful GET replies by path, bytes and decoded body: a reply whose
-// bytes are the same as the last one's takes its body instead of decoding again, so that
-// refetching an unchanged long list costs a comparison and keeps the very same values.
-class ReplyMemo {
-public:
-    // Replies below this size decode about as fast as they compare.
-    static constexpr qsizetype kMinBytes = 32 * 1024;
-    static constexpr qsizetype kPaths = 16;
-
-    // The reply to `cleanPath` with these bytes, decoded here or taken from the last one.
-    Reply reply(const QString &cleanPath, int status, QByteArray bytes);
-
-private:
-    QList<std::pair<QString, Reply>> m_last; // most recent first
-};
 
 // The HTTP side of the REST client: one network manager, the service's address, the
 // common headers and the transfer time-outs. Knows nothing of envelopes or sessions beyond
@@ -77,7 +59,6 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::chrono::milliseconds m_requestTimeout;
     std::chrono::milliseconds m_streamTimeout;
-    std::shared_ptr<ReplyMemo> m_memo = std::make_shared<ReplyMemo>(); // outlives a transfer
 };
 
 } // namespace qm::api

@@ -1,6 +1,7 @@
 #include "core/auth/biometric.h"
 #include "core/engine_context.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include "core/prefs.h"
 #include <QDebug>
 #include <engine/channel_error.h>
@@ -22,7 +23,7 @@ QCoro::Task<bool> authenticateBiometric()
         const QVariant result = co_await channel.invoke(QStringLiteral("authenticate"), arguments);
         co_return result.toBool();
     } catch (const engine::ChannelError &e) {
-        qDebug().noquote() << "[auth] biometric prompt:" << e.code;
+        logging::debug(lcAuth()) << "[auth] biometric prompt:" << e.code;
     } catch (...) {
     }
     co_return false;

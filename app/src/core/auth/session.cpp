@@ -7,6 +7,7 @@
 #include "core/auth/biometric.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include "core/push/push.h"
 #include "core/api/path_segment.h"
 #include <QDebug>
@@ -40,7 +41,7 @@ QJsonObject _complete(const QJsonObject &reply)
 QCoro::Task<> _refreshInBackground()
 {
     const std::optional<QJsonObject> me = co_await refreshMe();
-    qDebug().noquote() << "[session] user" << (me ? "refreshed" : "not refreshed");
+    logging::debug(lcSession()) << "[session] user" << (me ? "refreshed" : "not refreshed");
 }
 
 std::optional<QString> &_machineName()
@@ -175,7 +176,11 @@ QCoro::Task<> bootstrapSession()
 
 QCoro::Task<bool> unlockWithBiometric()
 {
-    if (!co_await biometric::authenticateBiometric())
+    // The prompt's task in a local: g++ 12 leaves a task awaited inside a condition alive,
+    // its frame with it.
+    QCoro::Task<bool> prompt = biometric::authenticateBiometric();
+    const bool confirmed = co_await std::move(prompt);
+    if (!confirmed)
         co_return false;
     AuthStore::instance().setStatus(AuthStatus::signedIn);
     async::detach(_refreshInBackground(), QStringLiteral("session"));

@@ -2,6 +2,7 @@
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/events.h"
+#include "core/logging.h"
 #include "core/secure_storage.h"
 #include <QDebug>
 #include <QJsonArray>
@@ -125,7 +126,7 @@ QCoro::Task<> AuthStore::_drain()
                 m_storedRefresh.reset();
             }
         } catch (const std::exception &e) {
-            qWarning().noquote() << "[auth] secure storage:" << failureText(e);
+            logging::warning(lcAuth()) << "[auth] secure storage:" << failureText(e);
             // The user would find out only at the next start; told once per sign-in.
             if (text && !m_toldNotStored) {
                 m_toldNotStored = true;
@@ -178,7 +179,7 @@ QCoro::Task<> AuthStore::hydrate()
     } catch (const std::exception &e) {
         // A locked or missing keychain says nothing about the entry: it stays for a
         // start that can read it, and this one goes on without a session.
-        qWarning().noquote() << "[auth] stored session not readable:" << failureText(e);
+        logging::warning(lcAuth()) << "[auth] stored session not readable:" << failureText(e);
         co_return;
     }
     if (!text)
@@ -190,7 +191,7 @@ QCoro::Task<> AuthStore::hydrate()
         // The entry already holds this state.
         _set(std::move(restored), false);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[auth] stored session unusable:" << failureText(e);
+        logging::warning(lcAuth()) << "[auth] stored session unusable:" << failureText(e);
         damaged = true;
     }
     if (damaged) {
@@ -208,7 +209,7 @@ QCoro::Task<std::optional<AuthState>> AuthStore::stored()
         if (text)
             co_return storedState(*text);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[auth] stored session not readable:" << failureText(e);
+        logging::warning(lcAuth()) << "[auth] stored session not readable:" << failureText(e);
     }
     co_return std::nullopt;
 }
@@ -241,7 +242,7 @@ QCoro::Task<bool> AuthStore::takeStoredRenewal(QString refused)
             AppEvents::emit(AppEvent::sessionExpired);
             co_return false;
         }
-        qDebug().noquote() << "[api] went on with the session renewed by another program";
+        logging::debug(lcApi()) << "[api] went on with the session renewed by another program";
         adoptTokens(*found);
         co_return true;
     }
@@ -331,6 +332,13 @@ const state::Provider<bool> signedInProvider(
 const state::Provider<bool> canWriteProvider(
     [](state::Ref &ref) { return ref.watch(authProvider).value().canWrite(); },
     {.name = QStringLiteral("canWriteProvider")});
+
+void patchUser(const QJsonValue &reply)
+{
+    const QJsonObject patch = reply.toObject();
+    if (!patch.isEmpty())
+        AuthStore::instance().patchUser(patch);
+}
 
 } // namespace store
 

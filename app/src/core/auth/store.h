@@ -5,6 +5,7 @@
 #include "core/state/provider.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
 #include <QQueue>
 #include <memory>
@@ -99,6 +100,10 @@ extern const state::NotifierProvider<AuthController> authProvider;
 extern const state::Provider<QString> orgIdProvider;
 extern const state::Provider<bool> signedInProvider;
 extern const state::Provider<bool> canWriteProvider;
+
+// The signed-in user takes the entries of the reply's map: how a screen keeps what the
+// service changed (a reply that is not a map, or no user signed in, changes nothing).
+void patchUser(const QJsonValue &reply);
 } // namespace store
 
 } // namespace qm

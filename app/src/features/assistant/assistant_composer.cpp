@@ -207,6 +207,9 @@ ComposerButton::ComposerButton(std::function<void()> onPressed, QWidget *parent)
 
 void ComposerButton::setMode(Mode mode)
 {
+    // A press held on the send button is not one on the stop button that took its place.
+    if (mode != m_mode)
+        m_press.cancel();
     m_mode = mode;
     setToolTip(accessibleText());
     notifyAccessibleText();

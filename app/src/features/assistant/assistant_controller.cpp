@@ -1,4 +1,5 @@
 #include "features/assistant/assistant_controller.h"
+#include "core/api/calls_assistant.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
@@ -78,7 +79,7 @@ QCoro::Task<> AssistantController::loadConfig()
     if (state().config)
         co_return;
     try {
-        const QJsonObject reply = co_await Api::getJson(QStringLiteral("assistant"));
+        const QJsonObject reply = co_await api::assistantConfig();
         if (!self || m_build != build || state().config)
             co_return;
         AsConfig config = AsConfig::fromJson(reply);

@@ -1,4 +1,5 @@
 // The local engine: the Claude Code agent on this machine, through the bridge.
+#include "core/api/calls_assistant.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/auth/session.h"
@@ -33,7 +34,7 @@ QCoro::AsyncGenerator<QJsonObject> AssistantController::_local(QList<AsMsg> hist
     const QString org = _org;
     QString expansion;
     if (command) {
-        const QJsonObject reply = co_await Api::getJson(local_prompt::expansionPath(*command));
+        const QJsonObject reply = co_await api::expandCommand(*command);
         expansion = models::js(reply, QStringLiteral("text"));
     }
     const QString prompt = local_prompt::frame(history, expansion);

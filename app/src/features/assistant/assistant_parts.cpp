@@ -171,6 +171,15 @@ int SelectableText::naturalWidth() const
 
 void SelectableText::themeChanged() { restyle(); }
 
+bool SelectableText::event(QEvent *e)
+{
+    // Built before it is put into the page, it had no theme to take its colour from: it
+    // takes it again once it stands in the page, before it is first shown.
+    if (e->type() == QEvent::Polish)
+        restyle();
+    return ui::KitWidget::event(e);
+}
+
 void SelectableText::restyle()
 {
     QPalette pal = m_label->palette();
@@ -479,7 +488,7 @@ WelcomeView::WelcomeView(const QStringList &commands, bool wide, std::function<v
 
 // --- bubbles
 
-UserBubble::UserBubble(const AsMsg &message, QWidget *parent) : QWidget(parent)
+UserBubble::UserBubble(const AsMsg &message, QWidget *parent) : QWidget(parent), m_message(message)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(48, 0, 0, 0);

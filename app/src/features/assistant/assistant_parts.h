@@ -33,6 +33,7 @@ public:
 
 protected:
     void themeChanged() override;
+    bool event(QEvent *e) override;
 
 private:
     void restyle();
@@ -125,6 +126,10 @@ class UserBubble : public QWidget {
     Q_OBJECT
 public:
     explicit UserBubble(const AsMsg &message, QWidget *parent = nullptr);
+    const AsMsg &message() const { return m_message; }
+
+private:
+    AsMsg m_message;
 };
 
 // An answer (Markdown) or an error (plain text in a danger-tinted box), with the orb at the

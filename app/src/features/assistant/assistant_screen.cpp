@@ -6,6 +6,7 @@
 #include "features/assistant/assistant_composer.h"
 #include "features/assistant/assistant_controller.h"
 #include "features/assistant/assistant_parts.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
@@ -107,6 +108,16 @@ private:
 namespace {
 constexpr int kChatMaxWidth = 860;
 constexpr int kScrollMs = 250;
+constexpr int kItemGap = 18;
+
+const AsMsg *messageOf(const QWidget *bubble)
+{
+    if (const auto *b = qobject_cast<const assistant_view::AssistantBubble *>(bubble))
+        return &b->message();
+    if (const auto *b = qobject_cast<const assistant_view::UserBubble *>(bubble))
+        return &b->message();
+    return nullptr;
+}
 const QString kScreenArea = QStringLiteral("assistant");
 } // namespace
 
@@ -135,7 +146,7 @@ AssistantScreen::AssistantScreen(QWidget *parent) : ui::AuroraBackground(0.6, pa
     column->setContentsMargins(28, 12, 28, 24);
     column->setSpacing(0);
     m_items = new QVBoxLayout;
-    m_items->setSpacing(18);
+    m_items->setSpacing(kItemGap);
     column->addLayout(m_items);
     column->addStretch(1);
     m_scroll->setWidget(content);
@@ -144,6 +155,9 @@ AssistantScreen::AssistantScreen(QWidget *parent) : ui::AuroraBackground(0.6, pa
     m_note = new assistant_view::ChatNote(ui::Text::tr(QStringLiteral("assistant.readOnly")));
     m_note->hide();
     m_items->addWidget(m_note);
+    m_list = new ui::LazyList({.spacing = kItemGap, .estimatedRowHeight = 120}, {});
+    m_list->hide();
+    m_items->addWidget(m_list);
     m_working = new assistant_view::WorkingView;
     m_working->hide();
     m_items->addWidget(m_working);
@@ -175,6 +189,8 @@ AssistantScreen::~AssistantScreen()
         m_window->removeEventFilter(this);
 }
 
+bool AssistantScreen::scrolling() const { return m_scrollAnim && m_scrollAnim->state() == QAbstractAnimation::Running; }
+
 AssistantController &AssistantScreen::controller() const
 {
     return providers::appContainer->notifier(assistant_controller::assistantProvider);
@@ -191,9 +207,16 @@ bool AssistantScreen::isWide() const
 QList<QWidget *> AssistantScreen::chatItems() const
 {
     QList<QWidget *> out;
-    for (int i = 0; i < m_items->count(); ++i)
-        if (QWidget *w = m_items->itemAt(i)->widget(); w && !w->isHidden())
+    for (int i = 0; i < m_items->count(); ++i) {
+        QWidget *w = m_items->itemAt(i)->widget();
+        if (w == m_list) {
+            for (QWidget *row : m_list->shownRows())
+                if (!row->isHidden())
+                    out << row;
+        } else if (w && !w->isHidden()) {
             out << w;
+        }
+    }
     return out;
 }
 
@@ -270,20 +293,23 @@ void AssistantScreen::render(const AssistantState &s)
 
 void AssistantScreen::syncMessages(const QList<AsMsg> &messages)
 {
-    // Bubbles of messages that stayed keep their widgets (and a selection in them).
-    qsizetype same = 0;
-    while (same < m_bubbles.size() && same < messages.size() && m_bubbles[same].first == messages[same])
-        ++same;
-    while (m_bubbles.size() > same)
-        delete m_bubbles.takeLast().second;
-    const int first = m_items->indexOf(m_working) - int(m_bubbles.size());
-    for (qsizetype i = same; i < messages.size(); ++i) {
-        const AsMsg &m = messages[i];
-        QWidget *bubble = m.role == QLatin1String("user") ? static_cast<QWidget *>(new assistant_view::UserBubble(m))
-                                                          : new assistant_view::AssistantBubble(m);
-        m_items->insertWidget(first + int(i), bubble);
-        m_bubbles.append({m, bubble});
-    }
+    if (messages == m_messages && m_list->count() == messages.size())
+        return;
+    m_messages = messages;
+    // A bubble that still shows its message stays (with a selection in it); only those in
+    // view and near it are built.
+    m_list->setRows({.count = int(m_messages.size()),
+                     .build = [this](int i) -> QWidget * {
+                         const AsMsg &m = m_messages[i];
+                         if (m.role == QLatin1String("user"))
+                             return new assistant_view::UserBubble(m);
+                         return new assistant_view::AssistantBubble(m);
+                     },
+                     .rebind = [this](QWidget *row, int i) {
+                         const AsMsg *shows = messageOf(row);
+                         return shows && *shows == m_messages[i];
+                     }});
+    m_list->setVisible(!m_messages.isEmpty());
 }
 
 void AssistantScreen::_send()

@@ -12,6 +12,7 @@ class QVBoxLayout;
 class QVariantAnimation;
 
 namespace qm::ui {
+class LazyList;
 class TextController;
 }
 namespace qm::state {
@@ -42,11 +43,16 @@ public:
     ~AssistantScreen() override;
 
     QScrollArea *chatList() const { return m_scroll; }
+    // The list is gliding to its end.
+    bool scrolling() const;
     assistant_view::Composer *composer() const { return m_composer; }
     QWidget *header() const;
     ui::TextController *input() const { return m_input; }
-    // The chat's items in order (note, welcome, bubbles, working), those shown only.
+    // The chat's items in order (note, welcome, bubbles, working), those shown only: of the
+    // messages, the bubbles built, those in view and near it.
     QList<QWidget *> chatItems() const;
+    // The messages' column: a bubble exists only for a message in view or near it.
+    ui::LazyList *messageList() const { return m_list; }
     // A window at least 900 wide.
     bool isWide() const;
 
@@ -69,7 +75,8 @@ private:
     QVBoxLayout *m_items;
     assistant_view::ChatNote *m_note;
     QPointer<assistant_view::WelcomeView> m_welcome;
-    QList<std::pair<AsMsg, QWidget *>> m_bubbles;
+    ui::LazyList *m_list;
+    QList<AsMsg> m_messages;
     assistant_view::WorkingView *m_working;
     assistant_view::Composer *m_composer;
     QVariantAnimation *m_scrollAnim = nullptr;

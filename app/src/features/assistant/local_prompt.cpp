@@ -1,26 +1,7 @@
 #include "features/assistant/local_prompt.h"
-#include "core/api/models.h"
 #include <QStringList>
-#include <QUrl>
 
 namespace qm::local_prompt {
-
-namespace {
-
-QString param(const char *name, const QString &value)
-{
-    return QLatin1String(name) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-} // namespace
-
-QString expansionPath(const QJsonObject &command)
-{
-    const QJsonObject args = models::jmo(command, QStringLiteral("args"));
-    return QStringLiteral("assistant?") + param("expand", models::js(command, QStringLiteral("name")))
-        + QLatin1Char('&') + param("site", models::js(args, QStringLiteral("site"))) + QLatin1Char('&')
-        + param("language", models::js(args, QStringLiteral("language")));
-}
 
 QString frame(const QList<AsMsg> &history, const QString &expansion)
 {

@@ -1,6 +1,5 @@
 #pragma once
 #include "features/assistant/assistant_state.h"
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -10,9 +9,6 @@ namespace qm::local_prompt {
 
 // How many earlier messages the agent sees at most.
 inline constexpr int kEarlier = 12;
-
-// "assistant?expand=…&site=…&language=…" for a command map {"name", "args": {"site", "language"}}.
-QString expansionPath(const QJsonObject &command);
 
 // The prompt from the chat before the turn (error messages are left out) and the command's
 // expansion (empty for a typed message, whose text is then the chat's last message).

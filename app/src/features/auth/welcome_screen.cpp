@@ -8,6 +8,7 @@
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/orb.h"
 #include "ui/brand/pills.h"
+#include "ui/first_frame.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -211,6 +212,7 @@ WelcomeScreen::WelcomeScreen(QWidget *parent) : KitWidget(parent)
     actions->layout()->setContentsMargins(24, 0, 24, 0);
     col->addWidget(actions);
     fitOrb();
+    ui::logFirstFrameOnScreen(this, "[welcome] first frame on screen");
 }
 
 qreal WelcomeScreen::orbSizeFor(int windowWidth) { return std::min(0.6 * windowWidth, 240.0); }

@@ -7,6 +7,8 @@
 #include "ui/kit_widget.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -24,13 +26,43 @@ using ui::TextVariant;
 constexpr qreal kMonoSize = 12;
 constexpr int kTextMargin = 4;
 
+// The text of the diff lines. Added and removed lines are tinted as they are painted, only
+// those in the part being painted: a mark per line would lay every line out up front.
+class DiffEdit : public QPlainTextEdit {
+public:
+    QColor addedTint, removedTint;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        {
+            QPainter p(viewport());
+            const QRect exposed = e->rect();
+            const QPointF offset = contentOffset();
+            for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+                const QRectF r = blockBoundingGeometry(block).translated(offset);
+                if (r.top() > exposed.bottom())
+                    break;
+                if (r.bottom() < exposed.top())
+                    continue;
+                const QString line = block.text();
+                if (line.startsWith(QLatin1Char('+')))
+                    p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), addedTint);
+                else if (line.startsWith(QLatin1Char('-')))
+                    p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), removedTint);
+            }
+        }
+        QPlainTextEdit::paintEvent(e);
+    }
+};
+
 // The diff lines: plain text that is selected, not edited, each line on one row however
 // long, so the block scrolls sideways and the page (not the block) scrolls down.
 class DiffLines : public ui::KitWidget {
 public:
     explicit DiffLines(const QStringList &lines)
     {
-        m_edit = new QPlainTextEdit;
+        m_edit = new DiffEdit;
         m_edit->setReadOnly(true);
         m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -80,29 +112,24 @@ private:
         m_edit->setPalette(palette);
         m_edit->viewport()->setAutoFillBackground(false);
 
+        m_edit->addedTint = ColorAlpha::op(t.success, 0.10);
+        m_edit->removedTint = ColorAlpha::op(t.danger, 0.10);
+        // The hunk lines, one in many, take the hunk colour as a mark of their own.
         QList<QTextEdit::ExtraSelection> marks;
         for (QTextBlock block = m_edit->document()->begin(); block.isValid(); block = block.next()) {
-            const QString line = block.text();
+            if (!block.text().startsWith(QLatin1String("@@")))
+                continue;
             QTextEdit::ExtraSelection mark;
             mark.cursor = QTextCursor(block);
-            if (line.startsWith(QLatin1String("@@"))) {
-                mark.cursor.select(QTextCursor::LineUnderCursor);
-                mark.format.setForeground(t.cyan);
-            } else if (line.startsWith(QLatin1Char('+'))) {
-                mark.format.setBackground(ColorAlpha::op(t.success, 0.10));
-                mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-            } else if (line.startsWith(QLatin1Char('-'))) {
-                mark.format.setBackground(ColorAlpha::op(t.danger, 0.10));
-                mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-            } else {
-                continue;
-            }
+            mark.cursor.select(QTextCursor::LineUnderCursor);
+            mark.format.setForeground(t.cyan);
             marks << mark;
         }
         m_edit->setExtraSelections(marks);
+        m_edit->viewport()->update();
     }
 
-    QPlainTextEdit *m_edit;
+    DiffEdit *m_edit;
 };
 
 } // namespace

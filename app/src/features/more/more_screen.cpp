@@ -89,7 +89,7 @@ private:
 
 } // namespace
 
-MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen(ui::AppScreen::Options{}, {}, parent)
+MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen({.name = trText("tabs.more")}, {}, parent)
 {
     addChild(new ui::Header(trText("more.eyebrow"), trText("tabs.more"), std::nullopt, screens::orgPill()));
     m_top = new screens::Slot;

@@ -6,15 +6,11 @@
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
-#include "features/more/people_pieces.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
-#include "ui/brand/brand_parts.h"
+#include "ui/layout/lazy_list.h"
+#include "features/more/org_card.h"
 #include "ui/feedback/toast.h"
-#include "ui/icon.h"
 #include "ui/primitives/app_text.h"
-#include "ui/primitives/glass_card.h"
-#include "ui/primitives/rows.h"
 #include <QPointer>
 
 namespace qm {
@@ -37,8 +33,8 @@ OrgSwitcherScreen::OrgSwitcherScreen(QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("org.switch")), .modal = true}, {}, parent)
 {
     addChild((new AppText(Text::tr(QStringLiteral("org.switchText")), TextVariant::body))->setMuted());
-    m_list = new screens::Slot;
-    addChild(m_list);
+    // One list for the page's life: a change refills the cards in view where they stand.
+    addChild(ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 72}, {}));
     auto *watcher = new state::Watcher(this);
     watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &) { rebuild(); });
 }
@@ -47,37 +43,40 @@ void OrgSwitcherScreen::rebuild()
 {
     const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
     const std::optional<QString> current = auth.org ? std::optional(OrgSummary(*auth.org).id()) : std::nullopt;
-    QList<QWidget *> cards;
-    for (const QJsonObject &json : auth.orgs) {
-        const OrgSummary org(json);
-        const QString id = org.id();
+    // The sign-in state changes for more than the list (the user reloaded, a token): the
+    // cards stay as they are then.
+    if (m_built && m_shownOrgs == auth.orgs && m_shownCurrent == current && m_shownSwitching == m_switching)
+        return;
+    m_built = true;
+    m_shownOrgs = auth.orgs;
+    m_shownCurrent = current;
+    m_shownSwitching = m_switching;
+    const QList<QJsonObject> orgs = auth.orgs;
+    const auto inOf = [orgs, current, switching = m_switching](int i) {
+        const QString id = OrgSummary(orgs[i]).id();
         const bool isCurrent = current && *current == id;
-        auto *name = new AppText(org.name(), TextVariant::label);
-        auto *role = (new AppText(Text::tr(QStringLiteral("org.role.") + org.role()), TextVariant::caption))->setMuted();
-        auto *texts = new ui::VCol({name, role}, 2);
-        QList<QWidget *> parts{new more::InitialTile(more::initialOf(org.name()), 40, 12), texts, new ui::PlanBadge(org.plan())};
-        if (m_switching == id) {
-            auto *sync = new ui::IconView(ui::Icon("sync"), 18, &AppTheme::textMuted);
-            sync->setObjectName(QStringLiteral("switching"));
-            parts << sync;
-        } else if (isCurrent) {
-            auto *check = new ui::IconView(ui::Icon("check_circle"), 20, &AppTheme::success);
-            check->setObjectName(QStringLiteral("current"));
-            parts << check;
-        }
-        auto *row = new ui::HRow(parts, 12, ui::CrossAxis::center);
-        row->setFill(texts);
-        auto *card = new ui::GlassCard(row);
-        card->setHue(Hue::lime)->setVariant(isCurrent ? ui::CardVariant::outline : ui::CardVariant::glass)->setChoice(isCurrent);
-        card->setObjectName(id);
-        QPointer<OrgSwitcherScreen> self(this);
-        card->setOnTap([self, id] {
+        using Mark = more::OrgCard::Mark;
+        return more::OrgCard::In{.org = orgs[i], .isCurrent = isCurrent,
+                                 .mark = switching == id ? Mark::switching : isCurrent ? Mark::current : Mark::none};
+    };
+    QPointer<OrgSwitcherScreen> self(this);
+    ui::LazyList::Rows rows;
+    rows.count = int(orgs.size());
+    rows.build = [self, inOf](int i) -> QWidget * {
+        auto *card = new more::OrgCard([self](const QString &id) {
             if (self)
                 async::detach(self->pick(id), QStringLiteral("org-switcher"));
         });
-        cards << card;
-    }
-    m_list->set(new ui::VCol(cards, 16));
+        card->refill(inOf(i));
+        return card;
+    };
+    rows.rebind = [inOf](QWidget *row, int i) {
+        auto *card = qobject_cast<more::OrgCard *>(row);
+        if (card)
+            card->refill(inOf(i));
+        return card != nullptr;
+    };
+    ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 72}, std::move(rows));
 }
 
 QCoro::Task<> OrgSwitcherScreen::pick(QString id)

@@ -1,11 +1,14 @@
 #pragma once
 #include "ui/layout/app_screen.h"
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
 #include <optional>
 
 namespace qm {
 
-namespace screens {
-class Slot;
+namespace ui {
+class LazyList;
 }
 
 // Picks the current organisation among the user's. The switch itself (new token, dropped
@@ -23,8 +26,13 @@ private:
     void rebuild();
     void close();
 
-    screens::Slot *m_list;
+    QPointer<ui::LazyList> m_list;
     std::optional<QString> m_switching;
+    // What the cards show now.
+    bool m_built = false;
+    QList<QJsonObject> m_shownOrgs;
+    std::optional<QString> m_shownCurrent;
+    std::optional<QString> m_shownSwitching;
 };
 
 } // namespace qm

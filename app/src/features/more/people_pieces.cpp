@@ -34,6 +34,14 @@ InitialTile::InitialTile(QString letter, int size, qreal radius, QWidget *parent
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void InitialTile::setLetter(const QString &letter)
+{
+    if (letter == m_letter)
+        return;
+    m_letter = letter;
+    update();
+}
+
 void InitialTile::paintEvent(QPaintEvent *)
 {
     const AppTheme &t = th();

@@ -18,6 +18,7 @@ class InitialTile : public ui::KitWidget {
 public:
     InitialTile(QString letter, int size, qreal radius, QWidget *parent = nullptr);
     const QString &letter() const { return m_letter; }
+    void setLetter(const QString &letter);
     QSize sizeHint() const override { return {m_size, m_size}; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }

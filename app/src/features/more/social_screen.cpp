@@ -36,9 +36,13 @@ QList<DayGroup> groupByDay(const QList<QJsonObject> &posts)
     QList<DayGroup> groups;
     QHash<QString, qsizetype> groupOf; // a day's place in `groups`, so many posts stay linear
     for (const QJsonObject &post : posts) {
+        // The later dates are read only when the earlier ones are missing: at thousands of
+        // posts each read counts.
         const SocialPost view(post);
-        const QString day = view.scheduledAt().value_or(
-            models::jsn(post, QStringLiteral("publishedAt")).value_or(view.createdAt()));
+        std::optional<QString> at = view.scheduledAt();
+        if (!at)
+            at = models::jsn(post, QStringLiteral("publishedAt"));
+        const QString day = at ? *std::move(at) : view.createdAt();
         const QString key = day.size() >= 10 ? day.left(10) : day;
         if (const auto it = groupOf.constFind(key); it != groupOf.cend()) {
             groups[*it].posts.append(post);

@@ -128,8 +128,7 @@ QCoro::Task<> VerifyEmailScreen::verify()
     const auto reply = co_await call(true, code);
     if (!reply)
         co_return;
-    // The store ignores a patch while no user is signed in.
-    AuthStore::instance().patchUser(reply->isObject() ? reply->toObject() : QJsonObject());
+    store::patchUser(*reply);
     Toast::success(i18n::tr(QStringLiteral("verify.done")));
     if (self)
         close();

@@ -115,7 +115,9 @@ QWidget *notifCard(const QJsonObject &item, std::function<void()> onTap)
 } // namespace
 
 NotificationsScreen::NotificationsScreen(QWidget *parent)
-    : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::notificationsProvider); }}, {}, parent)
+    : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::notificationsProvider); },
+                     .name = Text::tr(QStringLiteral("tabs.notifications"))},
+                    {}, parent)
 {
     m_header = new screens::Slot;
     addChild(m_header);

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include "core/state/watcher.h"
 #include "features/overview/greeting.h"
 #include "features/overview/overview_cards.h"
@@ -11,6 +12,7 @@
 #include "ui/layout/slot.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/brand/pills.h"
+#include "ui/first_frame.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
@@ -27,35 +29,6 @@ namespace {
 using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
-
-// Logs once per run when the first view built from the overview's data is painted into a
-// window on screen: where the start-up benchmark with a stored session stops its clock.
-class FirstDataFrame : public QObject {
-public:
-    using QObject::QObject;
-    static void watch(QWidget *view)
-    {
-        if (!s_logged)
-            view->installEventFilter(new FirstDataFrame(view));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !s_logged) {
-            const QWindow *window = static_cast<QWidget *>(watched)->window()->windowHandle();
-            if (window && window->isExposed()) {
-                s_logged = true;
-                qDebug("[overview] first data frame on screen");
-                deleteLater();
-            }
-        }
-        return false;
-    }
-
-private:
-    static inline bool s_logged = false;
-};
 
 // Both cells fetch at once; done when both have their new value.
 QCoro::Task<> refreshBoth()
@@ -118,7 +91,9 @@ ui::Section *section(const char *eyebrow, const char *title, const QList<QWidget
 } // namespace
 
 OverviewScreen::OverviewScreen(QWidget *parent)
-    : ui::AppScreen({.onRefresh = [] { async::detach(refreshBoth(), QStringLiteral("overview")); }}, {}, parent)
+    : ui::AppScreen({.onRefresh = [] { async::detach(refreshBoth(), QStringLiteral("overview")); },
+                     .name = ui::Text::tr(QStringLiteral("tabs.overview"))},
+                    {}, parent)
 {
     m_top = new screens::Slot;
     addChild(m_top);
@@ -162,7 +137,7 @@ QWidget *OverviewScreen::buildBody(const providers::Map &doc)
                                       .onAction = [this] { screens::open(this, QStringLiteral("/sites/new")); },
                                       .tone = ui::EmptyTone::brand};
         auto *view = new ui::EmptyState(empty);
-        FirstDataFrame::watch(view);
+        ui::logFirstFrameOnScreen(view, "[overview] first data frame on screen");
         return view;
     }
     QList<QWidget *> blocks{overview::healthCard(overview), overview::statTiles(overview)};
@@ -185,7 +160,7 @@ QWidget *OverviewScreen::buildBody(const providers::Map &doc)
         blocks << section("overview.sitesEyebrow", "tabs.sites", {new ui::VCol(rows, 12)}, this, QStringLiteral("/sites"));
     }
     auto *view = new ui::VCol(blocks, 16);
-    FirstDataFrame::watch(view);
+    ui::logFirstFrameOnScreen(view, "[overview] first data frame on screen");
     return view;
 }
 

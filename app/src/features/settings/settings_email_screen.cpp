@@ -98,7 +98,7 @@ void SettingsEmailScreen::confirm()
         return;
     m_submit->run([email = m_address->text(), code = m_code->text()] { return api::confirmEmailChange(email, code); },
                   {.toast = i18n::tr(QStringLiteral("settings.emailChanged")),
-                   .keep = settings::patchUserWith,
+                   .keep = store::patchUser,
                    .then = [this](const QJsonValue &) { screens::closePage(this); }});
 }
 

@@ -1,6 +1,4 @@
 #include "features/settings/settings_form.h"
-#include "core/api/models.h"
-#include "core/auth/store.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -19,13 +17,6 @@ ui::GlassCard *violetNote(ui::Text text)
     auto *card = new ui::GlassCard((new ui::AppText(std::move(text), ui::TextVariant::caption))->setMuted());
     card->setVariant(ui::CardVariant::tinted)->setHue(Hue::violet);
     return card;
-}
-
-void patchUserWith(const QJsonValue &reply)
-{
-    const QJsonObject patch = models::asJson(reply);
-    if (!patch.isEmpty())
-        AuthStore::instance().patchUser(patch);
 }
 
 } // namespace qm::settings

@@ -1,6 +1,5 @@
 #pragma once
 #include "ui/language.h"
-#include <QJsonValue>
 #include <functional>
 
 class QWidget;
@@ -17,7 +16,5 @@ namespace qm::settings {
 ui::AppButton *submitButton(ui::Text label, std::function<void()> onPressed);
 // A tinted violet card with a muted caption.
 ui::GlassCard *violetNote(ui::Text text);
-// The stored user takes the entries of the reply's map (a reply that is not a map changes nothing).
-void patchUserWith(const QJsonValue &reply);
 
 } // namespace qm::settings

@@ -32,7 +32,7 @@ void markPasswordSet(const QJsonValue &)
 {
     QJsonObject patch;
     patch.insert(QStringLiteral("hasPassword"), true);
-    AuthStore::instance().patchUser(patch);
+    store::patchUser(patch);
 }
 
 bool storedHasPassword()

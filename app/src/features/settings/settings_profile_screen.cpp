@@ -3,6 +3,7 @@
 #include "core/api/models.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
+#include "core/state/app_container.h"
 #include "features/settings/settings_form.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
@@ -14,7 +15,8 @@ namespace qm {
 SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.profile"))}, {}, parent)
 {
-    const MeUser user(AuthStore::instance().value().user.value_or(QJsonObject()));
+    const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
+    const MeUser user(auth.user.value_or(QJsonObject()));
     m_name = new ui::TextController(user.name().value_or(QString()), this);
     m_email = new ui::TextController(user.email(), this);
     m_submit = new screens::FormSubmit(this, [this] { changed(); });
@@ -53,7 +55,7 @@ void SettingsProfileScreen::save()
     // Sent as typed.
     m_submit->run([name = m_name->text()] { return api::updateProfileName(name); },
                   {.toast = i18n::tr(QStringLiteral("common.saved")),
-                   .keep = settings::patchUserWith,
+                   .keep = store::patchUser,
                    .then = [this](const QJsonValue &) { screens::closePage(this); }});
 }
 

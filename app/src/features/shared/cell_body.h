@@ -4,6 +4,7 @@
 #include "core/state/provider.h"
 #include "core/state/watcher.h"
 #include "ui/feedback/async_body.h"
+#include "ui/focus_carry.h"
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -59,6 +60,7 @@ public:
     {
         if (!m_data || !m_slot)
             return;
+        const ui::FocusHold hold(this);
         m_slot->set(m_build(*m_data));
     }
 
@@ -87,6 +89,8 @@ private:
             m_data = value.value();
             return;
         }
+        // A data view built anew takes the kept parts out of the one shown (FocusHold).
+        const ui::FocusHold hold(this);
         m_body->setValue(value);
     }
 

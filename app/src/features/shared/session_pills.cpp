@@ -3,15 +3,17 @@
 #include "core/api/models_account.h"
 #include "core/async.h"
 #include "core/auth/store.h"
+#include "core/state/app_container.h"
+#include "core/state/watcher.h"
+#include "features/shared/screen_actions.h"
 #include "ui/brand/pills.h"
 
 namespace qm::screens {
 
 namespace {
 
-void showCurrentOrg(ui::OrgPill *pill)
+void showCurrentOrg(ui::OrgPill *pill, const AuthState &s)
 {
-    const AuthState &s = AuthStore::instance().value();
     pill->setOrg(s.org ? std::optional<QString>(OrgSummary(*s.org).name()) : std::nullopt, s.orgs.size());
 }
 
@@ -28,8 +30,11 @@ QCoro::Task<> sendChosenLocale(QString code)
 ui::OrgPill *orgPill()
 {
     auto *pill = new ui::OrgPill;
-    QObject::connect(&AuthStore::instance(), &AuthStore::changed, pill, [pill] { showCurrentOrg(pill); });
-    showCurrentOrg(pill);
+    pill->setOnSwitch([pill] { screens::open(pill, QStringLiteral("/org-switcher")); });
+    auto *watcher = new state::Watcher(pill);
+    watcher->watch(store::authProvider, [pill](const state::AsyncValue<AuthState> &v) {
+        showCurrentOrg(pill, v.valueOr(AuthState::initial()));
+    });
     return pill;
 }
 
@@ -37,7 +42,8 @@ ui::LanguagePill *languagePill() { return new ui::LanguagePill(&tellServiceLangu
 
 void tellServiceLanguage(const QString &code)
 {
-    if (AuthStore::instance().value().status == AuthStatus::signedIn)
+    const AuthState auth = providers::appContainer->read(store::authProvider).valueOr(AuthState::initial());
+    if (auth.status == AuthStatus::signedIn)
         async::detach(sendChosenLocale(code), QStringLiteral("i18n"));
 }
 

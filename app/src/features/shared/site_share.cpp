@@ -2,6 +2,7 @@
 #include "core/api/models.h"
 #include "core/engine_context.h"
 #include "core/i18n.h"
+#include "core/logging.h"
 #include "ui/feedback/toast.h"
 #include <QDebug>
 #include <engine/channel_error.h>
@@ -39,7 +40,7 @@ QCoro::Task<> shareThroughPlatform(QString text)
         if (result.toMap().value(QStringLiteral("status")).toString() == QLatin1String("copied"))
             Toast::success(i18n::tr(QStringLiteral("common.clipboardCopied")));
     } catch (const engine::ChannelError &e) {
-        qWarning().noquote() << "[sites] share failed:" << e.code << e.message;
+        logging::warning(lcSites()) << "[sites] share failed:" << e.code << e.message;
     }
 }
 

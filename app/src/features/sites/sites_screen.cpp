@@ -58,7 +58,7 @@ screens::LazyGrid::Kind siteCardKind(const QList<QJsonObject> &rows)
 
 } // namespace
 
-SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::sitesProvider); }}, {}, parent)
+SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::sitesProvider); }, .name = Text::tr(QStringLiteral("tabs.sites"))}, {}, parent)
 {
     m_search = new ui::TextController(QString(), this);
     auto *watcher = new state::Watcher(this);

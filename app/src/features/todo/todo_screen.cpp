@@ -48,7 +48,9 @@ providers::TasksArg argOf(const QString &tab) { return providers::TasksArg{std::
 } // namespace
 
 TodoScreen::TodoScreen(QWidget *parent)
-    : ui::AppScreen({.onRefresh = [this] { screens::startRefresh(providers::tasksProvider(argOf(tab()))); }}, {}, parent)
+    : ui::AppScreen({.onRefresh = [this] { screens::startRefresh(providers::tasksProvider(argOf(tab()))); },
+                     .name = Text::tr(QStringLiteral("tabs.todo"))},
+                    {}, parent)
 {
     addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), screens::orgPill()));
     using Option = ui::SegmentOption<QString>;
@@ -169,14 +171,16 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
         return new ui::EmptyState(empty);
     }
     QPointer<TodoScreen> self(this);
-    // One maker per row, called when the row comes into view (again after it left), and its
-    // refill of a row that scrolled away (none: the row is built anew).
-    QList<std::function<QWidget *()>> items;
-    QList<std::function<bool(QWidget *)>> refills;
+    // Rows are made from their index when they come into view (again after they left), or
+    // a row that scrolled away is refilled for them: the bar first, then the tasks, the
+    // content drafts and the posts. Nothing here is done per row of the list up front.
+    std::function<QWidget *()> barRow;
+    std::function<bool(QWidget *)> barRefill;
     if (pending && m_canWrite && tasks.size() >= 2) {
         // The bar's buttons follow the selection.
         const auto buttons = [this, self, tasks] {
             QStringList all;
+            all.reserve(tasks.size());
             for (const TaskItem &t : tasks)
                 all << models::js(t.json(), QStringLiteral("id"));
             const bool allSelected = m_selection.size() == all.size();
@@ -206,14 +210,14 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
             }
             return bar;
         };
-        items << [buttons]() -> QWidget * {
+        barRow = [buttons]() -> QWidget * {
             auto *row = new ui::HRow(buttons(), 8, ui::CrossAxis::center, ui::MainAxis::start, true);
             row->setObjectName(QStringLiteral("bulkBar"));
             return row;
         };
         // The bar stays the list's first row; its old buttons go as the rows of a rebuilt
         // list went (one of them may be the button being pressed).
-        refills << [buttons](QWidget *row) {
+        barRefill = [buttons](QWidget *row) {
             auto *bar = qobject_cast<ui::HRow *>(row);
             if (!bar || bar->objectName() != QLatin1String("bulkBar"))
                 return false;
@@ -255,36 +259,35 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
         in.assistantEnabled = !m_running;
         return in;
     };
-    for (const TaskItem &t : tasks) {
+    const auto taskRow = [this, self, taskIn](const TaskItem &t) -> QWidget * {
         const QString id = models::js(t.json(), QStringLiteral("id"));
-        items << [this, self, t, id, taskIn]() -> QWidget * {
-            todo::TaskCardIn in = taskIn(t);
-            if (m_running == id)
-                in.extra << todo::runningView(m_steps, &m_runningLine);
-            if (const auto it = m_results.constFind(id); it != m_results.constEnd())
-                in.extra << todo::resultView(
-                    *it,
-                    [] {
-                        // A tab branch: the location is replaced.
-                        screens::go(QStringLiteral("/assistant"));
-                    },
-                    [self, id] {
-                        if (!self)
-                            return;
-                        self->m_results.remove(id);
-                        self->redraw();
-                    });
-            auto *card = todo::taskCard(in);
-            card->setObjectName(id);
-            return card;
-        };
-        refills << [this, t, id, taskIn](QWidget *row) {
-            if (m_running == id || m_results.contains(id) || !todo::refillTask(row, taskIn(t)))
-                return false;
-            row->setObjectName(id);
-            return true;
-        };
-    }
+        todo::TaskCardIn in = taskIn(t);
+        if (m_running == id)
+            in.extra << todo::runningView(m_steps, &m_runningLine);
+        if (const auto it = m_results.constFind(id); it != m_results.constEnd())
+            in.extra << todo::resultView(
+                *it,
+                [] {
+                    // A tab branch: the location is replaced.
+                    screens::go(QStringLiteral("/assistant"));
+                },
+                [self, id] {
+                    if (!self)
+                        return;
+                    self->m_results.remove(id);
+                    self->redraw();
+                });
+        auto *card = todo::taskCard(in);
+        card->setObjectName(id);
+        return card;
+    };
+    const auto taskRefill = [this, taskIn](QWidget *row, const TaskItem &t) {
+        const QString id = models::js(t.json(), QStringLiteral("id"));
+        if (m_running == id || m_results.contains(id) || !todo::refillTask(row, taskIn(t)))
+            return false;
+        row->setObjectName(id);
+        return true;
+    };
     const auto contentTap = [self](const ContentItem &c) {
         const QString site = c.siteId().value_or(QString());
         const QString id = models::js(c.json(), QStringLiteral("id"));
@@ -293,20 +296,6 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
                 screens::open(self, Routes::contentItem(site, id));
         };
     };
-    for (const ContentItem &c : content) {
-        const QString id = models::js(c.json(), QStringLiteral("id"));
-        items << [c, id, contentTap]() -> QWidget * {
-            auto *card = todo::contentCard(c.json(), contentTap(c));
-            card->setObjectName(id);
-            return card;
-        };
-        refills << [c, id, contentTap](QWidget *row) {
-            if (!todo::refillContent(row, c.json(), contentTap(c)))
-                return false;
-            row->setObjectName(id);
-            return true;
-        };
-    }
     const auto socialIn = [this, self](const SocialPost &p) {
         const QString id = models::js(p.json(), QStringLiteral("id"));
         todo::SocialCardIn in;
@@ -319,24 +308,52 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
         };
         return in;
     };
-    for (const SocialPost &p : social) {
-        const QString id = models::js(p.json(), QStringLiteral("id"));
-        items << [p, id, socialIn]() -> QWidget * {
-            auto *card = todo::socialCard(socialIn(p));
-            card->setObjectName(id);
-            return card;
-        };
-        refills << [p, id, socialIn](QWidget *row) {
-            if (!todo::refillSocial(row, socialIn(p)))
-                return false;
-            row->setObjectName(id);
-            return true;
-        };
-    }
+    const int bar = barRow ? 1 : 0;
+    const int taskCount = int(tasks.size());
+    const int contentCount = int(content.size());
     ui::LazyList::Rows rows;
-    rows.count = int(items.size());
-    rows.build = [items](int i) { return items[i](); };
-    rows.rebind = [refills](QWidget *row, int i) { return refills[i] && refills[i](row); };
+    rows.count = bar + taskCount + contentCount + int(social.size());
+    rows.build = [bar, barRow, taskCount, tasks, taskRow, contentCount, content, contentTap, social, socialIn](int i) -> QWidget * {
+        if (i < bar)
+            return barRow();
+        i -= bar;
+        if (i < taskCount)
+            return taskRow(tasks[i]);
+        i -= taskCount;
+        QWidget *card = nullptr;
+        if (i < contentCount) {
+            const ContentItem &c = content[i];
+            card = todo::contentCard(c.json(), contentTap(c));
+            card->setObjectName(models::js(c.json(), QStringLiteral("id")));
+        } else {
+            const SocialPost &p = social[i - contentCount];
+            card = todo::socialCard(socialIn(p));
+            card->setObjectName(models::js(p.json(), QStringLiteral("id")));
+        }
+        return card;
+    };
+    rows.rebind = [bar, barRefill, taskCount, tasks, taskRefill, contentCount, content, contentTap, social, socialIn](QWidget *row, int i) {
+        if (i < bar)
+            return barRefill(row);
+        i -= bar;
+        if (i < taskCount)
+            return taskRefill(row, tasks[i]);
+        i -= taskCount;
+        bool refilled = false;
+        QString id;
+        if (i < contentCount) {
+            const ContentItem &c = content[i];
+            refilled = todo::refillContent(row, c.json(), contentTap(c));
+            id = models::js(c.json(), QStringLiteral("id"));
+        } else {
+            const SocialPost &p = social[i - contentCount];
+            refilled = todo::refillSocial(row, socialIn(p));
+            id = models::js(p.json(), QStringLiteral("id"));
+        }
+        if (refilled)
+            row->setObjectName(id);
+        return refilled;
+    };
     return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 140}, std::move(rows))}, 0);
 }
 

@@ -2,6 +2,7 @@
 #include "ui/assets.h"
 #include "ui/blur.h"
 #include "ui/glow_layer.h"
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,7 +59,11 @@ const QImage &markImage()
     static bool tried = false;
     if (!tried || image.isNull()) {
         tried = true;
-        image = QImage(assets::path(QStringLiteral("brand/brand-mark.png")));
+        // Read as the PNG it is: left to guess, the reader loads every image-format plugin
+        // of the system to ask each whether it reads PNG, before the mark's first frame.
+        QImageReader reader(assets::path(QStringLiteral("brand/brand-mark.png")), "png");
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
         if (image.isNull()) {
             image = QImage(256, 256, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);

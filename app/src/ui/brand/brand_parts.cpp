@@ -95,6 +95,14 @@ SeverityDot::SeverityDot(const QString &severity, QWidget *parent) : Dot(severit
 
 PlanBadge::PlanBadge(const QString &plan, QWidget *parent) : AppBadge(plan.toUpper(), planTone(plan), false, parent) {}
 
+void PlanBadge::setPlan(const QString &plan)
+{
+    const QString shown = plan.toUpper();
+    if (shown != shownText())
+        setText(shown);
+    setTone(planTone(plan));
+}
+
 Header::Header(std::optional<Text> eyebrow, Text title, std::optional<Text> subtitle, QWidget *trailing,
                QWidget *parent)
     : QWidget(parent)

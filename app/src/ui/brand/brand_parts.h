@@ -40,6 +40,7 @@ class PlanBadge : public AppBadge {
     Q_OBJECT
 public:
     explicit PlanBadge(const QString &plan, QWidget *parent = nullptr);
+    void setPlan(const QString &plan);
 };
 
 // The header of the tab pages: eyebrow, title and subtitle on the left, a view on the right.

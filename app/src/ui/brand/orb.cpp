@@ -2,35 +2,41 @@
 #include "ui/brand/brand_mark.h"
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QRadialGradient>
-#include <QVariantAnimation>
+#include <QTimerEvent>
 #include <cmath>
 #include <numbers>
 
 namespace qm::ui {
 
 namespace {
-constexpr qint64 kFrameMs = 33;
+constexpr qreal kArcTurnMs = 9000;
+constexpr qreal kRingTurnMs = 60000;
+constexpr qreal kArcRadius = 0.39;  // of the size
+constexpr qreal kRingRadius = 0.47; // of the size
+constexpr qreal kArcWidth = 2.5;
 } // namespace
 
 Orb::Orb(qreal size, QWidget *parent) : KitWidget(parent), m_size(size)
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It paints the page's background under its halo: nothing behind it is repainted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_mark = new BrandMark(0.3 * size, this);
     m_mark->setGlow(false);
     const int markPx = m_mark->width();
     m_mark->move((width() - markPx) / 2, (height() - markPx) / 2);
+    // The square inside the arc's inner edge (and a pixel for smoothing) holds the core and
+    // the mark, which never change.
+    const qreal inner = (kArcRadius * size - kArcWidth / 2 - 1) / std::numbers::sqrt2;
+    const QPoint c(width() / 2, height() / 2);
+    const int half = std::max(0, int(std::floor(inner)));
+    m_band = QRegion(rect()) - QRegion(c.x() - half, c.y() - half, 2 * half, 2 * half);
 }
 
-Orb::~Orb()
-{
-    // The arc's controller goes first, then the ring's.
-    delete m_animA;
-    m_animA = nullptr;
-    delete m_animB;
-    m_animB = nullptr;
-}
+Orb::~Orb() = default;
 
 QSize Orb::sizeHint() const
 {
@@ -40,58 +46,33 @@ QSize Orb::sizeHint() const
 
 int Orb::dashCount(qreal radius) { return int(std::floor(2 * std::numbers::pi * radius / 12)); }
 
-bool Orb::isTurning() const
-{
-    return m_animA && m_animA->state() == QAbstractAnimation::Running;
-}
+bool Orb::isTurning() const { return m_frames.isActive(); }
+
+qint64 Orb::now() const { return m_before + (m_frames.isActive() && m_clock.isValid() ? m_clock.elapsed() : 0); }
 
 void Orb::start()
 {
     if (m_frozen || isTurning())
         return;
-    if (!m_animA) {
-        m_animA = new QVariantAnimation;
-        m_animA->setDuration(9000);
-        m_animA->setStartValue(0.0);
-        m_animA->setEndValue(1.0);
-        m_animA->setLoopCount(-1);
-        connect(m_animA, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_a = v.toReal();
-            // The animation ticks at the screen's rate; 30 frames a second turn the arc as
-            // smoothly to the eye at half the work.
-            if (!m_sinceFrame.isValid() || m_sinceFrame.elapsed() >= kFrameMs) {
-                m_sinceFrame.start();
-                update();
-            }
-        });
-        m_animB = new QVariantAnimation;
-        m_animB->setDuration(60000);
-        m_animB->setStartValue(0.0);
-        m_animB->setEndValue(1.0);
-        m_animB->setLoopCount(-1);
-        connect(m_animB, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { m_b = v.toReal(); });
-    }
-    m_animA->start();
-    m_animB->start();
+    m_clock.start();
+    // A frame every 40 ms turns the arc (at 240 px under 3 px a frame) smoothly to the eye
+    // at a fraction of the screen's rate; a timer of its own, not the animation clock,
+    // wakes the thread only for those frames.
+    m_frames.start(kFrameMs, Qt::PreciseTimer, this);
 }
 
 void Orb::stop()
 {
-    if (m_animA)
-        m_animA->pause();
-    if (m_animB)
-        m_animB->pause();
+    if (!isTurning())
+        return;
+    m_before = now();
+    m_frames.stop();
 }
 
 void Orb::showEvent(QShowEvent *e)
 {
     KitWidget::showEvent(e);
-    if (m_animA && m_animA->state() == QAbstractAnimation::Paused) {
-        m_animA->resume();
-        m_animB->resume();
-    } else {
-        start();
-    }
+    start();
 }
 
 void Orb::hideEvent(QHideEvent *e)
@@ -100,12 +81,18 @@ void Orb::hideEvent(QHideEvent *e)
     stop();
 }
 
+void Orb::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() != m_frames.timerId())
+        return KitWidget::timerEvent(e);
+    update(m_band);
+}
+
 void Orb::freezeAt(qint64 ms)
 {
     m_frozen = true;
     stop();
-    m_a = std::fmod(qreal(ms), 9000.0) / 9000.0;
-    m_b = std::fmod(qreal(ms), 60000.0) / 60000.0;
+    m_before = ms;
     update();
 }
 
@@ -117,18 +104,14 @@ void Orb::themeChanged()
 
 void Orb::makeLayers()
 {
-    const qreal dpr = devicePixelRatioF();
-    const int px = int(std::ceil(m_size * dpr));
-    const AppTheme &t = th();
     const QPointF c(m_size / 2, m_size / 2);
-    auto canvas = [&] {
-        QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        img.setDevicePixelRatio(dpr);
-        return img;
-    };
     if (m_base.isNull()) {
-        m_base = canvas();
+        const qreal dpr = devicePixelRatioF();
+        const int px = int(std::ceil(m_size * dpr));
+        const AppTheme &t = th();
+        m_base = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
+        m_base.setDevicePixelRatio(dpr);
+        m_base.fill(kit().pageBg);
         QPainter p(&m_base);
         p.setRenderHint(QPainter::Antialiasing);
         QRadialGradient halo(c, m_size / 2);
@@ -147,11 +130,19 @@ void Orb::makeLayers()
         p.setPen(QPen(QColor(255, 255, 255, 0x1A), 1));
         p.drawEllipse(c, d / 2 - 0.5, d / 2 - 0.5);
     }
+    auto canvas = [this] {
+        const qreal dpr = devicePixelRatioF();
+        const int px = int(std::ceil(m_size * dpr));
+        QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        img.setDevicePixelRatio(dpr);
+        return img;
+    };
     if (m_ring.isNull()) {
         m_ring = canvas();
         QPainter p(&m_ring);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal r = 0.47 * m_size;
+        const qreal r = kRingRadius * m_size;
         const int n = dashCount(r);
         p.setPen(QPen(QColor(255, 255, 255, 0x24), 1, Qt::SolidLine, Qt::FlatCap));
         const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
@@ -166,44 +157,50 @@ void Orb::makeLayers()
         m_arc = canvas();
         QPainter p(&m_arc);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal r = 0.39 * m_size;
+        const AppTheme &t = th();
+        const qreal r = kArcRadius * m_size;
         const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
         QLinearGradient g(box.topLeft(), box.bottomRight());
         g.setColorAt(0, t.cyan);
         g.setColorAt(0.5, t.accent);
         g.setColorAt(1, t.magenta);
-        p.setPen(QPen(QBrush(g), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(QBrush(g), kArcWidth, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(box, 0, -int(std::lround(0.84 * 180 * 16)));
     }
 }
 
-void Orb::paintEvent(QPaintEvent *)
+void Orb::paintEvent(QPaintEvent *e)
 {
     makeLayers();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qint64 t = now();
+    const qreal a = std::fmod(qreal(t), kArcTurnMs) / kArcTurnMs;
+    const qreal b = std::fmod(qreal(t), kRingTurnMs) / kRingTurnMs;
     const QPointF c(m_size / 2, m_size / 2);
-    p.drawImage(QPointF(0, 0), m_base);
-    // The raster engine hands a turned image of more than about a hundred spans to its
-    // thread pool; for a layer this small the wake-ups cost more than the drawing, so it is
-    // drawn in bands of 64 lines, one span each: the turned square's own edge is not
-    // smoothed (the layers are clear there), the image itself still is.
-    const qreal band = 64 / devicePixelRatioF();
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The raster engine hands a drawing of more than about a hundred spans to its thread
+    // pool; for a square this small the wake-ups cost more than the drawing, so it is drawn
+    // in bands of 32 lines (two spans a line where the band passes the still middle). The
+    // turned layers' own square edge is not smoothed (they are clear there), the images
+    // themselves are.
+    const qreal band = 32 / devicePixelRatioF();
     auto turned = [&](const QImage &img, qreal turns) {
-        for (qreal top = 0; top < height(); top += band) {
-            p.save();
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setClipRect(QRectF(0, top, width(), band));
-            p.translate(c);
-            p.rotate(turns * 360.0);
-            p.translate(-c);
-            p.drawImage(QPointF(0, 0), img);
-            p.restore();
-        }
+        p.save();
+        p.translate(c);
+        p.rotate(turns * 360.0);
+        p.translate(-c);
+        p.drawImage(QPointF(0, 0), img);
+        p.restore();
     };
-    turned(m_ring, -m_b);
-    turned(m_arc, m_a);
+    for (qreal top = 0; top < height(); top += band) {
+        const QRect rows = QRectF(0, top, width(), band).toAlignedRect();
+        if (!e->region().intersects(rows))
+            continue;
+        p.setClipRect(rows);
+        p.drawImage(QPointF(0, 0), m_base);
+        turned(m_ring, -b); // anticlockwise, once a minute
+        turned(m_arc, a);   // clockwise every 9 s
+    }
 }
 
 } // namespace qm::ui

@@ -1,17 +1,19 @@
 #pragma once
 #include "ui/kit_widget.h"
+#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QImage>
-
-class QVariantAnimation;
+#include <QRegion>
 
 namespace qm::ui {
 
 class BrandMark;
 
 // The welcome orb: halo, core, a dashed ring turning anticlockwise once a minute, a
-// gradient arc turning clockwise every 9 s, and the mark in the middle. The layers are
-// painted once into images and only turned; the turning stops while the orb is hidden.
+// gradient arc turning clockwise every 9 s, and the mark in the middle. Halo and core are
+// painted once into an image over the page's background, so the orb is opaque; a frame
+// repaints only the band the ring and the arc pass through, and the turning stops while
+// the orb is hidden.
 class Orb : public KitWidget {
     Q_OBJECT
 public:
@@ -22,9 +24,10 @@ public:
     bool isTurning() const;
     // Stops both turns at this many ms (for pictures of the kit).
     void freezeAt(qint64 ms);
-    // The turns as fractions of a full circle (arc clockwise, ring anticlockwise).
 
     static int dashCount(qreal radius);
+    // The time between two frames while it turns.
+    static constexpr int kFrameMs = 40;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
     QString accessibleText() const override { return QStringLiteral("Quillmor"); }
@@ -33,22 +36,23 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
     void hideEvent(QHideEvent *) override;
+    void timerEvent(QTimerEvent *) override;
     void themeChanged() override;
 
 private:
     void start();
     void stop();
+    qint64 now() const;
     void makeLayers();
 
     qreal m_size;
-    qreal m_a = 0;
-    qreal m_b = 0;
     bool m_frozen = false;
-    QVariantAnimation *m_animA = nullptr;
-    QVariantAnimation *m_animB = nullptr;
-    QElapsedTimer m_sinceFrame;
-    QImage m_base;
-    QImage m_ring;
+    qint64 m_before = 0;   // ms turned before the clock last started
+    QElapsedTimer m_clock; // since the turning last (re)started
+    QBasicTimer m_frames;
+    QRegion m_band;        // what a frame changes: the square without the still middle
+    QImage m_base;         // background, halo and core
+    QImage m_ring;         // the dashes, turned as a whole
     QImage m_arc;
     BrandMark *m_mark;
 };

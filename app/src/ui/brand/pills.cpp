@@ -2,7 +2,6 @@
 #include "ui/focus_ring.h"
 #include "core/async.h"
 #include "core/i18n.h"
-#include "core/navigation.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/icon.h"
@@ -247,9 +246,8 @@ QSize OrgPill::minimumSizeHint() const
 
 void OrgPill::accessiblePress()
 {
-    if (!canSwitch())
-        return;
-    navigation::open(this, QStringLiteral("/org-switcher"));
+    if (canSwitch() && m_onSwitch)
+        m_onSwitch();
 }
 
 void OrgPill::mousePressEvent(QMouseEvent *e) { m_press.press(e, canSwitch()); }

@@ -41,14 +41,15 @@ private:
 };
 
 // The current organisation's name in a pill; with two or more organisations an arrow, and
-// a tap opens "/org-switcher". Without a current organisation it takes no space. The owner
-// tells it the organisation with setOrg.
+// a tap calls the owner's setOnSwitch (the switcher). Without a current organisation it
+// takes no space. The owner tells it the organisation with setOrg.
 class OrgPill : public KitWidget {
     Q_OBJECT
 public:
     explicit OrgPill(QWidget *parent = nullptr);
     // `name`: the current organisation's (none: no current one); `count`: how many the user has.
     void setOrg(std::optional<QString> name, qsizetype count);
+    void setOnSwitch(std::function<void()> onSwitch) { m_onSwitch = std::move(onSwitch); }
     QString orgName() const { return m_name.value_or(QString()); }
     bool hasOrg() const { return m_name.has_value(); }
     bool canSwitch() const { return hasOrg() && m_count >= 2; }
@@ -70,6 +71,7 @@ private:
     void sync();
     std::optional<QString> m_name;
     qsizetype m_count = 0;
+    std::function<void()> m_onSwitch;
     PressTracker<> m_press;
 };
 

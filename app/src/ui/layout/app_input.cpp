@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 #include "ui/glow_layer.h"
 #include "ui/metrics.h"
+#include "ui/press_gate.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
 #include "ui/scroll_bar.h"
@@ -11,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -387,6 +389,14 @@ void AppInput::toggleReveal()
 
 bool AppInput::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_line && event->type() == QEvent::KeyPress) {
+        // Enter twice in quick succession submits once (press_gate.h).
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && press_gate::isRestOfDoublePress(key)) {
+            event->accept();
+            return true;
+        }
+    }
     if (watched == editor()) {
         if (event->type() == QEvent::FocusIn)
             setFocused(true);

@@ -248,7 +248,12 @@ bool AppScreen::focusNextPrevChild(bool next)
     return KitWidget::focusNextPrevChild(next);
 }
 
-QString AppScreen::accessibleText() const { return m_title ? m_title->shownText() : QString(); }
+QString AppScreen::accessibleText() const
+{
+    if (m_title)
+        return m_title->shownText();
+    return m_opt.name ? m_opt.name->str() : QString();
+}
 
 void AppScreen::paintEvent(QPaintEvent *)
 {

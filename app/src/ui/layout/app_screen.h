@@ -28,6 +28,10 @@ public:
         bool centered = false;
         std::function<void()> onRefresh = {};
         bool modal = false;
+        // What assistive technology calls the page where no top bar shows a title (a page
+        // with a header of its own): a navigation leaves the keyboard on the frame, which a
+        // reader announces by this name.
+        std::optional<Text> name = {};
     };
 
     explicit AppScreen(Options options, const QList<QWidget *> &children = {}, QWidget *parent = nullptr);

@@ -16,20 +16,20 @@ void ScrollFollower::find()
         area = qobject_cast<QScrollArea *>(p);
     if (area == m_area)
         return;
-    if (m_area) {
-        m_area->viewport()->removeEventFilter(this);
-        disconnect(m_area->verticalScrollBar(), nullptr, this, nullptr);
-    }
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    disconnect(m_scrolled);
     m_area = area;
+    m_viewport = area ? area->viewport() : nullptr;
     if (m_area) {
-        m_area->viewport()->installEventFilter(this);
-        connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_onScroll(); });
+        m_viewport->installEventFilter(this);
+        m_scrolled = connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_onScroll(); });
     }
 }
 
 bool ScrollFollower::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         m_onViewportResize();
     return QObject::eventFilter(watched, event);
 }

@@ -25,6 +25,10 @@ private:
     std::function<void()> m_onViewportResize;
     std::function<void()> m_onScroll;
     QPointer<QScrollArea> m_area;
+    // Kept apart from the area: while the area is being destroyed, its viewport still gets
+    // events (a leave, a hide), and the area must not be called then.
+    QPointer<QWidget> m_viewport;
+    QMetaObject::Connection m_scrolled;
 };
 
 } // namespace qm::ui

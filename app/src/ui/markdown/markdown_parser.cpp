@@ -55,6 +55,18 @@ QString trimEnd(const QString &s)
     return s.left(end);
 }
 
+// Whether a line may be a rule, heading or list item: each begins, after white space, with
+// one of "-*_#•" or a digit. The others are paragraph lines without trying the patterns.
+bool mayMarkABlock(const QString &line)
+{
+    for (const QChar c : line) {
+        if (isSpace(c))
+            continue;
+        return c.isDigit() || QStringView(u"-*_#\u2022").contains(c);
+    }
+    return false;
+}
+
 QString trimBoth(const QString &s)
 {
     qsizetype start = 0;
@@ -90,14 +102,14 @@ QList<Span> inlineSpans(const QString &text)
     return out;
 }
 
-QList<Block> parse(const QString &text)
+QList<Source> sources(const QString &text)
 {
-    QList<Block> blocks;
+    QList<Source> blocks;
     QStringList buffer;
     auto flush = [&] {
         if (buffer.isEmpty())
             return;
-        blocks.append({BlockKind::paragraph, 0, {}, inlineSpans(buffer.join(QLatin1Char(' ')))});
+        blocks.append({BlockKind::paragraph, 0, {}, buffer.join(QLatin1Char(' '))});
         buffer.clear();
     };
     if (text.isEmpty())
@@ -108,6 +120,10 @@ QList<Block> parse(const QString &text)
             flush();
             continue;
         }
+        if (!mayMarkABlock(line)) {
+            buffer.append(trimBoth(line));
+            continue;
+        }
         if (rule().match(line).hasMatch()) {
             flush();
             blocks.append({BlockKind::rule, 0, {}, {}});
@@ -115,22 +131,30 @@ QList<Block> parse(const QString &text)
         }
         if (const auto m = heading().match(line); m.hasMatch()) {
             flush();
-            blocks.append({BlockKind::heading, int(m.captured(1).size()), {}, inlineSpans(m.captured(2))});
+            blocks.append({BlockKind::heading, int(m.captured(1).size()), {}, m.captured(2)});
             continue;
         }
         if (const auto m = bullet().match(line); m.hasMatch()) {
             flush();
-            blocks.append({BlockKind::bullet, 0, QString(QChar(0x2022)), inlineSpans(m.captured(1))});
+            blocks.append({BlockKind::bullet, 0, QString(QChar(0x2022)), m.captured(1)});
             continue;
         }
         if (const auto m = numbered().match(line); m.hasMatch()) {
             flush();
-            blocks.append({BlockKind::numbered, 0, m.captured(1) + QLatin1Char('.'), inlineSpans(m.captured(2))});
+            blocks.append({BlockKind::numbered, 0, m.captured(1) + QLatin1Char('.'), m.captured(2)});
             continue;
         }
         buffer.append(trimBoth(line));
     }
     flush();
+    return blocks;
+}
+
+QList<Block> parse(const QString &text)
+{
+    QList<Block> blocks;
+    for (const Source &s : sources(text))
+        blocks.append({s.kind, s.level, s.marker, s.kind == BlockKind::rule ? QList<Span>() : inlineSpans(s.text)});
     return blocks;
 }
 

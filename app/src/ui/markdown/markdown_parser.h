@@ -28,6 +28,19 @@ struct Block {
     bool operator==(const Block &) const = default;
 };
 
+// A block as the lines give it, before its inline markup is read: `text` is what stands
+// after the block's marker (a paragraph's lines joined by one space).
+struct Source {
+    BlockKind kind = BlockKind::paragraph;
+    int level = 0;
+    QString marker;
+    QString text;
+
+    bool operator==(const Source &) const = default;
+};
+
+QList<Source> sources(const QString &text);
+// The blocks with their inline spans: sources() with inlineSpans() of each text.
 QList<Block> parse(const QString &text);
 QList<Span> inlineSpans(const QString &text);
 

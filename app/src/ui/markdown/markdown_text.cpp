@@ -5,7 +5,10 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cmath>
 
 namespace qm::ui {
@@ -31,6 +34,10 @@ constexpr qreal kHeadingAfter = 4;
 constexpr qreal kRuleHeight = 18;
 constexpr qreal kItemIndent = 4;
 constexpr qreal kItemAfter = 3;
+// About a screen of an answer: laid out whenever the text's height is asked.
+constexpr qsizetype kAtOnceChars = 4000;
+// One step of laying out the rest while the program is idle.
+constexpr qint64 kIdleSliceMs = 4;
 
 } // namespace
 
@@ -41,7 +48,6 @@ MarkdownText::MarkdownText(QString text, qreal size, QWidget *parent)
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
     setMouseTracking(true);
-    m_blocks = markdown::parse(m_text);
     rebuild();
     setFocusPolicy(linkTargets().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
@@ -49,10 +55,14 @@ MarkdownText::MarkdownText(QString text, qreal size, QWidget *parent)
 QList<MarkdownText::Link> MarkdownText::links() const
 {
     QList<Link> out;
-    for (const Laid &l : m_laid)
-        for (const TextSpan &s : l.box.spans())
-            if (!s.link.isNull() && !s.text.isEmpty())
-                out << Link{s.text, s.link};
+    for (const Laid &l : m_laid) {
+        // Only a block with a link's "](" can hold one: the others are not tokenised for it.
+        if (!l.source.contains(QLatin1String("](")))
+            continue;
+        for (const markdown::Span &s : spansOf(l))
+            if (s.kind == SpanKind::link && !s.target.isEmpty() && !s.text.isEmpty())
+                out << Link{s.text, s.target};
+    }
     return out;
 }
 
@@ -75,7 +85,6 @@ void MarkdownText::pressAccessiblePart(int index)
 void MarkdownText::setText(QString text)
 {
     m_text = std::move(text);
-    m_blocks = markdown::parse(m_text);
     m_focusLink = -1;
     rebuild();
     setFocusPolicy(linkTargets().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
@@ -99,103 +108,223 @@ void MarkdownText::themeChanged()
 
 void MarkdownText::rebuild()
 {
-    restyle();
+    m_laid.clear();
+    for (markdown::Source &s : markdown::sources(m_text)) {
+        Laid l;
+        l.kind = s.kind;
+        l.level = s.level;
+        l.source = std::move(s.text);
+        l.marker = std::move(s.marker);
+        if (l.kind == BlockKind::bullet || l.kind == BlockKind::numbered)
+            l.markerW = l.kind == BlockKind::numbered ? 22 : 14;
+        m_laid.push_back(std::move(l));
+    }
+    // The end is what a chat shows first; the blocks before it wait for a paint or idle time.
+    m_atOnce = m_laid.size();
+    qsizetype chars = 0;
+    while (m_atOnce > 0 && chars < kAtOnceChars)
+        chars += m_laid[--m_atOnce].source.size();
+    m_restyle = false;
     updateGeometry();
     update();
+    scheduleIdle();
 }
 
 void MarkdownText::restyle()
 {
+    // Only the colours changed: the heights laid out stay, the painted texts are made again
+    // when they are next needed.
     m_restyle = false;
-    const AppTheme &t = th();
-    const QColor codeBg = kit().track;
-    m_laid.clear();
-    for (const markdown::Block &b : m_blocks) {
-        Laid l;
-        l.kind = b.kind;
-        TextStyle style;
-        style.size = m_size;
-        style.lineHeight = 1.5;
-        style.color = t.text;
-        int weight = 400;
-        if (b.kind == BlockKind::heading) {
-            style.size = headingSize(b.level) * m_size / 14;
-            weight = 700;
-        }
-        style.font = fonts::font(fonts::sansFamily(), style.size, weight);
-        if (b.kind == BlockKind::rule) {
-            m_laid.push_back(std::move(l));
-            continue;
-        }
-        QList<TextSpan> spans;
-        for (const markdown::Span &s : b.spans) {
-            TextSpan ts;
-            ts.text = s.text;
-            ts.font = style.font;
-            ts.color = style.color;
-            switch (s.kind) {
-            case SpanKind::plain: break;
-            case SpanKind::bold: ts.font = fonts::font(fonts::sansFamily(), style.size, 700); break;
-            case SpanKind::code:
-                ts.font = fonts::font(fonts::monoFamily(), style.size - 1, weight);
-                ts.background = codeBg;
-                break;
-            case SpanKind::link:
-                ts.font = fonts::font(fonts::sansFamily(), style.size, 600);
-                ts.color = t.primary;
-                ts.underline = ColorAlpha::op(t.primary, 0.4);
-                ts.link = s.target;
-                break;
-            case SpanKind::italic: ts.font = fonts::font(fonts::sansFamily(), style.size, weight, 0, true); break;
-            }
-            spans.append(ts);
-        }
-        l.box.setSpans(spans, style);
-        if (b.kind == BlockKind::bullet || b.kind == BlockKind::numbered) {
-            l.marker = b.marker;
-            l.markerW = b.kind == BlockKind::numbered ? 22 : 14;
-        }
-        m_laid.push_back(std::move(l));
-    }
+    for (Laid &l : m_laid)
+        l.box.reset();
 }
 
-void MarkdownText::walk(qreal width, const std::function<void(const Laid &, qreal, qreal, qreal)> &f) const
+const QList<markdown::Span> &MarkdownText::spansOf(const Laid &l) const
 {
+    if (!l.spans)
+        l.spans = l.kind == BlockKind::rule ? QList<markdown::Span>() : markdown::inlineSpans(l.source);
+    return *l.spans;
+}
+
+const TextBox &MarkdownText::boxOf(const Laid &l) const
+{
+    if (l.box)
+        return *l.box;
+    const AppTheme &t = th();
+    const QColor codeBg = kit().track;
+    TextStyle style;
+    style.size = m_size;
+    style.lineHeight = 1.5;
+    style.color = t.text;
+    int weight = 400;
+    if (l.kind == BlockKind::heading) {
+        style.size = headingSize(l.level) * m_size / 14;
+        weight = 700;
+    }
+    style.font = fonts::font(fonts::sansFamily(), style.size, weight);
+    QList<TextSpan> spans;
+    for (const markdown::Span &s : spansOf(l)) {
+        TextSpan ts;
+        ts.text = s.text;
+        ts.font = style.font;
+        ts.color = style.color;
+        switch (s.kind) {
+        case SpanKind::plain: break;
+        case SpanKind::bold: ts.font = fonts::font(fonts::sansFamily(), style.size, 700); break;
+        case SpanKind::code:
+            ts.font = fonts::font(fonts::monoFamily(), style.size - 1, weight);
+            ts.background = codeBg;
+            break;
+        case SpanKind::link:
+            ts.font = fonts::font(fonts::sansFamily(), style.size, 600);
+            ts.color = t.primary;
+            ts.underline = ColorAlpha::op(t.primary, 0.4);
+            ts.link = s.target;
+            break;
+        case SpanKind::italic: ts.font = fonts::font(fonts::sansFamily(), style.size, weight, 0, true); break;
+        }
+        spans.append(ts);
+    }
+    l.box.emplace();
+    l.box->setSpans(spans, style);
+    return *l.box;
+}
+
+qreal MarkdownText::estimate(const Laid &l, qreal width) const
+{
+    // By the length of the source at the average advance of the body font: close enough for
+    // the page's length until the block is laid out.
+    if (m_averageAdvance < 0)
+        m_averageAdvance = QFontMetricsF(fonts::font(fonts::sansFamily(), m_size, 400)).averageCharWidth();
+    const qreal size = l.kind == BlockKind::heading ? headingSize(l.level) * m_size / 14 : m_size;
+    const qreal perLine = std::max<qreal>(1, width / (m_averageAdvance * size / m_size));
+    const qreal lines = std::max<qreal>(1, std::ceil(qreal(l.source.size()) / perLine));
+    return l.source.isEmpty() ? 0 : lines * size * 1.5;
+}
+
+bool MarkdownText::isLaidOut(const Laid &l, qreal width) { return std::abs(l.laidWidth - width) < 0.01; }
+
+qreal MarkdownText::layOut(const Laid &l, qreal width) const
+{
+    if (!isLaidOut(l, width)) {
+        l.laidHeight = boxOf(l).heightForWidth(width);
+        l.laidWidth = width;
+    }
+    return l.laidHeight;
+}
+
+qreal MarkdownText::textHeight(size_t index, qreal width, bool atOnce) const
+{
+    const Laid &l = m_laid[index];
+    if (isLaidOut(l, width) || (atOnce && index >= m_atOnce))
+        return layOut(l, width);
+    return estimate(l, width);
+}
+
+void MarkdownText::walk(qreal width, const std::function<void(size_t, const Laid &, qreal, qreal, qreal)> &f, bool atOnce) const
+{
+    const auto height = [&](size_t i, qreal w) { return textHeight(i, w, atOnce); };
     qreal y = 0;
-    for (const Laid &l : m_laid) {
+    for (size_t i = 0; i < m_laid.size(); ++i) {
+        const Laid &l = m_laid[i];
         switch (l.kind) {
         case BlockKind::paragraph:
-            f(l, y, 0, width);
-            y += l.box.heightForWidth(width) + kParagraphAfter;
+            f(i, l, y, 0, width);
+            y += height(i, width) + kParagraphAfter;
             break;
         case BlockKind::heading:
             y += kHeadingBefore;
-            f(l, y, 0, width);
-            y += l.box.heightForWidth(width) + kHeadingAfter;
+            f(i, l, y, 0, width);
+            y += height(i, width) + kHeadingAfter;
             break;
         case BlockKind::rule:
-            f(l, y, 0, width);
+            f(i, l, y, 0, width);
             y += kRuleHeight;
             break;
         case BlockKind::bullet:
         case BlockKind::numbered: {
             const qreal x = kItemIndent + l.markerW;
             const qreal w = std::max<qreal>(1, width - x);
-            f(l, y, x, w);
-            y += l.box.heightForWidth(w) + kItemAfter;
+            f(i, l, y, x, w);
+            y += height(i, w) + kItemAfter;
             break;
         }
         }
     }
 }
 
-qreal MarkdownText::layoutHeight(qreal width) const
+qreal MarkdownText::blockHeight(size_t index, qreal width, bool atOnce) const
+{
+    return m_laid[index].kind == BlockKind::rule ? kRuleHeight : textHeight(index, width, atOnce);
+}
+
+bool MarkdownText::layOutBetween(qreal top, qreal bottom, qreal width)
+{
+    // Laying a block out may move those under it into the rows or out of them: again until
+    // the same blocks stand there.
+    bool changed = false;
+    for (int pass = 0; pass < 4; ++pass) {
+        bool more = false;
+        walk(width, [&](size_t i, const Laid &l, qreal y, qreal, qreal w) {
+            if (l.kind == BlockKind::rule || isLaidOut(l, w) || y > bottom || y + blockHeight(i, w) < top)
+                return;
+            const qreal before = estimate(l, w);
+            more |= layOut(l, w) != before;
+        });
+        changed |= more;
+        if (!more)
+            break;
+    }
+    return changed;
+}
+
+void MarkdownText::scheduleIdle()
+{
+    if (m_atOnce == 0)
+        return;
+    // A timer of 0 ms fires once the events waiting are handled: the steps go between them,
+    // and a posted chain of steps would keep the loop from the others.
+    if (!m_idle) {
+        m_idle = new QTimer(this);
+        m_idle->setInterval(0);
+        connect(m_idle, &QTimer::timeout, this, &MarkdownText::layOutIdle);
+    }
+    m_idle->start();
+}
+
+void MarkdownText::layOutIdle()
+{
+    // Shown only: a text off screen is laid out when it shows, at the width it has then.
+    m_idle->stop();
+    if (!isVisible() || width() <= 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    bool changed = false;
+    bool left = false;
+    walk(width(), [&](size_t i, const Laid &l, qreal, qreal, qreal w) {
+        if (l.kind == BlockKind::rule || i >= m_atOnce || isLaidOut(l, w))
+            return;
+        if (clock.elapsed() >= kIdleSliceMs) {
+            left = true;
+            return;
+        }
+        const qreal before = estimate(l, w);
+        changed |= layOut(l, w) != before;
+    });
+    if (changed) {
+        updateGeometry();
+        update();
+    }
+    if (left)
+        scheduleIdle();
+}
+
+qreal MarkdownText::layoutHeight(qreal width, bool atOnce) const
 {
     qreal h = 0;
-    walk(width, [&](const Laid &l, qreal top, qreal, qreal w) {
-        const qreal end = l.kind == BlockKind::rule ? top + kRuleHeight : top + l.box.heightForWidth(w);
-        h = std::max(h, end);
-    });
+    walk(
+        width, [&](size_t i, const Laid &, qreal top, qreal, qreal w) { h = std::max(h, top + blockHeight(i, w, atOnce)); }, atOnce);
     // The space after the last block belongs to the column too.
     if (!m_laid.empty()) {
         switch (m_laid.back().kind) {
@@ -213,8 +342,9 @@ int MarkdownText::heightForWidth(int width) const { return int(std::ceil(layoutH
 
 QSize MarkdownText::sizeHint() const
 {
+    // A layout asks at this width besides the one it gives: a long text is not laid out for it.
     const int w = 480;
-    return {w, heightForWidth(w)};
+    return {w, int(std::ceil(layoutHeight(w, m_atOnce == 0)))};
 }
 
 QString MarkdownText::plainText() const
@@ -223,7 +353,10 @@ QString MarkdownText::plainText() const
     for (const Laid &l : m_laid) {
         if (l.kind == BlockKind::rule)
             continue;
-        lines << (l.marker.isEmpty() ? l.box.text() : l.marker + QLatin1Char(' ') + l.box.text());
+        QString text;
+        for (const markdown::Span &s : spansOf(l))
+            text += s.text;
+        lines << (l.marker.isEmpty() ? text : l.marker + QLatin1Char(' ') + text);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -232,7 +365,7 @@ QList<TextSpan> MarkdownText::blockSpans(int index) const
 {
     if (index < 0 || index >= int(m_laid.size()))
         return {};
-    return m_laid[size_t(index)].box.spans();
+    return boxOf(m_laid[size_t(index)]).spans();
 }
 
 QStringList MarkdownText::linkTargets() const
@@ -246,54 +379,68 @@ QStringList MarkdownText::linkTargets() const
 QString MarkdownText::linkAt(const QPoint &pos) const
 {
     QString found;
-    walk(width(), [&](const Laid &l, qreal top, qreal x, qreal w) {
-        if (!found.isEmpty() || l.kind == BlockKind::rule)
+    walk(width(), [&](size_t i, const Laid &l, qreal top, qreal x, qreal w) {
+        if (!found.isEmpty() || l.kind == BlockKind::rule || pos.y() < top || pos.y() > top + textHeight(i, w))
             return;
-        const QPointF local(pos.x() - x, pos.y() - top);
-        if (local.y() < 0 || local.y() > l.box.heightForWidth(w))
-            return;
-        found = l.box.linkAt(local, w);
+        found = boxOf(l).linkAt(QPointF(pos.x() - x, pos.y() - top), w);
     });
     return found;
 }
 
-void MarkdownText::paintEvent(QPaintEvent *)
+void MarkdownText::resizeEvent(QResizeEvent *e)
+{
+    KitWidget::resizeEvent(e);
+    scheduleIdle();
+}
+
+void MarkdownText::showEvent(QShowEvent *e)
+{
+    KitWidget::showEvent(e);
+    scheduleIdle();
+}
+
+void MarkdownText::paintEvent(QPaintEvent *e)
 {
     if (m_restyle)
         restyle();
+    const QRect rows = e->rect();
+    // The blocks in the rows painted are laid out now; the page takes their real heights next.
+    if (layOutBetween(rows.top(), rows.bottom(), width()))
+        updateGeometry();
     const AppTheme &t = th();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QFont markerFont = fonts::font(fonts::sansFamily(), m_size, 400);
     const QFontMetricsF mfm(markerFont);
-    const QStringList targets = linkTargets();
-    const QString focused = hasFocus() && m_focusLink >= 0 && m_focusLink < targets.size() ? targets[m_focusLink] : QString();
-    walk(width(), [&](const Laid &l, qreal top, qreal x, qreal w) {
+    QString focused;
+    if (hasFocus() && m_focusLink >= 0)
+        focused = linkTargets().value(m_focusLink);
+    walk(width(), [&](size_t i, const Laid &l, qreal top, qreal x, qreal w) {
+        if (top > rows.bottom() || top + blockHeight(i, w) < rows.top())
+            return;
         if (l.kind == BlockKind::rule) {
             p.fillRect(QRectF(0, top + kRuleHeight / 2 - 0.5, width(), 1), t.line);
             return;
         }
+        const TextBox &box = boxOf(l);
         if (!l.marker.isEmpty()) {
-            const qreal box = m_size * 1.5;
+            const qreal line = m_size * 1.5;
             p.setFont(markerFont);
             p.setPen(t.textMuted);
-            p.drawText(QPointF(kItemIndent, top + l.box.topInset() + (box - (mfm.ascent() + mfm.descent())) / 2 + mfm.ascent()), l.marker);
+            p.drawText(QPointF(kItemIndent, top + box.topInset() + (line - (mfm.ascent() + mfm.descent())) / 2 + mfm.ascent()), l.marker);
         }
-        l.box.paint(&p, QPointF(x, top), w);
-    });
-    if (!focused.isEmpty()) {
-        // A ring round the focused link's first line.
-        walk(width(), [&](const Laid &l, qreal top, qreal x, qreal w) {
-            for (const TextSpan &s : l.box.spans())
-                if (s.link == focused) {
-                    Q_UNUSED(w);
+        box.paint(&p, QPointF(x, top), w);
+        if (!focused.isEmpty()) {
+            // A ring round the focused link's first line.
+            for (const markdown::Span &s : spansOf(l))
+                if (s.kind == SpanKind::link && s.target == focused) {
                     p.setPen(QPen(ColorAlpha::op(t.cyan, 0.7), 1));
                     p.setBrush(Qt::NoBrush);
-                    p.drawRoundedRect(QRectF(x - 2, top, 4 + w, l.box.heightOfLines(1)).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-                    return;
+                    p.drawRoundedRect(QRectF(x - 2, top, 4 + w, box.heightOfLines(1)).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+                    break;
                 }
-        });
-    }
+        }
+    });
 }
 
 void MarkdownText::mouseMoveEvent(QMouseEvent *e)

@@ -4,7 +4,10 @@
 #include "ui/press_tracker.h"
 #include "ui/text_box.h"
 #include <functional>
+#include <optional>
 #include <vector>
+
+class QTimer;
 
 namespace qm::ui {
 
@@ -47,6 +50,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
     void mouseMoveEvent(QMouseEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
@@ -57,23 +62,53 @@ protected:
     void themeChanged() override;
 
 private:
+    // One block: its source, and its spans and painted text once it is first needed. Only
+    // the blocks painted, those near the end (a chat shows its end first) and those laid
+    // out a few at a time while the program is idle pay for shaping and layout.
     struct Laid {
         markdown::BlockKind kind;
-        TextBox box;
+        int level = 0;
+        QString source;
         QString marker;
         qreal markerW = 0;
+        mutable std::optional<QList<markdown::Span>> spans;
+        mutable std::optional<TextBox> box;
+        // The text's height at the width it was last laid out at (-1: none).
+        mutable qreal laidWidth = -1;
+        mutable qreal laidHeight = 0;
     };
     void rebuild();
     void restyle();
-    qreal layoutHeight(qreal width) const;
-    // Calls f(laid block, top, text x, text width) for each block at this width.
-    void walk(qreal width, const std::function<void(const Laid &, qreal top, qreal x, qreal w)> &f) const;
+    const QList<markdown::Span> &spansOf(const Laid &l) const;
+    const TextBox &boxOf(const Laid &l) const;
+    // The height of a block's text at a width: laid out when it was, or when it lies within
+    // what is laid out at once, else estimated from its length.
+    // `atOnce` false: only what is laid out already, the rest estimated.
+    qreal textHeight(size_t index, qreal width, bool atOnce = true) const;
+    // With the space a rule takes.
+    qreal blockHeight(size_t index, qreal width, bool atOnce = true) const;
+    qreal estimate(const Laid &l, qreal width) const;
+    static bool isLaidOut(const Laid &l, qreal width);
+    qreal layOut(const Laid &l, qreal width) const;
+    // Lays out the blocks that meet the rows from `top` to `bottom` at this width; whether a
+    // height came out other than estimated.
+    bool layOutBetween(qreal top, qreal bottom, qreal width);
+    // Lays out more of the blocks not laid out yet, for a few milliseconds.
+    void layOutIdle();
+    void scheduleIdle();
+    qreal layoutHeight(qreal width, bool atOnce = true) const;
+    // Calls f(index, laid block, top, text x, text width) for each block at this width.
+    void walk(qreal width, const std::function<void(size_t, const Laid &, qreal top, qreal x, qreal w)> &f,
+              bool atOnce = true) const;
     QStringList linkTargets() const;
 
     QString m_text;
     qreal m_size;
-    QList<markdown::Block> m_blocks;
     std::vector<Laid> m_laid;
+    // Blocks from here to the end are laid out whenever their height is asked.
+    size_t m_atOnce = 0;
+    mutable qreal m_averageAdvance = -1;
+    QTimer *m_idle = nullptr; // made for a text long enough to need it
     PressTracker<QString> m_press;
     int m_focusLink = -1;
     bool m_restyle = false; // colours changed; done at the next paint (only shown texts pay)

@@ -1,4 +1,5 @@
 #include "core/state/detail/element.h"
+#include "core/logging.h"
 #include "core/state/detail/container_core.h"
 #include <QDebug>
 #include <QTimer>
@@ -52,7 +53,7 @@ void ElementBase::runGuarded(const std::function<void()> &f, const char *what) c
     try {
         f();
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("[state] %1 of %2 failed:").arg(QLatin1String(what), name())
+        logging::warning(lcState()) << QStringLiteral("[state] %1 of %2 failed:").arg(QLatin1String(what), name())
                              << failureText(std::current_exception());
     }
 }

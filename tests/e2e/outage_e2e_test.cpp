@@ -1,0 +1,207 @@
+// The real program on a stored session (the real keychain) whose access token expired, while
+// the service cannot renew it: "auth/refresh" answers 503, closes the connection without a
+// reply, or gives no reply past the program's 25-second time-out. The program stays signed
+// in, the stored session stays as it was, and once the service answers the next page loads
+// with a renewed token. A refusal of the refresh token still signs out. Read off the
+// accessibility bus, as a screen reader reads it.
+#include "test_main.h"
+#include "atspi_client.h"
+#include "english_text.h"
+#include "program_run.h"
+#include "shown_window.h"
+#include "sign_in_form.h"
+#include "standin_thread.h"
+#include "standin/server.h"
+#include "task_wait.h"
+#include "x11_probe.h"
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+QString en(const char *key) { return englishText(QString::fromLatin1(key)); }
+
+// The stored session's text in the (private, test-only) keychain; empty when there is none.
+QString keychainSession()
+{
+    QProcess lookup;
+    lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+    if (!lookup.waitForFinished(5000) || lookup.exitStatus() != QProcess::NormalExit || lookup.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(lookup.readAllStandardOutput());
+}
+
+// A lead of the demo account's organisation, on the leads page.
+const QString kLead = QStringLiteral("Mavi Köşe Pastanesi");
+const QString kUnanswered = QStringLiteral("[api] token refresh unanswered");
+
+} // namespace
+
+class OutageE2ETest : public QObject {
+    Q_OBJECT
+    // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
+    std::unique_ptr<StandinThread> m_service;
+    qm::standin::Server *m_standin = nullptr;
+    X11Probe m_x;
+    ShownWindow m_window{m_x};
+    std::unique_ptr<ProgramRun> m_run;
+    atspi::Client m_bus;
+    std::optional<atspi::Ref> m_app;
+
+    void onService(const std::function<void()> &f) { m_service->run(f); }
+
+    QList<int> refreshes()
+    {
+        QList<int> out;
+        onService([&] {
+            for (const auto &r : m_standin->requests(QStringLiteral("auth/refresh"), QStringLiteral("POST")))
+                out << r.status;
+        });
+        return out;
+    }
+
+    // "METHOD path status" of what the stand-in was asked since the program started.
+    QStringList served()
+    {
+        QStringList out;
+        onService([&] {
+            for (const auto &r : m_standin->log())
+                out << QStringLiteral("%1 %2 %3 at %4").arg(r.method, r.path).arg(r.status).arg(r.atMs);
+        });
+        return out;
+    }
+
+    // The first showing node of that name (or text), looked for until it is there.
+    std::optional<atspi::Node> find(const QString &name, int timeoutMs = 10000)
+    {
+        std::optional<atspi::Node> found;
+        static_cast<void>(qmtest::spinUntil(
+            [&] {
+                for (const atspi::Node &n : m_bus.walk(*m_app))
+                    if (n.name == name || n.text == name || n.name.startsWith(name + QStringLiteral(", ")))
+                        return (found = n).has_value();
+                return false;
+            },
+            timeoutMs));
+        return found;
+    }
+
+    // A stored session and no program running: signed in through the form when none is stored.
+    void storedSession()
+    {
+        m_run.reset();
+        if (!keychainSession().isEmpty())
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_service->origin());
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("tr"));
+        ProgramRun first({}, env);
+        QVERIFY(signInThroughTheForm(first, m_window));
+        QVERIFY2(first.waitForLog(QStringLiteral("[overview] first data frame on screen"), 15000), qPrintable(first.log()));
+        QVERIFY(qmtest::spinUntil([] { return !keychainSession().isEmpty(); }, 10000));
+    }
+
+    // The program on the stored session, its access token expired and "auth/refresh"
+    // answered as `script` says.
+    void startExpired(const qm::standin::Script &script)
+    {
+        onService([&] {
+            m_standin->clearScripts();
+            m_standin->clearLog();
+            m_standin->expireAccessTokens();
+            m_standin->script(script);
+        });
+        m_run = std::make_unique<ProgramRun>(QStringList{}, ProgramRun::onTheBus(m_service->origin()));
+        QVERIFY2(m_run->waitForLog(QStringLiteral("[host] first frame on screen"), 20000), qPrintable(m_run->log()));
+        QVERIFY2(qmtest::spinUntil([&] { return (m_app = m_bus.application(QStringLiteral("quillmor"))).has_value(); }, 15000),
+                 "the program is not on the accessibility bus");
+    }
+
+    static qm::standin::Script refreshAnswer(const QString &answer)
+    {
+        using qm::standin::Script;
+        const QString path = QStringLiteral("auth/refresh");
+        Script s = answer == QLatin1String("drop")    ? Script::dropped(path)
+                   : answer == QLatin1String("stall") ? Script::stalled(path)
+                                                      : Script::answer(path, answer.toInt(),
+                                                                       QJsonObject{{"ok", false}, {"error", "refresh_failed"},
+                                                                                   {"message", "Refresh failed"}});
+        return s.onMethod(QStringLiteral("POST")).repeat(0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_x.connected(), "no X display");
+        QVERIFY2(m_bus.connected(), "no accessibility bus");
+        m_service = std::make_unique<StandinThread>();
+        m_standin = m_service->server();
+        QVERIFY(!m_service->origin().isEmpty());
+        QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+    }
+
+    void cleanupTestCase()
+    {
+        m_run.reset();
+        m_service.reset();
+    }
+
+    void anOutageKeepsTheSession_data()
+    {
+        QTest::addColumn<QString>("answer"); // a status, "drop" or "stall"
+        QTest::addColumn<int>("waitMs");     // until the refresh's failure is certain
+        QTest::newRow("503") << "503" << 20000;
+        QTest::newRow("connection closed") << "drop" << 20000;
+        QTest::newRow("no reply within the time-out") << "stall" << 60000;
+    }
+    void anOutageKeepsTheSession()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, waitMs);
+        storedSession();
+        const QString stored = keychainSession();
+        QVERIFY(!stored.isEmpty());
+        startExpired(refreshAnswer(answer));
+
+        // The refresh failed without a refusal: still signed in, on the overview, with the
+        // stored session as it was.
+        QVERIFY2(m_run->waitForLog(kUnanswered, waitMs), qPrintable(m_run->log()));
+        QVERIFY(!refreshes().isEmpty());
+        QVERIFY2(find(en("leads.title")), qPrintable(m_run->log()));
+        QVERIFY2(!m_run->log().contains(QStringLiteral("[router] /welcome")), qPrintable(m_run->log()));
+        QCOMPARE(keychainSession(), stored);
+        QVERIFY(!find(en("errors.sessionExpired"), 0));
+
+        // The service answers again: the next page the user opens loads, with a new token.
+        onService([&] { m_standin->clearScripts(); });
+        const std::optional<atspi::Node> leads = find(en("leads.title"));
+        QVERIFY(leads);
+        QVERIFY(m_bus.press(*leads));
+        QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /leads"), 10000), qPrintable(m_run->log()));
+        // A refresh the program sent before that (a retry of the failed cells) may still
+        // wait for its time-out, and the leads' request with it.
+        QVERIFY2(find(kLead, waitMs + 20000), qPrintable(m_run->log().right(2000) + served().join(QLatin1Char('\n'))));
+        QCOMPARE(refreshes().last(), 200);
+        QVERIFY2(!m_run->log().contains(QStringLiteral("[router] /welcome")), qPrintable(m_run->log()));
+        // The renewed session is the stored one now.
+        QVERIFY(qmtest::spinUntil([&] { return keychainSession() != stored && !keychainSession().isEmpty(); }, 10000));
+    }
+
+    // The service refuses the refresh token: signed out as before, the stored session gone.
+    void aRefusalSignsOut()
+    {
+        storedSession();
+        QVERIFY(!keychainSession().isEmpty());
+        startExpired(refreshAnswer(QStringLiteral("401")));
+        QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(m_run->log()));
+        const QList<int> refused = refreshes();
+        QVERIFY(!refused.isEmpty() && refused.count(401) == refused.size());
+        QVERIFY(qmtest::spinUntil([] { return keychainSession().isEmpty(); }, 10000));
+        QVERIFY(find(en("errors.sessionExpired")));
+        QVERIFY(!m_run->log().contains(kUnanswered));
+    }
+};
+
+QM_TEST_GUILESS_MAIN(OutageE2ETest)
+#include "outage_e2e_test.moc"
