@@ -23,7 +23,7 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-enum Part { volumePart = 1, kdPart = 2, aiPart = 4, deletePart = 8 };
+enum RowPart { volumePart = 1, kdPart = 2, aiPart = 4, deletePart = 8 };
 
 } // namespace
 

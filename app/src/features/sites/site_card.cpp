@@ -35,7 +35,7 @@ Tone uptimeTone(const QString &state)
     return Tone::neutral;
 }
 
-enum Part { criticalPart = 1, seriousPart = 2, cleanPart = 4, statusPart = 8 };
+enum CardPart { criticalPart = 1, seriousPart = 2, cleanPart = 4, statusPart = 8 };
 
 } // namespace
 
