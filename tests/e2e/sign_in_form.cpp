@@ -4,7 +4,10 @@
 
 bool signInThroughTheForm(ProgramRun &run, ShownWindow &window)
 {
-    if (!run.waitForLog(QStringLiteral("[router] /welcome"), 15000)) {
+    // The route comes before the page is on screen (the config gate shows it after): a click
+    // on the route alone may land on what stood there before.
+    if (!run.waitForLog(QStringLiteral("[router] /welcome"), 15000) ||
+        !run.waitForLog(QStringLiteral("[welcome] first frame on screen"), 15000)) {
         qWarning().noquote() << run.log();
         return false;
     }

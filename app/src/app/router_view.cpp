@@ -128,65 +128,79 @@ void RouterView::sync()
 {
     if (!m_router)
         return;
-    QSet<quint64> livePages;
-    QSet<quint64> liveFrames;
-    const QList<RootEntry> &entries = m_router->rootEntries();
     if (QWidget *f = QApplication::focusWidget(); f && m_focusPage && m_focusPage->isAncestorOf(f))
         m_lastFocus.insert(m_focusPage, f);
+    Live live;
+    syncTabShell(live);
+    syncRootEntries(live);
+    dropGone(live);
+    showTop();
+    focusNewPage();
+}
 
-    if (const auto &tabs = m_router->tabState()) {
-        TabHost &host = tabFor(*tabs);
-        for (qsizetype i = 0; i < tabs->branches.size(); ++i) {
-            QStackedWidget *s = host.stacks.value(i);
-            if (!s)
-                continue;
-            QWidget *top = nullptr;
-            for (const PageEntry &p : tabs->branches[i]) {
-                top = pageFor(p, s);
-                livePages.insert(p.id);
-            }
-            if (top)
-                s->setCurrentWidget(top);
+void RouterView::syncTabShell(Live &live)
+{
+    const auto &tabs = m_router->tabState();
+    if (!tabs)
+        return;
+    TabHost &host = tabFor(*tabs);
+    for (qsizetype i = 0; i < tabs->branches.size(); ++i) {
+        QStackedWidget *s = host.stacks.value(i);
+        if (!s)
+            continue;
+        QWidget *top = nullptr;
+        for (const PageEntry &p : tabs->branches[i]) {
+            top = pageFor(p, s);
+            live.pages.insert(p.id);
         }
-        const int branch = m_router->currentBranch();
-        if (branch >= 0)
-            host.branches->setCurrentIndex(branch);
-        QString tabLocation;
-        for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-            if (it->kind == RootEntry::Kind::tabShell) {
-                tabLocation = m_router->locationOf(*it);
-                break;
-            }
-        }
-        host.context->update(tabLocation, branch);
+        if (top)
+            s->setCurrentWidget(top);
     }
+    const int branch = m_router->currentBranch();
+    if (branch >= 0)
+        host.branches->setCurrentIndex(branch);
+    QString tabLocation;
+    const QList<RootEntry> &entries = m_router->rootEntries();
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        if (it->kind == RootEntry::Kind::tabShell) {
+            tabLocation = m_router->locationOf(*it);
+            break;
+        }
+    }
+    host.context->update(tabLocation, branch);
+}
 
-    for (const RootEntry &e : entries) {
+void RouterView::syncRootEntries(Live &live)
+{
+    for (const RootEntry &e : m_router->rootEntries()) {
         switch (e.kind) {
         case RootEntry::Kind::page:
             pageFor(e.page, m_root);
-            livePages.insert(e.page.id);
+            live.pages.insert(e.page.id);
             break;
         case RootEntry::Kind::frameShell: {
             FrameHost &host = frameFor(e);
             QWidget *top = nullptr;
             for (const PageEntry &p : e.pages) {
                 top = pageFor(p, host.nav);
-                livePages.insert(p.id);
+                live.pages.insert(p.id);
             }
             if (top)
                 host.nav->setCurrentWidget(top);
             host.context->update(m_router->locationOf(e), -1);
-            liveFrames.insert(e.id);
+            live.frames.insert(e.id);
             break;
         }
         case RootEntry::Kind::tabShell:
             break;
         }
     }
+}
 
+void RouterView::dropGone(const Live &live)
+{
     for (auto it = m_pages.begin(); it != m_pages.end();) {
-        if (!livePages.contains(it.key())) {
+        if (!live.pages.contains(it.key())) {
             dispose(it.value());
             it = m_pages.erase(it);
         } else {
@@ -194,7 +208,7 @@ void RouterView::sync()
         }
     }
     for (auto it = m_frames.begin(); it != m_frames.end();) {
-        if (!liveFrames.contains(it.key())) {
+        if (!live.frames.contains(it.key())) {
             dispose(it->frame);
             it->context->deleteLater();
             it = m_frames.erase(it);
@@ -207,7 +221,11 @@ void RouterView::sync()
         m_tab->context->deleteLater();
         m_tab.reset();
     }
+}
 
+void RouterView::showTop()
+{
+    const QList<RootEntry> &entries = m_router->rootEntries();
     if (entries.isEmpty())
         return;
     const RootEntry &top = entries.last();
@@ -225,7 +243,10 @@ void RouterView::sync()
     }
     if (shown)
         m_root->setCurrentWidget(shown);
+}
 
+void RouterView::focusNewPage()
+{
     // After a navigation the keyboard goes to the new page; a rebuild of the same page
     // leaves it where it is. Later: the shells rebuild their frames around the page first.
     if (QWidget *page = currentPage(); page && page != m_focusPage) {

@@ -2,6 +2,7 @@
 #include "app/router.h"
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -78,7 +79,19 @@ private:
         ShellContext *context = nullptr;
     };
 
+    // The ids of the pages and frame shells still in the router's stack.
+    struct Live {
+        QSet<quint64> pages;
+        QSet<quint64> frames;
+    };
+
+    // Builds what the router's stack holds and drops what left it, then shows its top.
     void sync();
+    void syncTabShell(Live &live);
+    void syncRootEntries(Live &live);
+    void dropGone(const Live &live);
+    void showTop();
+    void focusNewPage();
     QWidget *pageFor(const PageEntry &entry, QStackedWidget *stack);
     FrameHost &frameFor(const RootEntry &entry);
     TabHost &tabFor(const TabState &state);

@@ -1,15 +1,13 @@
 #include "features/more/verify_email_screen.h"
 #include "core/api/calls_account.h"
 #include "core/api/models.h"
-#include "core/async.h"
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
+#include "features/shared/error_slot.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
 #include "ui/layout/slot.h"
-#include "ui/feedback/error_box.h"
-#include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -32,6 +30,7 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget *parent)
 {
     m_code = new ui::TextController(QString(), this);
     connect(m_code, &ui::TextController::textChanged, this, [this] { redraw(); });
+    m_submit = new screens::FormSubmit(this, [this] { redraw(); });
     m_body = new screens::Slot;
     addChild(m_body);
     auto *watcher = new state::Watcher(this);
@@ -49,7 +48,6 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget *parent)
 
 void VerifyEmailScreen::rebuild()
 {
-    m_errorSlot = nullptr;
     // The confirmation stands in the middle of the page; the form starts at its top.
     setCentered(m_verified.value_or(false));
     if (m_verified.value_or(false)) {
@@ -57,81 +55,43 @@ void VerifyEmailScreen::rebuild()
         card->setVariant(ui::CardVariant::outline)->setHue(Hue::success);
         auto *closeButton = new ui::AppButton(Text::tr(QStringLiteral("common.close")), ui::ButtonVariant::secondary,
                                               ui::ButtonSize::md, [this] { close(); });
+        m_submit->setErrors(nullptr);
         m_body->set(new ui::VCol({card, closeButton}, 16, ui::CrossAxis::center));
         return;
     }
     auto *text = (new AppText(Text::tr(QStringLiteral("verify.text"), {{QStringLiteral("email"), m_email}}), TextVariant::body))->setMuted();
-    m_errorSlot = new screens::Slot;
+    auto *errors = new screens::ErrorSlot(QStringLiteral("verify.error"));
+    m_submit->setErrors(errors);
     m_verify = new ui::AppButton(Text::tr(QStringLiteral("verify.verify")), ui::ButtonVariant::accent, ui::ButtonSize::md,
-                                 [this] { async::detach(verify(), QStringLiteral("verify-email")); });
+                                 [this] { verify(); });
     auto *input = ui::codeField(m_code, screens::FormSubmit::enterPresses(m_verify));
-    m_send = new ui::AppButton(Text(), ui::ButtonVariant::secondary, ui::ButtonSize::md,
-                               [this] { async::detach(send(), QStringLiteral("verify-email")); });
-    m_body->set(new ui::VCol({text, m_errorSlot, input, m_verify, m_send}, 16));
+    m_send = new ui::AppButton(Text(), ui::ButtonVariant::secondary, ui::ButtonSize::md, [this] { send(); });
+    m_body->set(new ui::VCol({text, errors, input, m_verify, m_send}, 16));
     redraw();
 }
 
 void VerifyEmailScreen::redraw()
 {
-    if (m_errorSlot)
-        m_errorSlot->set(m_error ? new ui::ErrorBox(m_error) : nullptr);
     if (m_verify)
-        m_verify->setBusy(m_busy)->setDisabled(m_code->text().size() != 6);
+        m_verify->setBusy(isBusy())->setDisabled(m_code->text().size() != 6);
     if (m_send)
         m_send->setLabel(Text::tr(m_sent ? QStringLiteral("auth.resendCode") : QStringLiteral("auth.sendCode")));
 }
 
-QCoro::Task<std::optional<QJsonValue>> VerifyEmailScreen::call(bool verifying, QString code)
+bool VerifyEmailScreen::isBusy() const { return m_submit->isBusy(); }
+
+void VerifyEmailScreen::send()
 {
-    QPointer<VerifyEmailScreen> self(this);
-    m_busy = true;
-    m_error = nullptr;
-    redraw();
-    std::optional<QJsonValue> reply;
-    try {
-        if (verifying)
-            reply = co_await api::verifyEmail(code);
-        else
-            reply = co_await api::requestVerificationCode();
-    } catch (...) {
-        reply.reset();
-        if (self) {
-            m_error = std::current_exception();
-            redraw();
-        }
-    }
-    if (self) {
-        m_busy = false;
-        redraw();
-    }
-    co_return reply;
+    m_submit->run([] { return api::requestVerificationCode(); },
+                  {.toast = i18n::tr(QStringLiteral("verify.sent")), .then = [this](const QJsonValue &) { m_sent = true; }});
 }
 
-QCoro::Task<> VerifyEmailScreen::send()
+void VerifyEmailScreen::verify()
 {
-    QPointer<VerifyEmailScreen> self(this);
-    const QString none;
-    const auto reply = co_await call(false, none);
-    if (!reply)
-        co_return;
-    if (self) {
-        m_sent = true;
-        redraw();
-    }
-    Toast::success(i18n::tr(QStringLiteral("verify.sent")));
-}
-
-QCoro::Task<> VerifyEmailScreen::verify()
-{
-    QPointer<VerifyEmailScreen> self(this);
-    const QString code = m_code->text();
-    const auto reply = co_await call(true, code);
-    if (!reply)
-        co_return;
-    store::patchUser(*reply);
-    Toast::success(i18n::tr(QStringLiteral("verify.done")));
-    if (self)
-        close();
+    m_submit->run([code = m_code->text()] { return api::verifyEmail(code); },
+                  {.toast = i18n::tr(QStringLiteral("verify.done")),
+                   .keep = [](const QJsonValue &reply) { store::patchUser(reply); },
+                   .then = [this](const QJsonValue &) { close(); }});
 }
 
 void VerifyEmailScreen::close()

@@ -9,8 +9,9 @@
 namespace qm {
 
 namespace screens {
+class FormSubmit;
 class Slot;
-}
+} // namespace screens
 namespace ui {
 class AppButton;
 class TextController;
@@ -26,26 +27,22 @@ public:
     ui::TextController *code() const { return m_code; }
     ui::AppButton *verifyButton() const { return m_verify; }
     ui::AppButton *sendButton() const { return m_send; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     bool wasSent() const { return m_sent; }
 
 private:
     void rebuild();
     void redraw();
-    QCoro::Task<> send();
-    QCoro::Task<> verify();
-    // Runs one request with the busy flag; its failure stays on the page.
-    QCoro::Task<std::optional<QJsonValue>> call(bool verifying, QString code);
+    void send();
+    void verify();
     void close();
 
     ui::TextController *m_code;
-    bool m_busy = false;
+    screens::FormSubmit *m_submit;
     bool m_sent = false;
-    std::exception_ptr m_error;
     std::optional<bool> m_verified;
     QString m_email;
     screens::Slot *m_body;
-    screens::Slot *m_errorSlot = nullptr;
     QPointer<ui::AppButton> m_verify;
     QPointer<ui::AppButton> m_send;
 };

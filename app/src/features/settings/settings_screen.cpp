@@ -39,6 +39,95 @@ QString languageLabel(const QString &code)
     return {};
 }
 
+// The account's rows: profile, e-mail (to its verification while unverified), password,
+// sessions.
+ui::ListGroup *accountGroup(QWidget *ctx, const MeUser &user)
+{
+    auto *account = new ui::ListGroup(trText("settings.account"), {});
+    account->addRow(ui::listRow(trText("settings.profile"), Text(user.name().value_or(QString())), ui::Icon("person"), Hue::cyan,
+                        [ctx] { screens::open(ctx, QStringLiteral("/settings/profile")); }));
+    const bool verified = user.emailVerified();
+    const QString email = user.email();
+    account->addRow(ui::listRow(trText("settings.email"),
+                        Text::of([email, verified] {
+                            return verified ? email : email + QStringLiteral(" · ") + i18n::tr(QStringLiteral("verify.unverified"));
+                        }),
+                        ui::Icon("mail"), Hue::violet, [ctx, verified] {
+                            screens::open(ctx, verified ? QStringLiteral("/settings/email") : QStringLiteral("/verify-email"));
+                        }));
+    account->addRow(ui::listRow(trText("settings.password"), trText(user.hasPassword() ? "settings.passwordSet" : "settings.passwordNone"),
+                        ui::Icon("lock"), Hue::warning, [ctx] { screens::open(ctx, QStringLiteral("/settings/password")); }));
+    account->addRow(ui::listRow(trText("settings.sessions"), trText("settings.sessionsText"), ui::Icon("smartphone"), Hue::lime,
+                        [ctx] { screens::open(ctx, QStringLiteral("/settings/sessions")); }));
+
+    return account;
+}
+
+ui::ListGroup *preferencesGroup(QWidget *ctx, const QString &lang, AppThemeMode mode)
+{
+    auto *prefs = new ui::ListGroup(trText("settings.preferences"), {});
+    prefs->addRow(ui::listRow(trText("settings.push"), trText("settings.pushText"), ui::Icon("notifications"), Hue::magenta,
+                      [ctx] { screens::open(ctx, QStringLiteral("/settings/push")); }));
+    prefs->addRow(ui::listRow(trText("settings.language"), Text(languageLabel(lang)), ui::Icon("translate"), Hue::blue,
+                      [ctx] { async::detach(ui::brand::showLanguageSheet(ctx, &screens::tellServiceLanguage), QStringLiteral("settings")); }));
+    {
+        ui::AppListItem::Options o{.title = trText("settings.themeTitle"),
+                                   .subtitle = Text::tr(QStringLiteral("settings.theme.") + theme::modeName(mode)),
+                                   .icon = ui::Icon("contrast"),
+                                   .hue = Hue::violet,
+                                   .trailing = (new ui::AppText(trText("settings.change"), ui::TextVariant::caption))
+                                                   ->setColor(&AppTheme::primary)
+                                                   ->setWeight(ui::TextWeight::semibold),
+                                   .onTap = [mode] {
+                                       providers::appContainer->notifier(theme::themeModeProvider)
+                                           .controller()
+                                           .set(settings::nextThemeMode(mode));
+                                   },
+                                   .chevron = false};
+        prefs->addRow(new ui::AppListItem(o));
+    }
+
+    return prefs;
+}
+
+// The program's version, whether an update is ready, and its release notes.
+ui::ListGroup *appGroup(QWidget *ctx, const QString &version, const std::optional<DesktopRelease> &release,
+                        std::function<void()> onCheck)
+{
+    auto *app = new ui::ListGroup(trText("releases.app"), {});
+    {
+        ui::AppListItem::Options o{.title = QStringLiteral("Quillmor ") + version,
+                                   .subtitle = release ? trText("releases.updateReady", {{QStringLiteral("v"), release->version}})
+                                                       : trText("releases.upToDate"),
+                                   .icon = ui::Icon("system_update"),
+                                   .hue = Hue::cyan,
+                                   .trailing = new ui::AppLink({.text = trText("releases.check"),
+                                                                .onTap = onCheck,
+                                                                .variant = ui::LinkVariant::caption}),
+                                   .chevron = false};
+        app->addRow(new ui::AppListItem(o));
+    }
+    app->addRow(ui::listRow(trText("releases.title"), trText("releases.subtitle"), ui::Icon("history"), Hue::lime,
+                    [ctx] { screens::open(ctx, QStringLiteral("/settings/releases")); }));
+
+    return app;
+}
+
+ui::ListGroup *dangerGroup(QWidget *ctx)
+{
+    auto *danger = new ui::ListGroup(trText("settings.danger"), {});
+    {
+        ui::AppListItem::Options o{.title = trText("deleteAccount.title"),
+                                   .subtitle = trText("deleteAccount.subtitle"),
+                                   .icon = ui::Icon("delete"),
+                                   .iconColor = &AppTheme::danger,
+                                   .onTap = [ctx] { screens::open(ctx, QStringLiteral("/settings/delete-account")); },
+                                   .danger = true};
+        danger->addRow(new ui::AppListItem(o));
+    }
+    return danger;
+}
+
 } // namespace
 
 namespace settings {
@@ -83,81 +172,15 @@ void SettingsScreen::rebuild()
     const QString lang = c.read(i18n::localeProvider).valueOr(I18n::current());
     const std::optional<DesktopRelease> release = c.read(updater::updateProvider).valueOr(std::nullopt);
     const QString version = main::appVersion();
-    QWidget *ctx = this;
 
-    auto *account = new ui::ListGroup(trText("settings.account"), {});
-    account->addRow(ui::listRow(trText("settings.profile"), Text(user.name().value_or(QString())), ui::Icon("person"), Hue::cyan,
-                        [ctx] { screens::open(ctx, QStringLiteral("/settings/profile")); }));
-    const bool verified = user.emailVerified();
-    const QString email = user.email();
-    account->addRow(ui::listRow(trText("settings.email"),
-                        Text::of([email, verified] {
-                            return verified ? email : email + QStringLiteral(" · ") + i18n::tr(QStringLiteral("verify.unverified"));
-                        }),
-                        ui::Icon("mail"), Hue::violet, [ctx, verified] {
-                            screens::open(ctx, verified ? QStringLiteral("/settings/email") : QStringLiteral("/verify-email"));
-                        }));
-    account->addRow(ui::listRow(trText("settings.password"), trText(user.hasPassword() ? "settings.passwordSet" : "settings.passwordNone"),
-                        ui::Icon("lock"), Hue::warning, [ctx] { screens::open(ctx, QStringLiteral("/settings/password")); }));
-    account->addRow(ui::listRow(trText("settings.sessions"), trText("settings.sessionsText"), ui::Icon("smartphone"), Hue::lime,
-                        [ctx] { screens::open(ctx, QStringLiteral("/settings/sessions")); }));
-
-    auto *prefs = new ui::ListGroup(trText("settings.preferences"), {});
-    prefs->addRow(ui::listRow(trText("settings.push"), trText("settings.pushText"), ui::Icon("notifications"), Hue::magenta,
-                      [ctx] { screens::open(ctx, QStringLiteral("/settings/push")); }));
-    prefs->addRow(ui::listRow(trText("settings.language"), Text(languageLabel(lang)), ui::Icon("translate"), Hue::blue,
-                      [ctx] { async::detach(ui::brand::showLanguageSheet(ctx, &screens::tellServiceLanguage), QStringLiteral("settings")); }));
-    {
-        ui::AppListItem::Options o{.title = trText("settings.themeTitle"),
-                                   .subtitle = Text::tr(QStringLiteral("settings.theme.") + theme::modeName(mode)),
-                                   .icon = ui::Icon("contrast"),
-                                   .hue = Hue::violet,
-                                   .trailing = (new ui::AppText(trText("settings.change"), ui::TextVariant::caption))
-                                                   ->setColor(&AppTheme::primary)
-                                                   ->setWeight(ui::TextWeight::semibold),
-                                   .onTap = [mode] {
-                                       providers::appContainer->notifier(theme::themeModeProvider)
-                                           .controller()
-                                           .set(settings::nextThemeMode(mode));
-                                   },
-                                   .chevron = false};
-        prefs->addRow(new ui::AppListItem(o));
-    }
-
-    auto *app = new ui::ListGroup(trText("releases.app"), {});
-    {
-        ui::AppListItem::Options o{.title = QStringLiteral("Quillmor ") + version,
-                                   .subtitle = release ? trText("releases.updateReady", {{QStringLiteral("v"), release->version}})
-                                                       : trText("releases.upToDate"),
-                                   .icon = ui::Icon("system_update"),
-                                   .hue = Hue::cyan,
-                                   .trailing = new ui::AppLink({.text = trText("releases.check"),
-                                                                .onTap = [this] { checkForUpdate(); },
-                                                                .variant = ui::LinkVariant::caption}),
-                                   .chevron = false};
-        app->addRow(new ui::AppListItem(o));
-    }
-    app->addRow(ui::listRow(trText("releases.title"), trText("releases.subtitle"), ui::Icon("history"), Hue::lime,
-                    [ctx] { screens::open(ctx, QStringLiteral("/settings/releases")); }));
-
-    QList<QWidget *> parts{account, prefs, app};
+    QList<QWidget *> parts{accountGroup(this, user), preferencesGroup(this, lang, mode),
+                           appGroup(this, version, release, [this] { checkForUpdate(); })};
     if (release)
         parts << new UpdateCard(QMargins());
 
     // The More tab is not there on the desktop: its web and legal pages stand here too.
     parts << account_rows::webGroup() << account_rows::legalGroup();
-
-    auto *danger = new ui::ListGroup(trText("settings.danger"), {});
-    {
-        ui::AppListItem::Options o{.title = trText("deleteAccount.title"),
-                                   .subtitle = trText("deleteAccount.subtitle"),
-                                   .icon = ui::Icon("delete"),
-                                   .iconColor = &AppTheme::danger,
-                                   .onTap = [ctx] { screens::open(ctx, QStringLiteral("/settings/delete-account")); },
-                                   .danger = true};
-        danger->addRow(new ui::AppListItem(o));
-    }
-    parts << danger;
+    parts << dangerGroup(this);
     // Sign-out, as on the More tab.
     parts << new ui::ListGroup(std::nullopt, {account_rows::signOutRow(this)});
     parts << (new ui::AppText(trText("settings.version", {{QStringLiteral("version"), version}}), ui::TextVariant::caption))

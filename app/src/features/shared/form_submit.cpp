@@ -2,6 +2,7 @@
 #include "core/api/client.h"
 #include "core/async.h"
 #include "features/shared/error_slot.h"
+#include "ui/feedback/error_box.h"
 #include "ui/feedback/toast.h"
 #include "ui/primitives/app_button.h"
 #include <QWidget>
@@ -20,6 +21,20 @@ void FormSubmit::run(Request request, Success success)
     if (m_busy)
         return;
     async::detach(send(std::move(request), std::move(success)), QStringLiteral("form"));
+}
+
+QCoro::Task<> FormSubmit::sent(Request request, Success success)
+{
+    if (m_busy)
+        co_return;
+    co_await send(std::move(request), std::move(success));
+}
+
+void FormSubmit::setErrors(ErrorSlot *errors)
+{
+    if (errors && m_errors && m_errors->box())
+        errors->setError(m_errors->box()->error());
+    m_errors = errors;
 }
 
 QCoro::Task<> FormSubmit::send(Request request, Success success)

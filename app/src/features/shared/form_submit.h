@@ -51,6 +51,12 @@ public:
     // Sends unless a request is running: the error box empties and the form is redrawn busy
     // before the request goes out.
     void run(Request request, Success success);
+    // As run, for a caller that waits until the request and its steps are done.
+    QCoro::Task<> sent(Request request, Success success);
+
+    // For a form that builds its column again: failures show in `errors` from now on, and
+    // the one showing moves there.
+    void setErrors(ErrorSlot *errors);
 
     // A field's Enter: presses the form's button while it exists and is active, so Enter
     // sends exactly when a click would.

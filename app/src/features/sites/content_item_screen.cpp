@@ -12,7 +12,6 @@
 #include "features/shared/texts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
-#include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/skeleton.h"
@@ -87,6 +86,10 @@ ContentItemScreen::ContentItemScreen(QString id, QString itemId, QWidget *parent
       m_id(std::move(id)), m_itemId(std::move(itemId)),
       m_note(new ui::TextController({}, this)), m_date(new ui::TextController({}, this))
 {
+    m_actions = new screens::BusyKey(this, [this](const std::optional<QString> &key) {
+        m_busy = key;
+        m_body->rebuild();
+    });
     auto *watcher = new state::Watcher(this);
     screens::followCanWrite(*watcher, m_canWrite, [this] { m_body->rebuild(); });
     m_body = new screens::CellBody<providers::Map>(
@@ -201,21 +204,9 @@ void ContentItemScreen::refresh(const QString &siteId, const QString &itemId)
 
 QCoro::Task<bool> ContentItemScreen::act(QString name, Action action, QString successKey)
 {
-    QPointer self(this);
-    const QString siteId = m_id;
-    const QString itemId = m_itemId;
-    m_busy = name;
-    m_body->rebuild();
-    const std::optional<QString> done = i18n::tr(successKey);
-    const bool ok = co_await feedback::runAction(action, done);
-    if (self) {
-        self->m_busy.reset();
-        self->m_body->rebuild();
-    }
     // Also when the page has closed meanwhile (a rejection closes it at once).
-    if (ok)
-        refresh(siteId, itemId);
-    co_return ok;
+    return m_actions->run(std::move(name), std::move(action), i18n::tr(successKey),
+                       [siteId = m_id, itemId = m_itemId] { refresh(siteId, itemId); });
 }
 
 QCoro::Task<> ContentItemScreen::approve()

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/api/providers.h"
+#include "features/shared/busy_key.h"
 #include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
@@ -52,6 +53,7 @@ private:
     QString m_id;
     QString m_itemId;
     std::optional<QString> m_busy;
+    screens::BusyKey *m_actions;
     bool m_canWrite = false;
     QString m_channel = QStringLiteral("manual");
     ui::TextController *m_note;

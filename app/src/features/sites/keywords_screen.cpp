@@ -1,11 +1,11 @@
 #include "features/sites/keywords_screen.h"
 #include "core/api/calls_site.h"
-#include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
 #include "core/format.h"
 #include "core/i18n.h"
 #include "features/shared/can_write.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
 #include "ui/layout/slot.h"
 #include "features/sites/keyword_row_view.h"
@@ -70,6 +70,7 @@ KeywordsScreen::KeywordsScreen(QString id, QWidget *parent)
 {
     m_search = new ui::TextController(QString(), this);
     m_addText = new ui::TextController(QString(), this);
+    m_submit = new screens::FormSubmit(this, [this] { syncSheetButton(); });
     auto *watcher = new state::Watcher(this);
     screens::followCanWrite(*watcher, m_canWrite, [this] {
         delete m_searchRow.data();
@@ -178,7 +179,7 @@ void KeywordsScreen::openAdd()
                                 .minLines = 4};
         auto *field = new ui::AppInput(m_addText, o);
         auto *button = new ui::AppButton(Text::tr(QStringLiteral("common.add")), ui::ButtonVariant::accent, ui::ButtonSize::md,
-                                         [this, open] { async::detach(add(open), QStringLiteral("sites")); });
+                                         [this, open] { add(open); });
         m_sheetButton = button;
         syncSheetButton();
         auto *column = new ui::VCol({text, field, new ui::HRow({button}, 0)}, 12);
@@ -188,47 +189,32 @@ void KeywordsScreen::openAdd()
     async::detach(openSheet(this, i18n::tr(QStringLiteral("keywords.add")), body), QStringLiteral("sites"));
 }
 
+bool KeywordsScreen::isBusy() const { return m_submit->isBusy(); }
+
 void KeywordsScreen::syncSheetButton()
 {
     if (!m_sheetButton)
         return;
-    m_sheetButton->setBusy(m_busy);
+    m_sheetButton->setBusy(isBusy());
     m_sheetButton->setDisabled(m_addText->text().trimmed().isEmpty());
 }
 
-QCoro::Task<> KeywordsScreen::add(QPointer<ui::AppSheet> sheet)
+void KeywordsScreen::add(QPointer<ui::AppSheet> sheet)
 {
-    QPointer self(this);
     const QStringList pieces = keyword_rows::splitKeywords(m_addText->text());
     if (pieces.isEmpty())
-        co_return;
-    const QString id = m_id;
-    m_busy = true;
-    syncSheetButton();
-    std::exception_ptr failure;
-    QJsonValue reply;
-    try {
-        reply = co_await api::addKeywords(id, pieces);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        Toast::success(i18n::tr(QStringLiteral("keywords.added"),
-                                {{QStringLiteral("count"), models::ji(models::asJson(reply), QStringLiteral("added"))}}));
-        if (self) {
-            self->m_busy = false;
-            self->m_addText->clear();
-        }
-        if (sheet)
-            sheet->close(QVariant());
-        providers::appContainer->invalidate(providers::keywordsProvider(id));
-        co_return;
-    }
-    Toast::error(client::errorMessage(failure));
-    if (self) {
-        self->m_busy = false;
-        self->syncSheetButton();
-    }
+        return;
+    m_submit->run([id = m_id, pieces] { return api::addKeywords(id, pieces); },
+                  {.keep =
+                       [id = m_id, sheet](const QJsonValue &reply) {
+                           Toast::success(
+                               i18n::tr(QStringLiteral("keywords.added"),
+                                        {{QStringLiteral("count"), models::ji(models::asJson(reply), QStringLiteral("added"))}}));
+                           if (sheet)
+                               sheet->close(QVariant());
+                           providers::appContainer->invalidate(providers::keywordsProvider(id));
+                       },
+                   .then = [this](const QJsonValue &) { m_addText->clear(); }});
 }
 
 QCoro::Task<> KeywordsScreen::remove(QString keywordId, QString keyword)

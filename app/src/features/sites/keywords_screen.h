@@ -17,8 +17,9 @@ class GlassCard;
 class TextController;
 } // namespace ui
 namespace screens {
+class FormSubmit;
 class Slot;
-}
+} // namespace screens
 
 // The site's tracked keywords: three summary tiles, a search, one row per keyword (its
 // text opens the history), an add sheet that takes several keywords at once, and removal.
@@ -30,12 +31,12 @@ public:
 
     ui::TextController *search() const { return m_search; }
     ui::TextController *addText() const { return m_addText; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     // The keyword rows' list, while at least one keyword is shown.
     ui::LazyList *list() const { return m_list; }
 
     void openAdd();
-    QCoro::Task<> add(QPointer<ui::AppSheet> sheet);
+    void add(QPointer<ui::AppSheet> sheet);
     QCoro::Task<> remove(QString keywordId, QString keyword);
 
 private:
@@ -50,7 +51,7 @@ private:
     QString m_id;
     ui::TextController *m_search;
     ui::TextController *m_addText;
-    bool m_busy = false;
+    screens::FormSubmit *m_submit;
     bool m_canWrite = false;
     // The rows of the reply shown, searched without reading them again.
     std::shared_ptr<const keyword_rows::KeywordIndex> m_index;

@@ -5,11 +5,10 @@
 #include "core/async.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "features/shared/error_slot.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
 #include "ui/feedback/error_box.h"
-#include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -48,7 +47,9 @@ SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen({.title = Text::tr
     m_address = new ui::TextController(QString(), this);
 
     auto *intro = (new ui::AppText(Text::tr(QStringLiteral("sites.addText")), ui::TextVariant::body))->setMuted();
-    m_errorSlot = new screens::Slot;
+    auto *errors = new screens::ErrorSlot(QStringLiteral("sites.new.error"));
+    m_submit = new screens::FormSubmit(
+        this, [this] { redraw(); }, errors);
 
     m_button = new ui::AppButton(Text::tr(QStringLiteral("sites.addAndCrawl")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                  [this] { async::detach(submit(), QStringLiteral("sites")); });
@@ -75,7 +76,7 @@ SiteNewScreen::SiteNewScreen(QWidget *parent) : ui::AppScreen({.title = Text::tr
     connect(m_address, &ui::TextController::textChanged, this, [this](const QString &text) { onUrl(text); });
 
     addChild(intro);
-    addChild(m_errorSlot);
+    addChild(errors);
     addChild(nameField);
     addChild(m_addressField);
     addChild(hintCard);
@@ -101,43 +102,35 @@ void SiteNewScreen::onUrl(const QString &text)
 
 void SiteNewScreen::redraw()
 {
-    m_button->setBusy(m_busy);
+    m_button->setBusy(isBusy());
     m_button->setDisabled(!isValid());
-    m_errorSlot->set(m_error ? new ui::ErrorBox(m_error) : nullptr);
+}
+
+bool SiteNewScreen::isBusy() const { return m_submit->isBusy(); }
+
+std::exception_ptr SiteNewScreen::error() const
+{
+    ui::ErrorBox *box = m_submit->errorBox();
+    return box ? box->error() : nullptr;
 }
 
 QCoro::Task<> SiteNewScreen::submit()
 {
-    QPointer self(this);
-    m_busy = true;
-    m_error = nullptr;
-    redraw();
     const QJsonObject body{{QStringLiteral("name"), m_name->text().trimmed()},
                            {QStringLiteral("url"), m_address->text().trimmed()},
                            {QStringLiteral("crawl"), true}};
-    std::exception_ptr failure;
-    QJsonValue reply;
-    try {
-        reply = co_await api::addSite(body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        providers::appContainer->invalidate(providers::sitesProvider);
-        providers::appContainer->invalidate(providers::overviewProvider);
-        Toast::success(i18n::tr(QStringLiteral("sites.added")));
-        if (self) {
-            self->m_busy = false;
-            // The site's page in place of the form: going back returns to what opened the form.
-            screens::replace(self, Routes::site(models::js(models::asJson(reply), QStringLiteral("id"))));
-        }
-        co_return;
-    }
-    if (self) {
-        self->m_error = failure;
-        self->m_busy = false;
-        self->redraw();
-    }
+    return m_submit->sent([body] { return api::addSite(body); },
+                          {.toast = i18n::tr(QStringLiteral("sites.added")),
+                           .keep =
+                               [](const QJsonValue &) {
+                                   providers::appContainer->invalidate(providers::sitesProvider);
+                                   providers::appContainer->invalidate(providers::overviewProvider);
+                               },
+                           // The site's page in place of the form: going back returns to what opened the form.
+                           .then =
+                               [this](const QJsonValue &reply) {
+                                   screens::replace(this, Routes::site(models::js(models::asJson(reply), QStringLiteral("id"))));
+                               }});
 }
 
 } // namespace qm

@@ -1,7 +1,6 @@
 #pragma once
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <exception>
 
 namespace qm {
@@ -12,7 +11,7 @@ class AppInput;
 class TextController;
 } // namespace ui
 namespace screens {
-class Slot;
+class FormSubmit;
 }
 
 namespace site_new {
@@ -35,8 +34,9 @@ public:
     ui::AppInput *addressField() const { return m_addressField; }
     ui::AppButton *submitButton() const { return m_button; }
     bool isValid() const;
-    bool isBusy() const { return m_busy; }
-    std::exception_ptr error() const { return m_error; }
+    bool isBusy() const;
+    // The failure the form shows; null while none shows.
+    std::exception_ptr error() const;
 
     QCoro::Task<> submit();
 
@@ -48,9 +48,7 @@ private:
     ui::TextController *m_address;
     ui::AppInput *m_addressField = nullptr;
     ui::AppButton *m_button = nullptr;
-    screens::Slot *m_errorSlot = nullptr;
-    bool m_busy = false;
-    std::exception_ptr m_error;
+    screens::FormSubmit *m_submit = nullptr;
 };
 
 } // namespace qm

@@ -363,19 +363,8 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
 
 QCoro::Task<bool> TodoScreen::act(QString busyKey, Request request)
 {
-    QPointer<TodoScreen> self(this);
-    m_busy = busyKey;
-    redraw();
-    const std::optional<QString> success = i18n::tr(QStringLiteral("common.done"));
-    QCoro::Task<bool> run = feedback::runAction(request, success);
-    const bool ok = co_await std::move(run);
-    if (ok)
-        todo::refreshAfterChange();
-    if (self) {
-        m_busy.reset();
-        redraw();
-    }
-    co_return ok;
+    return m_actions->run(std::move(busyKey), std::move(request), i18n::tr(QStringLiteral("common.done")),
+                          [] { todo::refreshAfterChange(); });
 }
 
 QCoro::Task<> TodoScreen::taskAction(QString id, QString action)

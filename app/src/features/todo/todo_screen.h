@@ -1,6 +1,7 @@
 #pragma once
 #include "core/api/providers.h"
 #include "features/shared/assistant_link.h"
+#include "features/shared/busy_key.h"
 #include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
 #include <QJsonValue>
@@ -59,6 +60,10 @@ private:
     QString m_tab = QStringLiteral("pending");
     QStringList m_selection;
     std::optional<QString> m_busy;
+    screens::BusyKey *m_actions = new screens::BusyKey(this, [this](const std::optional<QString> &key) {
+        m_busy = key;
+        redraw();
+    });
     bool m_canWrite = false;
     // The assistant run started from this page, and the answers it brought.
     std::optional<QString> m_running;
