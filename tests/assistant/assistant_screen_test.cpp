@@ -353,21 +353,28 @@ private Q_SLOTS:
         for (int i = 1; i <= 7; ++i)
             events << step(QStringLiteral("t%1").arg(i));
         events << QJsonObject{{"type", "done"}, {"text", "ok"}};
-        fx.service.server->script(Script::stream(QStringLiteral("assistant"), qmtest::ndjson(events), 60).onMethod("POST"));
+        // The stream waits before "done" until the box has been read: the turn stays busy.
+        fx.service.server->script(
+            Script::stream(QStringLiteral("assistant"), qmtest::ndjson(events), 60).onMethod("POST").holdBeforeChunk(7));
         auto *screen = open();
         configLoaded();
         assistant().setEngine(QStringLiteral("server"));
         assistant().send(QStringLiteral("Go"));
         QVERIFY(qmtest::spinUntil([] { return assistantState().steps.size() == 7; }, 5000));
         QCOMPARE(assistantState().steps.size(), 7);
-        const auto working = shown<view::WorkingView>(screen);
-        QCOMPARE(working.size(), 1);
-        QCOMPARE(qmtest::textsIn(working[0]),
-                 (QStringList{text("assistant.working", {{"n", 7}}), "t3", "t4", "t5", "t6", "t7"}));
+        // The box is rebuilt for each step; its new rows show at a later turn of the loop.
+        const QStringList lastFive{text("assistant.working", {{"n", 7}}), "t3", "t4", "t5", "t6", "t7"};
+        const auto workingTexts = [&] {
+            const auto working = shown<view::WorkingView>(screen);
+            return working.size() == 1 ? qmtest::textsIn(working[0]) : QStringList{};
+        };
+        QVERIFY(qmtest::spinUntil([&] { return workingTexts() == lastFive; }, 5000));
+        QCOMPARE(workingTexts(), lastFive);
         QVERIFY(qmtest::spinUntil([&] { return qmtest::textsIn(screen->header()).contains(text("assistant.working", {{"n", 7}})); }, 5000));
         // Done steps are muted, the step in progress is not.
-        const auto rows = working[0]->findChildren<qm::ui::AppText *>();
+        const auto rows = shown<view::WorkingView>(screen)[0]->findChildren<qm::ui::AppText *>();
         QVERIFY(rows[1]->shownColor() != rows.last()->shownColor());
+        fx.service.server->releaseHeld();
         qmtest::waitIdle();
     }
 

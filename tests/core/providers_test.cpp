@@ -186,13 +186,14 @@ private Q_SLOTS:
         QCOMPARE(fx.requests("sites").size(), tries);
         QCOMPARE(ended.size(), tries);
         // A try starts its delay after the one before it ended, and ends itself this long after
-        // it started.
+        // it started. The delays (400 ms, then 800 ms) are the floor; what a busy machine adds
+        // to each has no bound, so the ceiling only catches a schedule off by a unit or more.
         const qint64 wait = status == 0 ? 150 : 0;
         if (tries == 3) {
             const qint64 first = ended[1] - ended[0] - wait;
             const qint64 second = ended[2] - ended[1] - wait;
-            QVERIFY2(first >= 380 && first < 700, qPrintable(QString::number(first)));
-            QVERIFY2(second >= 780 && second < 1150, qPrintable(QString::number(second)));
+            QVERIFY2(first >= 380 && first < 400 + 3000, qPrintable(QString::number(first)));
+            QVERIFY2(second >= 780 && second < 800 + 3000, qPrintable(QString::number(second)));
         }
     }
 

@@ -494,8 +494,17 @@ private Q_SLOTS:
                 cycles << QStringLiteral("%1 %2").arg(where).arg(tabCycle(where, dialog, nullptr));
                 return QString();
             }
-            if (!qmtest::spinUntil([&] { return arrivals(step.to) > before; }, 8000))
-                return QStringLiteral("\"%1\" did not lead to %2:\n%3").arg(step.press, step.to, run.log().right(1500));
+            if (!qmtest::spinUntil([&] { return arrivals(step.to) > before; }, 8000)) {
+                // Whether the press reached the program: what it asked the service for last.
+                QStringList asked;
+                onService([&] {
+                    const auto log = m_standin->log();
+                    for (qsizetype i = std::max<qsizetype>(0, log.size() - 8); i < log.size(); ++i)
+                        asked << QStringLiteral("%1 %2 %3 @%4").arg(log[i].method, log[i].path).arg(log[i].status).arg(log[i].atMs);
+                });
+                return QStringLiteral("\"%1\" did not lead to %2:\n%3\nlast requests:\n%4")
+                    .arg(step.press, step.to, run.log().right(1500), asked.join(QLatin1Char('\n')));
+            }
             look(step.to);
             const QList<atspi::Node> page = focusInPage(step.to);
             if (step.to == QLatin1String("/todo") && !tabsChecked)

@@ -148,8 +148,10 @@ private Q_SLOTS:
     void firstStartShowsTheWelcomePageThenSignInLandsOnTheOverview()
     {
         ProgramRun run({}, environment());
+        // The route comes from the session restore, the gate from the config fetch: two
+        // independent replies, so either may be logged first.
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
-        QVERIFY(run.log().contains(QStringLiteral("[config] gate: page")));
+        QVERIFY2(run.waitForLog(QStringLiteral("[config] gate: page"), 15000), qPrintable(run.log()));
         // Left of everything: the welcome page's own background, later the sidebar's (the
         // dark set's page and sidebar fills).
         const QPoint sidebarSpot = m_window.origin() + QPoint(4, 420);

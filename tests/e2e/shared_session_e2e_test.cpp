@@ -123,12 +123,22 @@ private Q_SLOTS:
         QVERIFY(qmtest::spinUntil([&] { return refreshes().size() == 3; }, 10000));
         QCOMPARE(refreshes(), (QList<int>{200, 401, 200}));
         QVERIFY(storedSessionChanges(stored));
-        // Raised over the first window (which the link brought up), the second one opens its
-        // to-do page under the pointer; only its mapped window: the program has unmapped ones too.
-        QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(second.pid()),
-                         QStringLiteral("--name"), QStringLiteral("Quillmor"), QStringLiteral("windowraise")}));
+        // Raised over the first window, the second one opens its to-do page under the pointer.
+        // The first one raised itself for the link; that reaches the X server when it next
+        // flushes, which can be after its log says it opened the page: the second one is
+        // raised once the first one is on top, and clicked once it is on top itself.
+        const QPoint todo = m_window.origin() + QPoint(kTodoX, kTodoY);
+        const auto onTop = [&](const ProgramRun &run) {
+            const std::optional<xcb_window_t> w = m_x.windowOf(run.pid());
+            return w && m_x.topWindowAt(todo) == w;
+        };
+        QVERIFY2(qmtest::spinUntil([&] { return onTop(first); }, 10000), "the first window did not come up for the link");
+        const std::optional<xcb_window_t> secondWindow = m_x.windowOf(second.pid());
+        QVERIFY(secondWindow);
+        QVERIFY(xdotool({QStringLiteral("windowraise"), QString::number(*secondWindow)}));
+        QVERIFY2(qmtest::spinUntil([&] { return onTop(second); }, 10000), "the second window stays below the first");
         const qsizetype from = second.log().size();
-        m_window.click({kTodoX, kTodoY});
+        clickScreen(todo);
         QVERIFY2(second.waitForLog(QStringLiteral("[router] /todo"), 10000), qPrintable(second.log().mid(from)));
         QVERIFY2(second.waitForLog(kRenewedElsewhere, 10000), qPrintable(second.log().mid(from)));
         QCOMPARE(refreshes(), (QList<int>{200, 401, 200, 401}));

@@ -79,6 +79,46 @@ std::optional<xcb_window_t> X11Probe::findWindow(const QString &wanted)
     return found;
 }
 
+std::optional<xcb_window_t> X11Probe::windowOf(qint64 pid)
+{
+    auto *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+    if (!tree)
+        return std::nullopt;
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    std::optional<xcb_window_t> found;
+    int foundArea = -1;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        auto *reply = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const bool his = reply && xcb_get_property_value_length(reply) == 4
+                         && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == uint32_t(pid);
+        std::free(reply);
+        const QRect g = his ? geometry(children[i]) : QRect();
+        if (his && g.width() * g.height() > foundArea) {
+            foundArea = g.width() * g.height();
+            found = children[i];
+        }
+    }
+    std::free(tree);
+    return found;
+}
+
+std::optional<xcb_window_t> X11Probe::topWindowAt(QPoint at)
+{
+    auto *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+    if (!tree)
+        return std::nullopt;
+    // The children come bottom first.
+    std::optional<xcb_window_t> top;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        if (isMapped(children[i]) && geometry(children[i]).contains(at))
+            top = children[i];
+    std::free(tree);
+    return top;
+}
+
 bool X11Probe::isMapped(xcb_window_t window)
 {
     auto *attrs = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, window), nullptr);

@@ -20,6 +20,11 @@ public:
     bool connected() const { return m_conn != nullptr; }
 
     std::optional<xcb_window_t> findWindow(const QString &title);
+    // The largest top-level window of that process (by the _NET_WM_PID it sets).
+    std::optional<xcb_window_t> windowOf(qint64 pid);
+    // The mapped top-level window a click at that screen position lands on: the highest in
+    // the stacking order that holds it.
+    std::optional<xcb_window_t> topWindowAt(QPoint at);
     bool isMapped(xcb_window_t window);
     // Whether the keyboard goes to the window (the server's input focus on it or inside it).
     bool hasInputFocus(xcb_window_t window);

@@ -1,11 +1,11 @@
 #include "desktop/project_fix.h"
 #include "core/platform.h"
 #include "core/prefs.h"
-#include <QCoroSignal>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringTokenizer>
+#include <coroutine>
 
 namespace qm {
 
@@ -30,6 +30,37 @@ int countStarting(const QStringList &lines, QChar mark)
 }
 
 } // namespace
+
+namespace project_fix {
+
+// Resumes once the process may have stopped: it finished, or an error (failing to start, a
+// crash) was reported. Not a wait on stateChanged: a queued slot gets that signal's private
+// tag as a reference to null. Resumed from the event loop, never inside the process's own
+// signal; a frame destroyed meanwhile takes the process and with it the resume.
+// (Outside the anonymous namespace: it lives in a coroutine frame of a class's member.)
+class ProcessStops {
+public:
+    explicit ProcessStops(QProcess &process) : m_process(process) {}
+
+    bool await_ready() const noexcept { return m_process.state() == QProcess::NotRunning; }
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        const auto resume = [this, awaiting] {
+            QObject::disconnect(m_finished);
+            QObject::disconnect(m_failed);
+            QMetaObject::invokeMethod(&m_process, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+        };
+        m_finished = QObject::connect(&m_process, &QProcess::finished, &m_process, resume);
+        m_failed = QObject::connect(&m_process, &QProcess::errorOccurred, &m_process, resume);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QProcess &m_process;
+    QMetaObject::Connection m_finished, m_failed;
+};
+
+} // namespace project_fix
 
 int FileDiff::added() const { return countStarting(lines, QLatin1Char('+')); }
 int FileDiff::removed() const { return countStarting(lines, QLatin1Char('-')); }
@@ -72,7 +103,7 @@ QCoro::Task<ProjectFix::GitResult> ProjectFix::_git(QString folder, QStringList 
 #endif
     proc.start();
     while (proc.state() != QProcess::NotRunning)
-        co_await qCoro(&proc, &QProcess::stateChanged);
+        co_await project_fix::ProcessStops(proc);
 
     if (proc.error() == QProcess::FailedToStart)
         throw GitRunError(proc.errorString());

@@ -79,6 +79,9 @@ struct Script {
                               // only in their last bytes (as a list whose last row changed)
     bool stall = false;       // never answer and leave the connection open until the client
                               // gives up; the request is not carried out
+    int heldChunk = -1;       // a streamed body waits before this chunk until
+                              // Server::releaseHeld(): the state in the middle of a stream,
+                              // seen for as long as the test needs
 
     static Script answer(const QString &path, int status, const QJsonValue &body = QJsonValue(QJsonValue::Undefined));
     static Script delayed(const QString &path, int delayMs);
@@ -91,6 +94,7 @@ struct Script {
     Script &onMethod(const QString &m) { method = m.toUpper(); return *this; }
     Script &repeat(int n) { times = n; return *this; }
     Script &eachDistinct() { distinct = true; return *this; }
+    Script &holdBeforeChunk(int index) { heldChunk = index; return *this; }
 
     static Script fromJson(const QJsonObject &object);
     bool matches(const Request &request) const;

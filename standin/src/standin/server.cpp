@@ -224,7 +224,7 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
         Script &s = scripts_[i];
         if (!s.matches(request))
             continue;
-        shaping = {s.delayMs, s.cutAfter, s.drop, s.held, s.stall};
+        shaping = {s.delayMs, s.cutAfter, s.drop, s.held, s.stall, s.heldChunk};
         distinct = s.distinct;
         if (s.status > 0) {
             reply = Reply::raw(s.status, s.body, s.contentType);
@@ -249,7 +249,7 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
     reply.headOnly = request.method == QLatin1String("HEAD");
     record(request, unanswered ? 0 : reply.status);
     Transmission *t = Transmission::start(socket, std::move(reply), shaping, close);
-    if (shaping.held)
+    if (shaping.held || shaping.heldChunk >= 0)
         held_.append(t);
     return true;
 }

@@ -37,7 +37,8 @@ public:
     // Answers the next matching requests as scripted; scripts are tried in the order added.
     void script(const Script &script);
     void clearScripts();
-    // Sends the replies held back so far (Script::heldBack); reset() sends them too.
+    // Sends the replies held back so far (Script::heldBack) and goes on with the streams
+    // held before a chunk (Script::holdBeforeChunk); reset() does it too.
     void releaseHeld();
 
     QList<LoggedRequest> log() const { return log_; }

@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace qm::standin {
 
 namespace {
@@ -57,10 +59,12 @@ Transmission *Transmission::start(QTcpSocket *socket, Reply reply, Shaping shapi
 
 void Transmission::release()
 {
-    if (!shaping_.held || released_)
+    if ((!shaping_.held && shaping_.heldChunk < 0) || released_)
         return;
     released_ = true;
-    if (!delayed_)
+    if (std::exchange(paused_, false))
+        nextChunk();
+    else if (shaping_.held && !delayed_)
         begin();
 }
 
@@ -114,6 +118,10 @@ void Transmission::nextChunk()
     if (index_ >= reply_.chunks.size()) {
         socket_->write("0\r\n\r\n");
         return end(closeAfter_);
+    }
+    if (index_ == shaping_.heldChunk && !released_) {
+        paused_ = true;
+        return;
     }
     const auto &chunk = reply_.chunks.at(index_);
     auto send = [this] {

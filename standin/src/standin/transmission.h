@@ -21,6 +21,7 @@ public:
         bool drop = false;
         bool held = false;  // begins on release(), after the delay
         bool stall = false; // never answered; ends with the connection the client closes
+        int heldChunk = -1; // a streamed body waits before this chunk for release()
     };
 
     // The transmission lives as a child of the socket, so it ends with the connection.
@@ -43,6 +44,7 @@ private:
     Shaping shaping_;
     bool delayed_ = false; // the delay is still running
     bool released_ = false;
+    bool paused_ = false;  // waiting before the held chunk
     bool closeAfter_;
     qint64 sent_ = 0;
     int index_ = 0;
