@@ -56,7 +56,7 @@ class A11yWalkTest : public QObject {
     QStringList walk(apptest::Shown &s, const QString &location)
     {
         s.router()->go(location);
-        apptest::settle();
+        qmtest::settle();
         // Data pages: wait for the loading placeholders to go (an error box is a page too).
         const bool settled = qmtest::spinUntil(
             [&] {
@@ -102,7 +102,7 @@ private Q_SLOTS:
         router::pendingLocation.reset();
         apptest::Shown s({width, 860});
         qmtest::wait(session::bootstrapSession());
-        apptest::settle();
+        qmtest::settle();
         QStringList faults;
         int walked = 0;
         for (const QString &l : locations)
@@ -111,7 +111,7 @@ private Q_SLOTS:
                 ++walked;
             }
         f.signInDemo();
-        apptest::settle();
+        qmtest::settle();
         for (const QString &l : locations)
             if (!signedOutRoute(l)) {
                 faults << walk(s, l);

@@ -93,26 +93,13 @@ struct Shown {
     QString pageName() const { return page() ? page()->objectName() : QString(); }
 };
 
-// Lets queued work happen (posted events, queued calls, zero-time timers, and what they
-// queue in turn), then deferred deletions: a trip through the queue, not a time.
-inline void settle()
-{
-    for (int round = 0; round < 3; ++round) {
-        bool reached = false;
-        QTimer::singleShot(0, qApp, [&reached] { reached = true; });
-        while (!reached)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 inline void AppFixture::resetWindow()
 {
     reset();
     server->clearScripts();
     qm::router::pendingLocation.reset();
     qm::Toast::clearAll();
-    settle();
+    qmtest::settle();
 }
 
 } // namespace apptest

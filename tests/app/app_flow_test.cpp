@@ -26,7 +26,7 @@ class AppFlowTest : public QObject {
     void signedIn(apptest::Shown &s)
     {
         f.signInDemo();
-        apptest::settle();
+        qmtest::settle();
         s.router()->go(QStringLiteral("/"));
     }
 
@@ -43,14 +43,14 @@ private Q_SLOTS:
         QCOMPARE(s.router()->location(), QStringLiteral("/")); // loading: no redirect
         QTRY_VERIFY(s.app->configGate()->outcome() == config_gate::Outcome::page);
         qmtest::wait(session::bootstrapSession()); // nothing stored: signed out
-        apptest::settle();
+        qmtest::settle();
         QCOMPARE(s.router()->location(), QStringLiteral("/welcome"));
         QVERIFY(!router::pendingLocation); // "/" is not parked
         auto *welcome = qobject_cast<WelcomeScreen *>(s.page());
         QVERIFY(welcome && welcome->isVisible());
         QCOMPARE(welcome->orb()->sizeHint().width(), 240);
         welcome->signInButton()->accessiblePress();
-        apptest::settle();
+        qmtest::settle();
         QCOMPARE(s.pageName(), QStringLiteral("LoginScreen"));
         QVERIFY(s.page()->isVisible());
         QVERIFY(!welcome->isVisible());
@@ -107,7 +107,7 @@ private Q_SLOTS:
         f.openLink(QStringLiteral("/assistant"));
         QCOMPARE(s.router()->location(), QStringLiteral("/assistant"));
         QCOMPARE(s.router()->currentBranch(), 5);
-        apptest::settle();
+        qmtest::settle();
         QVERIFY(s.page() && s.page()->isVisible());
         QCOMPARE(s.page(), s.view()->branchStack(5)->currentWidget());
 
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
         // A plain path the link table does not know opens unchanged; no page: the not-found page.
         f.openLink(QStringLiteral("/no/such/page"));
-        apptest::settle();
+        qmtest::settle();
         QCOMPARE(s.pageName(), QStringLiteral("NotFoundScreen"));
     }
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         signedIn(s);
         s.router()->push(QStringLiteral("/leads"));
         s.router()->push(QStringLiteral("/settings/profile"));
-        apptest::settle();
+        qmtest::settle();
         QPointer<QWidget> before = s.page();
         QPointer<QWidget> gateBefore = s.app->configGate();
         const auto entries = s.router()->rootEntries().size();
@@ -182,7 +182,7 @@ private Q_SLOTS:
 
         auto &locale = providers::appContainer->notifier(i18n::localeProvider).controller();
         qmtest::wait(locale.set(QStringLiteral("en")));
-        apptest::settle();
+        qmtest::settle();
         QVERIFY(before.isNull());
         QVERIFY(gateBefore.isNull());
         QCOMPARE(s.router()->rootEntries().size(), entries);
@@ -211,12 +211,12 @@ private Q_SLOTS:
     {
         apptest::Shown wide(QSize(900, 700));
         signedIn(wide);
-        apptest::settle();
+        qmtest::settle();
         auto *shell = qobject_cast<TabsShell *>(wide.view()->tabShellWidget());
         QVERIFY(shell);
         QVERIFY(shell->showsSidebar());
         wide.window->resize(899, 700);
-        apptest::settle();
+        qmtest::settle();
         QVERIFY(!shell->showsSidebar());
         QCOMPARE(shell->buttons().size(), 5);
         QVERIFY(shell->buttons()[0]->isSelected());
@@ -240,7 +240,7 @@ private Q_SLOTS:
         shell->buttons()[1]->accessiblePress();
         QCOMPARE(wide.page(), sites.data());
         wide.router()->go(QStringLiteral("/assistant"));
-        apptest::settle();
+        qmtest::settle();
         for (TabButton *b : shell->buttons())
             QVERIFY(!b->isSelected());
     }
@@ -268,7 +268,7 @@ private Q_SLOTS:
                 siteItem = i;
         const QString id = siteItem->entry().name.mid(5);
         siteItem->accessiblePress();
-        apptest::settle();
+        qmtest::settle();
         QCOMPARE(s.router()->location(), QStringLiteral("/sites/") + id);
         auto *siteFrame = qobject_cast<DesktopFrame *>(s.view()->frameShellWidget());
         QVERIFY(siteFrame && siteFrame->isVisible());

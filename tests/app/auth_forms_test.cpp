@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.router()->path(), QStringLiteral("/cancel-deletion"));
         QVERIFY(!login->form()->errorBox());
         QCOMPARE(login->form()->busy(), LoginForm::Busy::none);
-        apptest::settle();
+        qmtest::settle();
         auto *cancel = shownPage<CancelDeletionScreen>(s);
         QVERIFY(cancel);
         QCOMPARE(cancel->email()->text(), typed);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         s.router()->go(QStringLiteral("/welcome"));
         s.router()->push(QStringLiteral("/login"));
         s.router()->push(QStringLiteral("/cancel-deletion?email=") + Routes::encodeQueryComponent(kPending));
-        apptest::settle();
+        qmtest::settle();
         auto *cancel = shownPage<CancelDeletionScreen>(s);
         QVERIFY(cancel);
         QCOMPARE(cancel->email()->text(), kPending);
@@ -165,7 +165,7 @@ private Q_SLOTS:
     {
         apptest::Shown s;
         s.router()->go(QStringLiteral("/cancel-deletion"));
-        apptest::settle();
+        qmtest::settle();
         auto *cancel = shownPage<CancelDeletionScreen>(s);
         QVERIFY(cancel);
         QCOMPARE(cancel->email()->text(), QString());
@@ -318,7 +318,7 @@ private Q_SLOTS:
     {
         apptest::Shown s;
         s.router()->go(QStringLiteral("/forgot"));
-        apptest::settle();
+        qmtest::settle();
         auth::backOrLogin(s.page());
         QCOMPARE(s.router()->location(), QStringLiteral("/login"));
         s.router()->push(QStringLiteral("/forgot"));

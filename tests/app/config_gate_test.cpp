@@ -145,7 +145,7 @@ private Q_SLOTS:
 
         f.server->setConfig(doc("{\"minVersion\": {\"windows\": \"1.4\"}}"));
         qmtest::wait(providers::appContainer->refresh(config_gate::mobileConfigProvider));
-        apptest::settle();
+        qmtest::settle();
         QCOMPARE(gate.outcome(), Outcome::updateRequired);
         QVERIFY(!gate.shownWidget()->findChild<ui::AppButton *>(QStringLiteral("update.store")));
 
@@ -174,7 +174,7 @@ private Q_SLOTS:
         f.server->setConfig(config);
         qmtest::wait(providers::appContainer->refresh(config_gate::mobileConfigProvider));
         ConfigGate gate(new QLabel(QStringLiteral("page")));
-        apptest::settle();
+        qmtest::settle();
         QCOMPARE(gate.outcome(), Outcome::updateRequired);
         QVERIFY(gate.shownWidget()->findChild<QWidget *>(QStringLiteral("UpdateRequiredPage"))
                 || gate.shownWidget()->objectName() == QLatin1String("UpdateRequiredPage"));

@@ -162,7 +162,7 @@ private Q_SLOTS:
         press(confirm);
         QVERIFY(qmtest::spinUntil([&] { return !f.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST")).isEmpty(); }, 5000));
         QVERIFY(qmtest::spinUntil([&] { return int(f.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size()) > reads; }, 5000));
-        apptest::settle();
+        qmtest::settle();
         QVERIFY2(qmtest::spinUntil([&] { return inPage(); }, 3000), qPrintable(focusDescription(keyboard())));
         QVERIFY2(readName(keyboard()) == i18n::tr(QStringLiteral("common.add"))
                      || qobject_cast<ui::LazyList *>(keyboard()),

@@ -27,7 +27,7 @@ class KeyboardOnlyTest : public QObject {
     {
         QWidget *target = QApplication::focusWidget();
         QTest::keyClick(target ? target : s->window.get(), k, mods);
-        apptest::settle();
+        qmtest::settle();
     }
 
     // Tab (or Shift+Tab) until the focused widget announces `name`.
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY2(tabTo(QStringLiteral("Anadolu Dijital Ajans"), true), qPrintable(trail()));
         key(Qt::Key_Return);
         QVERIFY(at(QStringLiteral("/org-switcher")));
-        apptest::settle();
+        qmtest::settle();
         key(Qt::Key_Escape);
         QVERIFY(at(QStringLiteral("/sites/5e1a00000005")));
 

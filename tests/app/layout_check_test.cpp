@@ -119,7 +119,7 @@ class LayoutCheckTest : public QObject {
         for (const QString &lang : {QStringLiteral("en"), QStringLiteral("tr")}) {
             if (I18n::current() != lang) {
                 qmtest::wait(locale.set(lang));
-                apptest::settle();
+                qmtest::settle();
                 QVERIFY2(qmtest::spinUntil([&] { return s.page() && !loading(s.page()); }, 5000), qPrintable(location + QStringLiteral(" reloading")));
             }
             for (AppThemeMode theme : {AppThemeMode::dark, AppThemeMode::light}) {
@@ -140,7 +140,7 @@ class LayoutCheckTest : public QObject {
             }
         }
         qmtest::wait(locale.set(QStringLiteral("en")));
-        apptest::settle();
+        qmtest::settle();
         faults.removeDuplicates();
         m_faults << faults;
     }
@@ -236,23 +236,23 @@ private Q_SLOTS:
 
         apptest::Shown s;
         qmtest::wait(session::bootstrapSession());
-        apptest::settle();
+        qmtest::settle();
         // The sign-in pages first, signed out.
         for (const QString &location : locations) {
             if (!router::isSignInRoute(location))
                 continue;
             s.router()->go(location);
-            apptest::settle();
+            qmtest::settle();
             QCOMPARE(s.router()->path(), location);
             checkPage(s, location);
         }
         f.signInDemo();
-        apptest::settle();
+        qmtest::settle();
         for (const QString &location : locations) {
             if (router::isSignInRoute(location))
                 continue;
             s.router()->go(location);
-            apptest::settle();
+            qmtest::settle();
             checkPage(s, location);
         }
         for (const QString &fault : std::as_const(m_faults))
@@ -272,7 +272,7 @@ private Q_SLOTS:
         });
         apptest::Shown s;
         f.signInDemo();
-        apptest::settle();
+        qmtest::settle();
         s.router()->go(QStringLiteral("/sites/5e1a00000001"));
         QTRY_VERIFY(s.window->findChild<DesktopFrame *>() && s.window->findChild<DesktopFrame *>()->findChild<QWidget *>(QStringLiteral("standInUpdateCard")));
         // The site's page loaded, so that it takes no focus once the sidebar has it.

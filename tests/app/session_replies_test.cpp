@@ -96,7 +96,7 @@ private Q_SLOTS:
         f.server->script(standin::Script::delayed(QStringLiteral("me"), 5000));
         AuthStore::instance().setStatus(AuthStatus::loading);
         apptest::Shown s;
-        apptest::settle();
+        qmtest::settle();
         auto boot = session::bootstrapSession();
         QCOMPARE(AuthStore::instance().value().status, AuthStatus::loading);
         qmtest::wait(std::move(boot));

@@ -132,7 +132,7 @@ private Q_SLOTS:
             bar = frame->listArea()->verticalScrollBar();
             QTRY_COMPARE_WITH_TIMEOUT(bar->value(), place, 5000);
             QTRY_COMPARE_WITH_TIMEOUT(entryNameAt(s, point), name, 5000);
-            apptest::settle();
+            qmtest::settle();
             QVERIFY2(inView(frame, entryNamed(frame, name)), qPrintable(name));
             QCOMPARE(entryNameAt(s, point), name);
             QCOMPARE(bar->value(), place);
@@ -161,7 +161,7 @@ private Q_SLOTS:
                                  5000);
         frame = shownFrame(s);
         QTRY_VERIFY_WITH_TIMEOUT(inView(frame, entryNamed(frame, QStringLiteral("settings"))), 5000);
-        apptest::settle();
+        qmtest::settle();
         QVERIFY(inView(frame, entryNamed(frame, QStringLiteral("settings"))));
     }
 };

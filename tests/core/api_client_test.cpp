@@ -6,6 +6,7 @@
 #include "core/api/client.h"
 #include "core/auth/session.h"
 #include "core/i18n.h"
+#include "api_replies.h"
 #include "refresh_answers.h"
 #include "service_fixture.h"
 #include <QJsonArray>
@@ -19,29 +20,6 @@ using qm::AuthStore;
 using qm::standin::Script;
 
 namespace {
-
-ApiError apiErrorOf(std::exception_ptr failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const ApiError &e) {
-        return e;
-    } catch (const std::exception &e) {
-        return ApiError(-1, QStringLiteral("not an ApiError"), QString::fromUtf8(e.what()));
-    }
-    return ApiError(-1, QStringLiteral("no failure"), QString());
-}
-
-Script scripted(const QString &path, int status, QByteArray body, QByteArray type = "application/json")
-{
-    Script s;
-    s.path = path;
-    s.status = status;
-    s.body = std::move(body);
-    s.contentType = std::move(type);
-    return s;
-}
 
 QByteArray encoded(const QJsonValue &v)
 {
@@ -97,7 +75,7 @@ private Q_SLOTS:
         signIn();
         const QString token = *AuthStore::instance().value().token;
         const QString typed = QStringLiteral(" ") + qmtest::kPassword + QStringLiteral(" ");
-        const ApiError e = apiErrorOf(qmtest::failureOf(qm::session::signIn(qmtest::kEmail, typed)));
+        const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(qm::session::signIn(qmtest::kEmail, typed)));
         QCOMPARE(e.status, 401);
         QCOMPARE(e.code, QStringLiteral("invalid_credentials"));
         QCOMPARE(fx.requests("auth/login").first().json().value("password").toString(), typed);
@@ -137,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, get);
         QFETCH(QByteArray, getJson);
         QFETCH(int, listSize);
-        fx.server->script(scripted(QStringLiteral("overview"), 200, body).repeat(3));
+        fx.server->script(qmtest::scripted(QStringLiteral("overview"), 200, body).repeat(3));
         const QJsonValue value = qmtest::wait(Api::get(QStringLiteral("overview")));
         QCOMPARE(value.isUndefined() ? QByteArray("[]") : encoded(value), get);
         QCOMPARE(QJsonDocument(qmtest::wait(Api::getJson(QStringLiteral("overview")))).toJson(QJsonDocument::Compact),
@@ -166,8 +144,8 @@ private Q_SLOTS:
                                         {"name", i == n - 1 ? last : QStringLiteral("site %1").arg(i)}});
             return QJsonDocument(QJsonObject{{"ok", true}, {"data", rows}}).toJson(QJsonDocument::Compact);
         };
-        fx.server->script(scripted(QStringLiteral("sites"), 200, body(2000, QStringLiteral("site 1999"))));
-        fx.server->script(scripted(QStringLiteral("sites"), 200, body(secondSize, secondLast)));
+        fx.server->script(qmtest::scripted(QStringLiteral("sites"), 200, body(2000, QStringLiteral("site 1999"))));
+        fx.server->script(qmtest::scripted(QStringLiteral("sites"), 200, body(secondSize, secondLast)));
         const QList<QJsonObject> first = qmtest::wait(Api::getList(QStringLiteral("sites")));
         QCOMPARE(first.size(), 2000);
         QCOMPARE(first.last().value("name").toString(), QStringLiteral("site 1999"));
@@ -193,9 +171,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, type);
-        fx.server->script(scripted(QStringLiteral("sites"), 200, body, type).repeat(4));
+        fx.server->script(qmtest::scripted(QStringLiteral("sites"), 200, body, type).repeat(4));
         const auto check = [](std::exception_ptr failure) {
-            const ApiError e = apiErrorOf(std::move(failure));
+            const ApiError e = qmtest::apiErrorOf(std::move(failure));
             QCOMPARE(e.status, 200);
             QCOMPARE(e.code, QStringLiteral("error"));
             QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.generic")));
@@ -236,7 +214,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, inOrder);
-        fx.server->script(scripted(QStringLiteral("sites/s1/geo"), 200, body).repeat(2));
+        fx.server->script(qmtest::scripted(QStringLiteral("sites/s1/geo"), 200, body).repeat(2));
         const qm::OrderedJson ordered = qmtest::wait(Api::getJsonOrdered(QStringLiteral("sites/s1/geo")));
         QCOMPARE(ordered.toCompact(), inOrder);
         const QJsonObject plain = qmtest::wait(Api::getJson(QStringLiteral("sites/s1/geo")));
@@ -263,9 +241,9 @@ private Q_SLOTS:
     void orderedRepliesRefuseWhatOtherRepliesRefuse()
     {
         QFETCH(QByteArray, body);
-        fx.server->script(scripted(QStringLiteral("sites/s1/geo"), 200, body).repeat(2));
-        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("sites/s1/geo")))).status, 200);
-        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJsonOrdered(QStringLiteral("sites/s1/geo")))).status, 200);
+        fx.server->script(qmtest::scripted(QStringLiteral("sites/s1/geo"), 200, body).repeat(2));
+        QCOMPARE(qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("sites/s1/geo")))).status, 200);
+        QCOMPARE(qmtest::apiErrorOf(qmtest::failureOf(Api::getJsonOrdered(QStringLiteral("sites/s1/geo")))).status, 200);
     }
 
     void errorReplies_data()
@@ -301,8 +279,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, readOnly);
         qmtest::EventRecorder recorder;
-        fx.server->script(scripted(QStringLiteral("sites"), status, body, body.startsWith('{') ? "application/json" : "text/plain"));
-        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getList(QStringLiteral("sites"))));
+        fx.server->script(qmtest::scripted(QStringLiteral("sites"), status, body, body.startsWith('{') ? "application/json" : "text/plain"));
+        const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getList(QStringLiteral("sites"))));
         QCOMPARE(e.status, status);
         QCOMPARE(e.code, code);
         QCOMPARE(e.message, message);
@@ -353,7 +331,7 @@ private Q_SLOTS:
         fx.server->expireAccessTokens();
         fx.server->script(Script::answer(QStringLiteral("auth/refresh"), 401, QJsonObject{{"error", "invalid_refresh"}}));
 
-        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me"))));
+        const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me"))));
         QCOMPARE(e.status, 401);
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
         QVERIFY(!AuthStore::instance().value().token);
@@ -371,7 +349,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             calls.push_back(Api::getJson(QStringLiteral("sites")));
         for (auto &c : calls)
-            QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(c))).status, 401);
+            QCOMPARE(qmtest::apiErrorOf(qmtest::failureOf(std::move(c))).status, 401);
         QCOMPARE(fx.requests("auth/refresh").size(), 1);
         QCOMPARE(fx.requests("sites").size(), 4);
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
@@ -387,7 +365,7 @@ private Q_SLOTS:
         auto call = Api::getJson(QStringLiteral("me"));
         QTRY_COMPARE(fx.requests("auth/refresh").size(), 1);
         AuthStore::instance().clear();
-        QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(call))).status, 401);
+        QCOMPARE(qmtest::apiErrorOf(qmtest::failureOf(std::move(call))).status, 401);
         qmtest::wait(AuthStore::instance().settled());
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
         QVERIFY(!AuthStore::instance().value().token);
@@ -400,7 +378,7 @@ private Q_SLOTS:
         qmtest::EventRecorder recorder;
         fx.server->expireAccessTokens();
         fx.server->script(Script::answer(QStringLiteral("auth/refresh"), 403, QJsonObject{{"error", "deletion_pending"}}));
-        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me")))).status, 401);
+        QCOMPARE(qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me")))).status, 401);
         QTRY_COMPARE(recorder.events, (QList<AppEvent>{AppEvent::deletionPending, AppEvent::sessionExpired}));
     }
 
@@ -418,7 +396,7 @@ private Q_SLOTS:
         for (const char *path : {"me", "overview", "billing", "notifications"})
             calls.push_back(Api::getJson(QString::fromLatin1(path)));
         for (auto &c : calls)
-            QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(c))).status, 401);
+            QCOMPARE(qmtest::apiErrorOf(qmtest::failureOf(std::move(c))).status, 401);
         QTRY_VERIFY(recorder.events.size() >= 2);
         QCOMPARE(recorder.events, (QList<AppEvent>{AppEvent::deletionPending, AppEvent::sessionExpired}));
     }
@@ -446,7 +424,7 @@ private Q_SLOTS:
         AuthStore::instance().setSession(QJsonObject{{"accessToken", "A1"}, {"refreshToken", "R1"},
                                                      {"user", QJsonObject{{"email", qmtest::kEmail}}},
                                                      {"org", QJsonObject{{"id", "org_anatolia"}}}});
-        fx.server->script(scripted(QStringLiteral("auth/refresh"), 200, body));
+        fx.server->script(qmtest::scripted(QStringLiteral("auth/refresh"), 200, body));
         QCOMPARE(qmtest::wait(Api::refreshSession()), refreshed);
         QCOMPARE(*AuthStore::instance().value().token, refreshed ? QStringLiteral("A2") : QStringLiteral("A1"));
         QCOMPARE(*AuthStore::instance().value().refreshToken, refreshToken);
@@ -481,7 +459,7 @@ private Q_SLOTS:
         for (const char *path : {"me", "overview", "sites"})
             calls.push_back(Api::getJson(QString::fromLatin1(path)));
         for (auto &c : calls) {
-            const ApiError e = apiErrorOf(qmtest::failureOf(std::move(c)));
+            const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(std::move(c)));
             if (signedOut) {
                 QCOMPARE(e.status, 401);
                 continue;
@@ -564,7 +542,7 @@ private Q_SLOTS:
             QCOMPARE(fx.requests("me").last().header("authorization"),
                      "Bearer " + tokens[QStringLiteral("accessToken")].toString().toUtf8());
         } else {
-            QCOMPARE(apiErrorOf(qmtest::failureOf(std::move(call))).status, 401);
+            QCOMPARE(qmtest::apiErrorOf(qmtest::failureOf(std::move(call))).status, 401);
             QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
             QTRY_COMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired});
         }
@@ -611,7 +589,7 @@ private Q_SLOTS:
     void a401WithoutATokenFailsWithoutRefreshing()
     {
         qmtest::EventRecorder recorder;
-        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me"))));
+        const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("me"))));
         QCOMPARE(e.status, 401);
         QCOMPARE(fx.requests("auth/refresh").size(), 0);
         QCOMPARE(fx.requests("me").size(), 1);
@@ -641,7 +619,7 @@ private Q_SLOTS:
         QVERIFY(other.listen(0) != 0);
         const QString origin = sameOrigin ? fx.server->origin() : other.origin();
         const auto redirect = [&](const QString &from, const QString &to) {
-            Script s = scripted(from, status, QByteArray());
+            Script s = qmtest::scripted(from, status, QByteArray());
             s.headers = {{"location", (origin + QStringLiteral("/api/mobile/v1/") + to).toUtf8()}};
             fx.server->script(s);
         };
@@ -653,7 +631,7 @@ private Q_SLOTS:
                      "Bearer " + AuthStore::instance().value().token->toUtf8());
             return;
         }
-        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("sites"))));
+        const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("sites"))));
         QCOMPARE(e.status, status);
         QCOMPARE(e.code, QStringLiteral("error"));
         QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.generic")));
@@ -663,7 +641,7 @@ private Q_SLOTS:
         // the request fails with the redirect, and the session stays.
         fx.server->expireAccessTokens();
         redirect(QStringLiteral("auth/refresh"), QStringLiteral("auth/refresh"));
-        QCOMPARE(apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview")))).status, status);
+        QCOMPARE(qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview")))).status, status);
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
         QCOMPARE(fx.requests("auth/refresh").size(), 1);
         QVERIFY2(other.log().isEmpty(), qPrintable(other.log().value(0).method + QLatin1Char(' ') + other.log().value(0).path));
@@ -683,7 +661,7 @@ private Q_SLOTS:
         using namespace std::chrono_literals;
         fx.useClient({.requestTimeout = 300ms, .streamTimeout = 300ms});
         fx.server->script(slow ? Script::delayed(QStringLiteral("overview"), 1500) : Script::dropped(QStringLiteral("overview")).repeat(2));
-        const ApiError e = apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview"))));
+        const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview"))));
         QCOMPARE(e.status, 0);
         QCOMPARE(e.code, code);
         QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.offline")));
@@ -696,7 +674,7 @@ private Q_SLOTS:
         signIn();
         qm::ApiClient own(fx.clientOptions({.requestTimeout = 300ms, .streamTimeout = 300ms}));
         fx.server->script(Script::delayed(QStringLiteral("overview"), 1000));
-        const ApiError e = apiErrorOf(qmtest::failureOf(own.request("GET", QStringLiteral("overview"), std::nullopt)));
+        const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(own.request("GET", QStringLiteral("overview"), std::nullopt)));
         QCOMPARE(e.code, QStringLiteral("timeout"));
         fx.server->script(Script::delayed(QStringLiteral("overview"), 1000));
         QVERIFY(!qmtest::wait(Api::getJson(QStringLiteral("overview"))).isEmpty());

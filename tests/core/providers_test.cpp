@@ -2,6 +2,7 @@
 // request paths, the session requirement, the retry policy, the keep-alive, the rebuilds
 // on organisation and epoch changes, and the refetch timers.
 #include "test_main.h"
+#include "api_replies.h"
 #include "demo_account.h"
 #include "core/api/client.h"
 #include "core/api/api_client.h"
@@ -73,18 +74,6 @@ const QList<CellRow> &cells()
     return rows;
 }
 
-ApiError apiErrorOf(std::exception_ptr failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const ApiError &e) {
-        return e;
-    } catch (...) {
-    }
-    return ApiError(-1, QStringLiteral("not an ApiError"), QString());
-}
-
 int attempts = 0;
 const state::Provider<int> failingCell(
     [](state::Ref &) -> QCoro::Task<int> {
@@ -137,7 +126,7 @@ private Q_SLOTS:
     void everyCellNeedsASession()
     {
         QFETCH(int, row);
-        const ApiError e = apiErrorOf(cells()[row].read());
+        const ApiError e = qmtest::apiErrorOf(cells()[row].read());
         QCOMPARE(e.status, 401);
         QCOMPARE(e.code, QStringLiteral("unauthorized"));
         QCOMPARE(e.message, QString());
@@ -179,7 +168,7 @@ private Q_SLOTS:
                                     ended << clock.elapsed();
                             });
         auto sub = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
-        const ApiError e = apiErrorOf(qmtest::failureOf(qmtest::app().future(providers::sitesProvider)));
+        const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(qmtest::app().future(providers::sitesProvider)));
         for (const auto &c : watching)
             disconnect(c);
         QCOMPARE(e.status, status);
@@ -252,7 +241,7 @@ private Q_SLOTS:
         qmtest::wait(qm::session::signOut());
         const auto value = qmtest::app().read(providers::sitesProvider);
         QVERIFY(!value.isLoading());
-        QCOMPARE(apiErrorOf(value.error()).code, QStringLiteral("unauthorized"));
+        QCOMPARE(qmtest::apiErrorOf(value.error()).code, QStringLiteral("unauthorized"));
         QCOMPARE(fx.requests("sites").size(), 1);
 
         // Signing in again fetches for the new session.

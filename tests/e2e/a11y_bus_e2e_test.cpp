@@ -11,9 +11,9 @@
 #include "test_main.h"
 #include "app/routes.h"
 #include "atspi_client.h"
+#include "e2e_fixture.h"
 #include "english_text.h"
 #include "program_run.h"
-#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -246,15 +246,8 @@ QList<Step> signedInSteps(bool sidebar)
 
 } // namespace
 
-class A11yBusE2ETest : public QObject {
+class A11yBusE2ETest : public E2ETest {
     Q_OBJECT
-    // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
-    std::unique_ptr<StandinThread> m_service;
-    qm::standin::Server *m_standin = nullptr;
-    QString m_origin;
-
-    void onService(const std::function<void()> &f) { m_service->run(f); }
-
     // The program against the stand-in, in English, on the accessibility bus.
     QProcessEnvironment programEnvironment() const
     {
@@ -270,16 +263,10 @@ class A11yBusE2ETest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_service = std::make_unique<StandinThread>();
-        m_standin = m_service->server();
-        m_origin = m_service->origin();
-        QVERIFY(!m_origin.isEmpty());
+        QVERIFY(startService());
     }
 
-    void cleanupTestCase()
-    {
-        m_service.reset();
-    }
+    void cleanupTestCase() { stopService(); }
 
     void everyRouteOverTheBus_data()
     {

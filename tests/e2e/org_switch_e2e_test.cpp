@@ -6,9 +6,9 @@
 // catches up. Every click is one switch in the stand-in's request log.
 #include "test_main.h"
 #include "atspi_client.h"
+#include "e2e_fixture.h"
 #include "english_text.h"
 #include "program_run.h"
-#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -24,10 +24,8 @@ bool switcherNamed(const atspi::Node &n, const QString &name)
 
 } // namespace
 
-class OrgSwitchE2ETest : public QObject {
+class OrgSwitchE2ETest : public E2ETest {
     Q_OBJECT
-    std::unique_ptr<StandinThread> m_service;
-    std::unique_ptr<ProgramRun> m_run;
     atspi::Client m_bus;
     std::optional<atspi::Ref> m_app;
 
@@ -83,7 +81,7 @@ class OrgSwitchE2ETest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_service = std::make_unique<StandinThread>();
+        QVERIFY(startService());
         qsizetype made = 0;
         m_service->run([&] { made = m_service->server()->addOrgs(QStringLiteral("demo@quillmor.example"), 498).size(); });
         QCOMPARE(int(made), 498);
@@ -91,7 +89,7 @@ private Q_SLOTS:
 
     void nineClicksNineSwitches()
     {
-        QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+        forgetSession();
         m_run = std::make_unique<ProgramRun>(QStringList{}, ProgramRun::onTheBus(m_service->origin()));
         QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(m_run->log()));
         QVERIFY2(m_bus.connected(), "no accessibility bus");
@@ -144,7 +142,7 @@ private Q_SLOTS:
             QVERIFY2(line.endsWith(QLatin1String(" 200")), qPrintable(line));
     }
 
-    void cleanupTestCase() { m_run.reset(); }
+    void cleanupTestCase() { stopService(); }
 };
 
 QM_TEST_GUILESS_MAIN(OrgSwitchE2ETest)

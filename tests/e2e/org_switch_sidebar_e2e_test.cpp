@@ -3,10 +3,10 @@
 // organisation until its sites arrive, the sidebar lists none of the former one's sites.
 #include "test_main.h"
 #include "atspi_client.h"
+#include "e2e_fixture.h"
 #include "program_run.h"
 #include "shown_window.h"
 #include "sign_in_form.h"
-#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -36,10 +36,8 @@ QSet<QString> fixtureSites(const QString &orgId)
 
 } // namespace
 
-class OrgSwitchSidebarE2ETest : public QObject {
+class OrgSwitchSidebarE2ETest : public E2ETest {
     Q_OBJECT
-    std::unique_ptr<StandinThread> m_service;
-    qm::standin::Server *m_standin = nullptr;
     X11Probe m_x;
     ShownWindow m_window{m_x};
     atspi::Client m_bus;
@@ -64,13 +62,11 @@ private Q_SLOTS:
     {
         QVERIFY2(m_x.connected(), "no X display");
         QVERIFY2(m_bus.connected(), "no accessibility bus");
-        m_service = std::make_unique<StandinThread>();
-        m_standin = m_service->server();
-        QVERIFY(!m_service->origin().isEmpty());
-        QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+        QVERIFY(startService());
+        forgetSession();
     }
 
-    void cleanupTestCase() { m_service.reset(); }
+    void cleanupTestCase() { stopService(); }
 
     void aSwitchShowsNoFormerSite()
     {

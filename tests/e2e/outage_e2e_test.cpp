@@ -6,11 +6,11 @@
 // accessibility bus, as a screen reader reads it.
 #include "test_main.h"
 #include "atspi_client.h"
+#include "e2e_fixture.h"
 #include "english_text.h"
 #include "program_run.h"
 #include "shown_window.h"
 #include "sign_in_form.h"
-#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -22,34 +22,18 @@ namespace {
 
 QString en(const char *key) { return englishText(QString::fromLatin1(key)); }
 
-// The stored session's text in the (private, test-only) keychain; empty when there is none.
-QString keychainSession()
-{
-    QProcess lookup;
-    lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"), QStringLiteral("qm.auth")});
-    if (!lookup.waitForFinished(5000) || lookup.exitStatus() != QProcess::NormalExit || lookup.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(lookup.readAllStandardOutput());
-}
-
 // A lead of the demo account's organisation, on the leads page.
 const QString kLead = QStringLiteral("Mavi Köşe Pastanesi");
 const QString kUnanswered = QStringLiteral("[api] token refresh unanswered");
 
 } // namespace
 
-class OutageE2ETest : public QObject {
+class OutageE2ETest : public E2ETest {
     Q_OBJECT
-    // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
-    std::unique_ptr<StandinThread> m_service;
-    qm::standin::Server *m_standin = nullptr;
     X11Probe m_x;
     ShownWindow m_window{m_x};
-    std::unique_ptr<ProgramRun> m_run;
     atspi::Client m_bus;
     std::optional<atspi::Ref> m_app;
-
-    void onService(const std::function<void()> &f) { m_service->run(f); }
 
     QList<int> refreshes()
     {
@@ -88,10 +72,10 @@ class OutageE2ETest : public QObject {
     }
 
     // A stored session and no program running: signed in through the form when none is stored.
-    void storedSession()
+    void toStoredSession()
     {
         m_run.reset();
-        if (!keychainSession().isEmpty())
+        if (!storedSession().isEmpty())
             return;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUILLMOR_SERVICE_URL"), m_service->origin());
@@ -99,7 +83,7 @@ class OutageE2ETest : public QObject {
         ProgramRun first({}, env);
         QVERIFY(signInThroughTheForm(first, m_window));
         QVERIFY2(first.waitForLog(QStringLiteral("[overview] first data frame on screen"), 15000), qPrintable(first.log()));
-        QVERIFY(qmtest::spinUntil([] { return !keychainSession().isEmpty(); }, 10000));
+        QVERIFY(qmtest::spinUntil([] { return !storedSession().isEmpty(); }, 10000));
     }
 
     // The program on the stored session, its access token expired and "auth/refresh"
@@ -135,17 +119,11 @@ private Q_SLOTS:
     {
         QVERIFY2(m_x.connected(), "no X display");
         QVERIFY2(m_bus.connected(), "no accessibility bus");
-        m_service = std::make_unique<StandinThread>();
-        m_standin = m_service->server();
-        QVERIFY(!m_service->origin().isEmpty());
-        QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+        QVERIFY(startService());
+        forgetSession();
     }
 
-    void cleanupTestCase()
-    {
-        m_run.reset();
-        m_service.reset();
-    }
+    void cleanupTestCase() { stopService(); }
 
     void anOutageKeepsTheSession_data()
     {
@@ -159,8 +137,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(int, waitMs);
-        storedSession();
-        const QString stored = keychainSession();
+        toStoredSession();
+        const QString stored = storedSession();
         QVERIFY(!stored.isEmpty());
         startExpired(refreshAnswer(answer));
 
@@ -170,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(!refreshes().isEmpty());
         QVERIFY2(find(en("leads.title")), qPrintable(m_run->log()));
         QVERIFY2(!m_run->log().contains(QStringLiteral("[router] /welcome")), qPrintable(m_run->log()));
-        QCOMPARE(keychainSession(), stored);
+        QCOMPARE(storedSession(), stored);
         QVERIFY(!find(en("errors.sessionExpired"), 0));
 
         // The service answers again: the next page the user opens loads, with a new token.
@@ -185,19 +163,19 @@ private Q_SLOTS:
         QCOMPARE(refreshes().last(), 200);
         QVERIFY2(!m_run->log().contains(QStringLiteral("[router] /welcome")), qPrintable(m_run->log()));
         // The renewed session is the stored one now.
-        QVERIFY(qmtest::spinUntil([&] { return keychainSession() != stored && !keychainSession().isEmpty(); }, 10000));
+        QVERIFY(qmtest::spinUntil([&] { return storedSession() != stored && !storedSession().isEmpty(); }, 10000));
     }
 
     // The service refuses the refresh token: signed out as before, the stored session gone.
     void aRefusalSignsOut()
     {
-        storedSession();
-        QVERIFY(!keychainSession().isEmpty());
+        toStoredSession();
+        QVERIFY(!storedSession().isEmpty());
         startExpired(refreshAnswer(QStringLiteral("401")));
         QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(m_run->log()));
         const QList<int> refused = refreshes();
         QVERIFY(!refused.isEmpty() && refused.count(401) == refused.size());
-        QVERIFY(qmtest::spinUntil([] { return keychainSession().isEmpty(); }, 10000));
+        QVERIFY(qmtest::spinUntil([] { return storedSession().isEmpty(); }, 10000));
         QVERIFY(find(en("errors.sessionExpired")));
         QVERIFY(!m_run->log().contains(kUnanswered));
     }

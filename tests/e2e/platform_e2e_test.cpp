@@ -10,9 +10,9 @@
 #include "fake_claude.h"
 #include "fake_notification_daemon.h"
 #include "git_run.h"
+#include "e2e_fixture.h"
 #include "english_text.h"
 #include "program_run.h"
-#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -48,15 +48,12 @@ const QString kLinkedSite = QStringLiteral("5e1a00000005");
 
 } // namespace
 
-class PlatformE2ETest : public QObject {
+class PlatformE2ETest : public E2ETest {
     Q_OBJECT
-    // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
-    std::unique_ptr<StandinThread> m_service;
     QTemporaryDir m_tmp;
     qmtest::FakeClaude m_claude;
     FakeNotificationDaemon m_desktop;
     QProcessEnvironment m_env;
-    std::unique_ptr<ProgramRun> m_run;
     atspi::Client m_bus;
     std::optional<atspi::Ref> m_app;
     X11Probe m_x;
@@ -182,9 +179,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_x.connected());
         QVERIFY(m_tmp.isValid());
-        m_service = std::make_unique<StandinThread>();
-        const QString origin = m_service->origin();
-        QVERIFY(!origin.isEmpty());
+        QVERIFY(startService());
 
         // The fake agent and a fake opener of links, first on the program's PATH (git and
         // the rest of the system behind them).
@@ -195,7 +190,7 @@ private Q_SLOTS:
                           "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$QM_E2E_OPENED\"\n");
         QFile::setPermissions(m_claude.bin() + QStringLiteral("/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
-        QProcessEnvironment env = ProgramRun::onTheBus(origin);
+        QProcessEnvironment env = ProgramRun::onTheBus(m_origin);
         env.insert(QStringLiteral("PATH"), m_claude.bin() + QLatin1Char(':') + QString::fromLocal8Bit(path));
         env.insert(QStringLiteral("QM_E2E_OPENED"), m_tmp.filePath(QStringLiteral("opened")));
         env.remove(QStringLiteral("BROWSER"));
@@ -218,11 +213,7 @@ private Q_SLOTS:
         QVERIFY2(arrived(QStringLiteral("/sites/") + kLinkedSite, 15000), qPrintable(m_run->log()));
     }
 
-    void cleanupTestCase()
-    {
-        m_run.reset();
-        m_service.reset();
-    }
+    void cleanupTestCase() { stopService(); }
 
     // Without a share dialog the platform copies the text, for any program to paste.
     void shareCopiesTheReportToTheClipboard()

@@ -6,9 +6,9 @@
 #include "test_main.h"
 #include "atspi_client.h"
 #include "demo_account.h"
+#include "e2e_fixture.h"
 #include "english_text.h"
 #include "program_run.h"
-#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -56,12 +56,8 @@ bool staysTrueFor(int ms, const std::function<bool()> &holds)
 
 } // namespace
 
-class PressOnceE2ETest : public QObject {
+class PressOnceE2ETest : public E2ETest {
     Q_OBJECT
-    // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
-    std::unique_ptr<StandinThread> m_service;
-    qm::standin::Server *m_standin = nullptr;
-    std::unique_ptr<ProgramRun> m_run;
     atspi::Client m_bus;
     std::optional<atspi::Ref> m_app;
 
@@ -146,7 +142,7 @@ class PressOnceE2ETest : public QObject {
     void toFilledSignInForm()
     {
         m_run.reset();
-        QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+        forgetSession();
         m_run = std::make_unique<ProgramRun>(QStringList{}, ProgramRun::onTheBus(m_service->origin()));
         QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(m_run->log()));
         QVERIFY2(qmtest::spinUntil([&] { return (m_app = m_bus.application(QStringLiteral("quillmor"))).has_value(); }, 15000),
@@ -170,16 +166,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_bus.connected(), "no accessibility bus");
-        m_service = std::make_unique<StandinThread>();
-        m_standin = m_service->server();
-        QVERIFY(!m_service->origin().isEmpty());
+        QVERIFY(startService());
     }
 
-    void cleanupTestCase()
-    {
-        m_run.reset();
-        m_service.reset();
-    }
+    void cleanupTestCase() { stopService(); }
 
     void signInActsOnce_data()
     {

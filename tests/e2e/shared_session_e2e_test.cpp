@@ -4,6 +4,7 @@
 // both go on with the stored newer tokens, neither is signed out, and the session stays
 // stored for the next start.
 #include "test_main.h"
+#include "e2e_fixture.h"
 #include "program_run.h"
 #include "shown_window.h"
 #include "sign_in_form.h"
@@ -15,16 +16,6 @@
 #include <memory>
 
 namespace {
-
-// The stored session's text in the (private, test-only) keychain; empty when there is none.
-QString storedSession()
-{
-    QProcess lookup;
-    lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"), QStringLiteral("qm.auth")});
-    if (!lookup.waitForFinished(5000) || lookup.exitStatus() != QProcess::NormalExit || lookup.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(lookup.readAllStandardOutput());
-}
 
 // Waits (serving the stand-in meanwhile) until the stored session is another than `before`.
 bool storedSessionChanges(const QString &before)

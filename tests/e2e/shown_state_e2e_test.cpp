@@ -6,9 +6,9 @@
 // by pressing what the sidebar offers.
 #include "test_main.h"
 #include "atspi_client.h"
+#include "e2e_fixture.h"
 #include "english_text.h"
 #include "program_run.h"
-#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -55,20 +55,13 @@ bool named(const atspi::Node &n, const QString &name)
 
 } // namespace
 
-class ShownStateE2ETest : public QObject {
+class ShownStateE2ETest : public E2ETest {
     Q_OBJECT
-    // The stand-in answers on a thread of its own: a walk of the bus blocks this one.
-    std::unique_ptr<StandinThread> m_service;
-    qm::standin::Server *m_standin = nullptr;
-    QString m_origin;
 
-    std::unique_ptr<ProgramRun> m_run;
     bool m_demo = false; // m_run is the demo account's
     atspi::Client m_bus;
     std::optional<atspi::Ref> m_app;
     QList<atspi::Node> m_nodes;
-
-    void onService(const std::function<void()> &f) { m_service->run(f); }
 
     QProcessEnvironment environment() const
     {
@@ -131,7 +124,7 @@ class ShownStateE2ETest : public QObject {
         m_run.reset();
         m_demo = false;
         if (!restore)
-            QProcess::execute(QStringLiteral("secret-tool"), {QStringLiteral("clear"), QStringLiteral("user"), QStringLiteral("qm.auth")});
+            forgetSession();
         m_run = std::make_unique<ProgramRun>(QStringList{}, environment());
         QVERIFY2(m_run->waitForLog(restore ? QStringLiteral("[host] first frame on screen") : QStringLiteral("[router] /welcome"), 20000),
                  qPrintable(m_run->log()));
@@ -202,17 +195,10 @@ class ShownStateE2ETest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_service = std::make_unique<StandinThread>();
-        m_standin = m_service->server();
-        m_origin = m_service->origin();
-        QVERIFY(!m_origin.isEmpty());
+        QVERIFY(startService());
     }
 
-    void cleanupTestCase()
-    {
-        m_run.reset();
-        m_service.reset();
-    }
+    void cleanupTestCase() { stopService(); }
 
     // Every selector shows the segment the pointer chose, highlighted and "selected" on the
     // bus, and the page asked for what that choice shows.

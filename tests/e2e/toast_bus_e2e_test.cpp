@@ -3,9 +3,9 @@
 // the expiry) are both on the tree as alerts, with their text, in order, each once.
 #include "test_main.h"
 #include "atspi_client.h"
+#include "e2e_fixture.h"
 #include "english_text.h"
 #include "program_run.h"
-#include "standin_thread.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -20,27 +20,16 @@ QString toastTestText(const char *key) { return englishText(QString::fromLatin1(
 
 } // namespace
 
-class ToastBusE2eTest : public QObject {
+class ToastBusE2eTest : public E2ETest {
     Q_OBJECT
-    std::unique_ptr<StandinThread> m_service;
-    qm::standin::Server *m_standin = nullptr;
-    QString m_origin;
-
-    void onService(const std::function<void()> &f) { m_service->run(f); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_service = std::make_unique<StandinThread>();
-        m_standin = m_service->server();
-        m_origin = m_service->origin();
-        QVERIFY(!m_origin.isEmpty());
+        QVERIFY(startService());
     }
 
-    void cleanupTestCase()
-    {
-        m_service.reset();
-    }
+    void cleanupTestCase() { stopService(); }
 
     void twoToastsAtOnceAreAlertsInOrder()
     {

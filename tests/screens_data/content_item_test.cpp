@@ -34,14 +34,6 @@ class ContentItemTest : public QObject {
         return screen;
     }
 
-    QList<QJsonObject> posts(const QString &path) const
-    {
-        QList<QJsonObject> out;
-        for (const auto &r : fx.service.requests(path, "POST"))
-            out << r.json();
-        return out;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -66,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(press(screen, "Approve"));
         QCOMPARE(screen->busyAction(), std::optional<QString>("approve"));
         QVERIFY(spinUntil([&] { return toastTexts().contains("Content approved."); }, 5000));
-        QCOMPARE(posts("sites/" + kGithub + "/content/c0de00010004/approve"), QList<QJsonObject>{QJsonObject()});
+        QCOMPARE(fx.service.posts("sites/" + kGithub + "/content/c0de00010004/approve"), QList<QJsonObject>{QJsonObject()});
         QVERIFY(!screen->busyAction());
         // The refetched item is approved: only the publish button is left.
         QVERIFY(spinUntil([&] { return badgeTexts(screen).contains("Approved"); }, 5000));
@@ -98,11 +90,11 @@ private Q_SLOTS:
         const QString path = "sites/" + kGithub + "/content/c0de00010002/approve";
         if (sent) {
             QVERIFY(spinUntil([&] { return toastTexts().contains("Approved for the date."); }, 5000));
-            QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"scheduledFor", date}}}));
+            QCOMPARE(fx.service.posts(path), (QList<QJsonObject>{QJsonObject{{"scheduledFor", date}}}));
         } else {
             QCOMPARE(toastTexts(), QStringList{"Enter the date as year-month-day (2026-11-01)."});
             qmtest::expectNothingFor(100);
-            QVERIFY(posts(path).isEmpty());
+            QVERIFY(fx.service.posts(path).isEmpty());
             QVERIFY(fx.root->findChild<qm::ui::AppSheet *>());
         }
     }
@@ -170,11 +162,11 @@ private Q_SLOTS:
         const QString path = "sites/" + kGithub + "/content/c0de00010004/reject";
         if (confirm) {
             QVERIFY(spinUntil([&] { return toastTexts().contains("Draft rejected."); }, 5000));
-            QCOMPARE(posts(path), (QList<QJsonObject>{QJsonObject{{"note", note}}}));
+            QCOMPARE(fx.service.posts(path), (QList<QJsonObject>{QJsonObject{{"note", note}}}));
             QCOMPARE(popped, QStringList{"qm::ContentItemScreen"});
         } else {
             qmtest::expectNothingFor(100);
-            QVERIFY(posts(path).isEmpty());
+            QVERIFY(fx.service.posts(path).isEmpty());
             QVERIFY(popped.isEmpty());
             QVERIFY(fx.root->findChild<qm::ui::AppSheet *>());
             QCOMPARE(screen->noteField()->text(), QStringLiteral("kept"));
@@ -217,7 +209,7 @@ private Q_SLOTS:
             fx.service.server->clearScripts();
         QVERIFY(press(sheet, choice));
         QVERIFY(spinUntil([&] { return !fx.service.requests("sites/" + site + "/content/c0de00010003/publish", "POST").isEmpty(); }, 5000));
-        QCOMPARE(posts("sites/" + site + "/content/c0de00010003/publish"), QList<QJsonObject>{body});
+        QCOMPARE(fx.service.posts("sites/" + site + "/content/c0de00010003/publish"), QList<QJsonObject>{body});
     }
 
     void itemRules_data()

@@ -33,14 +33,6 @@ class ContentTest : public QObject {
         return screen;
     }
 
-    QList<QJsonObject> posts(const QString &path) const
-    {
-        QList<QJsonObject> out;
-        for (const auto &r : fx.service.requests(path, "POST"))
-            out << r.json();
-        return out;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -167,7 +159,7 @@ private Q_SLOTS:
         const auto reads = fx.service.requests("sites/" + kShop + "/content", "GET").size();
         wait(form->request());
         QCOMPARE(toastTexts(), QStringList{"Request sent; the draft is being written."});
-        QCOMPARE(posts("sites/" + kShop + "/content"),
+        QCOMPARE(fx.service.posts("sites/" + kShop + "/content"),
                  (QList<QJsonObject>{QJsonObject{{"title", "kedi!"}, {"targetKeywords", QJsonArray{"mama", "tasma"}}, {"generate", true}}}));
         QVERIFY(spinUntil([&] { return fx.service.requests("sites/" + kShop + "/content", "GET").size() > reads; }, 5000));
         QVERIFY(fx.service.requests("sites/" + kShop + "/content", "GET").size() > reads);

@@ -15,9 +15,6 @@
 
 namespace qmtest {
 
-// Views put into a shown page appear at the next turn of the event loop.
-inline void settle() { QCoreApplication::processEvents(); }
-
 // The shown widgets of that kind below `w`, in tree order (a rebuilt view's old children
 // linger hidden until deleted).
 template <class T>

@@ -14,6 +14,7 @@
 #include "memory_secure_storage.h"
 #include "standin/server.h"
 #include "task_wait.h"
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QTest>
@@ -89,6 +90,15 @@ struct ServiceFixture {
     QList<qm::standin::LoggedRequest> requests(const QString &path, const QString &method = {}) const
     {
         return server->requests(path, method);
+    }
+
+    // The bodies of the POST requests to `path` so far, in order.
+    QList<QJsonObject> posts(const QString &path) const
+    {
+        QList<QJsonObject> out;
+        for (const auto &r : requests(path, QStringLiteral("POST")))
+            out << r.json();
+        return out;
     }
 };
 

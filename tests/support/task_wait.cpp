@@ -1,6 +1,7 @@
 #include "task_wait.h"
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QTimer>
 
 namespace qmtest {
 
@@ -21,6 +22,17 @@ void expectNothingFor(int ms)
     // As QTest::qWait: what was deleted later is deleted too.
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, int(qMax<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        bool reached = false;
+        QTimer::singleShot(0, qApp, [&reached] { reached = true; });
+        while (!reached)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

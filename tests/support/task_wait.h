@@ -21,6 +21,10 @@ namespace qmtest {
 // The tests' one fixed wait: anything that is to happen is waited for as a condition.
 void expectNothingFor(int ms);
 
+// Lets queued work happen (posted events, queued calls, zero-time timers, and what they
+// queue in turn), then deferred deletions: a trip through the queue, not a time.
+void settle();
+
 // True once no finite animation under `root` (its own, its children's; every window's without
 // one) is running: a fade, an entrance, a hover. Endless ones (a spinner) are not waited for.
 [[nodiscard]] bool animationsDone(const QObject *root = nullptr);

@@ -5,6 +5,7 @@
 // follow the data.
 #include "test_main.h"
 #include "kit_test_support.h"
+#include "task_wait.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/app_screen.h"
 #include "ui/layout/lazy_list.h"
@@ -59,7 +60,7 @@ struct Fixture {
         root.widget->show();
         // Where a navigation leaves the keyboard: on the page, not on a row.
         screen->setFocus(Qt::OtherFocusReason);
-        settle();
+        qmtest::settle();
     }
 
     LazyList::Rows rows(bool reuse)
@@ -100,14 +101,6 @@ struct Fixture {
     }
 
     QScrollBar *bar() const { return screen->scrollArea()->verticalScrollBar(); }
-
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
 
     // The part of the page in view, in the list's coordinates.
     QRect view() const
@@ -195,7 +188,7 @@ private Q_SLOTS:
         while (f.bar()->value() < f.bar()->maximum() && steps < 20000) {
             const int lastBefore = f.list->indexOf(f.list->shownRows().last());
             f.bar()->setValue(f.bar()->value() + 600);
-            Fixture::settle();
+            qmtest::settle();
             ++steps;
             peak = std::max(peak, f.widgetsAlive());
             QVERIFY2(f.widgetsAlive() <= bound, qPrintable(QString::number(f.widgetsAlive())));
@@ -237,10 +230,10 @@ private Q_SLOTS:
             f.bar()->setSliderDown(false);
         } else {
             f.list->setCurrentIndex(0);
-            Fixture::settle();
+            qmtest::settle();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         }
-        Fixture::settle();
+        qmtest::settle();
         QCOMPARE(f.list->currentIndex(), drag ? -1 : kRows - 1);
         QWidget *last = f.list->rowWidget(kRows - 1);
         QVERIFY(last);
@@ -260,7 +253,7 @@ private Q_SLOTS:
         const int firstBuilds = f.builds;
         for (int s = 0; s < 200; ++s) {
             f.bar()->setValue(f.bar()->value() + 400);
-            Fixture::settle();
+            qmtest::settle();
         }
         checkShown(f, f.data);
         QVERIFY(f.rebinds > 1000);
@@ -276,7 +269,7 @@ private Q_SLOTS:
     {
         Fixture f(makeData(kRows), true);
         f.list->setRows(f.rowsOfKinds());
-        Fixture::settle();
+        qmtest::settle();
         QHash<int, int> have;
         QList<QWidget *> alive = f.list->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
         for (QWidget *w : alive)
@@ -293,7 +286,7 @@ private Q_SLOTS:
         const int builds = f.builds;
         f.crossKind = 0;
         f.list->setRows(f.rowsOfKinds());
-        Fixture::settle();
+        qmtest::settle();
         checkShown(f, kept);
         QCOMPARE(f.builds, builds);
         QCOMPARE(counter.shows, 0);
@@ -313,24 +306,24 @@ private Q_SLOTS:
     {
         Fixture f(makeData(kRows));
         f.bar()->setValue(f.bar()->maximum() / 2);
-        Fixture::settle();
+        qmtest::settle();
         QList<Item> kept;
         for (const Item &item : std::as_const(f.data))
             if (item.title.contains(QLatin1String("7")))
                 kept << item;
         f.data = kept;
         f.list->setRows(f.rows(false));
-        Fixture::settle();
+        qmtest::settle();
         QCOMPARE(f.list->count(), int(kept.size()));
         checkShown(f, kept);
         f.bar()->setValue(0);
-        Fixture::settle();
+        qmtest::settle();
         checkShown(f, kept);
         QCOMPARE(rowTitle(f.list->shownRows().first()), QStringLiteral("Row 7"));
         // A filter that keeps nothing leaves no row.
         f.data.clear();
         f.list->setRows(f.rows(false));
-        Fixture::settle();
+        qmtest::settle();
         QVERIFY(f.list->shownRows().isEmpty());
         QCOMPARE(f.list->height(), 0);
     }
@@ -339,7 +332,7 @@ private Q_SLOTS:
     {
         Fixture f(makeData(kRows));
         f.list->setCurrentIndex(7345);
-        Fixture::settle();
+        qmtest::settle();
         QWidget *row = f.list->rowWidget(7345);
         QVERIFY(row);
         QVERIFY(row->hasFocus());
@@ -347,24 +340,24 @@ private Q_SLOTS:
         QCOMPARE(rowTitle(row), f.data[7345].title);
 
         QTest::keyClick(row, Qt::Key_Down);
-        Fixture::settle();
+        qmtest::settle();
         QCOMPARE(f.list->currentIndex(), 7346);
         QVERIFY(f.list->rowWidget(7346)->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(f.taps, QList<int>{7346});
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-        Fixture::settle();
+        qmtest::settle();
         QCOMPARE(f.list->currentIndex(), kRows - 1);
         QVERIFY(f.viewportInList().contains(f.list->rowWidget(kRows - 1)->geometry()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
-        Fixture::settle();
+        qmtest::settle();
         QCOMPARE(f.list->currentIndex(), 0);
         QVERIFY(f.viewportInList().contains(f.list->rowWidget(0)->geometry()));
 
         // A click on a shown row acts on that row's data.
         f.bar()->setValue(f.bar()->maximum() / 3);
-        Fixture::settle();
+        qmtest::settle();
         QWidget *mid = f.list->shownRows().at(f.list->shownRows().size() / 2);
         const int index = f.list->indexOf(mid);
         QTest::mouseClick(mid, Qt::LeftButton, {}, QPoint(40, mid->height() / 2));
@@ -375,7 +368,7 @@ private Q_SLOTS:
     {
         Fixture f(makeData(kRows));
         f.bar()->setValue(f.bar()->maximum() / 2);
-        Fixture::settle();
+        qmtest::settle();
         const int value = f.bar()->value();
         QWidget *top = nullptr;
         for (QWidget *w : f.list->shownRows())
@@ -387,7 +380,7 @@ private Q_SLOTS:
         const int topY = top->geometry().top() - f.viewportInList().top();
         // The same data again, as a reload brings it.
         f.list->setRows(f.rows(false));
-        Fixture::settle();
+        qmtest::settle();
         QCOMPARE(f.bar()->value(), value);
         QWidget *again = f.list->rowWidget(topIndex);
         QVERIFY(again);
@@ -399,7 +392,7 @@ private Q_SLOTS:
     {
         Fixture f(makeData(kRows));
         f.bar()->setValue(f.bar()->maximum() / 4);
-        Fixture::settle();
+        qmtest::settle();
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(f.list);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::List);
