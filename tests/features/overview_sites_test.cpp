@@ -89,7 +89,8 @@ private Q_SLOTS:
         fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
         qm::AuthStore::instance().patchUser(QJsonObject{{"name", name}});
         auto *screen = fx.show(new OverviewScreen);
-        QCOMPARE(heroTexts(screen), lines);
+        // The hero follows the session cell, which may take a turn to tell the new user.
+        QTRY_COMPARE_WITH_TIMEOUT(heroTexts(screen), lines, 5000);
     }
 
     void overviewBlocks()
