@@ -403,6 +403,9 @@ private Q_SLOTS:
         // The restart's "me" is held until the page is open: the banner is there only before it.
         onService([&] { m_standin->script(qm::standin::Script::heldBack(QStringLiteral("me"))); });
         start(true);
+        // The banner comes once the stored session is read and the overview built: a loaded
+        // machine takes longer than a control's usual wait for that.
+        QVERIFY(find([&](const atspi::Node &n) { return named(n, en("verify.banner")); }, 25000));
         go(en("verify.banner"), QStringLiteral("/verify-email"));
         QVERIFY(control(en("auth.sendCode")));
         onService([&] { m_standin->releaseHeld(); });
