@@ -303,7 +303,7 @@ void diff(Page &page, int lines, int round, std::vector<qint64> &open)
             // In a scrolling page as on the fix screen: a column of its own would grow the
             // window to the card's height and paint all of it.
             QList<QWidget *> cards;
-            for (const qm::FileDiff &file : qm::project_fix::parseDiff(text))
+            for (const qm::FileDiff &file : qm::project_fix::parseDiff(text, qm::fix::DiffCard::kMaxLines))
                 cards << new qm::fix::DiffCard(file);
             return new qm::ui::AppScreen(cards);
         },

@@ -285,6 +285,61 @@ private Q_SLOTS:
             QVERIFY(!line.startsWith(QLatin1String("\\ ")));
     }
 
+    // A diff read for display keeps the first lines of each file and counts the rest: the
+    // counts and the number of lines are those of the whole diff.
+    void diffKeepsFirstLines_data()
+    {
+        QTest::addColumn<int>("keep");
+        QTest::newRow("none kept") << 0;
+        QTest::newRow("a few") << 5;
+        QTest::newRow("past the first hunk") << 70;
+        QTest::newRow("more than any file has") << 100000;
+    }
+    void diffKeepsFirstLines()
+    {
+        QFETCH(int, keep);
+        const QString dir = repo();
+        QByteArray before, after;
+        for (int i = 0; i < 300; ++i) {
+            before += "satır " + QByteArray::number(i) + "\n";
+            // Every seventh line changed, every eleventh gone, a new one after every thirteenth.
+            if (i % 11 == 5)
+                continue;
+            after += (i % 7 == 3 ? "değişti " : "satır ") + QByteArray::number(i) + "\n";
+            if (i % 13 == 0)
+                after += "yeni " + QByteArray::number(i) + "\n";
+        }
+        qmtest::writeFile(dir + QStringLiteral("/page.txt"), before);
+        qmtest::git(dir, {QStringLiteral("add"), QStringLiteral("-A")});
+        qmtest::git(dir, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("page")});
+        qmtest::writeFile(dir + QStringLiteral("/page.txt"), after);
+        qmtest::writeFile(dir + QStringLiteral("/new.txt"), before.left(400));
+
+        const QList<FileDiff> whole = qmtest::wait(ProjectFix::diff(dir));
+        const QList<FileDiff> kept = qmtest::wait(ProjectFix::diff(dir, keep));
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(whole.size(), 2);
+        for (int f = 0; f < 2; ++f) {
+            QCOMPARE(kept[f].path, whole[f].path);
+            QCOMPARE(kept[f].lines, whole[f].lines.mid(0, keep));
+            QCOMPARE(kept[f].lineCount(), whole[f].lines.size());
+            QCOMPARE(kept[f].added(), whole[f].added());
+            QCOMPARE(kept[f].removed(), whole[f].removed());
+        }
+        // The whole counts as git gives them: 300 lines less every eleventh, every seventh
+        // changed (one removed and one added), a new line after every thirteenth.
+        const FileDiff &page = whole[1].path == QLatin1String("page.txt") ? whole[1] : whole[0];
+        QCOMPARE(page.path, QStringLiteral("page.txt"));
+        int changed = 0, gone = 0, added = 0;
+        for (int i = 0; i < 300; ++i) {
+            gone += i % 11 == 5;
+            changed += i % 11 != 5 && i % 7 == 3;
+            added += i % 11 != 5 && i % 13 == 0;
+        }
+        QCOMPARE(page.removed(), gone + changed);
+        QCOMPARE(page.added(), changed + added);
+    }
+
     void parseShapes_data()
     {
         QTest::addColumn<QString>("text");

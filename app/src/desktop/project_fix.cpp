@@ -62,8 +62,8 @@ private:
 
 } // namespace project_fix
 
-int FileDiff::added() const { return countStarting(lines, QLatin1Char('+')); }
-int FileDiff::removed() const { return countStarting(lines, QLatin1Char('-')); }
+int FileDiff::added() const { return countStarting(lines, QLatin1Char('+')) + moreAdded; }
+int FileDiff::removed() const { return countStarting(lines, QLatin1Char('-')) + moreRemoved; }
 
 QString ProjectFix::_key(const QString &siteId) { return QStringLiteral("qm.desktop.siteDir.") + siteId; }
 
@@ -136,12 +136,12 @@ QCoro::Task<GitState> ProjectFix::inspect(QString folder)
     }
 }
 
-QCoro::Task<QList<FileDiff>> ProjectFix::diff(QString folder)
+QCoro::Task<QList<FileDiff>> ProjectFix::diff(QString folder, qsizetype keepLines)
 {
     // Intent-to-add makes untracked files show up as new files without staging them.
     co_await _git(folder, argv("add", "-A", "--intent-to-add"));
     const GitResult out = co_await _git(folder, argv("-c", "core.quotepath=off", "diff", "--no-color", "--no-ext-diff"));
-    co_return project_fix::parseDiff(out.out);
+    co_return project_fix::parseDiff(out.out, keepLines);
 }
 
 QCoro::Task<std::optional<QString>> ProjectFix::commitAndPush(QString folder, QString message, bool push)
@@ -181,8 +181,10 @@ bool isHeaderLine(QStringView line)
         QLatin1String("new file"),    QLatin1String("deleted file"), QLatin1String("similarity"),
         QLatin1String("rename "),     QLatin1String("\\ No newline"),
     };
+    // Most lines begin with a space: only a line that begins as a prefix does is compared.
+    const QChar first = line.front();
     for (const auto &p : prefixes) {
-        if (line.startsWith(p))
+        if (p.front() == first && line.startsWith(p))
             return true;
     }
     return false;
@@ -190,7 +192,7 @@ bool isHeaderLine(QStringView line)
 
 } // namespace
 
-QList<FileDiff> parseDiff(const QString &text)
+QList<FileDiff> parseDiff(const QString &text, qsizetype keepLines)
 {
     static const QRegularExpression header(QStringLiteral("^diff --git a/(.+?) b/(.+)$"));
     QList<FileDiff> files;
@@ -199,7 +201,8 @@ QList<FileDiff> parseDiff(const QString &text)
         if (current)
             files.append(*std::exchange(current, std::nullopt));
     };
-    // Read in place: only the lines kept are copied out of the text.
+    // Read in place: only the lines kept are copied out of the text; past them a line is
+    // only counted.
     for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("diff --git "))) {
             close();
@@ -209,7 +212,13 @@ QList<FileDiff> parseDiff(const QString &text)
         }
         if (!current || line.isEmpty() || isHeaderLine(line))
             continue;
-        current->lines.append(line.toString());
+        if (current->lines.size() < keepLines) {
+            current->lines.append(line.toString());
+            continue;
+        }
+        ++current->moreLines;
+        current->moreAdded += line.front() == QLatin1Char('+') ? 1 : 0;
+        current->moreRemoved += line.front() == QLatin1Char('-') ? 1 : 0;
     }
     close();
     return files;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -25,13 +26,20 @@ struct GitState {
     }
 };
 
-// One file of a diff with the lines kept for display.
+// One file of a diff with the lines kept for display: its first lines, in order; the
+// lines after those are counted, not kept.
 struct FileDiff {
     QString path;
     QStringList lines;
+    // The lines past those kept, and the added and removed ones among them.
+    int moreLines = 0;
+    int moreAdded = 0;
+    int moreRemoved = 0;
 
     int added() const;
     int removed() const;
+    // Every diff line of the file, kept or not.
+    qsizetype lineCount() const { return lines.size() + moreLines; }
 };
 
 // Git could not be started (or died) at all; its exit code never raises this.
@@ -44,6 +52,7 @@ public:
 // The local working tree linked to a site, and the git commands around a local fix.
 class ProjectFix {
 public:
+    static constexpr qsizetype kAllLines = std::numeric_limits<qsizetype>::max();
     struct GitResult {
         int exitCode = 0;
         QString out;
@@ -56,8 +65,9 @@ public:
     static QCoro::Task<> setDir(QString siteId, std::optional<QString> folder);
     // Never fails: every failure becomes an error state.
     static QCoro::Task<GitState> inspect(QString folder);
-    // Uncommitted changes against the index, untracked files included as new files.
-    static QCoro::Task<QList<FileDiff>> diff(QString folder);
+    // Uncommitted changes against the index, untracked files included as new files; of each
+    // file the first `keepLines` lines are kept.
+    static QCoro::Task<QList<FileDiff>> diff(QString folder, qsizetype keepLines = kAllLines);
     // None on success, else "commit: …" or "push: …" with git's own words.
     static QCoro::Task<std::optional<QString>> commitAndPush(QString folder, QString message, bool push);
     // Throws away every uncommitted change and untracked file.
@@ -71,8 +81,9 @@ private:
 };
 
 namespace project_fix {
-// Splits `git diff` output into files; header lines are dropped, the rest kept in order.
-QList<FileDiff> parseDiff(const QString &text);
+// Splits `git diff` output into files; header lines are dropped, the rest kept in order,
+// up to `keepLines` of a file (the rest counted).
+QList<FileDiff> parseDiff(const QString &text, qsizetype keepLines = ProjectFix::kAllLines);
 } // namespace project_fix
 
 } // namespace qm

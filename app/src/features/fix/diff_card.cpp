@@ -153,7 +153,7 @@ void DiffCard::setExpanded(bool expanded)
 
 QString DiffCard::moreText() const
 {
-    const qsizetype hidden = m_file.lines.size() - kMaxLines;
+    const qsizetype hidden = m_file.lineCount() - kMaxLines;
     return hidden > 0 ? QStringLiteral("… ") + QString::number(hidden) : QString();
 }
 

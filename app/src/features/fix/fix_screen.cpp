@@ -196,7 +196,7 @@ QCoro::Task<> FixScreen::start(bool codeRun)
     if (folder && !self->m_error) {
         std::optional<QList<FileDiff>> diff;
         try {
-            diff = co_await ProjectFix::diff(*folder);
+            diff = co_await ProjectFix::diff(*folder, fix::DiffCard::kMaxLines);
         } catch (const GitRunError &e) {
             if (self)
                 self->m_error = e.text();
