@@ -16,7 +16,12 @@
 #include "features/shared/local_folder.h"
 #include "screen_fixture.h"
 #include "ui/markdown/markdown_text.h"
+#include "ui/layout/app_screen.h"
 #include "ui/primitives/app_button.h"
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QSet>
 #include <QJsonArray>
 #include <QImage>
 #include <QJsonDocument>
@@ -532,6 +537,70 @@ private Q_SLOTS:
             QVERIFY2(shown.red() > context.red() + 4, qPrintable(shown.name() + " vs " + context.name()));
         else
             QCOMPARE(shown, at(row + 3));
+    }
+
+    // A card of a long diff in a page that scrolls, as on the fix screen: only the lines in
+    // the window are laid out, those further down once the page brings them into view, and
+    // the lines still select and copy whole.
+    void longDiffLaysOutLinesInView()
+    {
+        QString text = QStringLiteral("diff --git a/page.html b/page.html\n--- a/page.html\n+++ b/page.html\n");
+        for (int i = 0; i < 20000; ++i)
+            text += (i % 40 == 0 ? QStringLiteral("@@ -%1,40 +%1,40 @@\n")
+                     : i % 3 == 1 ? QStringLiteral("+new %1\n")
+                     : i % 3 == 2 ? QStringLiteral("-old %1\n")
+                                  : QStringLiteral(" same %1\n")).arg(i);
+        const QList<qm::FileDiff> files = qm::project_fix::parseDiff(text, qm::fix::DiffCard::kMaxLines);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0].lineCount(), 20000);
+        QCOMPARE(files[0].added() + files[0].removed(), 20000 - 500 - (20000 - 500 + 2) / 3);
+        auto *card = new qm::fix::DiffCard(files[0]);
+        auto page = std::make_unique<qm::ui::AppScreen>(QList<QWidget *>{card});
+        page->resize(700, 500);
+        page->show();
+        QPlainTextEdit *edit = card->linesView();
+        QTextDocument *doc = edit->document();
+        QCOMPARE(doc->blockCount(), qm::fix::DiffCard::kMaxLines);
+        QCOMPARE(card->moreText(), QStringLiteral("… 19600"));
+        const auto laidOut = [doc](int line) { return doc->findBlockByNumber(line).layout()->lineCount() > 0; };
+        QVERIFY(until([&] { return laidOut(0); }));
+        qmtest::settle();
+        QVERIFY(!laidOut(qm::fix::DiffCard::kMaxLines - 1));
+
+        // The page scrolls the lines; they have no range of their own to scroll in the card.
+        QCOMPARE(edit->verticalScrollBar()->maximum(), 0);
+        QScrollBar *pageBar = page->scrollArea()->verticalScrollBar();
+        QVERIFY(pageBar->maximum() > 0);
+
+        // Brought into view, the last rows are laid out and painted where they stand: the
+        // removed line's row is tinted and holds its text.
+        pageBar->setValue(pageBar->maximum());
+        QVERIFY(until([&] { return laidOut(qm::fix::DiffCard::kMaxLines - 1); }));
+        const QImage shot = page->grab().toImage();
+        const int last = qm::fix::DiffCard::kMaxLines - 2; // "-old 398"
+        QVERIFY(doc->findBlockByNumber(last).text().startsWith(QLatin1Char('-')));
+        const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
+        const QPoint rowInEdit(0, int(doc->documentMargin()) + last * lineHeight + lineHeight / 2);
+        const QPoint row = edit->viewport()->mapTo(page.get(), rowInEdit);
+        QVERIFY(row.y() > 0 && row.y() < shot.height());
+        const QColor tint = shot.pixelColor(edit->viewport()->mapTo(page.get(), QPoint(edit->viewport()->width() - 3, 0)).x(), row.y());
+        const QColor above = shot.pixelColor(edit->viewport()->mapTo(page.get(), QPoint(edit->viewport()->width() - 3, 0)).x(),
+                                             row.y() - 2 * lineHeight); // " same 396"
+        QVERIFY2(tint.red() > above.red() + 4, qPrintable(tint.name() + " vs " + above.name()));
+        QSet<QRgb> colours;
+        for (int x = row.x(); x < row.x() + 80; ++x)
+            colours.insert(shot.pixel(x, row.y()));
+        QVERIFY2(colours.size() > 2, "the last row shows no text");
+
+        QStringList shown;
+        for (const QString &line : files[0].lines)
+            shown << line;
+        edit->selectAll();
+        edit->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), shown.join(QLatin1Char('\n')));
+        // The selection shows on the row (the start of its text, before a glyph).
+        const QPoint textStart = edit->viewport()->mapTo(page.get(), rowInEdit + QPoint(int(doc->documentMargin()) + 1, 0));
+        QVERIFY(until([&] { return page->grab().toImage().pixelColor(textStart) != shot.pixelColor(textStart); }));
     }
 
     void dirtyTreeIsRefused()

@@ -12,8 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qm::fix {
 
@@ -26,8 +29,11 @@ using ui::TextVariant;
 constexpr qreal kMonoSize = 12;
 constexpr int kTextMargin = 4;
 
-// The text of the diff lines. Added and removed lines are tinted as they are painted, only
-// those in the part being painted: a mark per line would lay every line out up front.
+// The text of the diff lines, painted here rather than by QPlainTextEdit, which lays out
+// every line of its viewport on each paint: this one is as tall as all its lines and the
+// page scrolls it, so only the lines in the part being painted are laid out and drawn.
+// Every line is one row (no wrapping) of one font, so the first of them is found by its
+// number. Added and removed lines are tinted as they are painted.
 class DiffEdit : public QPlainTextEdit {
 public:
     QColor addedTint, removedTint;
@@ -35,24 +41,44 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override
     {
-        {
-            QPainter p(viewport());
-            const QRect exposed = e->rect();
-            const QPointF offset = contentOffset();
-            for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-                const QRectF r = blockBoundingGeometry(block).translated(offset);
-                if (r.top() > exposed.bottom())
-                    break;
-                if (r.bottom() < exposed.top())
-                    continue;
-                const QString line = block.text();
-                if (line.startsWith(QLatin1Char('+')))
-                    p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), addedTint);
-                else if (line.startsWith(QLatin1Char('-')))
-                    p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), removedTint);
+        QTextDocument *doc = document();
+        if (doc->isEmpty())
+            return;
+        QPainter p(viewport());
+        const QRect exposed = e->rect();
+        const QPointF origin = contentOffset();
+        // The first line's row holds the top margin; the rows after it are alike.
+        const qreal margin = doc->documentMargin();
+        const qreal row = blockBoundingRect(doc->findBlockByNumber(std::min(1, doc->blockCount() - 1))).height();
+        const int first = row > 0 ? std::clamp(int((exposed.top() - origin.y() - margin) / row), 0, doc->blockCount() - 1) : 0;
+        qreal top = origin.y() + (first == 0 ? 0 : margin + first * row);
+        const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+        const bool showCursor = textInteractionFlags() & Qt::TextSelectableByKeyboard;
+        for (QTextBlock block = doc->findBlockByNumber(first); block.isValid(); block = block.next()) {
+            const QRectF r = blockBoundingRect(block).translated(origin.x(), top);
+            if (r.top() > exposed.bottom())
+                break;
+            top += r.height();
+            if (r.bottom() < exposed.top())
+                continue;
+            const QString line = block.text();
+            if (line.startsWith(QLatin1Char('+')))
+                p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), addedTint);
+            else if (line.startsWith(QLatin1Char('-')))
+                p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), removedTint);
+            // The selection's part in this line.
+            const int at = block.position();
+            QList<QTextLayout::FormatRange> marks;
+            for (const auto &selection : context.selections) {
+                const int from = std::max(selection.cursor.selectionStart() - at, 0);
+                const int to = std::min(selection.cursor.selectionEnd() - at, block.length());
+                if (to > from)
+                    marks.append(QTextLayout::FormatRange{from, to - from, selection.format});
             }
+            block.layout()->draw(&p, r.topLeft(), marks, exposed);
+            if (showCursor && context.cursorPosition >= at && context.cursorPosition < at + block.length())
+                block.layout()->drawCursor(&p, r.topLeft(), context.cursorPosition - at, cursorWidth());
         }
-        QPlainTextEdit::paintEvent(e);
     }
 };
 
@@ -71,6 +97,15 @@ public:
         m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_edit->document()->setDocumentMargin(kTextMargin);
         m_edit->setFont(ui::fonts::font(ui::fonts::monoFamily(), kMonoSize, 400));
+        // Scrolled by the page, never by itself: an edit of the lines' full height would
+        // otherwise lay every line out to fit its last ones in view whenever it is shown
+        // or resized. Its own vertical range stays empty, so a wheel or a key moves the page.
+        m_edit->setCenterOnScroll(true);
+        connect(m_edit->verticalScrollBar(), &QScrollBar::rangeChanged, m_edit, [bar = m_edit->verticalScrollBar()](int, int max) {
+            if (max > 0)
+                bar->setRange(0, 0);
+        });
+        m_edit->document()->setUndoRedoEnabled(false);
         m_edit->setPlainText(lines.join(QLatin1Char('\n')));
         m_edit->setAccessibleName(QStringLiteral("diff"));
         auto *layout = new QVBoxLayout(this);
@@ -114,22 +149,30 @@ private:
 
         m_edit->addedTint = ColorAlpha::op(t.success, 0.10);
         m_edit->removedTint = ColorAlpha::op(t.danger, 0.10);
-        // The hunk lines, one in many, take the hunk colour as a mark of their own.
-        QList<QTextEdit::ExtraSelection> marks;
+        m_edit->viewport()->update();
+        // The hunk lines, one in many, take the hunk colour in the text's own format: a
+        // mark over the text (an extra selection) lays its line out when it is set. Set
+        // again only when the colour changes: a change lays the line out anew.
+        if (m_hunkColour == t.cyan)
+            return;
+        m_hunkColour = t.cyan;
+        QTextCharFormat hunk;
+        hunk.setForeground(t.cyan);
+        // In one edit block: a cursor moved outside one lays its line out to place itself.
+        QTextCursor cursor(m_edit->document());
+        cursor.beginEditBlock();
         for (QTextBlock block = m_edit->document()->begin(); block.isValid(); block = block.next()) {
             if (!block.text().startsWith(QLatin1String("@@")))
                 continue;
-            QTextEdit::ExtraSelection mark;
-            mark.cursor = QTextCursor(block);
-            mark.cursor.select(QTextCursor::LineUnderCursor);
-            mark.format.setForeground(t.cyan);
-            marks << mark;
+            cursor.setPosition(block.position());
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(hunk);
         }
-        m_edit->setExtraSelections(marks);
-        m_edit->viewport()->update();
+        cursor.endEditBlock();
     }
 
     DiffEdit *m_edit;
+    QColor m_hunkColour;
 };
 
 } // namespace
