@@ -3,10 +3,10 @@
 // organisations against 3, and one switch until the page shows it), the to-do tab (opening
 // 5,000 tasks against 10, and one approve until the page shows the task gone), the
 // notifications (first opening of 10,000 against 10) and the fix screen's review card (a
-// diff of 20,000 lines against 20, from git's text to the card painted). Every round gets
-// a reply of its own (other names and texts), so no cache of an earlier round answers it.
-// Each run is a process of its own; the parent runs three and prints, per figure, the
-// ratio's min / median / max and the medians in ms of the last run.
+// diff of 20,000 lines against 20, and against 400, from git's text to the card painted).
+// Every round gets a reply of its own (other names and texts), so no cache of an earlier
+// round answers it. Each run is a process of its own; the parent runs three and prints, per
+// figure, the ratio's min / median / max and the medians in ms of the last run.
 #include "bench_run.h"
 #include "card_lists.h"
 #include "core/api/providers.h"
@@ -374,12 +374,18 @@ int runOnce(const QStringList &only)
     }
     if (wanted("diff")) {
         Figure open{"fix review card: 20000 vs 20 diff lines", {}, {}};
+        // Both cards as tall as the window and more: what the diff's length costs apart from
+        // the rows in view, which a card of 20 lines has fewer of.
+        Figure full{"fix review card: 20000 vs 400 diff lines", {}, {}};
         for (int r = 0; r < kRounds; ++r) {
-            diff(page, 20, 2 * r, open.small);
-            diff(page, 20000, 2 * r + 1, open.big);
+            diff(page, 20, 3 * r, open.small);
+            diff(page, 20000, 3 * r + 1, open.big);
+            diff(page, 400, 3 * r + 2, full.small);
         }
+        full.big = open.big;
         page.clear();
         figures.push_back(open);
+        figures.push_back(full);
     }
     for (const Figure &f : figures)
         std::printf("RESULT %s|%lld|%lld\n", f.name, static_cast<long long>(median(f.big)), static_cast<long long>(median(f.small)));
