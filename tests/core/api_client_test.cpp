@@ -125,7 +125,7 @@ private Q_SLOTS:
 
     // A long list read twice: the second reply is what the second read gives, whether it
     // is the same as the first or changed in one row.
-    // A reply of megabytes is decoded away from the UI thread; it reads as any other.
+    // A reply of megabytes reads as any other, also after or before a short one.
     void aLongListReadAgain_data()
     {
         QTest::addColumn<int>("firstSize");
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << QByteArray("application/json");
         QTest::newRow("white space") << QByteArray(" \r\n") << QByteArray("application/json");
         QTest::newRow("plain words") << QByteArray("plain words") << QByteArray("text/plain");
-        // Decoded away from the UI thread, and refused all the same.
+        // Bodies of megabytes are refused all the same.
         QByteArray rows = "{\"ok\":true,\"data\":[";
         for (int i = 0; i < 20000; ++i)
             rows += "{\"id\":\"s" + QByteArray::number(i) + "\"},";

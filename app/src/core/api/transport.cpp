@@ -1,7 +1,6 @@
 #include "core/api/transport.h"
 #include "core/api/api_error.h"
 #include "core/api/api_session.h"
-#include "core/api/off_thread.h"
 #include "core/app_version.h"
 #include "core/i18n.h"
 #include <QNetworkAccessManager>
@@ -32,10 +31,6 @@ QByteArray bodyOf(QNetworkReply *reply)
     // megabytes is a fifth of the time to the page's first frame.
     return reply->read(std::max<qint64>(0, reply->bytesAvailable()));
 }
-
-// From this size on a body is decoded off the UI thread: a reply of megabytes takes tens of
-// ms to decode, and a small one costs less than the hand-over.
-constexpr qsizetype kDecodeOffThreadFrom = 64 * 1024;
 
 } // namespace
 
@@ -125,11 +120,7 @@ QCoro::Task<Reply> Transport::transfer(QByteArray method, QString cleanPath, std
             throw ApiError(0, QStringLiteral("timeout"), offline);
         throw ApiError(0, QStringLiteral("offline"), offline);
     }
-    QByteArray bytes = bodyOf(reply.get());
-    if (bytes.size() < kDecodeOffThreadFrom)
-        co_return makeReply(status, std::move(bytes));
-    const std::function<Reply()> decode = [status, bytes] { return makeReply(status, bytes); };
-    co_return co_await offThread(decode);
+    co_return makeReply(status, bodyOf(reply.get()));
 }
 
 } // namespace qm::api
