@@ -220,6 +220,9 @@ int rowsOf(const QJsonValue &doc)
 void todo(Page &page, qm::standin::Server &server, int n, int round, std::vector<qint64> &open, std::vector<qint64> &approve)
 {
     using qm::standin::Script;
+    // The last round's page goes first: invalidated while it is shown, it would fetch the
+    // new reply beside the page measured.
+    page.clear();
     server.clearScripts();
     const QJsonValue before = todoDoc(n, round, 0);
     const QJsonValue after = todoDoc(n, round, 1);
@@ -240,6 +243,9 @@ void todo(Page &page, qm::standin::Server &server, int n, int round, std::vector
     approve.push_back(page.frameUntil(
         clock, [&] { return !shownNamed(screen, firstId) && shownNamed(screen, nextId) && !screen->busyKey(); },
         "the approve"));
+    // The reload after the approve lands in this round, not in the next one's opening.
+    const auto pending = qm::providers::tasksProvider(qm::providers::TasksArg{std::nullopt, QStringLiteral("pending")});
+    bench::waitUntil([&] { return !qm::providers::appContainer->read(pending).isLoading(); }, 20000, "the reload after the approve");
     Page::settle();
 }
 
@@ -268,6 +274,7 @@ QJsonObject notificationsDoc(int n, int round)
 
 void notifications(Page &page, qm::standin::Server &server, int n, int round, std::vector<qint64> &open)
 {
+    page.clear();
     server.clearScripts();
     server.script(qm::standin::Script::answer(QStringLiteral("notifications"), 200,
                                               QJsonObject{{"ok", true}, {"data", notificationsDoc(n, round)}}).repeat(0));

@@ -580,7 +580,7 @@ int runOne(const QString &list, int n, bool plain)
 int grabPictures(const QString &list, const QString &mode, int width, const QString &out)
 {
     bench::SignedInRun run;
-    const QJsonValue doc = documentOf(list, rowsOf(list, 1000));
+    const QJsonValue doc = bench::cards::isCardList(list) ? bench::cards::documentOf(list, 1000) : documentOf(list, rowsOf(list, 1000));
     run.server.script(bench::distinctAnswer(pathOf(list), doc));
     bench::PageRoot root;
     auto *layout = new QVBoxLayout(&root);

@@ -125,16 +125,22 @@ private Q_SLOTS:
 
     // A long list read twice: the second reply is what the second read gives, whether it
     // is the same as the first or changed in one row.
+    // A reply of megabytes reads as any other, also after or before a short one.
     void aLongListReadAgain_data()
     {
+        QTest::addColumn<int>("firstSize");
         QTest::addColumn<int>("secondSize");
         QTest::addColumn<QString>("secondLast"); // the last row's name in the second reply
-        QTest::newRow("unchanged") << 2000 << QStringLiteral("site 1999");
-        QTest::newRow("the last row renamed") << 2000 << QStringLiteral("site 1999 yeni");
-        QTest::newRow("one row fewer") << 1999 << QStringLiteral("site 1998");
+        QTest::newRow("unchanged") << 2000 << 2000 << QStringLiteral("site 1999");
+        QTest::newRow("the last row renamed") << 2000 << 2000 << QStringLiteral("site 1999 yeni");
+        QTest::newRow("one row fewer") << 2000 << 1999 << QStringLiteral("site 1998");
+        QTest::newRow("megabytes, the last row renamed") << 50000 << 50000 << QStringLiteral("site 49999 yeni");
+        QTest::newRow("megabytes, then a short reply") << 50000 << 3 << QStringLiteral("site 2");
+        QTest::newRow("a short reply, then megabytes") << 3 << 50000 << QStringLiteral("site 49999");
     }
     void aLongListReadAgain()
     {
+        QFETCH(int, firstSize);
         QFETCH(int, secondSize);
         QFETCH(QString, secondLast);
         const auto body = [](int n, const QString &last) {
@@ -144,11 +150,12 @@ private Q_SLOTS:
                                         {"name", i == n - 1 ? last : QStringLiteral("site %1").arg(i)}});
             return QJsonDocument(QJsonObject{{"ok", true}, {"data", rows}}).toJson(QJsonDocument::Compact);
         };
-        fx.server->script(qmtest::scripted(QStringLiteral("sites"), 200, body(2000, QStringLiteral("site 1999"))));
+        const QString firstLast = QStringLiteral("site %1").arg(firstSize - 1);
+        fx.server->script(qmtest::scripted(QStringLiteral("sites"), 200, body(firstSize, firstLast)));
         fx.server->script(qmtest::scripted(QStringLiteral("sites"), 200, body(secondSize, secondLast)));
         const QList<QJsonObject> first = qmtest::wait(Api::getList(QStringLiteral("sites")));
-        QCOMPARE(first.size(), 2000);
-        QCOMPARE(first.last().value("name").toString(), QStringLiteral("site 1999"));
+        QCOMPARE(first.size(), firstSize);
+        QCOMPARE(first.last().value("name").toString(), firstLast);
         const QList<QJsonObject> second = qmtest::wait(Api::getList(QStringLiteral("sites")));
         QCOMPARE(second.size(), secondSize);
         QCOMPARE(second.last().value("name").toString(), secondLast);
@@ -166,6 +173,12 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << QByteArray("application/json");
         QTest::newRow("white space") << QByteArray(" \r\n") << QByteArray("application/json");
         QTest::newRow("plain words") << QByteArray("plain words") << QByteArray("text/plain");
+        // Bodies of megabytes are refused all the same.
+        QByteArray rows = "{\"ok\":true,\"data\":[";
+        for (int i = 0; i < 20000; ++i)
+            rows += "{\"id\":\"s" + QByteArray::number(i) + "\"},";
+        QTest::newRow("a long list cut short") << rows << QByteArray("application/json");
+        QTest::newRow("a long HTML page") << "<!doctype html><html><body>" + QByteArray(200000, 'x') + "</body></html>" << QByteArray("text/html");
     }
     void successBodiesThatDoNotDecode()
     {

@@ -151,9 +151,12 @@ private Q_SLOTS:
         auto *screen = fx.show(new NotificationsScreen);
         qm::ui::GlassCard *target = nullptr;
         QVERIFY(spinUntil([&] {
+            // The cards' texts are read without another trip through the queue: a reply
+            // landing in one would delete the cards of the view it replaces.
             for (auto *c : shown<qm::ui::GlassCard>(screen))
-                if (textsIn(c).contains("Title " + id))
-                    target = c;
+                for (const auto *t : c->findChildren<qm::ui::AppText *>())
+                    if (t->shownText() == "Title " + id)
+                        target = c;
             return target != nullptr;
         }, 5000));
         fx.service.server->clearLog();

@@ -142,6 +142,48 @@ private Q_SLOTS:
         QCOMPARE(screen->selection(), QStringList{"tsk_ana_3"});
     }
 
+    // A decision the service accepted shows at once: an approved or rejected task leaves the
+    // pending list before the reload is in, a deferred one stays. The reload then shows what
+    // the service lists, also a task it still lists.
+    void decisionShownBeforeReload_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("listedAgain");
+        QTest::addColumn<bool>("shownAtOnce");
+        QTest::addColumn<bool>("shownAfterReload");
+        QTest::newRow("approve") << "approve" << false << false << false;
+        QTest::newRow("reject") << "reject" << false << false << false;
+        QTest::newRow("defer") << "defer" << false << true << true;
+        QTest::newRow("approve, listed again") << "approve" << true << false << true;
+    }
+    void decisionShownBeforeReload()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, listedAgain);
+        QFETCH(bool, shownAtOnce);
+        QFETCH(bool, shownAfterReload);
+        auto *screen = open(); // the stand-in's pending tasks
+        QVERIFY(waitCard(screen, "tsk_ana_3"));
+        QVERIFY(card(screen, "tsk_ana_4"));
+        const int loads = count(fx, "tasks");
+        // The reload after the action waits at the service until released.
+        auto reload = listedAgain ? qm::standin::Script::answer("tasks?status=pending", 200, envelope(lists({task("tsk_ana_3"), task("tsk_ana_4")})))
+                                  : qm::standin::Script::heldBack("tasks?status=pending");
+        reload.held = true;
+        fx.service.server->script(reload.onMethod("GET"));
+        card(screen, "tsk_ana_3")->findChild<qm::ui::AppButton *>(action)->accessiblePress();
+        QVERIFY(spinUntil([&] { return !screen->busyKey() && count(fx, "tasks") > loads; }, 5000));
+        QCOMPARE(count(fx, "tasks/tsk_ana_3/" + action, "POST"), 1);
+        QCOMPARE(bool(card(screen, "tsk_ana_3")), shownAtOnce);
+        QVERIFY(card(screen, "tsk_ana_4"));
+        const auto pending = qm::providers::tasksProvider({std::nullopt, QStringLiteral("pending")});
+        QVERIFY(qm::providers::appContainer->read(pending).isLoading());
+        fx.service.server->releaseHeld();
+        QVERIFY(spinUntil([&] { return !qm::providers::appContainer->read(pending).isLoading(); }, 5000));
+        QVERIFY(spinUntil([&] { return bool(card(screen, "tsk_ana_3")) == shownAfterReload; }, 5000));
+        QVERIFY(card(screen, "tsk_ana_4"));
+    }
+
     void failedActionKeepsEverything()
     {
         serve(fx, "tasks?status=pending", lists({task("t1"), task("t2")}));
@@ -156,6 +198,7 @@ private Q_SLOTS:
         QCOMPARE(toastTexts(), QStringList{"Not now"});
         QVERIFY(!screen->busyKey());
         QCOMPARE(screen->selection(), QStringList{"t1"});
+        QVERIFY(card(screen, "t1"));
         qmtest::expectNothingFor(100);
         QCOMPARE(count(fx, "tasks"), loads);
     }

@@ -136,8 +136,11 @@ void TodoScreen::showTab()
 
 void TodoScreen::redraw()
 {
-    if (m_body)
-        m_body->rebuild();
+    if (!m_body)
+        return;
+    m_redrawing = true;
+    m_body->rebuild();
+    m_redrawing = false;
 }
 
 void TodoScreen::setSelection(QStringList selection)
@@ -158,213 +161,267 @@ void TodoScreen::toggle(const QString &id)
 
 QWidget *TodoScreen::buildList(const providers::Map &doc)
 {
-    const TasksResult result(doc);
-    const auto tasks = result.tasks();
-    const auto content = result.content();
-    const auto social = result.social();
-    const bool pending = m_tab == QLatin1String("pending");
-    if (tasks.isEmpty() && content.isEmpty() && social.isEmpty()) {
-        ui::EmptyState::Options empty{
-            .icon = ui::Icon("done_all"),
-            .title = Text::tr(pending ? QStringLiteral("todo.emptyPending") : QStringLiteral("todo.empty")),
-            .text = pending ? std::optional(Text::tr(QStringLiteral("todo.emptyPendingText"))) : std::nullopt};
-        return new ui::EmptyState(empty);
-    }
-    QPointer<TodoScreen> self(this);
-    // Rows are made from their index when they come into view (again after they left), or
-    // a row that scrolled away is refilled for them: the bar first, then the tasks, the
-    // content drafts and the posts. Nothing here is done per row of the list up front.
-    std::function<QWidget *()> barRow;
-    std::function<bool(QWidget *)> barRefill;
-    if (pending && m_canWrite && tasks.size() >= 2) {
-        // The bar's buttons follow the selection.
-        // Every task's id is gathered on the tap only: the bar is made again on each redraw.
-        const auto buttons = [this, self, tasks] {
-            const bool allSelected = m_selection.size() == tasks.size();
-            auto *pick = new ui::AppButton(Text::tr(allSelected ? QStringLiteral("todo.clearSelection") : QStringLiteral("todo.selectAll")),
-                                           ui::ButtonVariant::secondary, ui::ButtonSize::sm, [self, tasks, allSelected] {
-                                               if (!self)
-                                                   return;
-                                               QStringList all;
-                                               if (!allSelected) {
-                                                   all.reserve(tasks.size());
-                                                   for (const TaskItem &t : tasks)
-                                                       all << models::js(t.json(), QStringLiteral("id"));
-                                               }
-                                               self->setSelection(all);
-                                           });
-            pick->setObjectName(QStringLiteral("selectAll"));
-            QList<QWidget *> bar{pick};
-            if (!m_selection.isEmpty()) {
-                const qsizetype count = m_selection.size();
-                auto *approve = new ui::AppButton(
-                    Text::of([count] { return i18n::tr(QStringLiteral("todo.approve")) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'); }),
-                    ui::ButtonVariant::accent, ui::ButtonSize::sm, [self] {
-                        if (self)
-                            async::detach(self->bulk(QStringLiteral("approve")), QStringLiteral("todo"));
-                    });
-                approve->setBusy(m_busy == QLatin1String("bulk"));
-                approve->setObjectName(QStringLiteral("bulkApprove"));
-                auto *reject = new ui::AppButton(Text::tr(QStringLiteral("todo.reject")), ui::ButtonVariant::danger, ui::ButtonSize::sm, [self] {
-                    if (self)
-                        async::detach(self->bulk(QStringLiteral("reject")), QStringLiteral("todo"));
-                });
-                reject->setObjectName(QStringLiteral("bulkReject"));
-                bar << approve << reject;
-            }
-            return bar;
-        };
-        barRow = [buttons]() -> QWidget * {
-            auto *row = new ui::HRow(buttons(), 8, ui::CrossAxis::center, ui::MainAxis::start, true);
-            row->setObjectName(QStringLiteral("bulkBar"));
-            return row;
-        };
-        // The bar stays the list's first row; its old buttons go as the rows of a rebuilt
-        // list went (one of them may be the button being pressed).
-        barRefill = [buttons](QWidget *row) {
-            auto *bar = qobject_cast<ui::HRow *>(row);
-            if (!bar || bar->objectName() != QLatin1String("bulkBar"))
-                return false;
-            for (QWidget *old : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-                bar->layout()->removeWidget(old);
-                old->hide();
-                old->deleteLater();
-            }
-            for (QWidget *b : buttons()) {
-                bar->addChild(b);
-                b->show();
-            }
-            return true;
-        };
-    }
-    const bool selectable = pending && m_canWrite;
-    // A task's card without the assistant's views, which only a card built anew shows.
-    const auto taskIn = [this, self, selectable](const TaskItem &t) {
-        const QString id = models::js(t.json(), QStringLiteral("id"));
-        todo::TaskCardIn in;
-        in.task = t.json();
-        // Without an id there is nothing to act on: no selection and no action buttons.
-        in.selectable = selectable && !id.isEmpty();
-        in.selected = m_selection.contains(id);
-        in.busy = m_busy;
-        in.onToggle = [self, id] {
-            if (self)
-                self->toggle(id);
-        };
-        in.onAction = [self, id](const QString &action) {
-            if (self)
-                async::detach(self->taskAction(id, action), QStringLiteral("todo"));
-        };
-        const QJsonObject json = t.json();
-        in.onAssistant = [self, json] {
-            if (self)
-                async::detach(self->doWithClaude(json), QStringLiteral("todo"));
-        };
-        in.assistantEnabled = !m_running;
-        return in;
-    };
-    const auto taskRow = [this, self, taskIn](const TaskItem &t) -> QWidget * {
-        const QString id = models::js(t.json(), QStringLiteral("id"));
-        todo::TaskCardIn in = taskIn(t);
-        if (m_running == id)
-            in.extra << todo::runningView(m_steps, &m_runningLine);
-        if (const auto it = m_results.constFind(id); it != m_results.constEnd())
-            in.extra << todo::resultView(
-                *it,
-                [] {
-                    // A tab branch: the location is replaced.
-                    screens::go(QStringLiteral("/assistant"));
-                },
-                [self, id] {
-                    if (!self)
-                        return;
-                    self->m_results.remove(id);
-                    self->redraw();
-                });
-        auto *card = todo::taskCard(in);
-        card->setObjectName(id);
-        return card;
-    };
-    const auto taskRefill = [this, taskIn](QWidget *row, const TaskItem &t) {
-        const QString id = models::js(t.json(), QStringLiteral("id"));
-        if (m_running == id || m_results.contains(id) || !todo::refillTask(row, taskIn(t)))
-            return false;
-        row->setObjectName(id);
-        return true;
-    };
-    const auto contentTap = [self](const ContentItem &c) {
-        const QString site = c.siteId().value_or(QString());
-        const QString id = models::js(c.json(), QStringLiteral("id"));
-        return site.isEmpty() || id.isEmpty() ? std::function<void()>() : [self, site, id] {
-            if (self)
-                screens::open(self, Routes::contentItem(site, id));
-        };
-    };
-    const auto socialIn = [this, self](const SocialPost &p) {
-        const QString id = models::js(p.json(), QStringLiteral("id"));
-        todo::SocialCardIn in;
-        in.post = p.json();
-        in.canWrite = m_canWrite && !id.isEmpty();
-        in.busy = m_busy;
-        in.onAction = [self, id](const QString &action) {
-            if (self)
-                async::detach(self->socialAction(id, action), QStringLiteral("todo"));
-        };
-        return in;
-    };
-    const int bar = barRow ? 1 : 0;
-    const int taskCount = int(tasks.size());
-    const int contentCount = int(content.size());
-    ui::LazyList::Rows rows;
-    rows.count = bar + taskCount + contentCount + int(social.size());
-    rows.build = [bar, barRow, taskCount, tasks, taskRow, contentCount, content, contentTap, social, socialIn](int i) -> QWidget * {
-        if (i < bar)
-            return barRow();
-        i -= bar;
-        if (i < taskCount)
-            return taskRow(tasks[i]);
-        i -= taskCount;
-        QWidget *card = nullptr;
-        if (i < contentCount) {
-            const ContentItem &c = content[i];
-            card = todo::contentCard(c.json(), contentTap(c));
-            card->setObjectName(models::js(c.json(), QStringLiteral("id")));
-        } else {
-            const SocialPost &p = social[i - contentCount];
-            card = todo::socialCard(socialIn(p));
-            card->setObjectName(models::js(p.json(), QStringLiteral("id")));
-        }
-        return card;
-    };
-    rows.rebind = [bar, barRefill, taskCount, tasks, taskRefill, contentCount, content, contentTap, social, socialIn](QWidget *row, int i) {
-        if (i < bar)
-            return barRefill(row);
-        i -= bar;
-        if (i < taskCount)
-            return taskRefill(row, tasks[i]);
-        i -= taskCount;
-        bool refilled = false;
-        QString id;
-        if (i < contentCount) {
-            const ContentItem &c = content[i];
-            refilled = todo::refillContent(row, c.json(), contentTap(c));
-            id = models::js(c.json(), QStringLiteral("id"));
-        } else {
-            const SocialPost &p = social[i - contentCount];
-            refilled = todo::refillSocial(row, socialIn(p));
-            id = models::js(p.json(), QStringLiteral("id"));
-        }
-        if (refilled)
-            row->setObjectName(id);
-        return refilled;
-    };
-    return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 140}, std::move(rows))}, 0);
+    // A reply is read once; a redraw shows the same rows again, less the tasks decided since.
+    if (!m_redrawing || !m_rows)
+        m_rows = std::make_shared<const todo::ListRows>(doc);
+    if (m_rows->isEmpty())
+        return emptyList();
+    const bool bar = m_tab == QLatin1String("pending") && m_canWrite && m_rows->tasks.size() >= 2;
+    return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 140}, listRows(m_rows, bar))}, 0);
 }
 
-QCoro::Task<bool> TodoScreen::act(QString busyKey, Request request)
+QWidget *TodoScreen::emptyList() const
 {
-    return m_actions->run(std::move(busyKey), std::move(request), i18n::tr(QStringLiteral("common.done")),
-                          [] { todo::refreshAfterChange(); });
+    const bool pending = m_tab == QLatin1String("pending");
+    ui::EmptyState::Options empty{
+        .icon = ui::Icon("done_all"),
+        .title = Text::tr(pending ? QStringLiteral("todo.emptyPending") : QStringLiteral("todo.empty")),
+        .text = pending ? std::optional(Text::tr(QStringLiteral("todo.emptyPendingText"))) : std::nullopt};
+    return new ui::EmptyState(empty);
+}
+
+ui::LazyList::Rows TodoScreen::listRows(std::shared_ptr<const todo::ListRows> rows, bool bar)
+{
+    // Rows are made from their index when they come into view (again after they left), or
+    // a row that scrolled away is refilled for them. Nothing here is done per row up front.
+    using Part = todo::RowAt::Part;
+    ui::LazyList::Rows out;
+    out.count = todo::rowCount(*rows, bar);
+    out.build = [this, rows, bar](int i) -> QWidget * {
+        const todo::RowAt at = todo::rowAt(*rows, bar, i);
+        switch (at.part) {
+        case Part::bar:
+            return bulkBar(rows);
+        case Part::task:
+            return taskRow(rows->tasks[at.index]);
+        case Part::content:
+            return contentRow(rows->content[at.index]);
+        case Part::social:
+            break;
+        }
+        return socialRow(rows->social[at.index]);
+    };
+    out.rebind = [this, rows, bar](QWidget *row, int i) {
+        const todo::RowAt at = todo::rowAt(*rows, bar, i);
+        switch (at.part) {
+        case Part::bar:
+            return refillBulkBar(row, rows);
+        case Part::task:
+            return refillTaskRow(row, rows->tasks[at.index]);
+        case Part::content:
+            return refillContentRow(row, rows->content[at.index]);
+        case Part::social:
+            break;
+        }
+        return refillSocialRow(row, rows->social[at.index]);
+    };
+    return out;
+}
+
+QList<QWidget *> TodoScreen::bulkButtons(const std::shared_ptr<const todo::ListRows> &rows)
+{
+    QPointer<TodoScreen> self(this);
+    const bool allSelected = m_selection.size() == rows->tasks.size();
+    // Every task's id is gathered on the tap only: the bar is made again on each redraw.
+    auto *pick = new ui::AppButton(Text::tr(allSelected ? QStringLiteral("todo.clearSelection") : QStringLiteral("todo.selectAll")),
+                                   ui::ButtonVariant::secondary, ui::ButtonSize::sm, [self, rows, allSelected] {
+                                       if (!self)
+                                           return;
+                                       QStringList all;
+                                       if (!allSelected) {
+                                           all.reserve(rows->tasks.size());
+                                           for (const TaskItem &t : rows->tasks)
+                                               all << models::js(t.json(), QStringLiteral("id"));
+                                       }
+                                       self->setSelection(all);
+                                   });
+    pick->setObjectName(QStringLiteral("selectAll"));
+    QList<QWidget *> bar{pick};
+    if (m_selection.isEmpty())
+        return bar;
+    const qsizetype count = m_selection.size();
+    auto *approve = new ui::AppButton(
+        Text::of([count] { return i18n::tr(QStringLiteral("todo.approve")) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'); }),
+        ui::ButtonVariant::accent, ui::ButtonSize::sm, [self] {
+            if (self)
+                async::detach(self->bulk(QStringLiteral("approve")), QStringLiteral("todo"));
+        });
+    approve->setBusy(m_busy == QLatin1String("bulk"));
+    approve->setObjectName(QStringLiteral("bulkApprove"));
+    auto *reject = new ui::AppButton(Text::tr(QStringLiteral("todo.reject")), ui::ButtonVariant::danger, ui::ButtonSize::sm, [self] {
+        if (self)
+            async::detach(self->bulk(QStringLiteral("reject")), QStringLiteral("todo"));
+    });
+    reject->setObjectName(QStringLiteral("bulkReject"));
+    return bar << approve << reject;
+}
+
+QWidget *TodoScreen::bulkBar(const std::shared_ptr<const todo::ListRows> &rows)
+{
+    auto *row = new ui::HRow(bulkButtons(rows), 8, ui::CrossAxis::center, ui::MainAxis::start, true);
+    row->setObjectName(QStringLiteral("bulkBar"));
+    return row;
+}
+
+bool TodoScreen::refillBulkBar(QWidget *row, const std::shared_ptr<const todo::ListRows> &rows)
+{
+    // The bar stays the list's first row; its old buttons go as the rows of a rebuilt list
+    // went (one of them may be the button being pressed).
+    auto *bar = qobject_cast<ui::HRow *>(row);
+    if (!bar || bar->objectName() != QLatin1String("bulkBar"))
+        return false;
+    for (QWidget *old : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        bar->layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    for (QWidget *b : bulkButtons(rows)) {
+        bar->addChild(b);
+        b->show();
+    }
+    return true;
+}
+
+todo::TaskCardIn TodoScreen::taskCardIn(const TaskItem &task)
+{
+    QPointer<TodoScreen> self(this);
+    const QJsonObject json = task.json();
+    const QString id = models::js(json, QStringLiteral("id"));
+    todo::TaskCardIn in;
+    in.task = json;
+    // Without an id there is nothing to act on: no selection and no action buttons.
+    in.selectable = m_tab == QLatin1String("pending") && m_canWrite && !id.isEmpty();
+    in.selected = m_selection.contains(id);
+    in.busy = m_busy;
+    in.onToggle = [self, id] {
+        if (self)
+            self->toggle(id);
+    };
+    in.onAction = [self, id](const QString &action) {
+        if (self)
+            async::detach(self->taskAction(id, action), QStringLiteral("todo"));
+    };
+    in.onAssistant = [self, json] {
+        if (self)
+            async::detach(self->doWithClaude(json), QStringLiteral("todo"));
+    };
+    in.assistantEnabled = !m_running;
+    return in;
+}
+
+QWidget *TodoScreen::taskRow(const TaskItem &task)
+{
+    QPointer<TodoScreen> self(this);
+    const QString id = models::js(task.json(), QStringLiteral("id"));
+    todo::TaskCardIn in = taskCardIn(task);
+    if (m_running == id)
+        in.extra << todo::runningView(m_steps, &m_runningLine);
+    if (const auto it = m_results.constFind(id); it != m_results.constEnd())
+        in.extra << todo::resultView(
+            *it,
+            [] {
+                // A tab branch: the location is replaced.
+                screens::go(QStringLiteral("/assistant"));
+            },
+            [self, id] {
+                if (!self)
+                    return;
+                self->m_results.remove(id);
+                self->redraw();
+            });
+    auto *card = todo::taskCard(in);
+    card->setObjectName(id);
+    return card;
+}
+
+bool TodoScreen::refillTaskRow(QWidget *row, const TaskItem &task)
+{
+    const QString id = models::js(task.json(), QStringLiteral("id"));
+    if (m_running == id || m_results.contains(id) || !todo::refillTask(row, taskCardIn(task)))
+        return false;
+    row->setObjectName(id);
+    return true;
+}
+
+std::function<void()> TodoScreen::contentTap(const ContentItem &item)
+{
+    QPointer<TodoScreen> self(this);
+    const QString site = item.siteId().value_or(QString());
+    const QString id = models::js(item.json(), QStringLiteral("id"));
+    if (site.isEmpty() || id.isEmpty())
+        return {};
+    return [self, site, id] {
+        if (self)
+            screens::open(self, Routes::contentItem(site, id));
+    };
+}
+
+QWidget *TodoScreen::contentRow(const ContentItem &item)
+{
+    QWidget *card = todo::contentCard(item.json(), contentTap(item));
+    card->setObjectName(models::js(item.json(), QStringLiteral("id")));
+    return card;
+}
+
+bool TodoScreen::refillContentRow(QWidget *row, const ContentItem &item)
+{
+    if (!todo::refillContent(row, item.json(), contentTap(item)))
+        return false;
+    row->setObjectName(models::js(item.json(), QStringLiteral("id")));
+    return true;
+}
+
+todo::SocialCardIn TodoScreen::socialCardIn(const SocialPost &post)
+{
+    QPointer<TodoScreen> self(this);
+    const QString id = models::js(post.json(), QStringLiteral("id"));
+    todo::SocialCardIn in;
+    in.post = post.json();
+    in.canWrite = m_canWrite && !id.isEmpty();
+    in.busy = m_busy;
+    in.onAction = [self, id](const QString &action) {
+        if (self)
+            async::detach(self->socialAction(id, action), QStringLiteral("todo"));
+    };
+    return in;
+}
+
+QWidget *TodoScreen::socialRow(const SocialPost &post)
+{
+    QWidget *card = todo::socialCard(socialCardIn(post));
+    card->setObjectName(models::js(post.json(), QStringLiteral("id")));
+    return card;
+}
+
+bool TodoScreen::refillSocialRow(QWidget *row, const SocialPost &post)
+{
+    if (!todo::refillSocial(row, socialCardIn(post)))
+        return false;
+    row->setObjectName(models::js(post.json(), QStringLiteral("id")));
+    return true;
+}
+
+QCoro::Task<bool> TodoScreen::act(QString busyKey, Request request, QStringList decided)
+{
+    QPointer<TodoScreen> self(this);
+    const QString tab = m_tab;
+    // The busy key's redraw follows the change at once: it shows the list without the
+    // decided tasks, and the reload then brings the service's list.
+    return m_actions->run(std::move(busyKey), std::move(request), i18n::tr(QStringLiteral("common.done")), [self, tab, decided] {
+        if (self && self->m_tab == tab)
+            self->dropTasks(decided);
+        todo::refreshAfterChange();
+    });
+}
+
+void TodoScreen::dropTasks(const QStringList &ids)
+{
+    if (ids.isEmpty() || !m_rows)
+        return;
+    // A copy: the list shown keeps reading the rows it was given until it gets these.
+    auto rows = std::make_shared<todo::ListRows>(*m_rows);
+    if (rows->dropTasks(ids))
+        m_rows = std::move(rows);
 }
 
 QCoro::Task<> TodoScreen::taskAction(QString id, QString action)
@@ -373,9 +430,12 @@ QCoro::Task<> TodoScreen::taskAction(QString id, QString action)
     if (action == QLatin1String("defer"))
         body.insert(QStringLiteral("days"), 7);
     const QString key = id + action;
+    // An approved or rejected task is no longer pending; a deferred one stays.
+    const bool leaves = m_tab == QLatin1String("pending") && (action == QLatin1String("approve") || action == QLatin1String("reject"));
+    const QStringList decided = leaves ? QStringList{id} : QStringList{};
     // Built outside the co_await: g++ 12 frees temporaries of a co_await expression twice.
     const Request request = [id, action, body] { return api::taskAction(id, action, body); };
-    co_await act(key, request);
+    co_await act(key, request, decided);
 }
 
 QCoro::Task<> TodoScreen::socialAction(QString id, QString action)
@@ -398,8 +458,9 @@ QCoro::Task<> TodoScreen::bulk(QString action)
         co_return;
     // The selection goes only when the service accepted the request.
     const QString key = QStringLiteral("bulk");
+    const QStringList decided = m_tab == QLatin1String("pending") ? ids : QStringList{};
     const Request request = [ids, action] { return api::bulkTaskAction(ids, action); };
-    const bool accepted = co_await act(key, request);
+    const bool accepted = co_await act(key, request, decided);
     if (accepted && self)
         setSelection({});
 }

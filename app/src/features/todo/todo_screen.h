@@ -3,12 +3,16 @@
 #include "features/shared/assistant_link.h"
 #include "features/shared/busy_key.h"
 #include "features/shared/cell_body.h"
+#include "features/todo/todo_cards.h"
+#include "features/todo/todo_rows.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/app_screen.h"
 #include <QJsonValue>
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -18,7 +22,6 @@ class Slot;
 }
 namespace ui {
 class AppText;
-class LazyList;
 template <class T>
 class Segmented;
 }
@@ -48,12 +51,32 @@ public:
     const QMap<QString, assistant_link::Answer> &results() const { return m_results; }
 
 private:
+    // The data view: the list of the reply's tasks, drafts and posts, or the empty state.
     QWidget *buildList(const providers::Map &doc);
+    QWidget *emptyList() const;
+    ui::LazyList::Rows listRows(std::shared_ptr<const todo::ListRows> rows, bool bar);
+    // The bulk bar: its buttons follow the selection over `rows`' tasks.
+    QList<QWidget *> bulkButtons(const std::shared_ptr<const todo::ListRows> &rows);
+    QWidget *bulkBar(const std::shared_ptr<const todo::ListRows> &rows);
+    bool refillBulkBar(QWidget *row, const std::shared_ptr<const todo::ListRows> &rows);
+    // A task's card without the assistant's views, which only a card built anew shows.
+    todo::TaskCardIn taskCardIn(const TaskItem &task);
+    QWidget *taskRow(const TaskItem &task);
+    bool refillTaskRow(QWidget *row, const TaskItem &task);
+    QWidget *contentRow(const ContentItem &item);
+    bool refillContentRow(QWidget *row, const ContentItem &item);
+    std::function<void()> contentTap(const ContentItem &item);
+    todo::SocialCardIn socialCardIn(const SocialPost &post);
+    QWidget *socialRow(const SocialPost &post);
+    bool refillSocialRow(QWidget *row, const SocialPost &post);
+
     void showTab();
     void toggle(const QString &id);
     void setSelection(QStringList selection);
     using Request = std::function<QCoro::Task<QJsonValue>()>;
-    QCoro::Task<bool> act(QString busyKey, Request request);
+    // `decided`: the tasks the action takes out of the list shown when it goes through.
+    QCoro::Task<bool> act(QString busyKey, Request request, QStringList decided = {});
+    void dropTasks(const QStringList &ids);
     void redraw();
     void assistantChanged(const assistant_link::Progress &state);
 
@@ -72,6 +95,10 @@ private:
     QStringList m_steps;
     QPointer<ui::AppText> m_runningLine;
     QPointer<ui::LazyList> m_list;
+    // The rows of the reply shown, less the tasks decided since it came.
+    std::shared_ptr<const todo::ListRows> m_rows;
+    // Set while the view is built again from the same reply.
+    bool m_redrawing = false;
     ui::Segmented<QString> *m_tabs = nullptr;
     screens::Slot *m_bodySlot;
     screens::CellBody<providers::Map> *m_body = nullptr;
