@@ -135,4 +135,12 @@ protected:
 };
 } // namespace
 
-void RegisterSecureStoragePlugin(engine::PluginRegistrar *registrar) { new SecureStoragePlugin(registrar); }
+void RegisterSecureStoragePlugin(engine::PluginRegistrar *registrar)
+{
+    new SecureStoragePlugin(registrar);
+    // The keychain's first job loads its library and opens the session with the service,
+    // tens of milliseconds; done now, on its thread, the module's first read (the stored
+    // session, as it starts) finds both ready. The entry read is one nothing writes: finding
+    // nothing asks the user for nothing, and what it says is not looked at.
+    (void)run(makeJob<QKeychain::ReadPasswordJob>(QStringLiteral("quillmor.warm-up")));
+}
