@@ -17,6 +17,7 @@
 #include "desktop/desktop_bridge.h"
 #include "desktop/update_card.h"
 #include "main_startup.h"
+#include "ui/fonts.h"
 #include <engine/engine.h>
 #include <engine/view.h>
 #include <QCoreApplication>
@@ -134,6 +135,9 @@ extern "C" __attribute__((visibility("default"))) int quillmor_app_entry(engine:
 {
     qm::EngineContext::set(engine);
     qm::logging::showAreaLinesPlain();
+    // Meanwhile the window, preferences and translations come first; the root view's first
+    // widget waits for whatever of the fonts is left.
+    qm::ui::fonts::preload();
     qm::async::detach(qm::main::main(), QStringLiteral("app"));
     return 0;
 }

@@ -4,9 +4,11 @@
 #include <QDebug>
 #include <QFile>
 #include <QFontDatabase>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <future>
 #include <cmath>
 
 namespace qm::ui::fonts {
@@ -34,37 +36,88 @@ QFont::Weight qtWeight(int css)
 {
     return static_cast<QFont::Weight>(std::clamp(css, 100, 900));
 }
-} // namespace
 
-bool load(const QString &assetsDir)
-{
-    State &s = state();
-    if (s.loaded)
-        return true;
-    if (assetsDir.isEmpty()) {
-        // The program's own folder is tried once; a failure is logged once.
-        if (s.triedDefault || assets::path(QString()) == QLatin1String("/"))
-            return false;
-        s.triedDefault = true;
-    }
-    const QString dir = (assetsDir.isEmpty() ? assets::path(QStringLiteral("fonts")) : assetsDir + QStringLiteral("/fonts")) + QLatin1Char('/');
+// What registering the files gave: whether all of them loaded, and the mono family's name.
+struct FontFiles {
     bool ok = true;
+    QString mono;
+};
+
+// From any thread: the font database is thread-safe.
+FontFiles registerFontFiles(const QString &dir)
+{
+    FontFiles out;
     for (const char *name : kFiles) {
         const QString path = dir + QLatin1String(name);
         const int id = QFontDatabase::addApplicationFont(path);
         if (id < 0) {
             logging::warning(lcUi()) << "[ui] font not loaded:" << path;
-            ok = false;
+            out.ok = false;
             continue;
         }
         if (QByteArray(name).startsWith("GeistMono-Medium")) {
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty())
-                s.mono = families.first();
+                out.mono = families.first();
         }
     }
-    s.loaded = ok;
-    return ok;
+    return out;
+}
+
+std::future<FontFiles> &fontsPending()
+{
+    static std::future<FontFiles> loading;
+    return loading;
+}
+
+// The folder of the files, or empty when the program's own folder was tried already.
+QString fontsFolder(const QString &assetsDir)
+{
+    State &s = state();
+    if (!assetsDir.isEmpty())
+        return assetsDir + QStringLiteral("/fonts/");
+    // The program's own folder is tried once; a failure is logged once.
+    if (s.triedDefault || assets::path(QString()) == QLatin1String("/"))
+        return {};
+    s.triedDefault = true;
+    return assets::path(QStringLiteral("fonts")) + QLatin1Char('/');
+}
+
+bool finishFontLoad(const FontFiles &r)
+{
+    State &s = state();
+    if (!r.mono.isEmpty())
+        s.mono = r.mono;
+    s.loaded = r.ok;
+    return r.ok;
+}
+} // namespace
+
+void preload()
+{
+    if (state().loaded || fontsPending().valid())
+        return;
+    const QString dir = fontsFolder(QString());
+    if (dir.isEmpty())
+        return;
+    fontsPending() = std::async(std::launch::async, [dir] { return registerFontFiles(dir); });
+    // Not left running into the application's teardown when nothing asked for the fonts.
+    qAddPostRoutine([] {
+        if (fontsPending().valid())
+            fontsPending().wait();
+    });
+}
+
+bool load(const QString &assetsDir)
+{
+    if (state().loaded)
+        return true;
+    if (fontsPending().valid())
+        return finishFontLoad(fontsPending().get());
+    const QString dir = fontsFolder(assetsDir);
+    if (dir.isEmpty())
+        return false;
+    return finishFontLoad(registerFontFiles(dir));
 }
 
 bool loaded() { return state().loaded; }

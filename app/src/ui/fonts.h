@@ -10,6 +10,9 @@ namespace qm::ui::fonts {
 // False when a file is missing or cannot be read.
 bool load(const QString &assetsDir = QString());
 bool loaded();
+// Starts registering the program's own fonts on a thread of their own, so that the first
+// page's load() finds them (mostly) there; load() waits for what is left. Once, early.
+void preload();
 
 QString sansFamily();   // "Geist"
 QString monoFamily();   // "Geist Mono" as the font names itself

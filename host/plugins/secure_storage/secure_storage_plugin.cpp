@@ -1,11 +1,10 @@
 #include "secure_storage_plugin.h"
 #include <engine/plugin_base.h>
 #include <QCoreApplication>
-#include <QCoro/QCoroFuture>
-#include <QFuture>
-#include <QPromise>
+#include <QEvent>
 #include <QThread>
 #include <qt6keychain/keychain.h>
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -58,28 +57,82 @@ QObject *keychainThread()
     return context;
 }
 
-// Makes the job on the keychain's thread, runs it there and hands back what it said.
-QFuture<Outcome> run(std::function<QKeychain::Job *()> make)
+// Makes the job on the keychain's thread, runs it there and gives what it said to `done`
+// (when there is one), there.
+void run(std::function<QKeychain::Job *()> make, std::function<void(Outcome)> done = {})
 {
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    promise->start();
-    QFuture<Outcome> future = promise->future();
-    QMetaObject::invokeMethod(keychainThread(), [promise, make = std::move(make)] {
+    QMetaObject::invokeMethod(keychainThread(), [make = std::move(make), done = std::move(done)] {
         QKeychain::Job *job = make();
         job->setAutoDelete(false);
         job->setInsecureFallback(false);
-        QObject::connect(job, &QKeychain::Job::finished, job, [promise, job] {
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
             Outcome o{job->error(), job->errorString(), {}};
             if (const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job))
                 o.text = read->textData();
-            promise->addResult(std::move(o));
-            promise->finish();
+            if (done)
+                done(std::move(o));
             job->deleteLater();
         });
         job->start();
     });
-    return future;
 }
+
+// A job's outcome on its way to the coroutine that waits for it on the UI thread.
+struct Pending {
+    Outcome outcome; // written on the keychain's thread before the hand-over
+    std::coroutine_handle<> waiting;
+};
+
+class ResumeEvent final : public QEvent {
+public:
+    explicit ResumeEvent(std::shared_ptr<Pending> pending) : QEvent(kind()), pending(std::move(pending)) {}
+    static QEvent::Type kind()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    std::shared_ptr<Pending> pending;
+};
+
+// Lives on the UI thread, where the coroutines wait.
+class Resumer final : public QObject {
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() != ResumeEvent::kind())
+            return;
+        static_cast<ResumeEvent *>(event)->pending->waiting.resume();
+    }
+};
+
+Resumer *resumer()
+{
+    static Resumer *const object = new Resumer; // first made at registration, on the UI thread
+    return object;
+}
+
+// Awaits a job's outcome. The waiting coroutine goes on ahead of the work queued on the UI
+// thread already: at start-up that is the layout and the first paint of the whole first
+// page, and the stored session's answer decides which page that is and what it loads.
+class Answer {
+public:
+    explicit Answer(std::function<QKeychain::Job *()> make) : m_make(std::move(make)) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_pending->waiting = waiting;
+        run(std::move(m_make), [pending = m_pending](Outcome o) {
+            pending->outcome = std::move(o);
+            QCoreApplication::postEvent(resumer(), new ResumeEvent(pending), Qt::HighEventPriority);
+        });
+    }
+    Outcome await_resume() { return std::move(m_pending->outcome); }
+
+private:
+    std::function<QKeychain::Job *()> m_make;
+    std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();
+};
 
 template <class JobT>
 std::function<QKeychain::Job *()> makeJob(const QString &key, std::function<void(JobT *)> set = {})
@@ -106,8 +159,8 @@ protected:
         if (method == QLatin1String("read") || method == QLatin1String("containsKey")) {
             // Made before the co_await: g++ 12 destroys some temporaries of a co_await
             // expression twice.
-            QFuture<Outcome> pending = run(makeJob<QKeychain::ReadPasswordJob>(key));
-            const Outcome o = co_await pending;
+            Answer answer(makeJob<QKeychain::ReadPasswordJob>(key));
+            const Outcome o = co_await answer;
             if (o.error == QKeychain::EntryNotFound)
                 co_return method == QLatin1String("read") ? QVariant() : QVariant(false);
             if (o.error != QKeychain::NoError)
@@ -116,16 +169,16 @@ protected:
         }
         if (method == QLatin1String("write")) {
             const QString value = args.value(QStringLiteral("value")).toString();
-            QFuture<Outcome> pending =
-                run(makeJob<QKeychain::WritePasswordJob>(key, [value](QKeychain::WritePasswordJob *job) { job->setTextData(value); }));
-            const Outcome o = co_await pending;
+            Answer answer(
+                makeJob<QKeychain::WritePasswordJob>(key, [value](QKeychain::WritePasswordJob *job) { job->setTextData(value); }));
+            const Outcome o = co_await answer;
             if (o.error != QKeychain::NoError)
                 fail(o);
             co_return QVariant();
         }
         if (method == QLatin1String("delete")) {
-            QFuture<Outcome> pending = run(makeJob<QKeychain::DeletePasswordJob>(key));
-            const Outcome o = co_await pending;
+            Answer answer(makeJob<QKeychain::DeletePasswordJob>(key));
+            const Outcome o = co_await answer;
             if (o.error != QKeychain::NoError && o.error != QKeychain::EntryNotFound)
                 fail(o);
             co_return QVariant();
@@ -135,4 +188,13 @@ protected:
 };
 } // namespace
 
-void RegisterSecureStoragePlugin(engine::PluginRegistrar *registrar) { new SecureStoragePlugin(registrar); }
+void RegisterSecureStoragePlugin(engine::PluginRegistrar *registrar)
+{
+    new SecureStoragePlugin(registrar);
+    resumer();
+    // The keychain's first job loads its library and opens the session with the service,
+    // tens of milliseconds; done now, on its thread, the module's first read (the stored
+    // session, as it starts) finds both ready. The entry read is one nothing writes: finding
+    // nothing asks the user for nothing, and what it says is not looked at.
+    run(makeJob<QKeychain::ReadPasswordJob>(QStringLiteral("quillmor.warm-up")));
+}
