@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -95,6 +96,14 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// "min / median / max" of the runs, each with `decimals`.
+std::string spread(std::vector<double> v, int decimals = 1)
+{
+    std::sort(v.begin(), v.end());
+    const auto f = [decimals](double x) { return QString::number(x, 'f', decimals); };
+    return QStringLiteral("%1 / %2 / %3").arg(f(v.front()), f(median(v)), f(v.back())).toStdString();
 }
 
 // The program's home and XDG folders in `h`.
@@ -324,15 +333,22 @@ void signedIn(const QDir &bin, const QString &bare, const QProcessEnvironment &s
         anon.push_back(o.anonKiB / 1024.0);
         onAssistant.push_back(idleShare(program, stored, 5, assistant));
     }
-    std::printf("idle: signed in on the overview, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% "
+    // Each figure as min / median / max of the runs.
+    std::vector<double> ratio, anonRatio;
+    for (size_t i = 0; i < rss.size(); ++i) {
+        ratio.push_back(rss[i] / baseRss[i]);
+        anonRatio.push_back(anon[i] / baseAnon[i]);
+    }
+    std::printf("idle: signed in on the overview, share of one core over 5 s  quillmor %s %%, bare Qt window %s %% "
                 "(aim: none)\n",
-                median(onOverview), median(base));
-    std::printf("idle: signed in on the assistant page, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% "
+                spread(onOverview).c_str(), spread(base).c_str());
+    std::printf("idle: signed in on the assistant page, share of one core over 5 s  quillmor %s %%, bare Qt window %s %% "
                 "(aim <= 0.5 %%)\n",
-                median(onAssistant), median(base));
-    std::printf("memory: signed in on the overview, resident  quillmor %6.1f MB, bare Qt window %6.1f MB, ratio %.2f (aim <= 1.6); "
-                "anonymous %5.1f MB against %5.1f MB\n",
-                median(rss), median(baseRss), median(rss) / median(baseRss), median(anon), median(baseAnon));
+                spread(onAssistant).c_str(), spread(base).c_str());
+    std::printf("memory: signed in on the overview, resident  quillmor %s MB, bare Qt window %s MB, ratio %s (aim <= 1.6); "
+                "anonymous %s MB against %s MB, ratio %s\n",
+                spread(rss).c_str(), spread(baseRss).c_str(), spread(ratio, 2).c_str(), spread(anon).c_str(),
+                spread(baseAnon).c_str(), spread(anonRatio, 2).c_str());
     std::fflush(stdout);
 }
 
@@ -347,8 +363,8 @@ void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironme
         base.push_back(idleShare(bare, env, 5));
         ours.push_back(idleShare(bin.filePath(QStringLiteral("quillmor")), env, 5));
     }
-    std::printf("idle: welcome page, share of one core over 5 s  quillmor %5.1f %%, bare Qt window %5.1f %% (aim <= 2 %%)\n",
-                median(ours), median(base));
+    std::printf("idle: welcome page, share of one core over 5 s  quillmor %s %%, bare Qt window %s %% (aim <= 2 %%)\n",
+                spread(ours).c_str(), spread(base).c_str());
     std::fflush(stdout);
     ours.clear();
     base.clear();
@@ -356,9 +372,9 @@ void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironme
         base.push_back(idleShare(bare, env, 5, {.shown = Shown::hiddenToTray}));
         ours.push_back(idleShare(bin.filePath(QStringLiteral("quillmor")), env, 5, {.shown = Shown::hiddenToTray}));
     }
-    std::printf("idle: hidden to the tray from the welcome page, share of one core over 5 s  quillmor %5.1f %%, "
-                "bare Qt window %5.1f %% (aim: none)\n",
-                median(ours), median(base));
+    std::printf("idle: hidden to the tray from the welcome page, share of one core over 5 s  quillmor %s %%, "
+                "bare Qt window %s %% (aim: none)\n",
+                spread(ours).c_str(), spread(base).c_str());
     std::fflush(stdout);
 }
 

@@ -48,6 +48,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(x.geometry(*window).size(), QSize(1360, 860), 5000);
         QCOMPARE(x.minimumSize(*window), std::optional<QSize>(QSize(980, 640)));
 
+        // The icon, set after the first frame, offers the window system the small sizes only.
+        const QList<QSize> iconSizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+        QTRY_COMPARE_WITH_TIMEOUT(x.iconSizes(*window), iconSizes, 10000);
+
         // With close prevention on, a close request only reaches the module, which hides the
         // window in the tray (its icon is set up after the first frame) and keeps running.
         QVERIFY2(qmtest::spinUntil([&] { return x.trayIcon(QStringLiteral("Quillmor")).has_value(); }, 10000), qPrintable(run.log()));

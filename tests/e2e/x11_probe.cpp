@@ -173,6 +173,27 @@ std::optional<QSize> X11Probe::minimumSize(xcb_window_t window)
     return size;
 }
 
+QList<QSize> X11Probe::iconSizes(xcb_window_t window)
+{
+    // CARDINAL[]: width, height, then width * height pixels, for each image.
+    auto *reply = xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1u << 24), nullptr);
+    QList<QSize> sizes;
+    if (reply) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        const qint64 n = xcb_get_property_value_length(reply) / 4;
+        for (qint64 i = 0; i + 2 <= n;) {
+            const QSize s(int(v[i]), int(v[i + 1]));
+            i += 2 + qint64(s.width()) * s.height();
+            if (s.isEmpty() || i > n)
+                break;
+            sizes << s;
+        }
+    }
+    std::free(reply);
+    return sizes;
+}
+
 void X11Probe::requestClose(xcb_window_t window)
 {
     xcb_client_message_event_t event{};

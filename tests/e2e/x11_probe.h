@@ -1,5 +1,6 @@
 #pragma once
 // What a whole-program test needs to see of X11 windows, read straight from the server.
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -30,6 +31,8 @@ public:
     bool hasInputFocus(xcb_window_t window);
     QRect geometry(xcb_window_t window);
     std::optional<QSize> minimumSize(xcb_window_t window);
+    // The sizes of the images in the window's icon (_NET_WM_ICON), in their order there.
+    QList<QSize> iconSizes(xcb_window_t window);
     // Resizes the window from outside, as a window manager would; with none running, the
     // size hints (the program's minimum size) bind nobody but a window manager.
     void resize(xcb_window_t window, QSize size);

@@ -23,8 +23,17 @@ private slots:
         QVERIFY(tile.green() > 200 && tile.blue() < 140);
         const QColor ink = mark.pixelColor(int(512 * 0.46 - 512 * 0.235), int(512 * 0.46));
         QVERIFY2(ink.lightness() < 60, qPrintable(ink.name()));
+        // As the kit paints it: read at the size asked for and cut to its rounded square.
         assets::setRoot(dir());
-        QCOMPARE(brand::markImage().size(), QSize(512, 512));
+        for (int px : {28, 64}) {
+            const QImage cut = brand::cutMark(px);
+            QCOMPARE(cut.size(), QSize(px, px));
+            QCOMPARE(cut.pixelColor(0, 0).alpha(), 0);
+            QCOMPARE(cut.pixelColor(px - 1, px - 1).alpha(), 0);
+            const QColor cutTile = cut.pixelColor(px / 8, px * 5 / 8);
+            QVERIFY2(cutTile.alpha() == 255 && cutTile.green() > 200 && cutTile.blue() < 140, qPrintable(cutTile.name()));
+        }
+        QVERIFY(brand::cutMark(0).isNull());
     }
 
     void trayIconHoldsFourSizesWithTransparentCorners()

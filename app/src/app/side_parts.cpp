@@ -9,8 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
+#include <cmath>
 
 namespace qm {
 
@@ -215,12 +215,10 @@ void OrgHeader::paintEvent(QPaintEvent *)
         p.fillRect(rect().adjusted(0, 0, 0, -1), ColorAlpha::op(t.text, 0.035));
     p.fillRect(QRectF(0, height() - 1, width(), 1), t.line);
     const QRectF mark(14, (height() - 28) / 2.0, 28, 28);
-    QPainterPath clip;
-    clip.addRoundedRect(mark, 0.24 * 28, 0.24 * 28);
-    p.save();
-    p.setClipPath(clip);
-    p.drawImage(mark, ui::brand::markImage());
-    p.restore();
+    const qreal dpr = devicePixelRatioF();
+    QImage markImage = ui::brand::cutMark(int(std::ceil(28 * dpr)));
+    markImage.setDevicePixelRatio(dpr);
+    p.drawImage(mark, markImage);
     const qreal x = mark.right() + 10;
     const qreal w = width() - x - 36;
     elidedText(p, QRectF(x, 12, w, 19), m_label, ui::fonts::sans(13.5, ui::TextWeight::bold), t.text);

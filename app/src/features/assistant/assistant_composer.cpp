@@ -11,7 +11,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -178,6 +182,35 @@ void ComposerEdit::fit()
         setFixedHeight(h);
 }
 
+void ComposerEdit::setPlaceholder(const QString &text)
+{
+    m_placeholder = text;
+    m_placeholderText = QStaticText(text);
+    m_placeholderText.setTextFormat(Qt::PlainText);
+    m_placeholderText.setPerformanceHint(QStaticText::AggressiveCaching);
+    setAccessibleName(text);
+    viewport()->update();
+}
+
+void ComposerEdit::paintEvent(QPaintEvent *e)
+{
+    QPlainTextEdit::paintEvent(e);
+    const QTextBlock first = document()->firstBlock();
+    if (m_placeholder.isEmpty() || !document()->isEmpty() || (first.layout() && !first.layout()->preeditAreaText().isEmpty()))
+        return;
+    // Where and how the stock placeholder stands: the viewport inside the document's margin,
+    // wrapped at its width, in the palette's placeholder colour.
+    const int margin = int(document()->documentMargin());
+    const QRect box = viewport()->rect().adjusted(margin, margin, 0, 0);
+    if (m_placeholderText.textWidth() != box.width())
+        m_placeholderText.setTextWidth(box.width());
+    QPainter p(viewport());
+    p.setClipRect(e->rect());
+    p.setFont(font());
+    p.setPen(palette().placeholderText().color());
+    p.drawStaticText(box.topLeft(), m_placeholderText);
+}
+
 void ComposerEdit::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -339,8 +372,7 @@ Composer::Composer(ui::TextController *input, Actions actions, QWidget *parent)
 
     m_edit = new ComposerEdit;
     m_edit->setPlainText(m_input->text());
-    m_edit->setPlaceholderText(i18n::tr(QStringLiteral("assistant.placeholder")));
-    m_edit->setAccessibleName(m_edit->placeholderText());
+    m_edit->setPlaceholder(i18n::tr(QStringLiteral("assistant.placeholder")));
     m_edit->onSend = [this] {
         if (m_actions.send)
             m_actions.send();
@@ -411,8 +443,7 @@ void Composer::showState(const AssistantState &s, bool wide)
 
 void Composer::languageChanged()
 {
-    m_edit->setPlaceholderText(i18n::tr(QStringLiteral("assistant.placeholder")));
-    m_edit->setAccessibleName(m_edit->placeholderText());
+    m_edit->setPlaceholder(i18n::tr(QStringLiteral("assistant.placeholder")));
     if (m_last)
         rebuildPickers(*m_last);
 }

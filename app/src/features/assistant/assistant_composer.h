@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStaticText>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -79,13 +80,20 @@ public:
     void setWide(bool wide) { m_wide = wide; }
     std::function<void()> onSend;
     int lineCount() const;
+    // The grey hint while the field is empty, painted as the stock one is but laid out once:
+    // the stock one lays out its text on every paint, and the cursor's blink repaints.
+    void setPlaceholder(const QString &text);
+    const QString &placeholder() const { return m_placeholder; }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void fit();
     bool m_wide = true;
+    QString m_placeholder;
+    QStaticText m_placeholderText;
 };
 
 // The round button at the right of the field: send (white arrow on the primary colour) or,

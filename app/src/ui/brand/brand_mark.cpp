@@ -2,6 +2,7 @@
 #include "ui/assets.h"
 #include "ui/blur.h"
 #include "ui/glow_layer.h"
+#include <QHash>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
@@ -53,24 +54,41 @@ void paintMark(QPainter &p, const QRectF &r)
     p.restore();
 }
 
-const QImage &markImage()
+QImage cutMark(int px)
 {
-    static QImage image;
-    static bool tried = false;
-    if (!tried || image.isNull()) {
-        tried = true;
+    static QHash<int, QImage> cut;
+    if (px <= 0)
+        return {};
+    if (const auto it = cut.constFind(px); it != cut.constEnd())
+        return *it;
+    QImage scaled;
+    {
         // Read as the PNG it is: left to guess, the reader loads every image-format plugin
         // of the system to ask each whether it reads PNG, before the mark's first frame.
         QImageReader reader(assets::path(QStringLiteral("brand/brand-mark.png")), "png");
         reader.setAutoDetectImageFormat(false);
-        image = reader.read();
-        if (image.isNull()) {
-            image = QImage(256, 256, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
+        QImage source = reader.read();
+        if (source.isNull()) {
+            source = QImage(256, 256, QImage::Format_ARGB32_Premultiplied);
+            source.fill(Qt::transparent);
+            QPainter p(&source);
             paintMark(p, QRectF(0, 0, 256, 256));
         }
+        scaled = source.scaled(px, px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    // Cut once: a mark over an animation is painted on every frame, and an antialiased clip
+    // path is the costly part of it.
+    QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, px, px), 0.24 * px, 0.24 * px);
+    p.setClipPath(clip);
+    p.drawImage(QRectF(0, 0, px, px), scaled);
+    p.end();
+    cut.insert(px, image);
     return image;
 }
 
@@ -97,7 +115,6 @@ void BrandMark::setGlow(bool glow)
 void BrandMark::resizeEvent(QResizeEvent *e)
 {
     KitWidget::resizeEvent(e);
-    m_scaled = QImage();
     updateGlow();
 }
 
@@ -119,27 +136,11 @@ void BrandMark::updateGlow()
 void BrandMark::paintEvent(QPaintEvent *)
 {
     const qreal dpr = devicePixelRatioF();
-    const int px = int(std::ceil(m_size * dpr));
-    if (m_scaled.width() != px) {
-        // Cut to its rounded square once: a mark over an animation is painted on every frame,
-        // and an antialiased clip path is the costly part of it.
-        const QImage scaled = brand::markImage().scaled(px, px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_scaled = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
-        m_scaled.fill(Qt::transparent);
-        m_scaled.setDevicePixelRatio(dpr);
-        QPainter cut(&m_scaled);
-        cut.setRenderHint(QPainter::Antialiasing);
-        cut.setRenderHint(QPainter::SmoothPixmapTransform);
-        const qreal side = px / dpr; // the cut image is drawn into the mark's square, scaled with it
-        QPainterPath clip;
-        const qreal r = 0.24 * side;
-        clip.addRoundedRect(QRectF(0, 0, side, side), r, r);
-        cut.setClipPath(clip);
-        cut.drawImage(QRectF(0, 0, side, side), scaled);
-    }
+    QImage mark = brand::cutMark(int(std::ceil(m_size * dpr)));
+    mark.setDevicePixelRatio(dpr);
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(0, 0, m_size, m_size), m_scaled);
+    p.drawImage(QRectF(0, 0, m_size, m_size), mark);
 }
 
 } // namespace qm::ui

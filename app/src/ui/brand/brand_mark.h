@@ -12,8 +12,10 @@ namespace brand {
 // Draws the app mark into a square: the lime gradient tile with the quill "Q". The asset
 // files are painted with it, and it stands in when the asset cannot be read.
 void paintMark(QPainter &p, const QRectF &square);
-// The mark's image from "brand/brand-mark.png", else painted.
-const QImage &markImage();
+// The mark `px` device pixels wide, from "brand/brand-mark.png" (else painted), cut to its
+// rounded square (radius 0.24 of the side). Kept per size: the 512 px file itself is read
+// again for a new size rather than kept for the whole run.
+QImage cutMark(int px);
 } // namespace brand
 
 // The app mark: the image at `size`, rounded by 0.24 × size, with a lime glow below it.
@@ -37,7 +39,6 @@ private:
     qreal m_size;
     bool m_glow = true;
     GlowLayer *m_layer = nullptr;
-    QImage m_scaled;
 };
 
 } // namespace qm::ui

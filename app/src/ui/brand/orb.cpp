@@ -124,7 +124,8 @@ void Orb::makeLayers()
         const qreal dpr = devicePixelRatioF();
         const int px = int(std::ceil(m_size * dpr));
         const AppTheme &t = th();
-        m_base = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
+        // Opaque, so that drawing it is a copy of its rows.
+        m_base = QImage(px, px, QImage::Format_RGB32);
         m_base.setDevicePixelRatio(dpr);
         m_base.fill(kit().pageBg);
         QPainter p(&m_base);
