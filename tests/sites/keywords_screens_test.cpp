@@ -432,7 +432,7 @@ private Q_SLOTS:
     {
         auto *screen = openKeywords();
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("sanal pos")));
-        for (auto *tap : screen->findChildren<qm::screens::Tappable *>())
+        for (auto *tap : screen->findChildren<qm::ui::Tappable *>())
             if (tap->accessibleText() == QLatin1String("sanal pos"))
                 tap->accessiblePress();
         QTRY_VERIFY(!fx.opened.isEmpty());

@@ -13,12 +13,10 @@
 
 namespace qm {
 
-namespace screens {
-class Slot;
-}
 namespace ui {
 class AppText;
 class LazyList;
+class Slot;
 template <class T>
 class Segmented;
 }
@@ -73,7 +71,7 @@ private:
     QPointer<ui::AppText> m_runningLine;
     QPointer<ui::LazyList> m_list;
     ui::Segmented<QString> *m_tabs = nullptr;
-    screens::Slot *m_bodySlot;
+    ui::Slot *m_bodySlot;
     screens::CellBody<providers::Map> *m_body = nullptr;
 };
 
