@@ -22,6 +22,18 @@ QList<int> indices(const LazyGrid *grid)
     return out;
 }
 
+// Tile i: a label 100 tall showing i; `built` counts the tiles built.
+std::function<QWidget *(int)> countedGridTiles(int &built)
+{
+    return [&built](int i) {
+        ++built;
+        auto *tile = new QLabel(QString::number(i));
+        tile->setProperty("index", i);
+        tile->setFixedHeight(100);
+        return tile;
+    };
+}
+
 // A grid of 500 tiles 100 tall in a page 1200 × 600.
 struct GridInArea {
     QScrollArea area;
@@ -73,13 +85,7 @@ private Q_SLOTS:
     {
         GridInArea area;
         int built = 0;
-        const auto build = [&built](int i) {
-            ++built;
-            auto *tile = new QLabel(QString::number(i));
-            tile->setProperty("index", i);
-            tile->setFixedHeight(100);
-            return tile;
-        };
+        const auto build = countedGridTiles(built);
         auto *grid = new LazyGrid({.minTileWidth = 360, .maxColumns = 3, .gap = 12}, {.count = 500, .build = build});
         QVERIFY(area.show(grid));
         QCOMPARE(grid->height(), 167 * 100 + 166 * 12);
@@ -112,13 +118,7 @@ private Q_SLOTS:
     {
         GridInArea area;
         int built = 0;
-        const auto build = [&built](int i) {
-            ++built;
-            auto *tile = new QLabel(QString::number(i));
-            tile->setProperty("index", i);
-            tile->setFixedHeight(100);
-            return tile;
-        };
+        const auto build = countedGridTiles(built);
         const auto rebind = [](QWidget *tile, int i) {
             auto *label = qobject_cast<QLabel *>(tile);
             if (!label || i == 7)
