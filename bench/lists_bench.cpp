@@ -412,7 +412,7 @@ Side ours(const QString &list, const QJsonValue &doc)
         // The grid on screen with `n` cards and its first card shown (a replaced grid waits
         // hidden for its deletion).
         const auto showsGrid = [](QWidget *page, qsizetype n) {
-            for (const auto *grid : page->findChildren<qm::screens::LazyGrid *>()) {
+            for (const auto *grid : page->findChildren<qm::ui::LazyGrid *>()) {
                 if (grid->count() != n || !grid->isVisibleTo(page->window()))
                     continue;
                 const auto cards = grid->builtTiles();
@@ -457,7 +457,7 @@ Side ours(const QString &list, const QJsonValue &doc)
         const QString first = qm::keyword_rows::visibleRows(rows, QString()).first().keyword();
         const QString firstKept = qm::keyword_rows::visibleRows(rows, kKeywordQuery).first().keyword();
         const auto showsKeyword = [](QWidget *page, const QString &text) {
-            for (auto *t : page->findChildren<qm::screens::Tappable *>())
+            for (auto *t : page->findChildren<qm::ui::Tappable *>())
                 if (t->accessibleText() == text && shownIn(page->window(), t))
                     return true;
             return false;

@@ -332,7 +332,7 @@ int main(int argc, char **argv)
     plain.token = qm::AuthStore::instance().value().token.value_or(QString());
 
     const auto listShows = [](QWidget *page) {
-        const auto *grid = page->findChild<qm::screens::LazyGrid *>();
+        const auto *grid = page->findChild<qm::ui::LazyGrid *>();
         const auto cards = page->findChildren<qm::sites::SiteCard *>();
         return grid && grid->count() == kSites && !cards.isEmpty() && visibleIn(page, cards.first());
     };

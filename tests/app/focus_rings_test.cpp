@@ -139,7 +139,7 @@ private Q_SLOTS:
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(8, 8, 8, 8);
         boxLayout->addWidget(new ui::IconView(ui::Icon("tune"), 22, &AppTheme::textMuted));
-        auto *icon = new screens::Tappable(box, ui::Text("Push settings"), [] {});
+        auto *icon = new ui::Tappable(box, ui::Text("Push settings"), [] {});
         // A caption drawn as a button, its ring standing beside it.
         auto *caption = new ui::AppText(ui::Text("Check"), ui::TextVariant::caption);
         caption->setFocusPolicy(Qt::StrongFocus);

@@ -335,7 +335,8 @@ private Q_SLOTS:
         QTest::newRow("fields of the wrong kind")
             << R"({"messages":"x","model":5,"engine":"SERVER"})" << 0 << "" << "claude";
         QTest::newRow("non-map messages dropped")
-            << R"({"messages":[{"role":"user","content":"a"},3,"b",{"role":"assistant","content":"c","meta":"m","error":"yes"}],"model":"quill-fast","engine":"server"})"
+            << R"({"messages":[{"role":"user","content":"a"},3,"b",)"
+               R"({"role":"assistant","content":"c","meta":"m","error":"yes"}],"model":"quill-fast","engine":"server"})"
             << 2 << "quill-fast" << "server";
         QTest::newRow("no engine") << R"({"messages":[],"model":"quill-fast"})" << 0 << "quill-fast" << "claude";
     }

@@ -660,7 +660,8 @@ private Q_SLOTS:
             qmtest::wait(qm::session::switchOrg(QStringLiteral("org_bosphorus")));
             fx.screen.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
             // The last question is still being answered.
-            fx.claude.setStdout({R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"mcp__quillmor__get_backlinks"},{"type":"tool_use","name":"mcp__quillmor__get_competitors"}]}})"});
+            fx.claude.setStdout({R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"mcp__quillmor__get_backlinks"},)"
+                                 R"({"type":"tool_use","name":"mcp__quillmor__get_competitors"}]}})"});
             fx.claude.setHang(true);
             for (int width : {1360, 860}) {
                 open({width, 860});

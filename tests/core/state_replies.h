@@ -33,8 +33,8 @@ public:
 
     int count() const { return int(m_calls.size()); }
     const QString &key(int i) const { return m_calls.at(i)->key; }
-    void answer(int i, T value) { settle(i, std::move(value), nullptr); }
-    void fail(int i, std::exception_ptr error) { settle(i, std::nullopt, std::move(error)); }
+    void answer(int i, T value) { resolve(i, std::move(value), nullptr); }
+    void fail(int i, std::exception_ptr error) { resolve(i, std::nullopt, std::move(error)); }
     // Ends the calls still waiting with an error, so that no build's frame is left suspended
     // (a test's container is gone by then: the builds end without storing anything).
     void clear()
@@ -43,7 +43,7 @@ public:
         m_calls.clear();
         for (const auto &call : calls)
             if (!call->answered)
-                settle(*call, std::nullopt, std::make_exception_ptr(std::runtime_error("the test ended")));
+                resolve(*call, std::nullopt, std::make_exception_ptr(std::runtime_error("the test ended")));
     }
 
 private:
@@ -63,13 +63,13 @@ private:
         co_return *call->value;
     }
 
-    void settle(int i, std::optional<T> value, std::exception_ptr error)
+    void resolve(int i, std::optional<T> value, std::exception_ptr error)
     {
         auto call = m_calls.at(i);
-        settle(*call, std::move(value), std::move(error));
+        resolve(*call, std::move(value), std::move(error));
     }
 
-    static void settle(Call &call, std::optional<T> value, std::exception_ptr error)
+    static void resolve(Call &call, std::optional<T> value, std::exception_ptr error)
     {
         if (call.answered)
             return;

@@ -1,4 +1,5 @@
 #include "atspi_client.h"
+#include "task_wait.h"
 #include <QDBusArgument>
 #include <QDBusInterface>
 #include <QDBusMessage>
@@ -142,6 +143,20 @@ QList<Node> Client::walk(const Ref &root, int maxNodes)
     };
     visit(root, 0);
     return out;
+}
+
+std::optional<Node> Client::waitFor(const Ref &root, const std::function<bool(const Node &)> &is, int timeoutMs)
+{
+    std::optional<Node> found;
+    static_cast<void>(qmtest::spinUntil(
+        [&] {
+            for (const Node &n : walk(root))
+                if (is(n))
+                    return (found = n).has_value();
+            return false;
+        },
+        timeoutMs));
+    return found;
 }
 
 bool Client::press(const Node &node)

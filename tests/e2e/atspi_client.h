@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace atspi {
@@ -68,6 +69,8 @@ public:
     std::optional<Ref> application(const QString &name);
     // Depth-first, skipping what is not showing (and its subtree).
     QList<Node> walk(const Ref &root, int maxNodes = 20000);
+    // The first shown object below `root` that `is`, once there is one; none after `timeoutMs`.
+    std::optional<Node> waitFor(const Ref &root, const std::function<bool(const Node &)> &is, int timeoutMs);
     bool press(const Node &node);
     // One object as `walk` reads it (without its children); with `skipHidden`, only the
     // state of one that is not showing.

@@ -51,16 +51,7 @@ class OrgSwitchE2ETest : public E2ETest {
 
     std::optional<atspi::Node> find(const std::function<bool(const atspi::Node &)> &is, int timeoutMs = 15000)
     {
-        std::optional<atspi::Node> found;
-        static_cast<void>(qmtest::spinUntil(
-            [&] {
-                for (const atspi::Node &n : m_bus.walk(*m_app))
-                    if (is(n))
-                        return (found = n).has_value();
-                return false;
-            },
-            timeoutMs));
-        return found;
+        return m_bus.waitFor(*m_app, is, timeoutMs);
     }
 
     void typeInto(const QString &field, const QString &text)

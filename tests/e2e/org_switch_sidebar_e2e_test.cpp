@@ -45,16 +45,8 @@ class OrgSwitchSidebarE2ETest : public E2ETest {
 
     std::optional<atspi::Node> control(const QString &startingWith, int timeoutMs = 10000)
     {
-        std::optional<atspi::Node> found;
-        static_cast<void>(qmtest::spinUntil(
-            [&] {
-                for (const atspi::Node &n : m_bus.walk(*m_app))
-                    if (n.name.startsWith(startingWith) && !n.actions.isEmpty())
-                        return (found = n).has_value();
-                return false;
-            },
-            timeoutMs));
-        return found;
+        return m_bus.waitFor(*m_app, [&](const atspi::Node &n) { return n.name.startsWith(startingWith) && !n.actions.isEmpty(); },
+                             timeoutMs);
     }
 
 private Q_SLOTS:

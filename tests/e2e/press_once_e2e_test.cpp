@@ -89,16 +89,7 @@ class PressOnceE2ETest : public E2ETest {
 
     std::optional<atspi::Node> find(const std::function<bool(const atspi::Node &)> &is, int timeoutMs = 10000)
     {
-        std::optional<atspi::Node> found;
-        static_cast<void>(qmtest::spinUntil(
-            [&] {
-                for (const atspi::Node &n : m_bus.walk(*m_app))
-                    if (is(n))
-                        return (found = n).has_value();
-                return false;
-            },
-            timeoutMs));
-        return found;
+        return m_bus.waitFor(*m_app, is, timeoutMs);
     }
 
     std::optional<atspi::Node> control(const QString &name, const QString &role = QStringLiteral("push button"))

@@ -10,17 +10,22 @@
 #include "ui/primitives/app_text.h"
 #include <QCoreApplication>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 namespace qmtest {
 
 // The shown widgets of that kind below `w`, in tree order (a rebuilt view's old children
-// linger hidden until deleted).
+// linger hidden until deleted). The settle deletes what a rebuild let go: when that was
+// `w` itself (a card found before the call), nothing of it shows.
 template <class T>
 QList<T *> shown(const QWidget *w)
 {
+    const QPointer<const QWidget> alive(w);
     settle();
+    if (!alive)
+        return {};
     QList<T *> out;
     for (T *c : w->findChildren<T *>())
         if (c->isVisibleTo(w->window()))

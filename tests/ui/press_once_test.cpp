@@ -32,7 +32,7 @@ QWidget *countingControl(UnderPointer kind, int *presses)
         return (new ui::AppButton(ui::Text(QStringLiteral("UnderPointer")), ui::ButtonVariant::secondary, ui::ButtonSize::lg, count))
             ->setExpand(true);
     case UnderPointer::tappable:
-        return new screens::Tappable(new ui::AppText(ui::Text(QStringLiteral("UnderPointer")), ui::TextVariant::body),
+        return new ui::Tappable(new ui::AppText(ui::Text(QStringLiteral("UnderPointer")), ui::TextVariant::body),
                                      ui::Text(QStringLiteral("UnderPointer")), count);
     case UnderPointer::listItem:
         return new ui::AppListItem({.title = ui::Text(QStringLiteral("UnderPointer")), .onTap = count});

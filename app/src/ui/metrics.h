@@ -88,6 +88,13 @@ constexpr qreal fieldTextSize = 16;
 constexpr qreal fieldTextVPad = 14;
 constexpr qreal fieldGlowBlur = 12;
 constexpr int fieldAnimMs = 150;
+// Between the label and the box, and between the box and its error or note.
+constexpr qreal fieldCaptionGap = 7;
+constexpr qreal fieldIconSize = 18;
+constexpr qreal fieldIconGap = 8;
+// A many-line field's icon stands level with the first line, not in the middle.
+constexpr qreal fieldMultiLineIconTop = 15;
+constexpr qreal fieldRevealPadding = 6;
 
 // Skeleton
 constexpr int skeletonHalfPeriodMs = 750;

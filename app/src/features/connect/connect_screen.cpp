@@ -89,7 +89,7 @@ ConnectScreen::ConnectScreen(QWidget *parent)
                      .onRefresh = [this] { async::detach(scan(), kConnectArea); }},
                     {}, parent)
 {
-    m_cards = new screens::Slot;
+    m_cards = new ui::Slot;
     addChild(headerCard());
     addChild(m_cards);
     addChild((new AppText(Text::tr(QStringLiteral("connect.safety")), TextVariant::caption))->setFaint());

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-namespace screens {
+namespace ui {
 class Slot;
 }
 
@@ -42,7 +42,7 @@ private:
 
     std::optional<QList<AiClientState>> m_states;
     std::optional<AiClientId> m_busy;
-    screens::Slot *m_cards;
+    ui::Slot *m_cards;
 };
 
 } // namespace qm

@@ -181,7 +181,7 @@ DiffCard::DiffCard(FileDiff file, QWidget *parent) : ui::GlassCard(nullptr, pare
 {
     setVariant(ui::CardVariant::glass);
     setHue(Hue::cyan);
-    m_content = new screens::Slot;
+    m_content = new ui::Slot;
     setChild(m_content);
     render();
 }
@@ -210,7 +210,7 @@ void DiffCard::render()
                         ->setColor(&AppTheme::danger);
     auto *row = new ui::HRow({chevron, path, added, removed}, 8, ui::CrossAxis::center);
     row->setFill(path);
-    auto *header = new screens::Tappable(row, Text(m_file.path), [this] { toggle(); });
+    auto *header = new ui::Tappable(row, Text(m_file.path), [this] { toggle(); });
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QList<QWidget *> parts{header};
     m_lines = nullptr;

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-namespace qm::screens {
+namespace qm::ui {
 class Slot;
 }
 
@@ -35,7 +35,7 @@ private:
 
     FileDiff m_file;
     bool m_expanded = true;
-    screens::Slot *m_content;
+    ui::Slot *m_content;
     QPointer<QPlainTextEdit> m_lines;
 };
 

@@ -73,12 +73,12 @@ FixScreen::FixScreen(QString id, QString code, QWidget *parent)
     m_issueBody = new screens::CellBody<providers::Map>(
         providers::issueProvider(arg), [this](const providers::Map &issue) { return issueCard(issue); },
         [] { return new ui::SkeletonList(1, 120); });
-    m_missing = new screens::Slot;
-    m_setup = new screens::Slot;
-    m_running = new screens::Slot;
-    m_review = new screens::Slot;
-    m_actions = new screens::Slot;
-    m_againSlot = new screens::Slot;
+    m_missing = new ui::Slot;
+    m_setup = new ui::Slot;
+    m_running = new ui::Slot;
+    m_review = new ui::Slot;
+    m_actions = new ui::Slot;
+    m_againSlot = new ui::Slot;
     addChild(m_issueBody);
     addChild(m_missing);
     addChild(m_setup);
@@ -395,7 +395,7 @@ QWidget *FixScreen::runCard()
     auto *status = (new AppText(trText(running ? "fix.running" : "fix.finished"), TextVariant::body))->setWeight(ui::TextWeight::semibold);
     auto *head = new ui::HRow({}, 8, ui::CrossAxis::center);
     if (running)
-        head->addChild(new screens::Spinner);
+        head->addChild(new ui::Spinner);
     head->addChild(status);
     head->setFill(status);
     if (running) {

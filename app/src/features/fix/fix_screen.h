@@ -12,7 +12,7 @@
 namespace qm::ui {
 class AppButton;
 }
-namespace qm::screens {
+namespace qm::ui {
 class Slot;
 }
 
@@ -107,12 +107,12 @@ private:
     std::optional<CancelHandle> m_run;
 
     screens::CellBody<providers::Map> *m_issueBody;
-    screens::Slot *m_missing;
-    screens::Slot *m_setup;
-    screens::Slot *m_running;
-    screens::Slot *m_review;
-    screens::Slot *m_actions;
-    screens::Slot *m_againSlot;
+    ui::Slot *m_missing;
+    ui::Slot *m_setup;
+    ui::Slot *m_running;
+    ui::Slot *m_review;
+    ui::Slot *m_actions;
+    ui::Slot *m_againSlot;
     QPointer<ui::AppButton> m_startCode;
     QPointer<ui::AppButton> m_startTools;
     QPointer<ui::AppButton> m_stop;

@@ -21,7 +21,7 @@ QWidget *content(const ui::Text &text, bool on)
 
 // The owner builds the box again with the new state, so a tap only tells it.
 PushBox::PushBox(ui::Text text, bool on, std::function<void(bool)> onChanged, QWidget *parent)
-    : screens::Tappable(content(text, on), text, [on, onChanged = std::move(onChanged)] { onChanged(!on); }, parent), m_on(on)
+    : ui::Tappable(content(text, on), text, [on, onChanged = std::move(onChanged)] { onChanged(!on); }, parent), m_on(on)
 {
 }
 

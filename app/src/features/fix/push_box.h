@@ -8,7 +8,7 @@ class IconView;
 namespace qm::fix {
 
 // A check box with its text: whether the commit is pushed too.
-class PushBox : public screens::Tappable {
+class PushBox : public ui::Tappable {
     Q_OBJECT
 public:
     PushBox(ui::Text text, bool on, std::function<void(bool)> onChanged, QWidget *parent = nullptr);

@@ -75,7 +75,7 @@ LeadsScreen::LeadsScreen(QWidget *parent)
     options.append({QStringLiteral("all"), ui::Text::tr(QStringLiteral("common.all")), std::nullopt});
     auto *selector = new ui::Segmented<QString>(options, m_filter, [this](QString f) { setFilter(f); }, true);
     addChild(selector);
-    m_body = new screens::Slot;
+    m_body = new ui::Slot;
     addChild(m_body);
     addChild(new ui::HRow({ui::webLink(QStringLiteral("/leads"), ui::Text::tr(QStringLiteral("leads.searchWeb")))}, 0));
     showFilter();

@@ -9,8 +9,6 @@ namespace qm {
 
 namespace ui {
 class LazyList;
-}
-namespace screens {
 class Slot;
 }
 
@@ -28,7 +26,7 @@ private:
     void showFilter();
 
     QString m_filter = QStringLiteral("new");
-    screens::Slot *m_body;
+    ui::Slot *m_body;
     QPointer<ui::LazyList> m_list;
 };
 

@@ -92,7 +92,7 @@ private:
 MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen({.name = trText("tabs.more")}, {}, parent)
 {
     addChild(new ui::Header(trText("more.eyebrow"), trText("tabs.more"), std::nullopt, screens::orgPill()));
-    m_top = new screens::Slot;
+    m_top = new ui::Slot;
     addChild(m_top);
 
     QPointer<MoreScreen> self(this);

@@ -5,7 +5,7 @@
 
 namespace qm {
 
-namespace screens {
+namespace ui {
 class Slot;
 }
 
@@ -19,7 +19,7 @@ public:
 
 private:
     void rebuild();
-    screens::Slot *m_top;
+    ui::Slot *m_top;
 };
 
 namespace more {

@@ -64,7 +64,7 @@ QWidget *reportCard(const QJsonObject &report, const QString &site)
     auto *texts = new ui::VCol(
         {(new ui::AppText(title, ui::TextVariant::label))->setWeight(ui::TextWeight::semibold)->setMaxLines(2), metaRow}, 2);
     const QString shareText = site_share::shareText(report);
-    auto *share = new screens::Tappable(new ui::IconView(ui::Icon("share"), 20, &AppTheme::textMuted),
+    auto *share = new ui::Tappable(new ui::IconView(ui::Icon("share"), 20, &AppTheme::textMuted),
                                         ui::Text::tr(QStringLiteral("reports.share")), [shareText] {
                                             async::detach(site_share::shareThroughPlatform(shareText), QStringLiteral("reports"));
                                         });

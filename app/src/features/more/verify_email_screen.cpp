@@ -31,7 +31,7 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget *parent)
     m_code = new ui::TextController(QString(), this);
     connect(m_code, &ui::TextController::textChanged, this, [this] { redraw(); });
     m_submit = new screens::FormSubmit(this, [this] { redraw(); });
-    m_body = new screens::Slot;
+    m_body = new ui::Slot;
     addChild(m_body);
     auto *watcher = new state::Watcher(this);
     watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &v) {

@@ -10,10 +10,10 @@ namespace qm {
 
 namespace screens {
 class FormSubmit;
-class Slot;
 } // namespace screens
 namespace ui {
 class AppButton;
+class Slot;
 class TextController;
 } // namespace ui
 
@@ -42,7 +42,7 @@ private:
     bool m_sent = false;
     std::optional<bool> m_verified;
     QString m_email;
-    screens::Slot *m_body;
+    ui::Slot *m_body;
     QPointer<ui::AppButton> m_verify;
     QPointer<ui::AppButton> m_send;
 };

@@ -66,7 +66,7 @@ QWidget *iconTap(const char *icon, ui::ColorRef color, const char *name, std::fu
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(new ui::IconView(ui::Icon(icon), 22, color));
-    auto *tap = new screens::Tappable(box, Text::tr(QString::fromLatin1(name)), std::move(onTap));
+    auto *tap = new ui::Tappable(box, Text::tr(QString::fromLatin1(name)), std::move(onTap));
     tap->setObjectName(QString::fromLatin1(icon));
     return tap;
 }
@@ -119,7 +119,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
                      .name = Text::tr(QStringLiteral("tabs.notifications"))},
                     {}, parent)
 {
-    m_header = new screens::Slot;
+    m_header = new ui::Slot;
     addChild(m_header);
     addChild(new screens::CellBody<providers::Map>(
         providers::notificationsProvider,

@@ -5,11 +5,9 @@
 
 namespace qm {
 
-namespace screens {
-class Slot;
-}
 namespace ui {
 class LazyList;
+class Slot;
 }
 
 // The organisation's notifications as the service lists them: the unread count, read-all,
@@ -24,7 +22,7 @@ private:
     void rebuildHeader(qint64 unread);
     void open(const QJsonObject &notification);
 
-    screens::Slot *m_header;
+    ui::Slot *m_header;
     std::optional<qint64> m_unread;
     QPointer<ui::LazyList> m_list;
 };

@@ -95,7 +95,7 @@ OverviewScreen::OverviewScreen(QWidget *parent)
                      .name = ui::Text::tr(QStringLiteral("tabs.overview"))},
                     {}, parent)
 {
-    m_top = new screens::Slot;
+    m_top = new ui::Slot;
     addChild(m_top);
     // The banner stands outside the data body, so it shows while the overview loads or fails.
     m_body = new screens::CellBody<providers::Map>(

@@ -6,7 +6,7 @@
 
 namespace qm {
 
-namespace screens {
+namespace ui {
 class Slot;
 }
 
@@ -23,7 +23,7 @@ private:
     QWidget *buildBody(const providers::Map &overview);
 
     std::optional<providers::Maps> m_sites;
-    screens::Slot *m_top;
+    ui::Slot *m_top;
     screens::CellBody<providers::Map> *m_body;
 };
 

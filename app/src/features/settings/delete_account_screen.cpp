@@ -118,7 +118,7 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
 
     auto *web = (new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.webAlt")), ui::TextVariant::caption))
                     ->setColor(&AppTheme::primary);
-    parts << new ui::HRow({new screens::Tappable(web, ui::Text::tr(QStringLiteral("deleteAccount.webAlt")), [] {
+    parts << new ui::HRow({new ui::Tappable(web, ui::Text::tr(QStringLiteral("deleteAccount.webAlt")), [] {
                                async::detach(links::openWeb(Env::apiBaseUrl() + QStringLiteral("/account/delete")),
                                              QStringLiteral("settings"));
                            })},

@@ -52,7 +52,7 @@ SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent)
     m_submit = new screens::FormSubmit(this, [this] { changed(); });
 
     m_save = settings::submitButton(ui::Text::tr(QStringLiteral("common.save")), [this] { save(); });
-    m_head = new screens::Slot;
+    m_head = new ui::Slot;
     addChild(m_head);
     auto newOpt = passwordOptions("auth.newPassword", "newPassword", m_save);
     newOpt.note = ui::Text::tr(QStringLiteral("auth.passwordHint"));

@@ -5,9 +5,11 @@
 
 namespace qm {
 
+namespace ui {
+class Slot;
+}
 namespace screens {
 class FormSubmit;
-class Slot;
 }
 namespace ui {
 class AppButton;
@@ -40,7 +42,7 @@ private:
     ui::TextController *m_current;
     ui::TextController *m_password;
     ui::TextController *m_repeat;
-    screens::Slot *m_head;
+    ui::Slot *m_head;
     QPointer<ui::AppInput> m_currentField;
     ui::AppInput *m_repeatField;
     ui::AppButton *m_save;

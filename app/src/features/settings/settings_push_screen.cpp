@@ -84,7 +84,7 @@ SettingsPushScreen::SettingsPushScreen(QWidget *parent)
 {
     m_from = new ui::TextController(QString(), this);
     m_to = new ui::TextController(QString(), this);
-    m_deviceRow = new screens::Slot;
+    m_deviceRow = new ui::Slot;
     m_body = new screens::CellBody<providers::Map>(
         providers::pushPrefsProvider, [this](const providers::Map &reply) { return buildBody(reply); },
         [] { return new ui::SkeletonList(6, 52); });

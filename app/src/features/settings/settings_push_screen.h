@@ -51,7 +51,7 @@ private:
     void buildDeviceRow();
     QWidget *buildBody(const providers::Map &reply);
 
-    screens::Slot *m_deviceRow;
+    ui::Slot *m_deviceRow;
     screens::CellBody<providers::Map> *m_body;
     QPointer<ui::ToggleSwitch> m_deviceSwitch;
     QHash<QString, QPointer<ui::ToggleSwitch>> m_switches;

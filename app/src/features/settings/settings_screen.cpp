@@ -147,7 +147,7 @@ AppThemeMode nextThemeMode(AppThemeMode mode)
 
 SettingsScreen::SettingsScreen(QWidget *parent) : ui::AppScreen({.title = trText("settings.title")}, {}, parent)
 {
-    m_body = new screens::Slot;
+    m_body = new ui::Slot;
     addChild(m_body);
     auto *watcher = new state::Watcher(this);
     watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &) { rebuild(); });

@@ -5,7 +5,7 @@
 
 namespace qm {
 
-namespace screens {
+namespace ui {
 class Slot;
 }
 
@@ -23,7 +23,7 @@ public:
 private:
     void rebuild();
 
-    screens::Slot *m_body;
+    ui::Slot *m_body;
 };
 
 namespace settings {

@@ -97,7 +97,7 @@ private:
     QWidget *wrap(const T &data)
     {
         m_data = data;
-        auto *slot = new Slot(m_build(data));
+        auto *slot = new ui::Slot(m_build(data));
         m_slot = slot;
         return slot;
     }
@@ -106,7 +106,7 @@ private:
     Same m_same;
     ui::AsyncBody<T> *m_body;
     std::optional<T> m_data;
-    QPointer<Slot> m_slot;
+    QPointer<ui::Slot> m_slot;
 };
 
 } // namespace qm::screens

@@ -250,7 +250,7 @@ QWidget *BacklinksScreen::outreachRow(const QJsonObject &entry)
     const QString domain = models::js(entry, QStringLiteral("domain"));
     QWidget *trailing = nullptr;
     if (m_canWrite && !outreachId.isEmpty()) {
-        auto *anchor = new screens::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status),
+        auto *anchor = new ui::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status),
                                              [this, outreachId, domain] {
                                                  async::detach(pickStatus(outreachId, domain), QStringLiteral("backlinks"));
                                              });

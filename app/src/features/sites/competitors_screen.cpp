@@ -124,7 +124,7 @@ CompetitorsScreen::CompetitorsScreen(QString id, QString domain, QWidget *parent
     });
     m_wide = new screens::WideWatch(this, [this](bool) { m_gap->rebuild(); });
     const auto errorLine = [](std::exception_ptr error) { return mutedLine(client::errorMessage(error)); };
-    m_banner = new screens::Slot(new DataSourceBanner(QJsonObject()));
+    m_banner = new ui::Slot(new DataSourceBanner(QJsonObject()));
     m_list = new screens::CellBody<providers::Maps>(
         competitorsProvider(m_id), [this](const providers::Maps &competitors) { return buildList(competitors); },
         [] { return new ui::SkeletonList(3, 64); }, errorLine);

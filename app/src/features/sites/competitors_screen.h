@@ -9,12 +9,12 @@ namespace qm {
 
 namespace ui {
 class LazyList;
+class Slot;
 class TextController;
-}
+} // namespace ui
 namespace screens {
 template <class T>
 class CellBody;
-class Slot;
 class WideWatch;
 } // namespace screens
 
@@ -52,7 +52,7 @@ private:
     ui::TextController *m_input;
     QSet<QString> m_ideas;
     bool m_canWrite = false;
-    screens::Slot *m_banner;
+    ui::Slot *m_banner;
     screens::CellBody<providers::Maps> *m_list;
     QPointer<ui::LazyList> m_rows;
     screens::CellBody<providers::Maps> *m_gap;

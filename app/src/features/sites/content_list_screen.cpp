@@ -212,7 +212,7 @@ ContentListScreen::ContentListScreen(QString id, QWidget *parent)
 {
     auto *watcher = new state::Watcher(this);
     screens::followCanWrite(*watcher, m_canWrite, [this] { buildControls(); });
-    m_controls = new screens::Slot;
+    m_controls = new ui::Slot;
     addChild(m_controls);
     m_body = new screens::CellBody<providers::Maps>(
         providers::contentListProvider(m_id), [this](const providers::Maps &items) { return buildList(items); },

@@ -8,13 +8,11 @@
 
 namespace qm {
 
-namespace screens {
-class Slot;
-}
 namespace ui {
 class AppButton;
 class AppSheet;
 class LazyList;
+class Slot;
 class TextController;
 }
 
@@ -77,7 +75,7 @@ private:
     content::Filter m_filter = content::Filter::review;
     bool m_canWrite = false;
     providers::Maps m_items;
-    screens::Slot *m_controls;
+    ui::Slot *m_controls;
     screens::CellBody<providers::Maps> *m_body;
     QPointer<ui::LazyList> m_list;
 };

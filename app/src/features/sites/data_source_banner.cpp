@@ -51,7 +51,7 @@ DataSourceBanner::DataSourceBanner(QJsonObject dataSource, QWidget *parent)
                       ->setWeight(ui::TextWeight::semibold)
                       ->setColor(&AppTheme::primary);
     const QString url = m_text->url;
-    auto *link = new screens::Tappable(label, ui::Text::tr(m_text->linkLabel),
+    auto *link = new ui::Tappable(label, ui::Text::tr(m_text->linkLabel),
                                        [url] { async::detach(links::openWeb(url), QStringLiteral("sites")); });
     link->setCursor(Qt::PointingHandCursor);
     auto *texts = new ui::VCol({message, new ui::HRow({link}, 0)}, 4);

@@ -64,7 +64,7 @@ IssueList::IssueList(QString siteId, QWidget *parent)
                     {}, parent),
       m_siteId(std::move(siteId))
 {
-    m_filterSlot = new screens::Slot;
+    m_filterSlot = new ui::Slot;
     m_body = new screens::CellBody<providers::Map>(
         providers::siteProvider(m_siteId), [this](const providers::Map &site) { return buildBody(site); },
         [] { return new ui::SkeletonList(6, 72); }, screens::CellBody<providers::Map>::Retry::none);

@@ -10,7 +10,7 @@ namespace qm {
 
 class IssueGroup;
 
-namespace screens {
+namespace ui {
 class Slot;
 }
 
@@ -53,7 +53,7 @@ private:
     QString m_siteId;
     QString m_filter = QStringLiteral("all");
     std::optional<providers::Map> m_site;
-    screens::Slot *m_filterSlot;
+    ui::Slot *m_filterSlot;
     screens::CellBody<providers::Map> *m_body;
     // The index of the data shown, and the site reply it was read from.
     std::optional<IssueIndex> m_index;

@@ -39,7 +39,7 @@ KeywordRowView::KeywordRowView(const Input &in, QWidget *parent) : QWidget(paren
 {
     m_label = (new AppText(QString(), TextVariant::label))->setMaxLines(1);
     // The label lives inside the tappable, so it can stand for the page it opens from.
-    m_keyword = new screens::Tappable(m_label, QString(), [this] { screens::open(m_label, m_path); });
+    m_keyword = new ui::Tappable(m_label, QString(), [this] { screens::open(m_label, m_path); });
     m_keyword->setCursor(Qt::PointingHandCursor);
 
     m_volume = (new AppText(QString(), TextVariant::caption))->setMuted();

@@ -6,11 +6,8 @@
 namespace qm::ui {
 class AppBadge;
 class AppText;
-} // namespace qm::ui
-
-namespace qm::screens {
 class Tappable;
-}
+} // namespace qm::ui
 
 namespace qm::sites {
 
@@ -40,7 +37,7 @@ private:
     QString m_path;
     std::function<void()> m_onDelete;
     ui::AppText *m_label;
-    screens::Tappable *m_keyword;
+    ui::Tappable *m_keyword;
     QWidget *m_meta;
     ui::AppText *m_volume;
     ui::AppText *m_kd;

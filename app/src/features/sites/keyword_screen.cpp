@@ -30,7 +30,7 @@ providers::SiteItemArg argOf(const QString &id, const QString &kwId) { return {k
 
 QWidget *opensWeb(QWidget *view, const QString &name, const QString &url)
 {
-    auto *tap = new screens::Tappable(view, name, [url] { async::detach(links::openWeb(url), QStringLiteral("sites")); });
+    auto *tap = new ui::Tappable(view, name, [url] { async::detach(links::openWeb(url), QStringLiteral("sites")); });
     tap->setCursor(Qt::PointingHandCursor);
     return tap;
 }

@@ -91,7 +91,7 @@ QWidget *KeywordsScreen::buildBody(const providers::Map &result)
     m_index = keyword_rows::KeywordIndex::of(result);
     if (!m_searchRow)
         m_searchRow = buildSearchRow();
-    auto *rows = new screens::Slot(buildRows(visibleRows()));
+    auto *rows = new ui::Slot(buildRows(visibleRows()));
     m_rows = rows;
     return new ui::VCol({tiles(KeywordsResult(result)), m_searchRow, rows}, 16);
 }

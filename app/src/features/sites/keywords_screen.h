@@ -14,11 +14,11 @@ namespace ui {
 class AppButton;
 class AppSheet;
 class GlassCard;
+class Slot;
 class TextController;
 } // namespace ui
 namespace screens {
 class FormSubmit;
-class Slot;
 } // namespace screens
 
 // The site's tracked keywords: three summary tiles, a search, one row per keyword (its
@@ -55,7 +55,7 @@ private:
     bool m_canWrite = false;
     // The rows of the reply shown, searched without reading them again.
     std::shared_ptr<const keyword_rows::KeywordIndex> m_index;
-    QPointer<screens::Slot> m_rows;
+    QPointer<ui::Slot> m_rows;
     QPointer<ui::LazyList> m_list;
     QPointer<ui::GlassCard> m_card;
     QPointer<QWidget> m_searchRow;

@@ -35,25 +35,19 @@ QList<ui::SegmentOption<SiteSort>> sortOptions()
             {SiteSort::name, Text::tr(QStringLiteral("sites.sortName")), std::nullopt}};
 }
 
-screens::LazyGrid::Build siteCardsOf(const QList<QJsonObject> &rows)
-{
-    return [rows](int i) { return new sites::SiteCard(rows[i]); };
-}
-
 // A keystroke shows the new rows on the cards in view rather than on new ones.
-screens::LazyGrid::Rebind siteCardRebind(const QList<QJsonObject> &rows)
+ui::LazyGrid::Rows siteCardRows(const QList<QJsonObject> &rows)
 {
-    return [rows](QWidget *tile, int i) {
-        auto *card = qobject_cast<sites::SiteCard *>(tile);
-        if (card)
-            card->setSite(rows[i]);
-        return card != nullptr;
-    };
-}
-
-screens::LazyGrid::Kind siteCardKind(const QList<QJsonObject> &rows)
-{
-    return [rows](int i) { return sites::SiteCard::partsOf(rows[i]); };
+    return {.count = int(rows.size()),
+            .build = [rows](int i) { return new sites::SiteCard(rows[i]); },
+            .rebind =
+                [rows](QWidget *tile, int i) {
+                    auto *card = qobject_cast<sites::SiteCard *>(tile);
+                    if (card)
+                        card->setSite(rows[i]);
+                    return card != nullptr;
+                },
+            .kind = [rows](int i) { return sites::SiteCard::partsOf(rows[i]); }};
 }
 
 } // namespace
@@ -66,7 +60,7 @@ SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { scr
         rebuildHeader();
         m_body->rebuild(); // the empty state's action follows the right
     });
-    m_header = new screens::Slot;
+    m_header = new ui::Slot;
 
     ui::AppInput::Options input{.hint = Text::tr(QStringLiteral("common.search")), .icon = ui::Icon("search")};
     auto *field = new ui::AppInput(m_search, input);
@@ -112,7 +106,7 @@ void SitesScreen::refilter()
     if (m_grid && m_grid->isVisibleTo(this) && m_body->data()) {
         const QList<QJsonObject> rows = shownRows(*m_body->data());
         if (!rows.isEmpty()) {
-            m_grid->setTiles(int(rows.size()), siteCardsOf(rows), siteCardRebind(rows), siteCardKind(rows));
+            m_grid->setRows(siteCardRows(rows));
             return;
         }
     }
@@ -124,7 +118,7 @@ void SitesScreen::rebuildHeader()
     auto *trailing = new ui::HRow({screens::orgPill()}, 8);
     if (m_canWrite) {
         auto *tile = new ui::HueTile(Hue::lime, 38, ui::Icon("add"), 22);
-        trailing->addChild(new screens::Tappable(tile, Text::tr(QStringLiteral("sites.add")),
+        trailing->addChild(new ui::Tappable(tile, Text::tr(QStringLiteral("sites.add")),
                                                  [this] { screens::open(this, kNewSite); }));
     }
     std::optional<Text> subtitle;
@@ -139,7 +133,7 @@ QWidget *SitesScreen::buildBody(const providers::Maps &sites)
     const QList<QJsonObject> rows = shownRows(sites);
     if (!rows.isEmpty()) {
         // Only the cards near the visible part exist, so hundreds of sites stay quick.
-        m_grid = new screens::LazyGrid(int(rows.size()), siteCardsOf(rows), 360, 3, 12, siteCardRebind(rows), siteCardKind(rows));
+        m_grid = new ui::LazyGrid({.minTileWidth = 360, .maxColumns = 3, .gap = 12}, siteCardRows(rows));
         return m_grid;
     }
     m_grid = nullptr;

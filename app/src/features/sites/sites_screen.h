@@ -13,10 +13,10 @@ class Segmented;
 
 namespace qm {
 
-namespace screens {
+namespace ui {
 class LazyGrid;
 class Slot;
-} // namespace screens
+} // namespace ui
 
 // The sites tab: every site of the organisation as a card, narrowed by a search text and
 // ordered one of four ways; writers can add a site. Search text and order stay while the
@@ -41,11 +41,11 @@ private:
     sites::SiteSort m_sort = sites::SiteSort::score;
     bool m_canWrite = false;
     std::optional<qsizetype> m_count;
-    screens::Slot *m_header;
+    ui::Slot *m_header;
     ui::Segmented<sites::SiteSort> *m_sorts;
     screens::CellBody<providers::Maps> *m_body;
     std::shared_ptr<const sites::SiteIndex> m_index;
-    QPointer<screens::LazyGrid> m_grid;
+    QPointer<ui::LazyGrid> m_grid;
 };
 
 } // namespace qm

@@ -19,7 +19,7 @@ SourceFolderCard::SourceFolderCard(QString siteId, QWidget *parent)
 {
     setVariant(ui::CardVariant::glass);
     setHue(Hue::cyan);
-    m_content = new screens::Slot;
+    m_content = new ui::Slot;
     setChild(m_content);
     connect(m_linked, &screens::LinkedFolder::changed, this, &SourceFolderCard::render);
     render();

@@ -4,7 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <optional>
 
-namespace qm::screens {
+namespace qm::ui {
 class Slot;
 }
 
@@ -37,7 +37,7 @@ private:
     void render();
 
     screens::LinkedFolder *m_linked;
-    screens::Slot *m_content;
+    ui::Slot *m_content;
 };
 
 } // namespace qm::sites

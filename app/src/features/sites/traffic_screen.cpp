@@ -143,7 +143,7 @@ TrafficScreen::TrafficScreen(QString id, QWidget *parent)
                                             {90, Text::tr(QStringLiteral("traffic.d90")), std::nullopt}},
                                            m_days, [this](int days) { setDays(days); }, false);
     addChild(periods);
-    m_body = new screens::Slot;
+    m_body = new ui::Slot;
     addChild(m_body);
     showBody();
 }

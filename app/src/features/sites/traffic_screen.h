@@ -4,7 +4,7 @@
 
 namespace qm {
 
-namespace screens {
+namespace ui {
 class Slot;
 }
 
@@ -27,7 +27,7 @@ private:
 
     QString m_id;
     int m_days = 28;
-    screens::Slot *m_body;
+    ui::Slot *m_body;
 };
 
 } // namespace qm

@@ -76,7 +76,7 @@ QWidget *runningView(const QStringList &steps, QPointer<ui::AppText> *line)
 {
     auto *text = (new AppText(runningText(steps), TextVariant::body))->setSize(12.5)->setMaxLines(1);
     *line = text;
-    auto *row = new ui::HRow({new screens::Spinner, text}, 8, ui::CrossAxis::center);
+    auto *row = new ui::HRow({new ui::Spinner, text}, 8, ui::CrossAxis::center);
     row->setFill(text);
     auto *box = new Box(row, [](const AppTheme &t) { return ColorAlpha::op(t.primary, 0.08); },
                         [](const AppTheme &t) { return ColorAlpha::op(t.primary, 0.30); });

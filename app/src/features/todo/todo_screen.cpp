@@ -61,7 +61,7 @@ TodoScreen::TodoScreen(QWidget *parent)
         m_tab, [this](QString tab) { setTab(tab); }, false);
     tabs->setObjectName(QStringLiteral("tabs"));
     addChild(tabs);
-    m_bodySlot = new screens::Slot;
+    m_bodySlot = new ui::Slot;
     addChild(m_bodySlot);
     auto *watcher = new state::Watcher(this);
     screens::followCanWrite(*watcher, m_canWrite, [this] { redraw(); });

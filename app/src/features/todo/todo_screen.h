@@ -17,11 +17,10 @@
 
 namespace qm {
 
-namespace screens {
-class Slot;
-}
 namespace ui {
 class AppText;
+class LazyList;
+class Slot;
 template <class T>
 class Segmented;
 }
@@ -100,7 +99,7 @@ private:
     // Set while the view is built again from the same reply.
     bool m_redrawing = false;
     ui::Segmented<QString> *m_tabs = nullptr;
-    screens::Slot *m_bodySlot;
+    ui::Slot *m_bodySlot;
     screens::CellBody<providers::Map> *m_body = nullptr;
 };
 

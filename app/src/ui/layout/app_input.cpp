@@ -91,19 +91,31 @@ KeyboardKind AppInput::keyboardKind() const
     return m_opt.maxLines == 1 ? KeyboardKind::text : KeyboardKind::multiline;
 }
 
+// Label, box, error and note in a column; the box holds the icon, the editor and the
+// reveal toggle in a row.
 void AppInput::build()
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-
     if (m_opt.label) {
         m_label = new AppText(*m_opt.label, TextVariant::mono);
         m_label->setColor(&AppTheme::textMuted);
         col->addWidget(m_label);
-        col->addSpacing(7);
+        col->addSpacing(int(metrics::fieldCaptionGap));
     }
+    buildBox();
+    col->addWidget(m_box);
+    buildCaptions(col);
+    buildFocusAnimation();
 
+    applyEditorLook();
+    syncCaptions();
+    fitMultiLine();
+}
+
+void AppInput::buildBox()
+{
     m_box = new FieldBox(this);
     m_box->setMinimumHeight(int(metrics::fieldMinHeight));
     auto *row = new QHBoxLayout(m_box);
@@ -112,23 +124,44 @@ void AppInput::build()
     const bool single = m_opt.maxLines == 1;
     const Qt::Alignment rowAlign = single ? Qt::AlignVCenter : Qt::AlignTop;
 
-    if (!m_opt.icon.isNull()) {
-        m_icon = new IconView(m_opt.icon, 18, ColorRef([this](const AppTheme &t) {
-                                  return mix(t.textMuted, t.cyan, m_focus);
-                              }));
-        if (single) {
-            row->addWidget(m_icon, 0, rowAlign);
-        } else {
-            auto *holder = new QWidget;
-            auto *v = new QVBoxLayout(holder);
-            v->setContentsMargins(0, 15, 0, 0);
-            v->addWidget(m_icon);
-            row->addWidget(holder, 0, rowAlign);
-        }
-        row->addSpacing(8);
-    }
-
+    if (!m_opt.icon.isNull())
+        addIcon(row, rowAlign);
     const QFont font = fonts::font(fonts::sansFamily(), metrics::fieldTextSize, 400, m_opt.letterSpacing.value_or(0));
+    if (single) {
+        buildLineEditor(font);
+        row->addWidget(m_line, 1, rowAlign);
+    } else {
+        buildMultiLineEditor(font);
+        row->addWidget(m_multi, 1);
+    }
+    editor()->setInputMethodHints(inputHints());
+    editor()->installEventFilter(this);
+    editor()->setProperty("autofillHints", m_opt.autofillHints);
+    editor()->setEnabled(m_opt.enabled);
+    followController();
+    if (m_opt.obscure)
+        addRevealToggle(row, rowAlign);
+}
+
+void AppInput::addIcon(QHBoxLayout *row, Qt::Alignment align)
+{
+    m_icon = new IconView(m_opt.icon, metrics::fieldIconSize, ColorRef([this](const AppTheme &t) {
+                              return mix(t.textMuted, t.cyan, m_focus);
+                          }));
+    if (m_opt.maxLines == 1) {
+        row->addWidget(m_icon, 0, align);
+    } else {
+        auto *holder = new QWidget;
+        auto *v = new QVBoxLayout(holder);
+        v->setContentsMargins(0, int(metrics::fieldMultiLineIconTop), 0, 0);
+        v->addWidget(m_icon);
+        row->addWidget(holder, 0, align);
+    }
+    row->addSpacing(int(metrics::fieldIconGap));
+}
+
+Qt::InputMethodHints AppInput::inputHints() const
+{
     Qt::InputMethodHints hints;
     switch (keyboardKind()) {
     case KeyboardKind::email: hints |= Qt::ImhEmailCharactersOnly; break;
@@ -144,98 +177,103 @@ void AppInput::build()
         hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData;
     if (m_opt.textCapitalization == Capitalization::none)
         hints |= Qt::ImhNoAutoUppercase;
+    return hints;
+}
 
-    if (single) {
-        m_line = new QLineEdit(m_box);
-        auto *style = new BulletStyle;
-        style->setParent(m_line);
-        m_line->setStyle(style);
-        m_line->setFrame(false);
-        m_line->setFont(font);
-        m_line->setTextMargins(0, int(metrics::fieldTextVPad), 0, int(metrics::fieldTextVPad));
-        m_line->setText(m_controller ? m_controller->text() : QString());
-        if (m_opt.maxLength)
-            m_line->setMaxLength(*m_opt.maxLength);
-        if (m_opt.obscure)
-            m_line->setEchoMode(QLineEdit::Password);
-        connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (m_syncing || !m_controller)
-                return;
+void AppInput::buildLineEditor(const QFont &font)
+{
+    m_line = new QLineEdit(m_box);
+    auto *style = new BulletStyle;
+    style->setParent(m_line);
+    m_line->setStyle(style);
+    m_line->setFrame(false);
+    m_line->setFont(font);
+    m_line->setTextMargins(0, int(metrics::fieldTextVPad), 0, int(metrics::fieldTextVPad));
+    m_line->setText(m_controller ? m_controller->text() : QString());
+    if (m_opt.maxLength)
+        m_line->setMaxLength(*m_opt.maxLength);
+    if (m_opt.obscure)
+        m_line->setEchoMode(QLineEdit::Password);
+    connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_syncing || !m_controller)
+            return;
+        m_syncing = true;
+        m_controller->setText(text);
+        m_syncing = false;
+    });
+    connect(m_line, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_opt.onChanged)
+            m_opt.onChanged(text);
+    });
+    connect(m_line, &QLineEdit::returnPressed, this, [this] {
+        if (m_opt.onSubmitted)
+            m_opt.onSubmitted();
+    });
+}
+
+void AppInput::buildMultiLineEditor(const QFont &font)
+{
+    m_multi = new PaddedTextEdit(m_box);
+    KitScrollBar::dress(m_multi);
+    m_multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_multi->setFont(font);
+    m_multi->document()->setDocumentMargin(0);
+    m_multi->setPlainText(m_controller ? m_controller->text() : QString());
+    m_multi->setTabChangesFocus(true);
+    connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_syncing)
+            return;
+        QString text = m_multi->toPlainText();
+        if (m_opt.maxLength && text.size() > *m_opt.maxLength) {
+            text.truncate(*m_opt.maxLength);
             m_syncing = true;
+            m_multi->setPlainText(text);
+            m_multi->moveCursor(QTextCursor::End);
+            m_syncing = false;
+        }
+        m_syncing = true;
+        if (m_controller)
             m_controller->setText(text);
-            m_syncing = false;
-        });
-        connect(m_line, &QLineEdit::textEdited, this, [this](const QString &text) {
-            if (m_opt.onChanged)
-                m_opt.onChanged(text);
-        });
-        connect(m_line, &QLineEdit::returnPressed, this, [this] {
-            if (m_opt.onSubmitted)
-                m_opt.onSubmitted();
-        });
-        row->addWidget(m_line, 1, rowAlign);
-    } else {
-        m_multi = new PaddedTextEdit(m_box);
-        KitScrollBar::dress(m_multi);
-        m_multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_multi->setFont(font);
-        m_multi->document()->setDocumentMargin(0);
-        m_multi->setPlainText(m_controller ? m_controller->text() : QString());
-        m_multi->setTabChangesFocus(true);
-        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
-            if (m_syncing)
-                return;
-            QString text = m_multi->toPlainText();
-            if (m_opt.maxLength && text.size() > *m_opt.maxLength) {
-                text.truncate(*m_opt.maxLength);
-                m_syncing = true;
-                m_multi->setPlainText(text);
-                m_multi->moveCursor(QTextCursor::End);
-                m_syncing = false;
-            }
-            m_syncing = true;
-            if (m_controller)
-                m_controller->setText(text);
-            m_syncing = false;
-            if (m_opt.onChanged)
-                m_opt.onChanged(text);
-            fitMultiLine();
-        });
-        row->addWidget(m_multi, 1);
-    }
-    editor()->setInputMethodHints(hints);
-    editor()->installEventFilter(this);
-    editor()->setProperty("autofillHints", m_opt.autofillHints);
-    editor()->setEnabled(m_opt.enabled);
+        m_syncing = false;
+        if (m_opt.onChanged)
+            m_opt.onChanged(text);
+        fitMultiLine();
+    });
+}
 
-    if (m_controller) {
-        connect(m_controller, &TextController::textChanged, this, [this](const QString &text) {
-            if (m_syncing)
-                return;
-            m_syncing = true;
-            if (m_line && m_line->text() != text)
-                m_line->setText(text);
-            if (m_multi && m_multi->toPlainText() != text)
-                m_multi->setPlainText(text);
-            m_syncing = false;
-            fitMultiLine();
-        });
-    }
+// The controller's text set from elsewhere shows in the editor.
+void AppInput::followController()
+{
+    if (!m_controller)
+        return;
+    connect(m_controller, &TextController::textChanged, this, [this](const QString &text) {
+        if (m_syncing)
+            return;
+        m_syncing = true;
+        if (m_line && m_line->text() != text)
+            m_line->setText(text);
+        if (m_multi && m_multi->toPlainText() != text)
+            m_multi->setPlainText(text);
+        m_syncing = false;
+        fitMultiLine();
+    });
+}
 
-    if (m_opt.obscure) {
-        row->addSpacing(0);
-        m_toggle = new IconButton(Icon("visibility"), 18, &AppTheme::textMuted,
-                                  Text::of([this] {
-                                      return toolkitText(m_revealed ? ToolkitText::hideText : ToolkitText::showText);
-                                  }),
-                                  [this] { toggleReveal(); });
-        m_toggle->setPadding(6);
-        row->addWidget(m_toggle, 0, rowAlign);
-    }
-    col->addWidget(m_box);
+void AppInput::addRevealToggle(QHBoxLayout *row, Qt::Alignment align)
+{
+    m_toggle = new IconButton(Icon("visibility"), metrics::fieldIconSize, &AppTheme::textMuted,
+                              Text::of([this] {
+                                  return toolkitText(m_revealed ? ToolkitText::hideText : ToolkitText::showText);
+                              }),
+                              [this] { toggleReveal(); });
+    m_toggle->setPadding(metrics::fieldRevealPadding);
+    row->addWidget(m_toggle, 0, align);
+}
 
+void AppInput::buildCaptions(QVBoxLayout *col)
+{
     m_captionGap = new QWidget(this);
-    m_captionGap->setFixedHeight(7);
+    m_captionGap->setFixedHeight(int(metrics::fieldCaptionGap));
     col->addWidget(m_captionGap);
     m_errorText = new AppText(QString(), TextVariant::caption);
     m_errorText->setColor(&AppTheme::danger);
@@ -243,7 +281,11 @@ void AppInput::build()
     m_noteText = new AppText(QString(), TextVariant::caption);
     m_noteText->setFaint();
     col->addWidget(m_noteText);
+}
 
+// Focus fades the border, the icon and the glow in and out.
+void AppInput::buildFocusAnimation()
+{
     m_anim = new QVariantAnimation(this);
     m_anim->setDuration(metrics::fieldAnimMs);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -255,10 +297,6 @@ void AppInput::build()
             m_glow->setLayerOpacity(m_focus);
     });
     m_box->installEventFilter(this);
-
-    applyEditorLook();
-    syncCaptions();
-    fitMultiLine();
 }
 
 void AppInput::applyEditorLook()

@@ -8,8 +8,11 @@
 #include <functional>
 #include <optional>
 
+class QFont;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace qm::ui {
@@ -77,6 +80,15 @@ protected:
 
 private:
     void build();
+    void buildBox();
+    void addIcon(QHBoxLayout *row, Qt::Alignment align);
+    Qt::InputMethodHints inputHints() const;
+    void buildLineEditor(const QFont &font);
+    void buildMultiLineEditor(const QFont &font);
+    void followController();
+    void addRevealToggle(QHBoxLayout *row, Qt::Alignment align);
+    void buildCaptions(QVBoxLayout *col);
+    void buildFocusAnimation();
     void setFocused(bool focused);
     void toggleReveal();
     void applyEditorLook();

@@ -6,32 +6,29 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qm::screens {
+namespace qm::ui {
 
 namespace {
 // Until a tile has been measured.
 constexpr int kEstimatedRowHeight = 140;
 } // namespace
 
-LazyGrid::LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, Rebind rebind, Kind kind,
-                   QWidget *parent)
-    : QWidget(parent), m_count(std::max(0, count)), m_build(std::move(build)), m_rebind(std::move(rebind)),
-      m_kind(std::move(kind)), m_min(minTileWidth), m_max(maxColumns), m_gap(gap)
+LazyGrid::LazyGrid(Options options, Rows rows, QWidget *parent)
+    : QWidget(parent), m_opt(options), m_rows(std::move(rows))
 {
+    m_rows.count = std::max(0, m_rows.count);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-void LazyGrid::setTiles(int count, Build build, Rebind rebind, Kind kind)
+void LazyGrid::setRows(Rows rows)
 {
     m_spares.insert(m_tiles);
     m_tiles.clear();
-    m_count = std::max(0, count);
-    m_build = std::move(build);
-    m_rebind = std::move(rebind);
-    m_kind = std::move(kind);
-    if (!m_rebind)
+    m_rows = std::move(rows);
+    m_rows.count = std::max(0, m_rows.count);
+    if (!m_rows.rebind)
         keepSpares(0);
     m_rowHeight = 0; // measured again from the new tiles, as a new grid would
     m_measuredTileWidth = -1;
@@ -42,14 +39,14 @@ void LazyGrid::setTiles(int count, Build build, Rebind rebind, Kind kind)
 
 QWidget *LazyGrid::tileFor(int index)
 {
-    const int kind = m_kind ? m_kind(index) : 0;
+    const int kind = m_rows.kind ? m_rows.kind(index) : 0;
     if (!m_spares.isEmpty()) {
         auto it = m_spares.find(index);
-        if (m_kind && (it == m_spares.end() || ui::itemKind(it.value()) != kind)) {
+        if (m_rows.kind && (it == m_spares.end() || itemKind(it.value()) != kind)) {
             // One still shown first: showing a hidden one costs as much as what it saves.
             const auto ofKind = [&](bool shown) {
                 return std::find_if(m_spares.begin(), m_spares.end(),
-                                    [&](const QWidget *t) { return ui::itemKind(t) == kind && t->isHidden() != shown; });
+                                    [&](const QWidget *t) { return itemKind(t) == kind && t->isHidden() != shown; });
             };
             auto same = ofKind(true);
             if (same == m_spares.end())
@@ -61,20 +58,23 @@ QWidget *LazyGrid::tileFor(int index)
             it = m_spares.begin();
         QWidget *tile = it.value();
         m_spares.erase(it);
-        if (m_rebind(tile, index)) {
-            ui::setItemKind(tile, kind);
+        if (m_rows.rebind(tile, index)) {
+            setItemKind(tile, kind);
             return tile;
         }
         tile->hide();
         tile->deleteLater();
     }
-    QWidget *tile = m_build(index);
-    ui::setItemKind(tile, kind);
+    QWidget *tile = m_rows.build(index);
+    setItemKind(tile, kind);
     tile->setParent(this);
     return tile;
 }
 
-int LazyGrid::columnCount() const { return ui::CardGridLayout::columnsFor(width(), m_min, m_max, m_gap); }
+int LazyGrid::columnCount() const
+{
+    return CardGridLayout::columnsFor(width(), m_opt.minTileWidth, m_opt.maxColumns, m_opt.gap);
+}
 
 QList<QWidget *> LazyGrid::builtTiles() const
 {
@@ -88,23 +88,23 @@ QList<QWidget *> LazyGrid::builtTiles() const
 
 qreal LazyGrid::tileWidth(int width) const
 {
-    const int cols = ui::CardGridLayout::columnsFor(width, m_min, m_max, m_gap);
-    return std::max<qreal>(0, (width - (cols - 1) * m_gap) / cols);
+    const int cols = CardGridLayout::columnsFor(width, m_opt.minTileWidth, m_opt.maxColumns, m_opt.gap);
+    return std::max<qreal>(0, (width - (cols - 1) * m_opt.gap) / cols);
 }
 
 int LazyGrid::heightForWidth(int width) const
 {
-    if (m_count == 0)
+    if (m_rows.count == 0)
         return 0;
-    const int cols = ui::CardGridLayout::columnsFor(width, m_min, m_max, m_gap);
-    const int rows = (m_count + cols - 1) / cols;
+    const int cols = CardGridLayout::columnsFor(width, m_opt.minTileWidth, m_opt.maxColumns, m_opt.gap);
+    const int rows = (m_rows.count + cols - 1) / cols;
     const int rowHeight = m_rowHeight > 0 ? m_rowHeight : kEstimatedRowHeight;
-    return int(std::ceil(rows * rowHeight + (rows - 1) * m_gap));
+    return int(std::ceil(rows * rowHeight + (rows - 1) * m_opt.gap));
 }
 
 QSize LazyGrid::sizeHint() const
 {
-    const int w = width() > 0 ? width() : int(m_min);
+    const int w = width() > 0 ? width() : int(m_opt.minTileWidth);
     return {w, heightForWidth(w)};
 }
 
@@ -122,7 +122,7 @@ QRect LazyGrid::reach() const
 
 void LazyGrid::arrange()
 {
-    if (m_arranging || width() <= 0 || m_count == 0)
+    if (m_arranging || width() <= 0 || m_rows.count == 0)
         return;
     // The grid may be laid out before it is shown, when its page is already on screen.
     m_scroll.find();
@@ -131,17 +131,17 @@ void LazyGrid::arrange()
     const qreal tw = tileWidth(width());
     for (int pass = 0; pass < 2; ++pass) {
         const int rowHeight = m_rowHeight > 0 ? m_rowHeight : kEstimatedRowHeight;
-        const qreal step = rowHeight + m_gap;
+        const qreal step = rowHeight + m_opt.gap;
         const QRect r = reach();
-        const int rows = (m_count + cols - 1) / cols;
+        const int rows = (m_rows.count + cols - 1) / cols;
         const int firstRow = r.isEmpty() ? 0 : std::clamp(int(std::floor(r.top() / step)), 0, rows - 1);
         const int lastRow = r.isEmpty() ? -1 : std::clamp(int(std::floor(r.bottom() / step)), 0, rows - 1);
         const int first = firstRow * cols;
-        const int last = std::min(m_count - 1, (lastRow + 1) * cols - 1);
+        const int last = std::min(m_rows.count - 1, (lastRow + 1) * cols - 1);
 
         for (auto it = m_tiles.begin(); it != m_tiles.end();) {
             if (it.key() < first || it.key() > last) {
-                if (m_rebind) {
+                if (m_rows.rebind) {
                     m_spares.insert(it.key(), it.value());
                 } else {
                     it.value()->hide();
@@ -173,7 +173,7 @@ void LazyGrid::arrange()
             const int row = i / cols;
             const int col = i % cols;
             QWidget *tile = m_tiles.value(i);
-            tile->setGeometry(int(std::round(col * (tw + m_gap))), int(std::round(row * (m_rowHeight + m_gap))), int(tw),
+            tile->setGeometry(int(std::round(col * (tw + m_opt.gap))), int(std::round(row * (m_rowHeight + m_opt.gap))), int(tw),
                               m_rowHeight);
             tile->show();
         }
@@ -222,4 +222,4 @@ void LazyGrid::moveEvent(QMoveEvent *e)
     arrange();
 }
 
-} // namespace qm::screens
+} // namespace qm::ui

@@ -5,32 +5,35 @@
 #include <QWidget>
 #include <functional>
 
-namespace qm::screens {
+namespace qm::ui {
 
 // The card grid of long lists: the columns of CardGrid (floor((width + gap) / (min + gap)),
 // 1..max), rows of one height, but only the tiles near the visible part of the page exist.
 // Tiles are built when they scroll into reach and dropped when they leave it, so a list of
 // hundreds of cards opens and filters as fast as a short one. With `rebind` a tile that
-// leaves reach, or shows a row of the list before setTiles, takes a row coming into reach
+// leaves reach, or shows a row of the list before setRows, takes a row coming into reach
 // in place instead of a new tile being built.
-class LazyGrid : public QWidget, public ui::VirtualList {
+class LazyGrid : public QWidget, public VirtualList {
     Q_OBJECT
 public:
-    using Build = std::function<QWidget *(int index)>;
-    // Shows the row `index` on a tile built for another row; false when the tile cannot.
-    using Rebind = std::function<bool(QWidget *tile, int index)>;
-    // Which parts row `index` shows (ui::itemKind): a spare tile of that kind is rebound first.
-    using Kind = std::function<int(int index)>;
+    // A tile that leaves reach, or shows a row of the list before setRows, is refilled
+    // through `rebind` for a row coming into reach, a spare of the row's `kind` first.
+    using Rows = VirtualRows;
+    struct Options {
+        // Tiles are at least this wide: as many columns as fit, from 1 to maxColumns.
+        qreal minTileWidth = 360;
+        int maxColumns = 3;
+        qreal gap = 12;
+    };
 
-    LazyGrid(int count, Build build, qreal minTileWidth, int maxColumns, qreal gap, Rebind rebind = {},
-             Kind kind = {}, QWidget *parent = nullptr);
+    LazyGrid(Options options, Rows rows, QWidget *parent = nullptr);
 
     // New rows in place of the old ones: the grid stays, with the page's scroll position,
     // and only the tiles in reach are built or rebound.
-    void setTiles(int count, Build build, Rebind rebind = {}, Kind kind = {});
-    int count() const override { return m_count; }
+    void setRows(Rows rows);
+    int count() const override { return m_rows.count; }
     // Tiles without a rebind (VirtualList).
-    void setItems(int count, BuildItem build) override { setTiles(count, std::move(build)); }
+    void setItems(int count, BuildItem build) override { setRows({.count = count, .build = std::move(build)}); }
     QList<QWidget *> builtItems() const override { return builtTiles(); }
 
     int columnCount() const;
@@ -58,19 +61,14 @@ private:
     qreal tileWidth(int width) const;
     QRect reach() const;
 
-    int m_count;
-    Build m_build;
-    Rebind m_rebind;
-    Kind m_kind;
-    qreal m_min;
-    int m_max;
-    qreal m_gap;
+    Options m_opt;
+    Rows m_rows;
     int m_rowHeight = 0;
     int m_measuredTileWidth = -1; // the tile width m_rowHeight was measured at
     QHash<int, QWidget *> m_tiles;
     QHash<int, QWidget *> m_spares; // out of reach or of the rows before, by the index they had
-    ui::ScrollFollower m_scroll{this, [this] { arrange(); }, [this] { arrange(); }};
+    ScrollFollower m_scroll{this, [this] { arrange(); }, [this] { arrange(); }};
     bool m_arranging = false;
 };
 
-} // namespace qm::screens
+} // namespace qm::ui

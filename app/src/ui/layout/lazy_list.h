@@ -20,14 +20,7 @@ namespace qm::ui {
 class LazyList : public KitWidget, public VirtualList {
     Q_OBJECT
 public:
-    struct Rows {
-        int count = 0;
-        std::function<QWidget *(int index)> build;
-        // Refills a row made for another index; false (or none): the row is built anew.
-        std::function<bool(QWidget *row, int index)> rebind = {};
-        // Which parts row `index` shows (itemKind): a kept row of that kind is refilled first.
-        std::function<int(int index)> kind = {};
-    };
+    using Rows = VirtualRows;
     struct Options {
         // Empty space between two rows (cards in a column).
         int spacing = 0;

@@ -2,7 +2,7 @@
 #include "ui/focus_carry.h"
 #include <QVBoxLayout>
 
-namespace qm::screens {
+namespace qm::ui {
 
 Slot::Slot(QWidget *view, QWidget *parent) : QWidget(parent)
 {
@@ -16,7 +16,7 @@ void Slot::set(QWidget *view)
 {
     QWidget *old = m_view;
     m_view = view;
-    ui::replaceView(m_layout, old, view);
+    replaceView(m_layout, old, view);
     // An empty slot takes no room in the page's column. One not yet on a page is not shown
     // by itself (it would open as a window of its own): the page shows it.
     if (view && isWindow())
@@ -25,4 +25,4 @@ void Slot::set(QWidget *view)
         setVisible(view != nullptr);
 }
 
-} // namespace qm::screens
+} // namespace qm::ui

@@ -3,7 +3,7 @@
 
 class QVBoxLayout;
 
-namespace qm::screens {
+namespace qm::ui {
 
 // A place on a page for one view that is built again when what it shows changes. The new
 // view is put in before the old one goes, so the page keeps its height and scroll position.
@@ -19,4 +19,4 @@ private:
     QWidget *m_view = nullptr;
 };
 
-} // namespace qm::screens
+} // namespace qm::ui

@@ -2,9 +2,9 @@
 #include <QPainter>
 #include <QTimerEvent>
 
-namespace qm::screens {
+namespace qm::ui {
 
-Spinner::Spinner(QWidget *parent) : ui::KitWidget(parent)
+Spinner::Spinner(QWidget *parent) : KitWidget(parent)
 {
     setFixedSize(14, 14);
 }
@@ -16,7 +16,7 @@ void Spinner::hideEvent(QHideEvent *) { m_turn.stop(); }
 void Spinner::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_turn.timerId())
-        return ui::KitWidget::timerEvent(event);
+        return KitWidget::timerEvent(event);
     m_angle = (m_angle + 30) % 360;
     update();
 }
@@ -29,4 +29,4 @@ void Spinner::paintEvent(QPaintEvent *)
     p.drawArc(QRectF(2, 2, 10, 10), -m_angle * 16, 270 * 16);
 }
 
-} // namespace qm::screens
+} // namespace qm::ui

@@ -2,10 +2,10 @@
 #include "ui/kit_widget.h"
 #include <QBasicTimer>
 
-namespace qm::screens {
+namespace qm::ui {
 
 // A small turning arc (14 by 14) in the primary colour, for work that is still going.
-class Spinner : public ui::KitWidget {
+class Spinner : public KitWidget {
 public:
     explicit Spinner(QWidget *parent = nullptr);
     QAccessible::Role accessibleRole() const override { return QAccessible::Animation; }
@@ -22,4 +22,4 @@ private:
     QBasicTimer m_turn;
 };
 
-} // namespace qm::screens
+} // namespace qm::ui

@@ -4,10 +4,10 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace qm::screens {
+namespace qm::ui {
 
-Tappable::Tappable(QWidget *child, ui::Text name, std::function<void()> onTap, QWidget *parent)
-    : ui::KitWidget(parent), m_name(std::move(name)), m_onTap(std::move(onTap))
+Tappable::Tappable(QWidget *child, Text name, std::function<void()> onTap, QWidget *parent)
+    : KitWidget(parent), m_name(std::move(name)), m_onTap(std::move(onTap))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -16,10 +16,10 @@ Tappable::Tappable(QWidget *child, ui::Text name, std::function<void()> onTap, Q
     setFocusPolicy(Qt::StrongFocus);
     setToolTip(m_name.str());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ui::FocusRingLayer::attach(this, 8);
+    FocusRingLayer::attach(this, 8);
 }
 
-void Tappable::setName(ui::Text name)
+void Tappable::setName(Text name)
 {
     m_name = std::move(name);
     setToolTip(m_name.str());
@@ -48,7 +48,7 @@ void Tappable::keyPressEvent(QKeyEvent *e)
         tap();
         return;
     }
-    ui::KitWidget::keyPressEvent(e);
+    KitWidget::keyPressEvent(e);
 }
 
-} // namespace qm::screens
+} // namespace qm::ui

@@ -4,15 +4,15 @@
 #include "ui/press_tracker.h"
 #include <functional>
 
-namespace qm::screens {
+namespace qm::ui {
 
 // Makes a small view a button (mouse, Space and Enter), named for assistive technology.
-class Tappable : public ui::KitWidget {
+class Tappable : public KitWidget {
     Q_OBJECT
 public:
-    Tappable(QWidget *child, ui::Text name, std::function<void()> onTap, QWidget *parent = nullptr);
+    Tappable(QWidget *child, Text name, std::function<void()> onTap, QWidget *parent = nullptr);
     // A row refilled for other data names its tappable anew.
-    void setName(ui::Text name);
+    void setName(Text name);
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleText() const override { return m_name.str(); }
@@ -27,9 +27,9 @@ protected:
 
 private:
     void tap();
-    ui::Text m_name;
+    Text m_name;
     std::function<void()> m_onTap;
-    ui::PressTracker<> m_press;
+    PressTracker<> m_press;
 };
 
-} // namespace qm::screens
+} // namespace qm::ui

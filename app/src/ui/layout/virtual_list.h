@@ -17,6 +17,17 @@ void setItemKind(QWidget *item, int kind);
 // Shows or hides a part of an item when a refill changes it, and does nothing otherwise.
 void setPartShown(QWidget *part, bool shown);
 
+// The rows a virtual list shows: how many, how to build row i, and, where rows can be
+// refilled, how to show row i on a widget made for another row and which parts row i shows.
+struct VirtualRows {
+    int count = 0;
+    std::function<QWidget *(int index)> build;
+    // Refills a row made for another index; false (or none): the row is built anew.
+    std::function<bool(QWidget *row, int index)> rebind = {};
+    // Which parts row `index` shows (itemKind): a kept row of that kind is refilled first.
+    std::function<int(int index)> kind = {};
+};
+
 class VirtualList {
 public:
     using BuildItem = std::function<QWidget *(int index)>;

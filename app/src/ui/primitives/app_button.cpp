@@ -248,11 +248,69 @@ void AppButton::keyPressEvent(QKeyEvent *e)
     KitWidget::keyPressEvent(e);
 }
 
+namespace {
+
+struct ButtonColors {
+    QColor fill;
+    QColor border;
+    QColor ink;
+};
+
+ButtonColors buttonColors(ButtonVariant variant, const AppTheme &t, const KitPalette &k)
+{
+    switch (variant) {
+    case ButtonVariant::primary: return {t.primary, t.primary, Qt::white};
+    case ButtonVariant::accent: return {t.accent, argb(0x80C8FF3D), argb(0xFF0A1020)};
+    case ButtonVariant::aurora: return {k.auroraButtonFill, QColor(), t.text};
+    case ButtonVariant::secondary: return {k.fieldFill, t.border, t.text};
+    case ButtonVariant::ghost: return {Qt::transparent, Qt::transparent, t.cyan};
+    case ButtonVariant::danger: return {argb(0x24FF5C7A), argb(0x73FF5C7A), t.danger};
+    }
+    return {};
+}
+
+// The aurora button: a cyan-violet-magenta ring around its fill.
+void paintAuroraBox(QPainter &q, const QRectF &box, const QColor &fill, const AppTheme &t)
+{
+    const qreal r = metrics::buttonRadius;
+    QLinearGradient ring(box.topLeft(), box.topRight());
+    ring.setColorAt(0, t.cyan);
+    ring.setColorAt(0.5, t.violet);
+    ring.setColorAt(1, t.magenta);
+    q.setPen(Qt::NoPen);
+    q.setBrush(ring);
+    q.drawRoundedRect(box, r, r);
+    q.setBrush(fill);
+    q.drawRoundedRect(box.adjusted(1, 1, -1, -1), metrics::buttonAuroraInnerRadius, metrics::buttonAuroraInnerRadius);
+}
+
+void paintPlainBox(QPainter &q, const QRectF &box, const QColor &fill, const QColor &border, bool gloss)
+{
+    const qreal r = metrics::buttonRadius;
+    const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    q.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
+    q.setBrush(fill);
+    q.drawRoundedRect(inner, r - 0.5, r - 0.5);
+    if (!gloss)
+        return;
+    // Gloss: white at 35 % over the accent at the top edge, fading out by half height.
+    QLinearGradient shine(box.topLeft(), QPointF(box.left(), box.center().y()));
+    shine.setColorAt(0, ColorAlpha::op(Qt::white, 0.35));
+    shine.setColorAt(1, ColorAlpha::op(Qt::white, 0));
+    QPainterPath clip;
+    clip.addRoundedRect(inner, r - 0.5, r - 0.5);
+    q.save();
+    q.setClipPath(clip);
+    q.fillRect(QRectF(box.left(), box.top(), box.width(), box.height() / 2), shine);
+    q.restore();
+}
+
+} // namespace
+
 void AppButton::paintEvent(QPaintEvent *)
 {
     const AppTheme &t = th();
-    const KitPalette k = kit();
-    const Metrics m = metricsOf(m_size);
+    const ButtonColors colors = buttonColors(m_variant, t, kit());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!isActive())
@@ -263,72 +321,52 @@ void AppButton::paintEvent(QPaintEvent *)
         p.scale(m_scale, m_scale);
         p.translate(-box.center());
     }
+    paintBox(p, box, colors.fill, colors.border);
+    if (hasFocus() && isActive())
+        paintFocus(p, box, colors.ink);
+    paintContent(p, box, colors.ink);
+}
 
-    QColor fill, border, ink;
-    switch (m_variant) {
-    case ButtonVariant::primary: fill = t.primary; border = t.primary; ink = Qt::white; break;
-    case ButtonVariant::accent: fill = t.accent; border = argb(0x80C8FF3D); ink = argb(0xFF0A1020); break;
-    case ButtonVariant::aurora: fill = k.auroraButtonFill; ink = t.text; break;
-    case ButtonVariant::secondary: fill = k.fieldFill; border = t.border; ink = t.text; break;
-    case ButtonVariant::ghost: fill = Qt::transparent; border = Qt::transparent; ink = t.cyan; break;
-    case ButtonVariant::danger: fill = argb(0x24FF5C7A); border = argb(0x73FF5C7A); ink = t.danger; break;
-    }
-
-    const qreal r = metrics::buttonRadius;
-    const auto background = [&](QPainter &q) {
-        if (m_variant == ButtonVariant::aurora) {
-            QLinearGradient ring(box.topLeft(), box.topRight());
-            ring.setColorAt(0, t.cyan);
-            ring.setColorAt(0.5, t.violet);
-            ring.setColorAt(1, t.magenta);
-            q.setPen(Qt::NoPen);
-            q.setBrush(ring);
-            q.drawRoundedRect(box, r, r);
-            q.setBrush(fill);
-            q.drawRoundedRect(box.adjusted(1, 1, -1, -1), metrics::buttonAuroraInnerRadius,
-                              metrics::buttonAuroraInnerRadius);
-        } else {
-            const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
-            q.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
-            q.setBrush(fill);
-            q.drawRoundedRect(inner, r - 0.5, r - 0.5);
-            if (m_variant == ButtonVariant::accent) {
-                // Gloss: white at 35 % over the accent at the top edge, fading out by half height.
-                QLinearGradient gloss(box.topLeft(), QPointF(box.left(), box.center().y()));
-                gloss.setColorAt(0, ColorAlpha::op(Qt::white, 0.35));
-                gloss.setColorAt(1, ColorAlpha::op(Qt::white, 0));
-                QPainterPath clip;
-                clip.addRoundedRect(inner, r - 0.5, r - 0.5);
-                q.save();
-                q.setClipPath(clip);
-                q.fillRect(QRectF(box.left(), box.top(), box.width(), box.height() / 2), gloss);
-                q.restore();
-            }
-        }
+void AppButton::paintBox(QPainter &p, const QRectF &box, const QColor &fill, const QColor &border) const
+{
+    const AppTheme &t = th();
+    const ButtonVariant variant = m_variant;
+    const auto draw = [&](QPainter &q) {
+        if (variant == ButtonVariant::aurora)
+            paintAuroraBox(q, box, fill, t);
+        else
+            paintPlainBox(q, box, fill, border, variant == ButtonVariant::accent);
     };
     // A pressed button scales about its centre, and a disabled one lays its opacity on each
     // part: both are drawn as they stand.
-    if (m_scale == 1 && isActive()) {
-        QString key = QStringLiteral("button %1 %2 %3").arg(int(m_variant)).arg(fill.rgba(), 0, 16).arg(border.rgba(), 0, 16);
-        if (m_variant == ButtonVariant::aurora)
-            key += QStringLiteral(" %1 %2 %3").arg(t.cyan.rgba(), 0, 16).arg(t.violet.rgba(), 0, 16).arg(t.magenta.rgba(), 0, 16);
-        paintCachedShape(p, key, size(), background);
-    } else {
-        background(p);
+    if (m_scale != 1 || !isActive()) {
+        draw(p);
+        return;
     }
+    QString key = QStringLiteral("button %1 %2 %3").arg(int(variant)).arg(fill.rgba(), 0, 16).arg(border.rgba(), 0, 16);
+    if (variant == ButtonVariant::aurora)
+        key += QStringLiteral(" %1 %2 %3").arg(t.cyan.rgba(), 0, 16).arg(t.violet.rgba(), 0, 16).arg(t.magenta.rgba(), 0, 16);
+    paintCachedShape(p, key, size(), draw);
+}
 
-    if (hasFocus() && isActive()) {
-        // On a filled button the ring takes the label's ink, which stands out from the fill;
-        // a band of the fill stays outside it, so it never reads as the button's edge.
-        const bool filled = m_variant == ButtonVariant::primary || m_variant == ButtonVariant::accent
-                            || m_variant == ButtonVariant::danger;
-        if (filled)
-            paintFocusRing(&p, box.adjusted(2, 2, -2, -2), r - 2, ink);
-        else
-            paintFocusRing(&p, box, r, focusRingColor(t));
-    }
+void AppButton::paintFocus(QPainter &p, const QRectF &box, const QColor &ink) const
+{
+    // On a filled button the ring takes the label's ink, which stands out from the fill;
+    // a band of the fill stays outside it, so it never reads as the button's edge.
+    const qreal r = metrics::buttonRadius;
+    const bool filled = m_variant == ButtonVariant::primary || m_variant == ButtonVariant::accent
+                        || m_variant == ButtonVariant::danger;
+    if (filled)
+        paintFocusRing(&p, box.adjusted(2, 2, -2, -2), r - 2, ink);
+    else
+        paintFocusRing(&p, box, r, focusRingColor(th()));
+}
 
-    // Content row, centred.
+// The leading icon (or the spinner while busy), the label elided to the room left, and the
+// trailing icon, as one row centred in the button.
+void AppButton::paintContent(QPainter &p, const QRectF &box, const QColor &ink) const
+{
+    const Metrics m = metricsOf(m_size);
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
     const bool lead = m_busy || !m_icon.isNull();
@@ -341,16 +379,10 @@ void AppButton::paintEvent(QPaintEvent *)
     const qreal cy = box.center().y();
     if (lead) {
         const QRectF iconBox(x, cy - m.icon / 2, m.icon, m.icon);
-        if (m_busy) {
-            p.save();
-            p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-            p.setBrush(Qt::NoBrush);
-            const QRectF arc = iconBox.adjusted(1.5, 1.5, -1.5, -1.5);
-            p.drawArc(arc, int(-m_spin * 16), 270 * 16);
-            p.restore();
-        } else {
+        if (m_busy)
+            paintSpinner(p, iconBox, ink);
+        else
             paintIcon(&p, iconBox, m_icon, m.icon, ink);
-        }
         x += m.icon + metrics::buttonGap;
     }
     p.setFont(font);
@@ -362,6 +394,16 @@ void AppButton::paintEvent(QPaintEvent *)
         x += metrics::buttonGap;
         paintIcon(&p, QRectF(x, cy - m.icon / 2, m.icon, m.icon), m_trailing, m.icon, ink);
     }
+}
+
+void AppButton::paintSpinner(QPainter &p, const QRectF &iconBox, const QColor &ink) const
+{
+    p.save();
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF arc = iconBox.adjusted(1.5, 1.5, -1.5, -1.5);
+    p.drawArc(arc, int(-m_spin * 16), 270 * 16);
+    p.restore();
 }
 
 } // namespace qm::ui

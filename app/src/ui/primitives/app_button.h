@@ -5,6 +5,8 @@
 #include "ui/press_tracker.h"
 #include <functional>
 
+class QPainter;
+class QRectF;
 class QVariantAnimation;
 
 namespace qm::ui {
@@ -74,6 +76,11 @@ private:
     void refreshState();
     void updateSpinner();
     QFont labelFont() const;
+    // The steps of paintEvent.
+    void paintBox(QPainter &p, const QRectF &box, const QColor &fill, const QColor &border) const;
+    void paintFocus(QPainter &p, const QRectF &box, const QColor &ink) const;
+    void paintContent(QPainter &p, const QRectF &box, const QColor &ink) const;
+    void paintSpinner(QPainter &p, const QRectF &iconBox, const QColor &ink) const;
 
     Text m_label;
     QString m_shownLabel;

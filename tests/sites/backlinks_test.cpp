@@ -78,8 +78,8 @@ private Q_SLOTS:
     void statusChange()
     {
         auto *screen = open(kOutreachSite);
-        QVERIFY(spinUntil([&] { return !screen->findChildren<qm::screens::Tappable *>().isEmpty(); }, 5000));
-        const auto anchors = screen->findChildren<qm::screens::Tappable *>();
+        QVERIFY(spinUntil([&] { return !screen->findChildren<qm::ui::Tappable *>().isEmpty(); }, 5000));
+        const auto anchors = screen->findChildren<qm::ui::Tappable *>();
         QVERIFY(!anchors.isEmpty());
         anchors.first()->accessiblePress();
         QPointer<qm::ui::AppSheet> sheet = openSheet(fx.root.get());
@@ -115,8 +115,8 @@ private Q_SLOTS:
     void dismissedStatusSheet()
     {
         auto *screen = open(kOutreachSite);
-        QVERIFY(spinUntil([&] { return !screen->findChildren<qm::screens::Tappable *>().isEmpty(); }, 5000));
-        screen->findChildren<qm::screens::Tappable *>().first()->accessiblePress();
+        QVERIFY(spinUntil([&] { return !screen->findChildren<qm::ui::Tappable *>().isEmpty(); }, 5000));
+        screen->findChildren<qm::ui::Tappable *>().first()->accessiblePress();
         QPointer<qm::ui::AppSheet> sheet = openSheet(fx.root.get());
         QVERIFY(sheet);
         sheet->dismiss();
@@ -129,7 +129,7 @@ private Q_SLOTS:
     void failedStatusChange()
     {
         auto *screen = open(kOutreachSite);
-        QVERIFY(spinUntil([&] { return !screen->findChildren<qm::screens::Tappable *>().isEmpty(); }, 5000));
+        QVERIFY(spinUntil([&] { return !screen->findChildren<qm::ui::Tappable *>().isEmpty(); }, 5000));
         qmtest::wait(screen->setStatus("no_such_entry", "won"));
         QCOMPARE(toastTexts().size(), 1);
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
                                       .onMethod("GET").repeat(0));
         auto *screen = open("5e1a0000000e");
         QVERIFY(spinUntil([&] { return badgeTexts(screen).contains("Idea"); }, 5000));
-        QVERIFY(screen->findChildren<qm::screens::Tappable *>().isEmpty());
+        QVERIFY(screen->findChildren<qm::ui::Tappable *>().isEmpty());
         for (auto *b : shown<qm::ui::AppBadge>(screen))
             if (b->shownText() == "Idea" || b->shownText() == "backlinks.status.paused")
                 QCOMPARE(b->tone(), qm::Tone::neutral);

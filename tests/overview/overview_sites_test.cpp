@@ -160,14 +160,14 @@ private Q_SLOTS:
         QVERIFY(qmtest::textsIn(screen).contains(QStringLiteral("Sites in this organisation: 12")));
 
         const auto reads = fx.service.requests("sites", "GET").size();
-        auto *grid = shown<qm::screens::LazyGrid>(screen).value(0);
+        auto *grid = shown<qm::ui::LazyGrid>(screen).value(0);
         QVERIFY(grid);
         screen->search()->setText(QStringLiteral("  KLINIĞI "));
         QCOMPARE(cardNames(screen), QStringList{QStringLiteral("Mavi Diş Kliniği")});
         screen->setSort(qm::sites::SiteSort::name);
         QCOMPARE(cardNames(screen), QStringList{QStringLiteral("Mavi Diş Kliniği")});
         // The grid in view takes the kept rows: a keystroke builds no new grid.
-        QCOMPARE(shown<qm::screens::LazyGrid>(screen).value(0), grid);
+        QCOMPARE(shown<qm::ui::LazyGrid>(screen).value(0), grid);
         // The count stays the whole list's.
         QVERIFY(qmtest::textsIn(screen).contains(QStringLiteral("Sites in this organisation: 12")));
 
@@ -185,7 +185,7 @@ private Q_SLOTS:
 
         // A card opens its site; the add tile the new-site form.
         shown<qm::sites::SiteCard>(screen).first()->accessiblePress();
-        auto *add = shown<qm::screens::Tappable>(screen).value(0);
+        auto *add = shown<qm::ui::Tappable>(screen).value(0);
         QVERIFY(add);
         add->accessiblePress();
         QCOMPARE(fx.opened, (QStringList{QStringLiteral("push /sites/5e1a00000005"), QStringLiteral("push /sites/new")}));
@@ -283,7 +283,7 @@ private Q_SLOTS:
         fx.signIn(QStringLiteral("viewer@quillmor.example"), QStringLiteral("viewer-pass-2026"));
         SitesScreen *screen = fx.show(new SitesScreen);
         QVERIFY(qmtest::spinUntil([&] { return cardNames(screen).size() == 3; }, 5000));
-        QVERIFY(!shown<qm::screens::Tappable>(screen).value(0));
+        QVERIFY(!shown<qm::ui::Tappable>(screen).value(0));
     }
 
     void noSites()

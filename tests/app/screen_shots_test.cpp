@@ -242,7 +242,7 @@ QList<Shown> shownPages()
         {.name = "backlinks-no-code", .make = [] { return new qm::BacklinksScreen(kSite); }},
         {.name = "backlinks-status-sheet", .make = [] { return new qm::BacklinksScreen(kSite); },
          .act = [](QWidget *s) {
-             if (auto *badge = s->findChild<qm::screens::Tappable *>(QStringLiteral("outreachStatus")))
+             if (auto *badge = s->findChild<qm::ui::Tappable *>(QStringLiteral("outreachStatus")))
                  badge->accessiblePress();
          }},
     };

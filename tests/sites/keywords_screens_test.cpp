@@ -202,6 +202,8 @@ private Q_SLOTS:
     void addSendsThePieces()
     {
         auto *screen = openKeywords();
+        // The button shows once the right to write is in, which may come after the list.
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::buttonLabelled(screen, QStringLiteral("Add")) != nullptr; }, 10000));
         qmtest::buttonLabelled(screen, QStringLiteral("Add"))->accessiblePress();
         auto *open = sheet();
         QVERIFY(open);
@@ -316,6 +318,8 @@ private Q_SLOTS:
         QCOMPARE(keyword.size(), 10000);
         auto *screen = fx.show(new KeywordsScreen(qmtest::kSite), {980, 640});
         QM_WAIT_OR_FAIL([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
+        // The button shows once the right to write is in, which may come after the list.
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::buttonLabelled(screen, QStringLiteral("Add")) != nullptr; }, 10000));
         qmtest::buttonLabelled(screen, QStringLiteral("Add"))->accessiblePress();
         QVERIFY(sheet());
         screen->addText()->setText(keyword);
@@ -432,7 +436,7 @@ private Q_SLOTS:
     {
         auto *screen = openKeywords();
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("sanal pos")));
-        for (auto *tap : screen->findChildren<qm::screens::Tappable *>())
+        for (auto *tap : screen->findChildren<qm::ui::Tappable *>())
             if (tap->accessibleText() == QLatin1String("sanal pos"))
                 tap->accessiblePress();
         QTRY_VERIFY(!fx.opened.isEmpty());

@@ -75,7 +75,7 @@ private Q_SLOTS:
         const QStringList texts = qmtest::textsIn(banner);
         QCOMPARE(texts, (QStringList{qm::i18n::tr(message, shown->params), qm::i18n::tr(link)}));
         QVERIFY2(!texts.first().contains(QStringLiteral("()")) && !texts.first().contains(QStringLiteral(" )")), qPrintable(texts.first()));
-        const auto taps = banner->findChildren<qm::screens::Tappable *>();
+        const auto taps = banner->findChildren<qm::ui::Tappable *>();
         QCOMPARE(taps.size(), 1);
         QCOMPARE(taps[0]->accessibleText(), qm::i18n::tr(link));
     }

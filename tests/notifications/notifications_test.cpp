@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY2(textsIn(screen).contains(subtitle), qPrintable(textsIn(screen).join('|')));
         QCOMPARE(named(screen, "done_all") != nullptr, readAll);
         QVERIFY(named(screen, "tune"));
-        named<qm::screens::Tappable>(screen, "tune")->accessiblePress();
+        named<qm::ui::Tappable>(screen, "tune")->accessiblePress();
         QCOMPARE(fx.opened, QStringList{"push /settings/push"});
     }
 
@@ -163,7 +163,7 @@ private Q_SLOTS:
         target->accessiblePress();
         QVERIFY(spinUntil([&] { return fx.opened == QStringList{"push /leads"}; }, 2000));
         // A later request as the marker: anything the tap sent is logged before it.
-        named<qm::screens::Tappable>(screen, "done_all")->accessiblePress();
+        named<qm::ui::Tappable>(screen, "done_all")->accessiblePress();
         QVERIFY(spinUntil([&] { return count(fx, "notifications/read", "POST") == 1; }, 5000));
         QStringList posts;
         for (const auto &r : fx.service.server->log())
@@ -185,7 +185,7 @@ private Q_SLOTS:
         if (status != 200)
             fx.service.server->script(qm::standin::Script::answer("notifications/read", status));
         const int loads = count(fx, "notifications");
-        named<qm::screens::Tappable>(screen, "done_all")->accessiblePress();
+        named<qm::ui::Tappable>(screen, "done_all")->accessiblePress();
         QVERIFY(spinUntil([&] { return count(fx, "notifications") > loads; }, 5000));
         QCOMPARE(fx.service.requests("notifications/read", "POST")[0].json(), QJsonObject{});
         QVERIFY(toastTexts().isEmpty());

@@ -213,7 +213,7 @@ private Q_SLOTS:
         QVERIFY2(firstScreen < 1200, qPrintable(QString::number(firstScreen)));
 
         const auto keywordOf = [](QWidget *row) {
-            const auto taps = row->findChildren<qm::screens::Tappable *>();
+            const auto taps = row->findChildren<qm::ui::Tappable *>();
             return taps.isEmpty() ? QString() : taps.first()->accessibleText();
         };
         const auto check = [&] {

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-using qm::screens::LazyGrid;
+using qm::ui::LazyGrid;
 using qm::screens::WideWatch;
 
 namespace {
@@ -20,6 +20,18 @@ QList<int> indices(const LazyGrid *grid)
     for (const QWidget *w : grid->builtTiles())
         out << w->property("index").toInt();
     return out;
+}
+
+// Tile i: a label 100 tall showing i; `built` counts the tiles built.
+std::function<QWidget *(int)> countedGridTiles(int &built)
+{
+    return [&built](int i) {
+        ++built;
+        auto *tile = new QLabel(QString::number(i));
+        tile->setProperty("index", i);
+        tile->setFixedHeight(100);
+        return tile;
+    };
 }
 
 // A grid of 500 tiles 100 tall in a page 1200 × 600.
@@ -62,7 +74,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(int, columns);
-        LazyGrid grid(10, [](int) { return new QLabel("x"); }, 360, 3, 12);
+        LazyGrid grid({.minTileWidth = 360, .maxColumns = 3, .gap = 12}, {.count = 10, .build = [](int) { return new QLabel("x"); }});
         grid.resize(width, 100);
         QCOMPARE(grid.columnCount(), columns);
     }
@@ -73,16 +85,8 @@ private Q_SLOTS:
     {
         GridInArea area;
         int built = 0;
-        auto *grid = new LazyGrid(
-            500,
-            [&built](int i) {
-                ++built;
-                auto *tile = new QLabel(QString::number(i));
-                tile->setProperty("index", i);
-                tile->setFixedHeight(100);
-                return tile;
-            },
-            360, 3, 12);
+        const auto build = countedGridTiles(built);
+        auto *grid = new LazyGrid({.minTileWidth = 360, .maxColumns = 3, .gap = 12}, {.count = 500, .build = build});
         QVERIFY(area.show(grid));
         QCOMPARE(grid->height(), 167 * 100 + 166 * 12);
 
@@ -114,13 +118,7 @@ private Q_SLOTS:
     {
         GridInArea area;
         int built = 0;
-        const auto build = [&built](int i) {
-            ++built;
-            auto *tile = new QLabel(QString::number(i));
-            tile->setProperty("index", i);
-            tile->setFixedHeight(100);
-            return tile;
-        };
+        const auto build = countedGridTiles(built);
         const auto rebind = [](QWidget *tile, int i) {
             auto *label = qobject_cast<QLabel *>(tile);
             if (!label || i == 7)
@@ -129,13 +127,13 @@ private Q_SLOTS:
             label->setProperty("index", i);
             return true;
         };
-        auto *grid = new LazyGrid(500, build, 360, 3, 12, rebind);
+        auto *grid = new LazyGrid({.minTileWidth = 360, .maxColumns = 3, .gap = 12}, {.count = 500, .build = build, .rebind = rebind});
         QVERIFY(area.show(grid));
         const QList<QWidget *> before = grid->builtTiles();
         QVERIFY(before.size() > 8);
         const int builtBefore = built;
 
-        grid->setTiles(400, build, rebind);
+        grid->setRows({.count = 400, .build = build, .rebind = rebind});
         QCoreApplication::processEvents();
         const QList<QWidget *> after = grid->builtTiles();
         QCOMPARE(after.size(), before.size());
@@ -176,14 +174,16 @@ private Q_SLOTS:
             static_cast<QLabel *>(tile)->setText(QString::number(i));
             return true;
         };
-        auto *grid = new LazyGrid(500, build, 360, 3, 12, rebind, [](int i) { return i % 2; });
+        const auto kind = [](int i) { return i % 2; };
+        auto *grid = new LazyGrid({.minTileWidth = 360, .maxColumns = 3, .gap = 12},
+                                  {.count = 500, .build = build, .rebind = rebind, .kind = kind});
         QVERIFY(area.show(grid));
         const QList<QWidget *> before = grid->builtTiles();
         const int builtBefore = built;
 
         // Each place's kind flips: every tile moves to a place of its kind.
         const auto flipped = [](int i) { return (i + 1) % 2; };
-        grid->setTiles(500, build, rebind, flipped);
+        grid->setRows({.count = 500, .build = build, .rebind = rebind, .kind = flipped});
         QCoreApplication::processEvents();
         const QList<QWidget *> after = grid->builtTiles();
         for (int i = 0; i < after.size(); ++i) {
@@ -200,14 +200,12 @@ private Q_SLOTS:
 
     void rowsTakeTheTallestTile()
     {
-        LazyGrid grid(
-            4,
-            [](int i) {
-                auto *tile = new QWidget;
-                tile->setMinimumHeight(i == 2 ? 150 : 80);
-                return tile;
-            },
-            100, 2, 10);
+        const auto build = [](int i) {
+            auto *tile = new QWidget;
+            tile->setMinimumHeight(i == 2 ? 150 : 80);
+            return tile;
+        };
+        LazyGrid grid({.minTileWidth = 100, .maxColumns = 2, .gap = 10}, {.count = 4, .build = build});
         grid.resize(300, 400);
         grid.show();
         QCoreApplication::processEvents();
