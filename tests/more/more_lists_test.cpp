@@ -101,6 +101,24 @@ private Q_SLOTS:
         QCOMPARE(sent[0].json(), (QJsonObject{{"status", "contacted"}}));
     }
 
+    // A press while an update runs sends nothing: one PATCH, the save button busy meanwhile.
+    void leadUpdatesOneAtATime()
+    {
+        fx.service.server->script(qm::standin::Script::delayed("leads/lead_ana_1", 600));
+        qm::more::LeadSheet sheet(QJsonObject{{"id", "lead_ana_1"}, {"status", "new"}, {"name", "Mavi"}}, nullptr);
+        sheet.statusButton("contacted")->accessiblePress();
+        QVERIFY(sheet.isBusy());
+        QVERIFY(sheet.saveButton()->isBusy());
+        sheet.statusButton("won")->accessiblePress();
+        sheet.saveButton()->accessiblePress();
+        QVERIFY(spinUntil([&] { return toastTexts().contains("Saved"); }, 5000));
+        QVERIFY(!sheet.isBusy());
+        QVERIFY(!sheet.saveButton()->isBusy());
+        const auto sent = fx.service.requests("leads/lead_ana_1", "PATCH");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].json(), (QJsonObject{{"status", "contacted"}}));
+    }
+
     void socialGroups()
     {
         const QList<QJsonObject> posts{{{"id", "a"}, {"scheduledAt", "2026-03-02T09:00:00Z"}},

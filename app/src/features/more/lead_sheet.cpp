@@ -2,14 +2,13 @@
 #include "core/api/calls_work.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
-#include "core/async.h"
 #include "core/state/app_container.h"
 #include "core/format.h"
 #include "core/i18n.h"
 #include "features/more/leads_screen.h"
 #include "features/shared/can_write.h"
+#include "features/shared/form_submit.h"
 #include "ui/feedback/dialogs.h"
-#include "ui/feedback/run_action.h"
 #include "ui/layout/app_input.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -19,7 +18,10 @@
 namespace qm::more {
 
 LeadSheet::LeadSheet(QJsonObject lead, ui::AppSheet *sheet, QWidget *parent)
-    : QWidget(parent), m_lead(std::move(lead)), m_sheet(sheet)
+    : QWidget(parent), m_lead(std::move(lead)), m_sheet(sheet), m_submit(new screens::FormSubmit(this, [this] {
+          if (m_save)
+              m_save->setBusy(m_submit->isBusy());
+      }))
 {
     const Lead view(m_lead);
     const bool canWrite = screens::canWrite();
@@ -34,7 +36,7 @@ LeadSheet::LeadSheet(QJsonObject lead, ui::AppSheet *sheet, QWidget *parent)
                                     ui::ButtonSize::sm, [this, status] {
                                         QJsonObject body;
                                         body.insert(QStringLiteral("status"), status);
-                                        async::detach(_update(body), QStringLiteral("leads"));
+                                        update(body);
                                     });
         b->setDisabled(!canWrite);
         b->setObjectName(status);
@@ -53,7 +55,7 @@ LeadSheet::LeadSheet(QJsonObject lead, ui::AppSheet *sheet, QWidget *parent)
         m_save = new ui::AppButton(ui::Text::tr(QStringLiteral("common.save")), ui::ButtonVariant::accent, ui::ButtonSize::md, [this] {
             QJsonObject body;
             body.insert(QStringLiteral("notes"), m_notes->text());
-            async::detach(_update(body), QStringLiteral("leads"));
+            update(body);
         });
         m_save->setExpand(true);
         parts << m_save;
@@ -95,25 +97,15 @@ ui::AppButton *LeadSheet::statusButton(const QString &status) const
     return nullptr;
 }
 
-QCoro::Task<> LeadSheet::_update(QJsonObject body)
+void LeadSheet::update(QJsonObject body)
 {
-    QPointer self(this);
     const QString id = models::js(m_lead, QStringLiteral("id"));
-    m_busy = true;
-    if (m_save)
-        m_save->setBusy(true);
-    const std::function save = [&id, &body] { return api::updateLead(id, body); };
-    const bool ok = co_await feedback::runAction(save, i18n::tr(QStringLiteral("common.saved")));
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (m_save)
-        m_save->setBusy(false);
-    if (ok) {
-        providers::appContainer->invalidate(providers::leadsProvider);
-        if (m_sheet)
-            m_sheet->close(QVariant(true));
-    }
+    m_submit->run([id, body] { return api::updateLead(id, body); },
+                  {.toast = i18n::tr(QStringLiteral("common.saved")), .then = [this](const QJsonValue &) {
+                       providers::appContainer->invalidate(providers::leadsProvider);
+                       if (m_sheet)
+                           m_sheet->close(QVariant(true));
+                   }});
 }
 
 } // namespace qm::more

@@ -1,5 +1,5 @@
 #pragma once
-#include <QCoro/QCoroTask>
+#include "features/shared/form_submit.h"
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -22,17 +22,18 @@ public:
     ui::TextController *notes() const { return m_notes; }
     ui::AppButton *statusButton(const QString &status) const;
     ui::AppButton *saveButton() const { return m_save; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_submit->isBusy(); }
 
 private:
-    QCoro::Task<> _update(QJsonObject body);
+    // One update at a time; a press while one runs does nothing.
+    void update(QJsonObject body);
 
     QJsonObject m_lead;
     QPointer<ui::AppSheet> m_sheet;
     ui::TextController *m_notes;
+    screens::FormSubmit *m_submit;
     QList<ui::AppButton *> m_statusButtons;
     ui::AppButton *m_save = nullptr;
-    bool m_busy = false;
 };
 
 } // namespace qm::more

@@ -8,10 +8,10 @@
 #include "core/state/app_container.h"
 #include "core/state/watcher.h"
 #include "features/shared/can_write.h"
+#include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
 #include "ui/layout/slot.h"
 #include "ui/feedback/dialogs.h"
-#include "ui/feedback/run_action.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/empty_state.h"
@@ -132,7 +132,7 @@ QStringList keywordList(const QString &text)
 
 RequestSheet::RequestSheet(QString siteId, ui::AppSheet *sheet, QWidget *parent)
     : QWidget(parent), m_siteId(std::move(siteId)), m_sheet(sheet), m_title(new ui::TextController({}, this)),
-      m_keywords(new ui::TextController({}, this))
+      m_keywords(new ui::TextController({}, this)), m_submit(new screens::FormSubmit(this, [this] { sync(); }))
 {
     ui::AppInput::Options title{.label = Text::tr(QStringLiteral("content.titleField"))};
     ui::AppInput::Options keywords{.label = Text::tr(QStringLiteral("content.keywordsField")),
@@ -151,30 +151,24 @@ RequestSheet::RequestSheet(QString siteId, ui::AppSheet *sheet, QWidget *parent)
 
 void RequestSheet::sync()
 {
-    m_send->setBusy(m_busy);
+    m_send->setBusy(m_submit->isBusy());
     m_send->setDisabled(m_title->text().trimmed().size() < 5);
 }
 
 QCoro::Task<> RequestSheet::request()
 {
-    if (m_busy || m_title->text().trimmed().size() < 5)
+    if (m_title->text().trimmed().size() < 5)
         co_return;
-    QPointer self(this);
-    m_busy = true;
-    sync();
-    const QString siteId = m_siteId;
-    const std::function<QCoro::Task<QJsonValue>()> send = requestAction(siteId, m_title->text(), m_keywords->text());
-    const std::optional<QString> done = i18n::tr(QStringLiteral("content.requested"));
-    const bool ok = co_await feedback::runAction(send, done);
-    if (!self)
-        co_return;
-    m_busy = false;
-    sync();
-    if (ok) {
-        providers::appContainer->invalidate(providers::contentListProvider(siteId));
-        if (m_sheet)
-            m_sheet->close(true);
-    }
+    co_await m_submit->sent(requestAction(m_siteId, m_title->text(), m_keywords->text()), requested());
+}
+
+screens::FormSubmit::Success RequestSheet::requested()
+{
+    return {.toast = i18n::tr(QStringLiteral("content.requested")), .then = [this, siteId = m_siteId](const QJsonValue &) {
+                providers::appContainer->invalidate(providers::contentListProvider(siteId));
+                if (m_sheet)
+                    m_sheet->close(true);
+            }};
 }
 
 } // namespace content

@@ -2,6 +2,7 @@
 #include "core/api/providers.h"
 #include "core/tone.h"
 #include "features/shared/cell_body.h"
+#include "features/shared/form_submit.h"
 #include "ui/layout/app_screen.h"
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -43,13 +44,15 @@ public:
 
 private:
     void sync();
+    // The list reloads and the sheet closes.
+    screens::FormSubmit::Success requested();
 
     QString m_siteId;
     QPointer<ui::AppSheet> m_sheet;
     ui::TextController *m_title;
     ui::TextController *m_keywords;
+    screens::FormSubmit *m_submit;
     ui::AppButton *m_send;
-    bool m_busy = false;
 };
 
 } // namespace content
