@@ -149,10 +149,12 @@ private Q_SLOTS:
         serve(fx, "notifications", QJsonObject{{"items", QJsonArray{notif(id, QJsonValue::Undefined, "/leads")}}, {"unread", 1}});
         fx.signIn("demo@quillmor.example", "demo-pass-2026");
         auto *screen = fx.show(new NotificationsScreen);
+        // The list shows the last test's cell until this reply is in, and then refills: the
+        // card is found and pressed with no turn of the event loop in between.
         qm::ui::GlassCard *target = nullptr;
         QVERIFY(spinUntil([&] {
-            for (auto *c : shown<qm::ui::GlassCard>(screen))
-                if (textsIn(c).contains("Title " + id))
+            for (const auto &[c, texts] : textsByCard<qm::ui::GlassCard>(screen))
+                if (texts.contains("Title " + id))
                     target = c;
             return target != nullptr;
         }, 5000));
