@@ -331,10 +331,27 @@ private Q_SLOTS:
                         got = bus.events()[i].ref;
                 return got;
             };
-            if (!qmtest::spinUntil([&] { return last().has_value(); }, ms))
-                return std::nullopt;
-            (void)qmtest::spinUntil([] { return false; }, 25);
-            return bus.read(*last());
+            // The burst is over once the object the last event names says it has the keyboard
+            // and no later event came in meanwhile: the program sends its events before its
+            // answer to the read, so those of the burst are in by the next turn.
+            std::optional<atspi::Ref> steady;
+            atspi::Node node;
+            const bool over = qmtest::spinUntil(
+                [&] {
+                    const std::optional<atspi::Ref> at = last();
+                    if (at && steady && *at == *steady)
+                        return true;
+                    steady.reset();
+                    if (at && (node = bus.read(*at)).focused)
+                        steady = at;
+                    return false;
+                },
+                ms);
+            if (over)
+                return node;
+            if (const std::optional<atspi::Ref> at = last())
+                return bus.read(*at);
+            return std::nullopt;
         };
         const auto keyFocus = [&](const QString &name) {
             const qsizetype from = bus.events().size();

@@ -153,9 +153,16 @@ private Q_SLOTS:
 
         // The service answers again: the next page the user opens loads, with a new token.
         onService([&] { m_standin->clearScripts(); });
-        const std::optional<atspi::Node> leads = find(en("leads.title"));
-        QVERIFY(leads);
-        QVERIFY(m_bus.press(*leads));
+        // The retried cells and the renewed session come in meanwhile and may build the
+        // window's parts again: a control found a moment before can be gone by the press, which
+        // is then made on the one shown now.
+        QVERIFY2(qmtest::spinUntil(
+                     [&] {
+                         const std::optional<atspi::Node> leads = find(en("leads.title"));
+                         return leads && m_bus.press(*leads);
+                     },
+                     20000),
+                 qPrintable(m_run->log().right(2000)));
         QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /leads"), 10000), qPrintable(m_run->log()));
         // A refresh the program sent before that (a retry of the failed cells) may still
         // wait for its time-out, and the leads' request with it.

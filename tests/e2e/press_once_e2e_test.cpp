@@ -44,14 +44,7 @@ void pointerTo(QPoint at)
 // A deliberate "nothing more happens": `holds` stays true for the whole of `ms`.
 bool staysTrueFor(int ms, const std::function<bool()> &holds)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        if (!holds())
-            return false;
-        QTest::qWait(20);
-    }
-    return holds();
+    return !qmtest::spinUntil([&] { return !holds(); }, ms) && holds();
 }
 
 } // namespace

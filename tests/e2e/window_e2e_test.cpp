@@ -3,12 +3,10 @@
 #include "task_wait.h"
 #include "x11_probe.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 // The real program under Xvfb: its window, its first frame, its close behaviour.
 class WindowE2ETest : public QObject {
@@ -29,16 +27,14 @@ private Q_SLOTS:
         // The window exists hidden until the engine's first frame, then it is mapped.
         bool sawHidden = false;
         std::optional<xcb_window_t> window;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000 && run.isRunning()) {
-            window = x.findWindow(QStringLiteral("Quillmor"));
-            if (window && !x.isMapped(*window))
-                sawHidden = true;
-            if (window && x.isMapped(*window))
-                break;
-            QThread::usleep(1000);
-        }
+        (void)qmtest::spinUntil(
+            [&] {
+                window = x.findWindow(QStringLiteral("Quillmor"));
+                if (window && !x.isMapped(*window))
+                    sawHidden = true;
+                return (window && x.isMapped(*window)) || !run.isRunning();
+            },
+            20000);
         QVERIFY2(window && x.isMapped(*window), qPrintable(run.log()));
         QVERIFY(sawHidden);
         QVERIFY2(run.waitForLog(QStringLiteral("[host] first frame"), 2000), qPrintable(run.log()));

@@ -1,10 +1,11 @@
 #include "x11_probe.h"
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <poll.h>
 
 bool xdotool(const QStringList &args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
 
@@ -282,7 +283,9 @@ std::optional<QString> X11Probe::clipboardText()
     while (!answered && clock.elapsed() < 3000) {
         xcb_generic_event_t *event = xcb_poll_for_event(m_conn);
         if (!event) {
-            QThread::msleep(10);
+            // Until the server sends something (or the time is up), not a fixed nap.
+            pollfd readable{xcb_get_file_descriptor(m_conn), POLLIN, 0};
+            ::poll(&readable, 1, int(std::max<qint64>(1, 3000 - clock.elapsed())));
             continue;
         }
         if ((event->response_type & ~0x80) == XCB_SELECTION_NOTIFY) {

@@ -149,14 +149,13 @@ private Q_SLOTS:
         serve(fx, "notifications", QJsonObject{{"items", QJsonArray{notif(id, QJsonValue::Undefined, "/leads")}}, {"unread", 1}});
         fx.signIn("demo@quillmor.example", "demo-pass-2026");
         auto *screen = fx.show(new NotificationsScreen);
+        // The list shows the last test's cell until this reply is in, and then refills: the
+        // card is found and pressed with no turn of the event loop in between.
         qm::ui::GlassCard *target = nullptr;
         QVERIFY(spinUntil([&] {
-            // The cards' texts are read without another trip through the queue: a reply
-            // landing in one would delete the cards of the view it replaces.
-            for (auto *c : shown<qm::ui::GlassCard>(screen))
-                for (const auto *t : c->findChildren<qm::ui::AppText *>())
-                    if (t->shownText() == "Title " + id)
-                        target = c;
+            for (const auto &[c, texts] : textsByCard<qm::ui::GlassCard>(screen))
+                if (texts.contains("Title " + id))
+                    target = c;
             return target != nullptr;
         }, 5000));
         fx.service.server->clearLog();

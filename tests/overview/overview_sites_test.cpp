@@ -124,8 +124,7 @@ private Q_SLOTS:
         qm::providers::appContainer->invalidate(qm::providers::overviewProvider);
         OverviewScreen *screen = fx.show(new OverviewScreen);
         QVERIFY(qmtest::spinUntil([&] { return qmtest::textsIn(screen).contains(QStringLiteral("No link")); }, 5000));
-        for (auto *card : shown<qm::ui::GlassCard>(screen)) {
-            const QStringList t = qmtest::textsIn(card);
+        for (const auto &[card, t] : qmtest::textsByCard<qm::ui::GlassCard>(screen)) {
             if (t.size() <= 3 && (t.contains(QStringLiteral("Down")) || t.contains(QStringLiteral("Off-site")) ||
                                   t.contains(QStringLiteral("No link"))))
                 card->accessiblePress();

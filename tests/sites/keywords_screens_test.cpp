@@ -73,9 +73,9 @@ class KeywordsScreensTest : public QObject {
 
     qmtest::ScreenFixture fx;
 
-    KeywordsScreen *openKeywords(const QString &site = qmtest::kSite)
+    KeywordsScreen *openKeywords(const QString &site = qmtest::kSite, QSize size = {1360, 860})
     {
-        auto *screen = fx.show(new KeywordsScreen(site));
+        auto *screen = fx.show(new KeywordsScreen(site), size);
         QM_WAIT_OR_FAIL([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
         // A list kept from an earlier test shows at once and loads again for this session:
         // the page is built again (its new rows show a turn later) once that reload is in.
@@ -316,8 +316,8 @@ private Q_SLOTS:
         fx.theme->setMode(dark ? qm::AppThemeMode::dark : qm::AppThemeMode::light);
         const QString keyword = (words ? QStringLiteral("uzun anahtar ") : QStringLiteral("uzunanahtar")).repeated(1000).left(10000);
         QCOMPARE(keyword.size(), 10000);
-        auto *screen = fx.show(new KeywordsScreen(qmtest::kSite), {980, 640});
-        QM_WAIT_OR_FAIL([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
+        // Built again once the kept list has reloaded: the Add button of that build is pressed.
+        auto *screen = openKeywords(qmtest::kSite, {980, 640});
         // The button shows once the right to write is in, which may come after the list.
         QVERIFY(qmtest::spinUntil([&] { return qmtest::buttonLabelled(screen, QStringLiteral("Add")) != nullptr; }, 10000));
         qmtest::buttonLabelled(screen, QStringLiteral("Add"))->accessiblePress();

@@ -13,19 +13,15 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <utility>
 
 namespace qmtest {
 
-// The shown widgets of that kind below `w`, in tree order (a rebuilt view's old children
-// linger hidden until deleted). The settle deletes what a rebuild let go: when that was
-// `w` itself (a card found before the call), nothing of it shows.
+namespace detail {
+
 template <class T>
-QList<T *> shown(const QWidget *w)
+QList<T *> shownNow(const QWidget *w)
 {
-    const QPointer<const QWidget> alive(w);
-    settle();
-    if (!alive)
-        return {};
     QList<T *> out;
     for (T *c : w->findChildren<T *>())
         if (c->isVisibleTo(w->window()))
@@ -33,12 +29,48 @@ QList<T *> shown(const QWidget *w)
     return out;
 }
 
+inline QStringList textsNow(const QWidget *w)
+{
+    QStringList out;
+    for (const auto *t : shownNow<qm::ui::AppText>(w))
+        out << t->shownText();
+    return out;
+}
+
+} // namespace detail
+
+// The shown widgets of that kind below `w`, in tree order (a rebuilt view's old children
+// linger hidden until deleted). Every reader here settles first, so a widget one read gave
+// may be gone after the next read (a list refilled by a reply deletes its rows): to go over
+// the widgets of a read and their texts, take them in one read with textsByCard. When the
+// settle deleted `w` itself (a card found before the call), nothing of it shows.
+template <class T>
+QList<T *> shown(const QWidget *w)
+{
+    const QPointer<const QWidget> alive(w);
+    settle();
+    if (!alive)
+        return {};
+    return detail::shownNow<T>(w);
+}
+
 // Every shown text of AppTexts below the widget, in tree order.
 inline QStringList textsIn(const QWidget *w)
 {
-    QStringList out;
-    for (const auto *t : shown<qm::ui::AppText>(w))
-        out << t->shownText();
+    const QPointer<const QWidget> alive(w);
+    settle();
+    if (!alive)
+        return {};
+    return detail::textsNow(w);
+}
+
+// Each shown widget of that kind below `w` with its shown texts, in one read.
+template <class T>
+QList<std::pair<T *, QStringList>> textsByCard(const QWidget *w)
+{
+    QList<std::pair<T *, QStringList>> out;
+    for (T *c : shown<T>(w))
+        out.append({c, detail::textsNow(c)});
     return out;
 }
 

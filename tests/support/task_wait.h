@@ -8,6 +8,8 @@
 #include <QCoro/QCoroTask>
 #include <exception>
 #include <optional>
+#include <source_location>
+#include <string>
 #include <stdexcept>
 
 namespace qmtest {
@@ -37,8 +39,15 @@ void settle();
             QTest::qFail("timed out waiting: spinUntil(" #__VA_ARGS__ ")", __FILE__, __LINE__);     \
     } while (false)
 
+// A wait that runs out names the line that waited: a test program waits on many tasks.
+[[noreturn]] inline void unfinished(const std::source_location &where)
+{
+    throw std::runtime_error(std::string("task did not finish in time: waited at ") + where.file_name() + ":"
+                             + std::to_string(where.line()));
+}
+
 template <class T>
-T wait(QCoro::Task<T> task, int timeoutMs = 10000)
+T wait(QCoro::Task<T> task, int timeoutMs = 10000, std::source_location where = std::source_location::current())
 {
     std::exception_ptr failure;
     bool finished = false;
@@ -49,7 +58,7 @@ T wait(QCoro::Task<T> task, int timeoutMs = 10000)
         };
         auto w = wrapper(std::move(task), &failure, &finished);
         if (!spinUntil([&] { return finished; }, timeoutMs))
-            throw std::runtime_error("task did not finish in time");
+            unfinished(where);
         if (failure) std::rethrow_exception(failure);
     } else {
         std::optional<T> result;
@@ -59,7 +68,7 @@ T wait(QCoro::Task<T> task, int timeoutMs = 10000)
         };
         auto w = wrapper(std::move(task), &result, &failure, &finished);
         if (!spinUntil([&] { return finished; }, timeoutMs))
-            throw std::runtime_error("task did not finish in time");
+            unfinished(where);
         if (failure) std::rethrow_exception(failure);
         return std::move(*result);
     }
@@ -67,9 +76,9 @@ T wait(QCoro::Task<T> task, int timeoutMs = 10000)
 
 // Runs the task and gives its failure (or null when it succeeded).
 template <class T>
-std::exception_ptr failureOf(QCoro::Task<T> task, int timeoutMs = 10000)
+std::exception_ptr failureOf(QCoro::Task<T> task, int timeoutMs = 10000, std::source_location where = std::source_location::current())
 {
-    try { wait(std::move(task), timeoutMs); } catch (...) { return std::current_exception(); }
+    try { wait(std::move(task), timeoutMs, where); } catch (...) { return std::current_exception(); }
     return nullptr;
 }
 
