@@ -316,6 +316,8 @@ private Q_SLOTS:
         QCOMPARE(keyword.size(), 10000);
         auto *screen = fx.show(new KeywordsScreen(qmtest::kSite), {980, 640});
         QM_WAIT_OR_FAIL([&] { return !screen->findChildren<qm::ui::StatTile *>().isEmpty(); }, 5000);
+        // "Add" follows the right to write, which may come after the figures.
+        QVERIFY(qmtest::spinUntil([&] { return qmtest::buttonLabelled(screen, QStringLiteral("Add")) != nullptr; }, 5000));
         qmtest::buttonLabelled(screen, QStringLiteral("Add"))->accessiblePress();
         QVERIFY(sheet());
         screen->addText()->setText(keyword);
