@@ -68,6 +68,11 @@ function(qm_add_test)
   if(NOT T_NO_OFFSCREEN)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # A sanitized build's waits for a condition get the time in proportion too, and so does
+  # QtTest's limit for one test function (300 s).
+  if(QUILLMOR_SANITIZE)
+    list(APPEND env "QM_TEST_TIME_FACTOR=3" "QTEST_FUNCTION_TIMEOUT=900000")
+  endif()
   # The tests allowed longest start first, so that a slow one does not finish alone at the end.
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
 endfunction()

@@ -11,6 +11,10 @@ install(TARGETS quillmor quillmor_engine
         RUNTIME DESTINATION ${QM_INSTALL_APP_DIR}
         LIBRARY DESTINATION ${QM_INSTALL_APP_DIR})
 install(TARGETS app LIBRARY DESTINATION ${QM_INSTALL_APP_DIR}/data)
+if(TARGET qm_sanitizer_paths)
+  # The sanitized build links it into everything (CMakeLists.txt).
+  install(TARGETS qm_sanitizer_paths LIBRARY DESTINATION ${QM_INSTALL_APP_DIR})
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/app/assets DESTINATION ${QM_INSTALL_APP_DIR}/data)
 install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

@@ -488,7 +488,7 @@ private Q_SLOTS:
         if (signedOut) {
             QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
             QVERIFY(!fx.storage.entries.contains("qm.auth"));
-            QTRY_COMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired});
+            QTRY_COMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired}); // told in a later turn
             return;
         }
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);
@@ -672,7 +672,9 @@ private Q_SLOTS:
         QFETCH(bool, slow);
         QFETCH(QString, code);
         using namespace std::chrono_literals;
-        fx.useClient({.requestTimeout = 300ms, .streamTimeout = 300ms});
+        // A dropped connection must fail as one however long the stand-in takes to drop it.
+        const std::chrono::milliseconds timeout = slow ? 300ms : 60s;
+        fx.useClient({.requestTimeout = timeout, .streamTimeout = timeout});
         fx.server->script(slow ? Script::delayed(QStringLiteral("overview"), 1500) : Script::dropped(QStringLiteral("overview")).repeat(2));
         const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview"))));
         QCOMPARE(e.status, 0);

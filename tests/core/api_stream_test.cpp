@@ -361,7 +361,7 @@ private Q_SLOTS:
         if (signedOut) {
             QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedOut);
             QVERIFY(!fx.storage.entries.contains("qm.auth"));
-            QTRY_COMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired});
+            QTRY_COMPARE(recorder.events, QList<AppEvent>{AppEvent::sessionExpired}); // told in a later turn
             return;
         }
         QCOMPARE(AuthStore::instance().value().status, qm::AuthStatus::signedIn);

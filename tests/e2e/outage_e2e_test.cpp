@@ -180,10 +180,11 @@ private Q_SLOTS:
         QVERIFY(!storedSession().isEmpty());
         startExpired(refreshAnswer(QStringLiteral("401")));
         QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(m_run->log()));
+        // The toast first: it is there for a few seconds only.
+        QVERIFY(find(en("errors.sessionExpired")));
         const QList<int> refused = refreshes();
         QVERIFY(!refused.isEmpty() && refused.count(401) == refused.size());
         QVERIFY(qmtest::spinUntil([] { return storedSession().isEmpty(); }, 10000));
-        QVERIFY(find(en("errors.sessionExpired")));
         QVERIFY(!m_run->log().contains(kUnanswered));
     }
 };

@@ -429,11 +429,15 @@ private Q_SLOTS:
                    !page->findChildren<qm::ui::AppLink *>().isEmpty();
         }, 5000));
         QTRY_VERIFY(qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue() && qmtest::animationsDone(page));
-        QStringList shown;
-        for (auto *b : page->findChildren<qm::ui::AppButton *>())
-            if (b->isVisibleTo(page))
-                shown << b->label();
-        QCOMPARE(shown, buttons);
+        // The buttons follow the right to write, which may come after the site.
+        const auto shown = [&] {
+            QStringList labels;
+            for (auto *b : page->findChildren<qm::ui::AppButton *>())
+                if (b->isVisibleTo(page))
+                    labels << b->label();
+            return labels;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), buttons, 15000);
         QCOMPARE(qmtest::showsText(page, QStringLiteral("Automatic fixes need a linked GitHub repository.")), needsRepo);
         if (!buttons.isEmpty()) {
             qmtest::buttonLabelled(page, QStringLiteral("Fix on this computer"))->accessiblePress();

@@ -33,7 +33,9 @@ for base, _, files in os.walk(os.path.join(root, 'tests')):
         elif f == 'CMakeLists.txt':
             found = wrapper.findall(text)
         elif f.endswith('.sh'):
-            found = [w for w in script_commands(text) if w not in shell_words]
+            # A function the script defines is no program.
+            functions = set(re.findall(r'^\s*([A-Za-z_][\w-]*)\s*\(\)', text, re.M))
+            found = [w for w in script_commands(text) if w not in shell_words and w not in functions]
         for p in found:
             programs.setdefault(p, path)
 

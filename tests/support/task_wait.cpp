@@ -5,9 +5,16 @@
 
 namespace qmtest {
 
+int timeFactor()
+{
+    // The sanitized build runs several times slower (QuillmorTests.cmake sets it there).
+    static const int factor = qMax(1, qEnvironmentVariableIntValue("QM_TEST_TIME_FACTOR"));
+    return factor;
+}
+
 bool spinUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(qint64(timeoutMs) * timeFactor());
     while (!done()) {
         if (deadline.hasExpired())
             return false;

@@ -14,8 +14,13 @@
 
 namespace qmtest {
 
-// Runs the event loop until `done` holds (true) or the time is up (false). A caller always
-// checks it: QVERIFY(spinUntil(...)) in a test function, QM_WAIT_OR_FAIL in a helper.
+// How many times longer than asked a wait for a condition may take: QM_TEST_TIME_FACTOR,
+// 1 without it.
+int timeFactor();
+
+// Runs the event loop until `done` holds (true) or the time is up (false, after `timeoutMs`
+// times timeFactor()). A caller always checks it: QVERIFY(spinUntil(...)) in a test function,
+// QM_WAIT_OR_FAIL in a helper.
 [[nodiscard]] bool spinUntil(const std::function<bool()> &done, int timeoutMs);
 
 // A deliberate "nothing happens within `ms`": runs the event loop for that long, so that what
