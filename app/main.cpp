@@ -38,10 +38,7 @@ std::function<void(int)> &failureHandler()
     return handler;
 }
 
-QCoro::Task<QString> applicationInfoVersion()
-{
-    co_return QCoreApplication::applicationVersion();
-}
+QCoro::Task<QString> applicationInfoVersion() { co_return QCoreApplication::applicationVersion(); }
 
 QCoro::Task<> loadDateData()
 {
@@ -77,8 +74,7 @@ std::unique_ptr<ApiClient> &runClient()
 // is still whole.
 void startApiClient()
 {
-    runClient() = std::make_unique<ApiClient>(ApiClient::Options{.origin = Env::apiBaseUrl(),
-                                                                 .session = &AuthStore::instance()});
+    runClient() = std::make_unique<ApiClient>(ApiClient::Options{.origin = Env::apiBaseUrl(), .session = &AuthStore::instance()});
     Api::use(runClient().get());
     qAddPostRoutine([] { runClient().reset(); });
 }

@@ -4,7 +4,6 @@
 // wall time of a round and the client's CPU time per request (this process's, the stand-in
 // works in its own).
 #include "bench_wait.h"
-#include "distinct_replies.h"
 #include "core/api/api_client.h"
 #include "core/api/client.h"
 #include "core/app_version.h"
@@ -15,7 +14,11 @@
 #include "core/i18n.h"
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
+#include "distinct_replies.h"
+#include <engine/engine.h>
+#include <engine/messenger.h>
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,15 +26,12 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QCoro/QCoroTask>
-#include <engine/engine.h>
-#include <engine/messenger.h>
-#include <ctime>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <vector>
+#include <ctime>
 #include <sys/prctl.h>
+#include <vector>
 
 namespace {
 

@@ -35,10 +35,7 @@ namespace {
 constexpr int kRounds = 7;
 constexpr int kChunks = 16;
 
-qm::AssistantController &controller()
-{
-    return qm::providers::appContainer->notifier(qm::assistant_controller::assistantProvider);
-}
+qm::AssistantController &controller() { return qm::providers::appContainer->notifier(qm::assistant_controller::assistantProvider); }
 
 // An answer of the kind the service writes, about `bytes` long; `seed` makes it its own.
 QString answer(int seed, int bytes)
@@ -75,9 +72,8 @@ QJsonObject record(int seed, int turns)
     QJsonArray messages;
     for (int i = 0; i < turns; ++i) {
         messages.append(qm::AsMsg::user(QStringLiteral("Question %1 of round %2: how are my sites doing?").arg(i).arg(seed)).toJson());
-        messages.append(qm::AsMsg{QStringLiteral("assistant"), answer(seed * 1000 + i, 600),
-                                  QStringLiteral("quill-pro · 4 turns"), false}
-                            .toJson());
+        messages.append(
+            qm::AsMsg{QStringLiteral("assistant"), answer(seed * 1000 + i, 600), QStringLiteral("quill-pro · 4 turns"), false}.toJson());
     }
     return {{"messages", messages}, {"engine", "server"}};
 }
@@ -143,10 +139,7 @@ struct Bench {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    qm::AssistantScreen *screen() const
-    {
-        return static_cast<qm::AssistantScreen *>(root->layout()->itemAt(0)->widget());
-    }
+    qm::AssistantScreen *screen() const { return static_cast<qm::AssistantScreen *>(root->layout()->itemAt(0)->widget()); }
 
     // Paints frames until `done`; the time from `clock`'s start to the frame that shows it.
     static qint64 frameUntil(const QElapsedTimer &clock, QWidget *root, const std::function<bool()> &done, const char *what)
@@ -218,8 +211,8 @@ int main(int argc, char **argv)
     bench::SignedInRun run;
     QTemporaryDir dir;
     qm::Prefs::initWith(std::make_unique<QSettings>(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat));
-    const QString key = QStringLiteral("qm.assistant.")
-        + qm::providers::appContainer->read(qm::store::orgIdProvider).valueOr(QStringLiteral("-"));
+    const QString key =
+        QStringLiteral("qm.assistant.") + qm::providers::appContainer->read(qm::store::orgIdProvider).valueOr(QStringLiteral("-"));
 
     Bench b;
     b.root = std::make_unique<bench::PageRoot>();
@@ -240,8 +233,10 @@ int main(int argc, char **argv)
         clock.start();
         auto *screen = new qm::AssistantScreen;
         b.root->layout()->addWidget(screen);
-        const qint64 first = Bench::frameUntil(clock, b.root.get(), [screen] { return showsMessages(screen); }, "a record's messages");
-        *atTheEnd = Bench::frameUntil(clock, b.root.get(), [screen] { return atEnd(screen); }, "a record's end");
+        const qint64 first = Bench::frameUntil(
+            clock, b.root.get(), [screen] { return showsMessages(screen); }, "a record's messages");
+        *atTheEnd = Bench::frameUntil(
+            clock, b.root.get(), [screen] { return atEnd(screen); }, "a record's end");
         Bench::settle();
         return first;
     };
@@ -270,7 +265,8 @@ int main(int argc, char **argv)
         b.root->layout()->addWidget(screen);
         QElapsedTimer wait;
         wait.start();
-        Bench::frameUntil(wait, b.root.get(), [] { return controller().state().config.has_value(); }, "the configuration");
+        Bench::frameUntil(
+            wait, b.root.get(), [] { return controller().state().config.has_value(); }, "the configuration");
         Bench::settle();
         const QString text = answer(seed, bytes);
         QList<QByteArray> chunks;
@@ -288,8 +284,10 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         controller().send(QStringLiteral("Everything about round %1, please").arg(seed));
-        const qint64 shown = Bench::frameUntil(clock, b.root.get(), [&] { return showsAnswer(screen, text); }, "the long answer");
-        Bench::frameUntil(clock, b.root.get(), [&] { return !controller().state().busy && atEnd(screen); }, "the answer's end");
+        const qint64 shown = Bench::frameUntil(
+            clock, b.root.get(), [&] { return showsAnswer(screen, text); }, "the long answer");
+        Bench::frameUntil(
+            clock, b.root.get(), [&] { return !controller().state().busy && atEnd(screen); }, "the answer's end");
         *stall = meter.stop();
         Bench::settle();
         return shown;

@@ -8,8 +8,8 @@
 #include "core/app_version.h"
 #include "core/auth/session.h"
 #include "core/auth/store.h"
-#include "core/env.h"
 #include "core/engine_context.h"
+#include "core/env.h"
 #include "core/i18n.h"
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
@@ -17,10 +17,10 @@
 #include "standin/server.h"
 #include "ui/fonts.h"
 #include "ui/kit_palette.h"
+#include <engine/engine.h>
 #include <QPainter>
 #include <QProcess>
 #include <QWidget>
-#include <engine/engine.h>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -88,8 +88,8 @@ public:
         m_storage.install(m_engine->messenger());
         qm::main::setAppVersion(QStringLiteral("1.3.2"));
         // The client the program's start-up makes, for the service's address and the session.
-        m_client = std::make_unique<qm::ApiClient>(
-            qm::ApiClient::Options{.origin = qm::Env::apiBaseUrl(), .session = &qm::AuthStore::instance()});
+        m_client =
+            std::make_unique<qm::ApiClient>(qm::ApiClient::Options{.origin = qm::Env::apiBaseUrl(), .session = &qm::AuthStore::instance()});
         qm::Api::use(m_client.get());
         qm::providers::appContainer = std::make_unique<qm::state::Container>(&qm::providers::retryPolicy, keepAlive);
         qm::ui::fonts::load(QStringLiteral(QM_SOURCE_DIR "/app/assets"));

@@ -6,10 +6,10 @@ namespace bench::cards {
 
 namespace {
 
-const char *const kCardWords[] = {"Anadolu", "Ege", "Boğaziçi", "Kuzey", "Güney", "Yıldız", "Deniz", "Lale", "Çınar", "Şafak",
-                                  "Mavi", "Bereket", "Atlas", "Göktürk", "Pembe", "Zeytin", "Kervan", "Pınar", "Ören", "Toros"};
-const char *const kCardKinds[] = {"Lojistik", "Otel", "Klinik", "Hukuk Bürosu", "Yazılım", "Fırın", "Mimarlık Stüdyosu",
-                                  "Veteriner", "Restoran", "Kooperatifi"};
+const char *const kCardWords[] = {"Anadolu", "Ege",     "Boğaziçi", "Kuzey",   "Güney", "Yıldız", "Deniz",  "Lale",  "Çınar", "Şafak",
+                                  "Mavi",    "Bereket", "Atlas",    "Göktürk", "Pembe", "Zeytin", "Kervan", "Pınar", "Ören",  "Toros"};
+const char *const kCardKinds[] = {"Lojistik",          "Otel",      "Klinik",   "Hukuk Bürosu", "Yazılım", "Fırın",
+                                  "Mimarlık Stüdyosu", "Veteriner", "Restoran", "Kooperatifi"};
 
 QString word(int i) { return QString::fromUtf8(kCardWords[i % 20]); }
 QString kind(int i) { return QString::fromUtf8(kCardKinds[i % 10]); }
@@ -37,8 +37,11 @@ QJsonObject todoTask(int i)
             {"siteId", QStringLiteral("site_b%1").arg(i / 3)},
             {"workspace", "Anadolu Dijital Ajans"},
             {"dueAt", dayOf(i) + QStringLiteral("T09:30:00Z")},
-            {"description", orNull(i % 4 != 1, QStringLiteral("404 veren sayfalara giden bağlantıları değiştirin ya da kaldırın; liste "
-                                                              "sorunun içinde (%1).").arg(i))},
+            {"description",
+             orNull(i % 4 != 1,
+                    QStringLiteral("404 veren sayfalara giden bağlantıları değiştirin ya da kaldırın; liste "
+                                   "sorunun içinde (%1).")
+                        .arg(i))},
             {"createdAt", dayOf(i + 3) + QStringLiteral("T09:30:00Z")}};
 }
 
@@ -141,7 +144,8 @@ QStringList textsOf(const QString &list, const QJsonValue &doc)
     QStringList out;
     const auto add = [&out](const QJsonArray &rows, const char *a, const char *b) {
         for (const QJsonValue &v : rows)
-            out << v.toObject().value(QLatin1String(a)).toString() + QStringLiteral(" · ") + v.toObject().value(QLatin1String(b)).toString();
+            out << v.toObject().value(QLatin1String(a)).toString() + QStringLiteral(" · ")
+                    + v.toObject().value(QLatin1String(b)).toString();
     };
     if (list == QLatin1String("todo")) {
         const QJsonObject o = doc.toObject();

@@ -84,7 +84,8 @@ struct Page {
         clock.start();
         QWidget *page = make();
         root.layout()->addWidget(page);
-        const qint64 t = frameUntil(clock, [&] { return done(page); }, what);
+        const qint64 t = frameUntil(
+            clock, [&] { return done(page); }, what);
         settle();
         return t;
     }
@@ -241,8 +242,7 @@ void todo(Page &page, qm::standin::Server &server, int n, int round, std::vector
     clock.start();
     qm::async::detach(screen->taskAction(firstId, QStringLiteral("approve")), QStringLiteral("bench"));
     approve.push_back(page.frameUntil(
-        clock, [&] { return !shownNamed(screen, firstId) && shownNamed(screen, nextId) && !screen->busyKey(); },
-        "the approve"));
+        clock, [&] { return !shownNamed(screen, firstId) && shownNamed(screen, nextId) && !screen->busyKey(); }, "the approve"));
     // The reload after the approve lands in this round, not in the next one's opening.
     const auto pending = qm::providers::tasksProvider(qm::providers::TasksArg{std::nullopt, QStringLiteral("pending")});
     bench::waitUntil([&] { return !qm::providers::appContainer->read(pending).isLoading(); }, 20000, "the reload after the approve");
@@ -260,14 +260,16 @@ QJsonObject notificationsDoc(int n, int round)
         QString body = QStringLiteral("Tur %1: taramada %2 sayfa bulundu.").arg(round).arg(i);
         if (i % 3 == 0)
             body += QStringLiteral(" Ayrıntılar sitenin sorunlar sayfasında; düzeltilenler bir sonraki taramada kapanır.");
-        items.append(QJsonObject{{"id", QStringLiteral("ntf_b%1_r%2").arg(i).arg(round)},
-                                 {"event", events[i % 5]},
-                                 {"severity", severities[i % 4]},
-                                 {"title", QStringLiteral("Bildirim %1: %2 sitesinde değişiklik").arg(i).arg(round)},
-                                 {"body", i % 7 == 3 ? QJsonValue(QJsonValue::Null) : QJsonValue(body)},
-                                 {"href", i % 2 == 0 ? QJsonValue(QStringLiteral("/sites/5e1a00000006/issues/broken_links")) : QJsonValue(QJsonValue::Null)},
-                                 {"createdAt", QStringLiteral("2026-12-%1T%2:30:00Z").arg(1 + (i / 24) % 14, 2, 10, QLatin1Char('0')).arg(i % 24, 2, 10, QLatin1Char('0'))},
-                                 {"readAt", i % 4 == 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(QStringLiteral("2026-12-15T09:00:00Z"))}});
+        items.append(QJsonObject{
+            {"id", QStringLiteral("ntf_b%1_r%2").arg(i).arg(round)},
+            {"event", events[i % 5]},
+            {"severity", severities[i % 4]},
+            {"title", QStringLiteral("Bildirim %1: %2 sitesinde değişiklik").arg(i).arg(round)},
+            {"body", i % 7 == 3 ? QJsonValue(QJsonValue::Null) : QJsonValue(body)},
+            {"href", i % 2 == 0 ? QJsonValue(QStringLiteral("/sites/5e1a00000006/issues/broken_links")) : QJsonValue(QJsonValue::Null)},
+            {"createdAt",
+             QStringLiteral("2026-12-%1T%2:30:00Z").arg(1 + (i / 24) % 14, 2, 10, QLatin1Char('0')).arg(i % 24, 2, 10, QLatin1Char('0'))},
+            {"readAt", i % 4 == 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(QStringLiteral("2026-12-15T09:00:00Z"))}});
     }
     return QJsonObject{{"items", items}, {"unread", (n + 3) / 4}, {"total", n}};
 }
@@ -276,8 +278,9 @@ void notifications(Page &page, qm::standin::Server &server, int n, int round, st
 {
     page.clear();
     server.clearScripts();
-    server.script(qm::standin::Script::answer(QStringLiteral("notifications"), 200,
-                                              QJsonObject{{"ok", true}, {"data", notificationsDoc(n, round)}}).repeat(0));
+    server.script(
+        qm::standin::Script::answer(QStringLiteral("notifications"), 200, QJsonObject{{"ok", true}, {"data", notificationsDoc(n, round)}})
+            .repeat(0));
     qm::providers::appContainer->invalidate(qm::providers::notificationsProvider);
     open.push_back(page.open([] { return new qm::NotificationsScreen; }, [n](QWidget *p) { return listShows(p, n); }, "the notifications"));
 }
@@ -295,7 +298,9 @@ QString diffText(int lines, int round)
         else if (i % 5 == 1)
             out += QStringLiteral("-  <meta name=\"description\" content=\"Eski açıklama %1, tur %2\">\n").arg(i).arg(round);
         else if (i % 5 == 2)
-            out += QStringLiteral("+  <meta name=\"description\" content=\"Kuzey Ege zeytinyağı, soğuk sıkım %1 (tur %2)\">\n").arg(i).arg(round);
+            out += QStringLiteral("+  <meta name=\"description\" content=\"Kuzey Ege zeytinyağı, soğuk sıkım %1 (tur %2)\">\n")
+                       .arg(i)
+                       .arg(round);
         else
             out += QStringLiteral("   <p>Satır %1: ürün açıklaması ve fiyat bilgisi burada durur.</p>\n").arg(i);
     }
@@ -440,8 +445,8 @@ int main(int argc, char **argv)
     for (const std::string &name : order) {
         std::vector<double> r = ratios[name];
         std::sort(r.begin(), r.end());
-        std::printf("growth: %-52s ratio %.2f / %.2f / %.2f (min / median / max; aim <= 1.5); last run %.1f ms vs %.1f ms\n",
-                    name.c_str(), r.front(), r[r.size() / 2], r.back(), last[name].first, last[name].second);
+        std::printf("growth: %-52s ratio %.2f / %.2f / %.2f (min / median / max; aim <= 1.5); last run %.1f ms vs %.1f ms\n", name.c_str(),
+                    r.front(), r[r.size() / 2], r.back(), last[name].first, last[name].second);
     }
     return order.empty() ? 1 : 0;
 }

@@ -5,11 +5,10 @@
 // (cold), then one search keystroke and clearing it again (the plain side filters through a
 // QSortFilterProxyModel), 100 wheel steps down the list (the CPU time of this thread, and
 // the steps that took over 50 ms), and the resident memory the open page added. `--grab list
-// dark|light width file` saves pictures of our page instead. Each list, size and side runs in a process of its own, so that memory and caches
-// do not carry over; the parent prints one line per figure with its ratio.
+// dark|light width file` saves pictures of our page instead. Each list, size and side runs in a process of its own, so that memory and
+// caches do not carry over; the parent prints one line per figure with its ratio.
 #include "bench_run.h"
 #include "card_lists.h"
-#include "distinct_replies.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -19,8 +18,9 @@
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
 #include "core/theme.h"
-#include "ui/layout/lazy_grid.h"
-#include "ui/layout/tappable.h"
+#include "distinct_replies.h"
+#include "features/more/leads_screen.h"
+#include "features/more/social_screen.h"
 #include "features/sites/issue_list.h"
 #include "features/sites/issue_screen.h"
 #include "features/sites/keyword_rows.h"
@@ -28,20 +28,20 @@
 #include "features/sites/site_card.h"
 #include "features/sites/site_rows.h"
 #include "features/sites/sites_screen.h"
-#include "features/more/leads_screen.h"
-#include "features/more/social_screen.h"
 #include "features/todo/todo_screen.h"
-#include "ui/layout/lazy_list.h"
 #include "memory_secure_storage.h"
 #include "standin/server.h"
 #include "ui/fonts.h"
 #include "ui/kit_palette.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/layout/lazy_grid.h"
+#include "ui/layout/lazy_list.h"
+#include "ui/layout/tappable.h"
 #include "ui/text_controller.h"
+#include <engine/engine.h>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListView>
@@ -49,27 +49,27 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
 #include <QVBoxLayout>
-#include <engine/engine.h>
-#include <malloc.h>
-#include <time.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const QString kSite = QStringLiteral("site_bench_list");
 
-const char *const kWords[] = {"Anadolu", "Ege", "Boğaziçi", "Kuzey", "Güney", "Yıldız", "Deniz", "Lale", "Çınar", "Şafak",
-                              "Mavi", "Bereket", "Atlas", "Göktürk", "Pembe", "Zeytin", "Kervan", "Pınar", "Ören", "Toros"};
-const char *const kKinds[] = {"Lojistik", "Otel", "Klinik", "Hukuk Bürosu", "Yazılım", "Fırın", "Mimarlık Stüdyosu",
-                              "Veteriner", "Restoran", "Kooperatifi"};
+const char *const kWords[] = {"Anadolu", "Ege",     "Boğaziçi", "Kuzey",   "Güney", "Yıldız", "Deniz",  "Lale",  "Çınar", "Şafak",
+                              "Mavi",    "Bereket", "Atlas",    "Göktürk", "Pembe", "Zeytin", "Kervan", "Pınar", "Ören",  "Toros"};
+const char *const kKinds[] = {"Lojistik",          "Otel",      "Klinik",   "Hukuk Bürosu", "Yazılım", "Fırın",
+                              "Mimarlık Stüdyosu", "Veteriner", "Restoran", "Kooperatifi"};
 const char *const kSeverities[] = {"critical", "serious", "warning", "info"};
 
 QString word(int i) { return QString::fromUtf8(kWords[i % 20]); }
@@ -149,7 +149,10 @@ QJsonValue documentOf(const QString &list, const QJsonArray &rows)
     if (list == QLatin1String("sites"))
         return rows;
     if (list == QLatin1String("issues"))
-        return QJsonObject{{"id", kSite}, {"name", "Kuzey Ege"}, {"domain", "kuzeyege.com"}, {"issues", rows},
+        return QJsonObject{{"id", kSite},
+                           {"name", "Kuzey Ege"},
+                           {"domain", "kuzeyege.com"},
+                           {"issues", rows},
                            {"issueTotals", QJsonObject{{"critical", rows.size() / 4}, {"serious", rows.size() / 4}}}};
     return QJsonObject{{"avgPosition", 18.4}, {"buckets", QJsonObject{{"top3", 12}, {"top10", 40}}}, {"keywords", rows}};
 }
@@ -159,9 +162,9 @@ QStringList textsOf(const QString &list, const QJsonValue &doc)
 {
     if (bench::cards::isCardList(list))
         return bench::cards::textsOf(list, doc);
-    const QJsonArray rows = list == QLatin1String("sites")    ? doc.toArray()
-                            : list == QLatin1String("issues") ? doc.toObject().value("issues").toArray()
-                                                              : doc.toObject().value("keywords").toArray();
+    const QJsonArray rows = list == QLatin1String("sites") ? doc.toArray()
+        : list == QLatin1String("issues")                  ? doc.toObject().value("issues").toArray()
+                                                           : doc.toObject().value("keywords").toArray();
     QStringList out;
     out.reserve(rows.size());
     for (const QJsonValue &v : rows) {
@@ -169,8 +172,8 @@ QStringList textsOf(const QString &list, const QJsonValue &doc)
         if (list == QLatin1String("sites"))
             out << o.value("name").toString() + QStringLiteral(" · ") + o.value("domain").toString();
         else if (list == QLatin1String("issues"))
-            out << QStringLiteral("[") + o.value("severity").toString() + QStringLiteral("] ") + o.value("title").toString() +
-                       QStringLiteral(" — ") + o.value("hint").toString();
+            out << QStringLiteral("[") + o.value("severity").toString() + QStringLiteral("] ") + o.value("title").toString()
+                    + QStringLiteral(" — ") + o.value("hint").toString();
         else
             out << o.value("keyword").toString() + QStringLiteral("  ") + QString::number(o.value("position").toDouble());
     }
@@ -445,9 +448,7 @@ Side ours(const QString &list, const QJsonValue &doc)
         s.open = [] { return new qm::IssueScreen(kSite, QStringLiteral("_all")); };
         s.shows = [showsTitle, first](QWidget *page) { return showsTitle(page, first); };
         // The issue list has no search: its keystroke is choosing a severity.
-        s.keystroke = [](QWidget *page) {
-            page->findChild<qm::sites::IssueList *>()->setFilter(QStringLiteral("critical"));
-        };
+        s.keystroke = [](QWidget *page) { page->findChild<qm::sites::IssueList *>()->setFilter(QStringLiteral("critical")); };
         s.filtered = [showsTitle, firstCritical](QWidget *page) { return showsTitle(page, firstCritical); };
         s.clearFilter = [](QWidget *page) { page->findChild<qm::sites::IssueList *>()->setFilter(QStringLiteral("all")); };
         s.unfiltered = s.shows;
@@ -481,7 +482,8 @@ Side oursCards(const QString &list, int rows)
     if (list == QLatin1String("todo")) {
         s.open = [] { return new qm::TodoScreen; };
         s.forget = [] {
-            qm::providers::appContainer->invalidate(qm::providers::tasksProvider(qm::providers::TasksArg{std::nullopt, QStringLiteral("pending")}));
+            qm::providers::appContainer->invalidate(
+                qm::providers::tasksProvider(qm::providers::TasksArg{std::nullopt, QStringLiteral("pending")}));
         };
     } else if (list == QLatin1String("social")) {
         s.open = [] { return new qm::SocialScreen; };
@@ -529,7 +531,8 @@ void answerEachRound(Side &side, qm::standin::Server &server, const QString &lis
 {
     side.forget = [forget = side.forget, &server, list, doc, round = 0]() mutable {
         server.clearScripts();
-        server.script(qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", markRound(doc, round++)}}).repeat(0));
+        server.script(
+            qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", markRound(doc, round++)}}).repeat(0));
         forget();
     };
 }
@@ -569,9 +572,9 @@ int runOne(const QString &list, int n, bool plain)
         return 1;
     }
     const auto medianOr = [](const std::vector<qint64> &v) { return v.empty() ? qint64(-1000) : median(v); };
-    std::printf("RESULT %lld %lld %lld %d %lld %lld %d\n", static_cast<long long>(median(f.first)),
-                static_cast<long long>(medianOr(f.key)), static_cast<long long>(f.memKiB), f.widgets,
-                static_cast<long long>(medianOr(f.clear)), static_cast<long long>(f.scrollCpuUs), f.slowSteps);
+    std::printf("RESULT %lld %lld %lld %d %lld %lld %d\n", static_cast<long long>(median(f.first)), static_cast<long long>(medianOr(f.key)),
+                static_cast<long long>(f.memKiB), f.widgets, static_cast<long long>(medianOr(f.clear)),
+                static_cast<long long>(f.scrollCpuUs), f.slowSteps);
     return 0;
 }
 
@@ -624,12 +627,17 @@ struct Result {
 
 Result spawn(const QString &list, int n, bool plain)
 {
-    const QList<QByteArray> v = bench::resultOf(
-        {QStringLiteral("--run"), list, QString::number(n), plain ? QStringLiteral("plain") : QStringLiteral("ours")});
+    const QList<QByteArray> v =
+        bench::resultOf({QStringLiteral("--run"), list, QString::number(n), plain ? QStringLiteral("plain") : QStringLiteral("ours")});
     if (v.size() < 7)
         return {};
-    return {v[0].toDouble() / 1000, v[1].toDouble() / 1000, v[2].toDouble() / 1024, v[4].toDouble() / 1000,
-            v[5].toDouble() / 1000, v[3].toInt(), v[6].toInt()};
+    return {v[0].toDouble() / 1000,
+            v[1].toDouble() / 1000,
+            v[2].toDouble() / 1024,
+            v[4].toDouble() / 1000,
+            v[5].toDouble() / 1000,
+            v[3].toInt(),
+            v[6].toInt()};
 }
 
 } // namespace
@@ -666,19 +674,19 @@ int main(int argc, char **argv)
                 continue;
             }
             const char *name = qPrintable(list);
-            std::printf("lists: %-8s %5d rows: first data frame %9.1f ms, QListView %7.1f ms, ratio %.2f\n", name, n, o.firstMs,
-                        b.firstMs, o.firstMs / b.firstMs);
+            std::printf("lists: %-8s %5d rows: first data frame %9.1f ms, QListView %7.1f ms, ratio %.2f\n", name, n, o.firstMs, b.firstMs,
+                        o.firstMs / b.firstMs);
             if (o.keyMs >= 0) {
-            std::printf("lists: %-8s %5d rows: one keystroke    %9.1f ms, proxy model %5.1f ms, ratio %.2f\n", name, n, o.keyMs,
-                        b.keyMs, o.keyMs / std::max(0.001, b.keyMs));
-            std::printf("lists: %-8s %5d rows: clear the filter %9.1f ms, proxy model %5.1f ms, ratio %.2f\n", name, n, o.clearMs,
-                        b.clearMs, o.clearMs / std::max(0.001, b.clearMs));
+                std::printf("lists: %-8s %5d rows: one keystroke    %9.1f ms, proxy model %5.1f ms, ratio %.2f\n", name, n, o.keyMs,
+                            b.keyMs, o.keyMs / std::max(0.001, b.keyMs));
+                std::printf("lists: %-8s %5d rows: clear the filter %9.1f ms, proxy model %5.1f ms, ratio %.2f\n", name, n, o.clearMs,
+                            b.clearMs, o.clearMs / std::max(0.001, b.clearMs));
             }
             std::printf("lists: %-8s %5d rows: 100 wheel steps  %9.1f ms CPU, QListView %5.1f ms, ratio %.2f; steps over 50 ms "
                         "%d, QListView %d\n",
                         name, n, o.scrollMs, b.scrollMs, o.scrollMs / std::max(0.001, b.scrollMs), o.slowSteps, b.slowSteps);
-            std::printf("lists: %-8s %5d rows: memory added     %+9.1f MiB, QListView %+5.1f MiB, ratio %.2f\n", name, n,
-                        o.memMiB, b.memMiB, o.memMiB / std::max(0.1, b.memMiB));
+            std::printf("lists: %-8s %5d rows: memory added     %+9.1f MiB, QListView %+5.1f MiB, ratio %.2f\n", name, n, o.memMiB,
+                        b.memMiB, o.memMiB / std::max(0.1, b.memMiB));
             std::printf("lists: %-8s %5d rows: widgets alive    %9d, QListView %d, ratio %.2f\n", name, n, o.widgets, b.widgets,
                         double(o.widgets) / std::max(1, b.widgets));
             if (n == 100) {
@@ -696,8 +704,7 @@ int main(int argc, char **argv)
             // reply's transfer and decoding cost, whatever shows the rows.
             std::printf("lists: %-8s first data frame 10000 / 100 rows: ratio %.2f (aim <= 1.5); QListView on the same replies %.2f\n",
                         qPrintable(list), at10k.firstMs / at100.firstMs, plain10k.firstMs / std::max(0.001, plain100.firstMs));
-            std::printf("lists: %-8s memory 10000 rows - 100 rows: %+.1f MiB (aim <= 40)\n", qPrintable(list),
-                        at10k.memMiB - at100.memMiB);
+            std::printf("lists: %-8s memory 10000 rows - 100 rows: %+.1f MiB (aim <= 40)\n", qPrintable(list), at10k.memMiB - at100.memMiB);
         }
     }
     return failed ? 1 : 0;

@@ -10,9 +10,9 @@
 #include "app/router_view.h"
 #include "bench_run.h"
 #include <QApplication>
-#include <QProcess>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QProcess>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -28,12 +28,12 @@ QJsonArray navSites(int n)
 {
     QJsonArray out;
     for (int i = 0; i < n; ++i)
-        out.append(QJsonObject{{"id", QStringLiteral("site_n%1").arg(i)},
-                               {"name", QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kNavWords[(i * 7) % 10]),
-                                                                      QString::fromUtf8(kNavWords[i % 10]))
-                                            .arg(i)},
-                               {"domain", QStringLiteral("site%1.example.com.tr").arg(i)},
-                               {"healthScore", (i * 37) % 101}});
+        out.append(QJsonObject{
+            {"id", QStringLiteral("site_n%1").arg(i)},
+            {"name",
+             QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kNavWords[(i * 7) % 10]), QString::fromUtf8(kNavWords[i % 10])).arg(i)},
+            {"domain", QStringLiteral("site%1.example.com.tr").arg(i)},
+            {"healthScore", (i * 37) % 101}});
     return out;
 }
 
@@ -62,8 +62,7 @@ int runNav(int n)
     window.show();
     qm::router::Router *router = app->router();
     bench::waitUntil([&] { return router && router->location() == QLatin1String("/"); }, 20000, "the overview");
-    bench::waitUntil([&] { return qm::providers::appContainer->read(qm::providers::sitesProvider).hasValue(); }, 20000,
-                     "the sites");
+    bench::waitUntil([&] { return qm::providers::appContainer->read(qm::providers::sitesProvider).hasValue(); }, 20000, "the sites");
     settleNav();
 
     const auto open = [&](const QString &target) {
@@ -192,10 +191,10 @@ int main(int argc, char **argv)
         const SizeRun &base = *runs[i];
         const double mr = medianMs(many.reports), br = medianMs(base.reports);
         const double ms = medianMs(many.settings), bs = medianMs(base.settings);
-        std::printf("navigation: open Reports   10000 sites %7.1f ms, %d sites %7.1f ms, ratio %.2f (aim <= 1.2)\n", mr,
-                    base.sites(), br, mr / br);
-        std::printf("navigation: open Settings  10000 sites %7.1f ms, %d sites %7.1f ms, ratio %.2f (aim <= 1.2)\n", ms,
-                    base.sites(), bs, ms / bs);
+        std::printf("navigation: open Reports   10000 sites %7.1f ms, %d sites %7.1f ms, ratio %.2f (aim <= 1.2)\n", mr, base.sites(), br,
+                    mr / br);
+        std::printf("navigation: open Settings  10000 sites %7.1f ms, %d sites %7.1f ms, ratio %.2f (aim <= 1.2)\n", ms, base.sites(), bs,
+                    ms / bs);
     }
     return 0;
 }

@@ -9,7 +9,6 @@
 // of the issue groups, and the plain keystroke a QSortFilterProxyModel's filter. Prints
 // medians of several rounds and each figure's ratio to its own plain form.
 #include "bench_run.h"
-#include "distinct_replies.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/auth/session.h"
@@ -18,7 +17,7 @@
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
 #include "core/theme.h"
-#include "ui/layout/lazy_grid.h"
+#include "distinct_replies.h"
 #include "features/sites/site_card.h"
 #include "features/sites/site_detail_screen.h"
 #include "features/sites/sites_screen.h"
@@ -27,8 +26,10 @@
 #include "ui/fonts.h"
 #include "ui/kit_palette.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/layout/lazy_grid.h"
 #include "ui/primitives/app_text.h"
 #include "ui/text_controller.h"
+#include <engine/engine.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -41,7 +42,6 @@
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
 #include <QVBoxLayout>
-#include <engine/engine.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -54,15 +54,16 @@ constexpr int kSites = 500;
 constexpr int kIssueGroups = 200;
 const QString kBenchSite = QStringLiteral("site_bench_200");
 
-const char *const kWords[] = {"Anadolu", "Ege", "Boğaziçi", "Kuzey", "Güney", "Yıldız", "Deniz", "Lale", "Çınar", "Şafak",
-                              "Mavi", "Bereket", "Atlas", "Göktürk", "Pembe", "Zeytin", "Kervan", "Pınar", "Ören", "Toros"};
-const char *const kKinds[] = {"Lojistik", "Otel", "Klinik", "Hukuk Bürosu", "Yazılım", "Fırın", "Mimarlık Stüdyosu",
-                              "Veteriner", "Restoran", "Kooperatifi"};
+const char *const kWords[] = {"Anadolu", "Ege",     "Boğaziçi", "Kuzey",   "Güney", "Yıldız", "Deniz",  "Lale",  "Çınar", "Şafak",
+                              "Mavi",    "Bereket", "Atlas",    "Göktürk", "Pembe", "Zeytin", "Kervan", "Pınar", "Ören",  "Toros"};
+const char *const kKinds[] = {"Lojistik",          "Otel",      "Klinik",   "Hukuk Bürosu", "Yazılım", "Fırın",
+                              "Mimarlık Stüdyosu", "Veteriner", "Restoran", "Kooperatifi"};
 
 QJsonObject benchSite(int i)
 {
-    const QString name = QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kWords[i % 20]), QString::fromUtf8(kWords[(i / 20) % 20]),
-                                                        QString::fromUtf8(kKinds[i % 10]));
+    const QString name =
+        QStringLiteral("%1 %2 %3")
+            .arg(QString::fromUtf8(kWords[i % 20]), QString::fromUtf8(kWords[(i / 20) % 20]), QString::fromUtf8(kKinds[i % 10]));
     QJsonObject totals{{"critical", (i * 7) % 13}, {"serious", (i * 5) % 31}, {"warning", (i * 3) % 90}};
     QJsonObject site{{"id", QStringLiteral("site_b%1").arg(i)},
                      {"name", name},
@@ -93,26 +94,32 @@ QJsonObject benchDetail()
     QJsonArray history;
     for (int i = 0; i < 30; ++i)
         history.append(QJsonObject{{"date", QStringLiteral("2026-11-%1").arg(1 + i, 2, 10, QLatin1Char('0'))}, {"score", 50 + i % 20}});
-    return QJsonObject{
-        {"id", kBenchSite},
-        {"name", "Kuzey Ege Zeytinyağları Kooperatifi ve Doğal Ürünler Pazarı"},
-        {"domain", "kuzeyegezeytin.com"},
-        {"healthScore", 67},
-        {"issueTotals", QJsonObject{{"critical", 40}, {"serious", 120}, {"warning", 300}}},
-        {"issues", issues},
-        {"pages", 1240},
-        {"affectedPages", 418},
-        {"trackedKeywords", 88},
-        {"pendingTasks", 6},
-        {"content", QJsonObject{{"review", 2}, {"draft", 3}, {"published", 14}}},
-        {"index", QJsonObject{{"counts", QJsonObject{{"pass", 1100}, {"fail", 40}}}}},
-        {"integrations", QJsonObject{{"gsc", true}, {"ga4", true}, {"gbp", false}, {"pixel", true}, {"indexnow", true},
-                                     {"llmsTxt", false}, {"repo", "kuzeyege/web"}, {"contentChannel", "wordpress"},
-                                     {"pixelLastSeenAt", "2026-12-15T07:00:00Z"}}},
-        {"lastCrawl", QJsonObject{{"finishedAt", "2026-12-14T09:30:00Z"}, {"pages", 1240}}},
-        {"scoreHistory", history},
-        {"uptime", QJsonObject{{"status", "up"}, {"uptime30d", 0.99874}}},
-        {"createdAt", "2025-03-02T10:00:00Z"}};
+    return QJsonObject{{"id", kBenchSite},
+                       {"name", "Kuzey Ege Zeytinyağları Kooperatifi ve Doğal Ürünler Pazarı"},
+                       {"domain", "kuzeyegezeytin.com"},
+                       {"healthScore", 67},
+                       {"issueTotals", QJsonObject{{"critical", 40}, {"serious", 120}, {"warning", 300}}},
+                       {"issues", issues},
+                       {"pages", 1240},
+                       {"affectedPages", 418},
+                       {"trackedKeywords", 88},
+                       {"pendingTasks", 6},
+                       {"content", QJsonObject{{"review", 2}, {"draft", 3}, {"published", 14}}},
+                       {"index", QJsonObject{{"counts", QJsonObject{{"pass", 1100}, {"fail", 40}}}}},
+                       {"integrations",
+                        QJsonObject{{"gsc", true},
+                                    {"ga4", true},
+                                    {"gbp", false},
+                                    {"pixel", true},
+                                    {"indexnow", true},
+                                    {"llmsTxt", false},
+                                    {"repo", "kuzeyege/web"},
+                                    {"contentChannel", "wordpress"},
+                                    {"pixelLastSeenAt", "2026-12-15T07:00:00Z"}}},
+                       {"lastCrawl", QJsonObject{{"finishedAt", "2026-12-14T09:30:00Z"}, {"pages", 1240}}},
+                       {"scoreHistory", history},
+                       {"uptime", QJsonObject{{"status", "up"}, {"uptime30d", 0.99874}}},
+                       {"createdAt", "2025-03-02T10:00:00Z"}};
 }
 
 struct Bench {
@@ -223,7 +230,7 @@ struct Plain {
         for (const QJsonValue &v : rows) {
             const QJsonObject o = v.toObject();
             out << o.value(QStringLiteral("name")).toString() + QStringLiteral(" · ") + o.value(QStringLiteral("domain")).toString()
-                       + QStringLiteral(" · ") + QString::number(o.value(QStringLiteral("healthScore")).toInt());
+                    + QStringLiteral(" · ") + QString::number(o.value(QStringLiteral("healthScore")).toInt());
         }
         return out;
     }
@@ -262,8 +269,8 @@ struct Plain {
         for (const QJsonValue &v : site.value(QStringLiteral("issues")).toArray()) {
             const QJsonObject o = v.toObject();
             texts << QStringLiteral("[") + o.value(QStringLiteral("severity")).toString() + QStringLiteral("] ")
-                         + o.value(QStringLiteral("title")).toString() + QStringLiteral(" · ")
-                         + QString::number(o.value(QStringLiteral("count")).toInt());
+                    + o.value(QStringLiteral("title")).toString() + QStringLiteral(" · ")
+                    + QString::number(o.value(QStringLiteral("count")).toInt());
         }
         QListView *view = listView();
         show(view, texts);
@@ -355,27 +362,34 @@ int main(int argc, char **argv)
     };
     Pair listCold, listWarm, listSettled, keystroke, siteCold, siteWarm, siteSettled;
     for (int round = 0; round < kRounds; ++round) {
-        listCold.plain.push_back(b.open("plain site list, cold", [&plain] { return plain.siteList(true); }, plainListShows));
-        listWarm.plain.push_back(b.open("plain site list, warm", [&plain] { return plain.siteList(false); }, plainListShows));
+        listCold.plain.push_back(b.open(
+            "plain site list, cold", [&plain] { return plain.siteList(true); }, plainListShows));
+        listWarm.plain.push_back(b.open(
+            "plain site list, warm", [&plain] { return plain.siteList(false); }, plainListShows));
         listSettled.plain.push_back(b.lastSettled);
         keystroke.plain.push_back(b.keystroke([&b] {
             auto *proxy = static_cast<QSortFilterProxyModel *>(static_cast<QListView *>(b.page())->model());
             proxy->setFilterFixedString(QStringLiteral("a"));
         }));
         forget();
-        listCold.ours.push_back(b.open("site list, cold", [] { return new qm::SitesScreen; }, listShows));
-        listWarm.ours.push_back(b.open("site list, warm", [] { return new qm::SitesScreen; }, listShows));
+        listCold.ours.push_back(b.open(
+            "site list, cold", [] { return new qm::SitesScreen; }, listShows));
+        listWarm.ours.push_back(b.open(
+            "site list, warm", [] { return new qm::SitesScreen; }, listShows));
         listSettled.ours.push_back(b.lastSettled);
         // One keystroke in the search field filters and lays out the cards again.
-        keystroke.ours.push_back(
-            b.keystroke([&b] { static_cast<qm::SitesScreen *>(b.page())->search()->setText(QStringLiteral("a")); }));
+        keystroke.ours.push_back(b.keystroke([&b] { static_cast<qm::SitesScreen *>(b.page())->search()->setText(QStringLiteral("a")); }));
 
-        siteCold.plain.push_back(b.open("plain site page, cold", [&plain] { return plain.sitePage(true); }, plainSiteShows));
-        siteWarm.plain.push_back(b.open("plain site page, warm", [&plain] { return plain.sitePage(false); }, plainSiteShows));
+        siteCold.plain.push_back(b.open(
+            "plain site page, cold", [&plain] { return plain.sitePage(true); }, plainSiteShows));
+        siteWarm.plain.push_back(b.open(
+            "plain site page, warm", [&plain] { return plain.sitePage(false); }, plainSiteShows));
         siteSettled.plain.push_back(b.lastSettled);
         forget();
-        siteCold.ours.push_back(b.open("site page, cold", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
-        siteWarm.ours.push_back(b.open("site page, warm", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
+        siteCold.ours.push_back(b.open(
+            "site page, cold", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
+        siteWarm.ours.push_back(b.open(
+            "site page, warm", [] { return new qm::SiteDetailScreen(kBenchSite); }, siteShows));
         siteSettled.ours.push_back(b.lastSettled);
     }
 

@@ -3,24 +3,24 @@
 // keychain storage, and returns once the session is in the keychain (the benchmark's private one).
 #include "core/api/api_client.h"
 #include "core/api/client.h"
+#include "core/api/providers.h"
 #include "core/app_version.h"
-#include "core/auth/store.h"
-#include "core/env.h"
 #include "core/auth/session.h"
+#include "core/auth/store.h"
 #include "core/engine_context.h"
+#include "core/env.h"
 #include "core/i18n.h"
 #include "core/secure_storage.h"
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
-#include "core/api/providers.h"
+#include <engine/engine.h>
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
-#include <engine/engine.h>
-#include <secure_storage_plugin.h>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <secure_storage_plugin.h>
 
 namespace {
 bool spinUntil(const std::function<bool()> &done, int timeoutMs)

@@ -21,15 +21,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <csignal>
-#include <xcb/xcb.h>
-#include <unistd.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -61,8 +61,8 @@ double timeWithKeyring(const QString &program, const QProcessEnvironment &env, c
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setProcessEnvironment(env);
     p.setChildProcessModifier([] { ::setsid(); });
-    p.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-                                                 kKeyringThenRun, QStringLiteral("_"), program});
+    p.start(QStringLiteral("dbus-run-session"),
+            {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), kKeyringThenRun, QStringLiteral("_"), program});
     QElapsedTimer wait, clock;
     wait.start();
     QByteArray out;
@@ -158,9 +158,11 @@ bool clickInMainWindow(int x, int y)
         return false;
     const xcb_window_t window = largestWindow(c);
     xcb_disconnect(c);
-    return window && QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                                                   QString::number(window), QString::number(x),
-                                                                   QString::number(y), QStringLiteral("click"), QStringLiteral("1")}) == 0;
+    return window
+        && QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QString::number(x),
+                              QString::number(y), QStringLiteral("click"), QStringLiteral("1")})
+        == 0;
 }
 
 // Asks the largest mapped top-level window to close, as a window manager's close button does,
@@ -203,7 +205,7 @@ enum class Shown { onScreen, hiddenToTray };
 // How an idle run starts and when it is settled.
 struct IdleRun {
     Shown shown = Shown::onScreen;
-    bool keyring = false;                                // an unlocked keyring on its bus
+    bool keyring = false;                               // an unlocked keyring on its bus
     QByteArray marker = "[host] first frame on screen"; // then three seconds
     // Then a click at this point of the window (when not null), and the first frame on
     // screen of the page it opens (then the three seconds).
@@ -230,7 +232,7 @@ trayer --edge top --align right --widthtype pixel --width 120 --height 24 --tran
 for i in $(seq 1 100); do xdotool search --name '^panel$' >/dev/null 2>&1 && break; sleep 0.05; done
 echo "[bench] pid $$"; exec "$@")";
     const QString script = how.shown == Shown::hiddenToTray ? QString::fromLatin1(kTrayThenRun)
-                           : how.keyring                    ? keyringSayPidThenRun
+        : how.keyring                                       ? keyringSayPidThenRun
                                                             : QString::fromLatin1(kSayPidThenRun);
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -319,8 +321,8 @@ void signedIn(const QDir &bin, const QString &bare, const QProcessEnvironment &s
     const QString program = bin.filePath(QStringLiteral("quillmor"));
     const IdleRun overview{.keyring = true, .marker = "[overview] first data frame on screen"};
     // The sidebar's assistant entry, second under the account switcher.
-    const IdleRun assistant{.keyring = true, .marker = overview.marker, .click = QPoint(84, 118),
-                            .clickMarker = "[assistant] first frame on screen"};
+    const IdleRun assistant{
+        .keyring = true, .marker = overview.marker, .click = QPoint(84, 118), .clickMarker = "[assistant] first frame on screen"};
     std::vector<double> onOverview, onAssistant, base, rss, anon, baseRss, baseAnon;
     for (int i = 0; i < 3; ++i) {
         const Idle b = idleOf(bare, stored, 5, {.keyring = true});
@@ -347,8 +349,8 @@ void signedIn(const QDir &bin, const QString &bare, const QProcessEnvironment &s
                 spread(onAssistant).c_str(), spread(base).c_str());
     std::printf("memory: signed in on the overview, resident  quillmor %s MB, bare Qt window %s MB, ratio %s (aim <= 1.6); "
                 "anonymous %s MB against %s MB, ratio %s\n",
-                spread(rss).c_str(), spread(baseRss).c_str(), spread(ratio, 2).c_str(), spread(anon).c_str(),
-                spread(baseAnon).c_str(), spread(anonRatio, 2).c_str());
+                spread(rss).c_str(), spread(baseRss).c_str(), spread(ratio, 2).c_str(), spread(anon).c_str(), spread(baseAnon).c_str(),
+                spread(anonRatio, 2).c_str());
     std::fflush(stdout);
 }
 
@@ -383,7 +385,8 @@ void startUp(const QDir &bin, const QString &bare, bool idleOnly)
 {
     QTemporaryDir home;
     QProcess standin;
-    standin.start(bin.filePath(QStringLiteral("quillmor-standin")), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
+    standin.start(bin.filePath(QStringLiteral("quillmor-standin")),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
     static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
     QString said, origin;
     QElapsedTimer waited;
@@ -405,9 +408,9 @@ void startUp(const QDir &bin, const QString &bare, bool idleOnly)
         QProcess seed;
         seed.setProcessEnvironment(env);
         seed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        seed.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-                                                        kKeyringThenRun, QStringLiteral("_"),
-                                                        bin.filePath(QStringLiteral("bench_session_seed"))});
+        seed.start(QStringLiteral("dbus-run-session"),
+                   {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), kKeyringThenRun, QStringLiteral("_"),
+                    bin.filePath(QStringLiteral("bench_session_seed"))});
         if (!seed.waitForFinished(60000) || seed.exitCode() != 0)
             bench::fail("the session could not be stored");
     }

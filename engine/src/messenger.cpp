@@ -11,10 +11,7 @@ void Messenger::setHandler(const QString &channel, Side side, MethodHandler hand
     (side == Side::Platform ? m_platform : m_app).insert(channel, std::move(handler));
 }
 
-void Messenger::clearHandler(const QString &channel, Side side)
-{
-    (side == Side::Platform ? m_platform : m_app).remove(channel);
-}
+void Messenger::clearHandler(const QString &channel, Side side) { (side == Side::Platform ? m_platform : m_app).remove(channel); }
 
 bool Messenger::hasHandler(const QString &channel, Side side) const
 {

@@ -3,8 +3,9 @@
 
 namespace engine {
 
-MethodChannel::MethodChannel(QString name, Messenger *messenger, Side side)
-    : m_name(std::move(name)), m_messenger(messenger), m_side(side) {}
+MethodChannel::MethodChannel(QString name, Messenger *messenger, Side side) : m_name(std::move(name)), m_messenger(messenger), m_side(side)
+{
+}
 
 void MethodChannel::setMethodCallHandler(MethodHandler handler)
 {

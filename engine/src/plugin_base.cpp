@@ -6,9 +6,7 @@ namespace engine {
 PluginBase::PluginBase(PluginRegistrar *registrar, const QString &channel)
     : QObject(registrar), m_registrar(registrar), m_channel(channel, registrar->messenger(), Side::Platform)
 {
-    m_channel.setMethodCallHandler([this](const QString &method, const QVariant &arguments) {
-        return handle(method, arguments.toMap());
-    });
+    m_channel.setMethodCallHandler([this](const QString &method, const QVariant &arguments) { return handle(method, arguments.toMap()); });
 }
 
 PluginBase::~PluginBase() { m_channel.clearMethodCallHandler(); }
@@ -34,9 +32,6 @@ void PluginBase::post(const QString &method, const QVariantMap &arguments)
     postGuarded(notifyModule(method, arguments), m_channel.name());
 }
 
-void PluginBase::unknownMethod(const QString &method)
-{
-    throw ChannelError(QStringLiteral("unknown_method"), method);
-}
+void PluginBase::unknownMethod(const QString &method) { throw ChannelError(QStringLiteral("unknown_method"), method); }
 
 } // namespace engine

@@ -4,8 +4,7 @@
 
 namespace engine {
 
-ViewController::ViewController(int width, int height, EngineProject project)
-    : m_engine(std::make_unique<Engine>(std::move(project)))
+ViewController::ViewController(int width, int height, EngineProject project) : m_engine(std::make_unique<Engine>(std::move(project)))
 {
     m_engine->view()->resize(width, height);
     if (!m_engine->run()) {

@@ -13,8 +13,7 @@ std::string wideToUtf8(const char16_t *text)
     while (length < 0x7fff && text[length] != 0)
         ++length;
     // A pair cut in half by the limit is left out whole rather than failing the text.
-    if (length == 0x7fff && text[length] >= 0xDC00 && text[length] <= 0xDFFF && text[length - 1] >= 0xD800
-        && text[length - 1] <= 0xDBFF)
+    if (length == 0x7fff && text[length] >= 0xDC00 && text[length] <= 0xDFFF && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
         --length;
     std::string out;
     out.reserve(length * 3);

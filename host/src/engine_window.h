@@ -3,7 +3,9 @@
 #include <engine/engine_project.h>
 #include <memory>
 
-namespace engine { class ViewController; }
+namespace engine {
+class ViewController;
+}
 
 // The host window that runs the engine on the module: the view controller is created
 // at the client size, plugins are registered, and the window shows at the first frame.

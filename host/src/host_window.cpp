@@ -51,8 +51,7 @@ bool HostWindow::openWindow(const QString &title, QPoint origin, QSize size)
     m_theming = std::async(std::launch::async, [this, window] {
         themeTitleBar(window);
         QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/portal/desktop"),
-                                              QStringLiteral("org.freedesktop.portal.Settings"),
-                                              QStringLiteral("SettingChanged"), this,
+                                              QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), this,
                                               SLOT(onDesktopSettingChanged(QString, QString)));
     });
     return afterCreate();

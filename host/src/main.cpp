@@ -3,9 +3,9 @@
 #include "app_icon.h"
 #include "engine_window.h"
 #include "platform.h"
-#include <deep_links_plugin.h>
 #include <engine/engine.h>
 #include <QApplication>
+#include <deep_links_plugin.h>
 #include <iostream>
 
 namespace {

@@ -1,8 +1,8 @@
 #include "register_plugins.h"
 #include "firebase_core_plugin.h"
+#include <engine/engine.h>
 #include <biometric_plugin.h>
 #include <deep_links_plugin.h>
-#include <engine/engine.h>
 #include <folder_picker_plugin.h>
 #include <screen_info_plugin.h>
 #include <secure_storage_plugin.h>

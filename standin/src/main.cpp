@@ -17,8 +17,8 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("N"), QStringLiteral("8787"));
-    const QCommandLineOption fixturesOption(QStringLiteral("fixtures"), QStringLiteral("Fixture folder."),
-                                            QStringLiteral("DIR"), qm::standin::Server::defaultFixturesDir());
+    const QCommandLineOption fixturesOption(QStringLiteral("fixtures"), QStringLiteral("Fixture folder."), QStringLiteral("DIR"),
+                                            qm::standin::Server::defaultFixturesDir());
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("No line per request on stderr."));
     parser.addOptions({portOption, fixturesOption, quietOption});
     parser.process(app);

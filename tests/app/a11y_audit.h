@@ -110,10 +110,8 @@ inline bool actsOnItsOwn(QAccessible::Role r)
     case QAccessible::ComboBox:
     case QAccessible::SpinBox:
     case QAccessible::Slider:
-    case QAccessible::MenuItem:
-        return true;
-    default:
-        return false;
+    case QAccessible::MenuItem: return true;
+    default: return false;
     }
 }
 
@@ -138,8 +136,8 @@ inline QStringList audit(QAccessibleInterface *root)
         if (st.invisible)
             return;
         const QAccessible::Role role = a->role();
-        const bool pressable = a->actionInterface()
-                               && a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+        const bool pressable =
+            a->actionInterface() && a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
         const bool acts = actsOnItsOwn(role) || (pressable && role == QAccessible::ListItem);
         if (acts && a->text(QAccessible::Name).trimmed().isEmpty())
             faults << QStringLiteral("unnamed control: ") + describe(a);

@@ -4,8 +4,8 @@
 // accessibility interface does not give.
 #include "test_main.h"
 #include "a11y_audit.h"
-#include "app_fixture.h"
 #include "app/routes.h"
+#include "app_fixture.h"
 #include "ui/layout/skeleton.h"
 #include <functional>
 
@@ -42,10 +42,7 @@ QStringList allLocations(const QList<router::RouteNode> &nodes, const QString &p
     return out;
 }
 
-bool signedOutRoute(const QString &location)
-{
-    return router::isSignInRoute(location);
-}
+bool signedOutRoute(const QString &location) { return router::isSignInRoute(location); }
 
 } // namespace
 

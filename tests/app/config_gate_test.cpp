@@ -1,6 +1,6 @@
 #include "test_main.h"
-#include "app_fixture.h"
 #include "app/config_gate.h"
+#include "app_fixture.h"
 #include "ui/primitives/app_button.h"
 #include <QJsonDocument>
 #include <QLabel>
@@ -16,7 +16,8 @@ QJsonObject doc(const char *json) { return QJsonDocument::fromJson(json).object(
 
 QJsonObject maintenanceOn()
 {
-    return doc("{\"maintenance\": {\"enabled\": true, \"message\": \"Back at noon\"}, \"support\": {\"email\": \"help@quillmor.example\"}}");
+    return doc(
+        "{\"maintenance\": {\"enabled\": true, \"message\": \"Back at noon\"}, \"support\": {\"email\": \"help@quillmor.example\"}}");
 }
 
 } // namespace
@@ -45,25 +46,18 @@ private Q_SLOTS:
         QTest::newRow("first start after the window") << "" << true << true << "1.3.2" << Outcome::page;
         QTest::newRow("fetch failed, nothing stored") << "" << false << false << "1.3.2" << Outcome::page;
         QTest::newRow("empty document") << "{}" << false << false << "1.3.2" << Outcome::page;
-        QTest::newRow("maintenance on") << "{\"maintenance\": {\"enabled\": true}}" << false << false << "1.3.2"
-                                        << Outcome::maintenance;
-        QTest::newRow("maintenance as text") << "{\"maintenance\": {\"enabled\": \"true\"}}" << false << false
-                                             << "1.3.2" << Outcome::page;
-        QTest::newRow("maintenance as 1") << "{\"maintenance\": {\"enabled\": 1}}" << false << false << "1.3.2"
-                                          << Outcome::page;
-        QTest::newRow("maintenance not an object") << "{\"maintenance\": true}" << false << false << "1.3.2"
-                                                   << Outcome::page;
+        QTest::newRow("maintenance on") << "{\"maintenance\": {\"enabled\": true}}" << false << false << "1.3.2" << Outcome::maintenance;
+        QTest::newRow("maintenance as text") << "{\"maintenance\": {\"enabled\": \"true\"}}" << false << false << "1.3.2" << Outcome::page;
+        QTest::newRow("maintenance as 1") << "{\"maintenance\": {\"enabled\": 1}}" << false << false << "1.3.2" << Outcome::page;
+        QTest::newRow("maintenance not an object") << "{\"maintenance\": true}" << false << false << "1.3.2" << Outcome::page;
         QTest::newRow("below the minimum") << "{\"minVersion\": {\"windows\": \"1.4\"}}" << false << false << "1.3.2"
                                            << Outcome::updateRequired;
-        QTest::newRow("equal to the minimum") << "{\"minVersion\": {\"windows\": \"1.4\"}}" << false << false
-                                              << "1.4.0" << Outcome::page;
-        QTest::newRow("empty minimum") << "{\"minVersion\": {\"windows\": \"\"}}" << false << false << "0.1"
-                                       << Outcome::page;
+        QTest::newRow("equal to the minimum") << "{\"minVersion\": {\"windows\": \"1.4\"}}" << false << false << "1.4.0" << Outcome::page;
+        QTest::newRow("empty minimum") << "{\"minVersion\": {\"windows\": \"\"}}" << false << false << "0.1" << Outcome::page;
         QTest::newRow("minimum as a number") << "{\"minVersion\": {\"windows\": 2}}" << false << false << "1.9.9"
                                              << Outcome::updateRequired;
-        QTest::newRow("maintenance before the update")
-            << "{\"maintenance\": {\"enabled\": true}, \"minVersion\": {\"windows\": \"9\"}}" << false << false << "1.3.2"
-            << Outcome::maintenance;
+        QTest::newRow("maintenance before the update") << "{\"maintenance\": {\"enabled\": true}, \"minVersion\": {\"windows\": \"9\"}}"
+                                                       << false << false << "1.3.2" << Outcome::maintenance;
         QTest::newRow("a stored document decides while loading")
             << "{\"maintenance\": {\"enabled\": true}}" << true << false << "1.3.2" << Outcome::maintenance;
     }
@@ -137,7 +131,8 @@ private Q_SLOTS:
 
     void updatePageWithAndWithoutStore()
     {
-        f.server->setConfig(doc("{\"minVersion\": {\"windows\": \"1.4\"}, \"storeUrls\": {\"windows\": \"https://quillmor.example/get\"}}"));
+        f.server->setConfig(
+            doc("{\"minVersion\": {\"windows\": \"1.4\"}, \"storeUrls\": {\"windows\": \"https://quillmor.example/get\"}}"));
         qmtest::wait(providers::appContainer->refresh(config_gate::mobileConfigProvider));
         ConfigGate gate(new QLabel(QStringLiteral("page")));
         QCOMPARE(gate.outcome(), Outcome::updateRequired);

@@ -3,20 +3,20 @@
 // button), in both themes: measured against what surrounds it (at least 3:1, at least
 // 2 px) and written to QM_SCREEN_SHOTS_DIR for looking at.
 #include "test_main.h"
-#include "kit_test_support.h"
 #include "core/i18n.h"
 #include "features/auth/intro_pager.h"
 #include "features/auth/welcome_screen.h"
-#include "ui/layout/tappable.h"
-#include "ui/icon.h"
-#include "ui/primitives/app_text.h"
+#include "kit_test_support.h"
 #include "task_wait.h"
 #include "ui/focus_ring.h"
+#include "ui/icon.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
 #include <QApplication>
 #include <QDir>
-#include <QTest>
 #include <QHBoxLayout>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace qm;
@@ -102,8 +102,7 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), 3);
         auth::IntroPage *second = pages[1]->index() == 1 ? pages[1] : pages[0]->index() == 1 ? pages[0] : pages[2];
         QCOMPARE(second->index(), 1);
-        QCOMPARE(QAccessible::queryAccessibleInterface(second)->text(QAccessible::Name),
-                 i18n::tr(QStringLiteral("welcome.approve.title")));
+        QCOMPARE(QAccessible::queryAccessibleInterface(second)->text(QAccessible::Name), i18n::tr(QStringLiteral("welcome.approve.title")));
         QCOMPARE(QAccessible::queryAccessibleInterface(second)->text(QAccessible::Description), QStringLiteral("Page 2 of 3"));
         second->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(welcome->currentPage(), 1);

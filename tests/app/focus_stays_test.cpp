@@ -121,14 +121,17 @@ private Q_SLOTS:
         QVERIFY(reject);
         const int loads = int(f.requests(QStringLiteral("tasks"), QStringLiteral("GET")).size());
         press(reject);
-        QVERIFY(qmtest::spinUntil([&] { return !f.requests(QStringLiteral("tasks/tsk_ana_3/reject"), QStringLiteral("POST")).isEmpty(); }, 5000));
+        QVERIFY(qmtest::spinUntil([&] { return !f.requests(QStringLiteral("tasks/tsk_ana_3/reject"), QStringLiteral("POST")).isEmpty(); },
+                                  5000));
         QVERIFY(qmtest::spinUntil([&] { return int(f.requests(QStringLiteral("tasks"), QStringLiteral("GET")).size()) > loads; }, 5000));
         QVERIFY(qmtest::spinUntil([&] { return !taskCard(s->page(), QStringLiteral("tsk_ana_3")); }, 5000));
         // The next card holds the keyboard, on its own reject button.
-        QVERIFY2(qmtest::spinUntil([&] {
-                     ui::GlassCard *next = taskCard(s->page(), QStringLiteral("tsk_ana_4"));
-                     return next && next->isAncestorOf(keyboard());
-                 }, 5000),
+        QVERIFY2(qmtest::spinUntil(
+                     [&] {
+                         ui::GlassCard *next = taskCard(s->page(), QStringLiteral("tsk_ana_4"));
+                         return next && next->isAncestorOf(keyboard());
+                     },
+                     5000),
                  qPrintable(focusDescription(keyboard())));
         QCOMPARE(readName(keyboard()), i18n::tr(QStringLiteral("todo.reject")));
     }
@@ -145,27 +148,32 @@ private Q_SLOTS:
         QVERIFY(qmtest::spinUntil([&] { return (add = activeButtonIn(s->page(), i18n::tr(QStringLiteral("common.add")))); }, 8000));
         press(add);
         QPlainTextEdit *text = nullptr;
-        QVERIFY(qmtest::spinUntil([&] {
-            const auto edits = visibleChildren<QPlainTextEdit>(s->window.get());
-            return (text = edits.isEmpty() ? nullptr : edits.last()) != nullptr;
-        }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                const auto edits = visibleChildren<QPlainTextEdit>(s->window.get());
+                return (text = edits.isEmpty() ? nullptr : edits.last()) != nullptr;
+            },
+            5000));
         text->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(text, QStringLiteral("kargo takip no"));
         ui::AppButton *confirm = nullptr;
-        QVERIFY(qmtest::spinUntil([&] {
-            for (ui::AppButton *b : visibleChildren<ui::AppButton>(s->window.get()))
-                if (b->label() == i18n::tr(QStringLiteral("common.add")) && b->isActive() && !s->page()->isAncestorOf(b))
-                    confirm = b;
-            return confirm != nullptr;
-        }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                for (ui::AppButton *b : visibleChildren<ui::AppButton>(s->window.get()))
+                    if (b->label() == i18n::tr(QStringLiteral("common.add")) && b->isActive() && !s->page()->isAncestorOf(b))
+                        confirm = b;
+                return confirm != nullptr;
+            },
+            5000));
         const int reads = int(f.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size());
         press(confirm);
-        QVERIFY(qmtest::spinUntil([&] { return !f.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST")).isEmpty(); }, 5000));
-        QVERIFY(qmtest::spinUntil([&] { return int(f.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size()) > reads; }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] { return !f.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST")).isEmpty(); }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] { return int(f.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size()) > reads; }, 5000));
         qmtest::settle();
         QVERIFY2(qmtest::spinUntil([&] { return inPage(); }, 3000), qPrintable(focusDescription(keyboard())));
-        QVERIFY2(readName(keyboard()) == i18n::tr(QStringLiteral("common.add"))
-                     || qobject_cast<ui::LazyList *>(keyboard()),
+        QVERIFY2(readName(keyboard()) == i18n::tr(QStringLiteral("common.add")) || qobject_cast<ui::LazyList *>(keyboard()),
                  qPrintable(focusDescription(keyboard())));
     }
 
@@ -175,11 +183,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry"); // the sidebar's entry
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name"); // the page's name
-        QTest::newRow("all sites") << i18n::tr(QStringLiteral("desktop.nav.allSites")) << "/sites" << i18n::tr(QStringLiteral("tabs.sites"));
+        QTest::newRow("all sites") << i18n::tr(QStringLiteral("desktop.nav.allSites")) << "/sites"
+                                   << i18n::tr(QStringLiteral("tabs.sites"));
         QTest::newRow("to-do") << i18n::tr(QStringLiteral("tabs.todo")) << "/todo" << i18n::tr(QStringLiteral("tabs.todo"));
         QTest::newRow("notifications") << i18n::tr(QStringLiteral("tabs.notifications")) << "/notifications"
                                        << i18n::tr(QStringLiteral("tabs.notifications"));
-        QTest::newRow("settings") << i18n::tr(QStringLiteral("settings.title")) << "/settings" << i18n::tr(QStringLiteral("settings.title"));
+        QTest::newRow("settings") << i18n::tr(QStringLiteral("settings.title")) << "/settings"
+                                  << i18n::tr(QStringLiteral("settings.title"));
     }
     void aPageFromTheSidebarNamesWhereTheFocusIs()
     {
@@ -190,12 +200,14 @@ private Q_SLOTS:
             signedIn();
         // The sidebar's entry, pressed from the keyboard where it stands.
         QWidget *control = nullptr;
-        QVERIFY(qmtest::spinUntil([&] {
-            for (QWidget *w : s->window->findChildren<QWidget *>())
-                if (w->isVisible() && !inPageOf(w) && (w->focusPolicy() & Qt::TabFocus) && readName(w).startsWith(entry))
-                    return (control = w) != nullptr;
-            return false;
-        }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                for (QWidget *w : s->window->findChildren<QWidget *>())
+                    if (w->isVisible() && !inPageOf(w) && (w->focusPolicy() & Qt::TabFocus) && readName(w).startsWith(entry))
+                        return (control = w) != nullptr;
+                return false;
+            },
+            5000));
         press(control);
         QVERIFY(at(path));
         QVERIFY2(qmtest::spinUntil([&] { return inPage(); }, 3000), qPrintable(focusDescription(keyboard())));

@@ -2,8 +2,8 @@
 // to act, Escape to close, and typing only into the fields. Each step finds its control
 // by what a screen reader would announce for the focused widget.
 #include "test_main.h"
-#include "app_fixture.h"
 #include "app/routes.h"
+#include "app_fixture.h"
 #include "core/i18n.h"
 #include "ui/feedback/dialogs.h"
 #include <QAccessible>
@@ -89,7 +89,9 @@ private Q_SLOTS:
         QVERIFY2(tabTo(i18n::tr(QStringLiteral("auth.signIn"))), qPrintable(trail()));
         key(Qt::Key_Space);
         QVERIFY(at(QStringLiteral("/login")));
-        QVERIFY(qmtest::spinUntil([] { return announced(QApplication::focusWidget()).compare(i18n::tr(QStringLiteral("auth.email")), Qt::CaseInsensitive) == 0; }, 2000));
+        QVERIFY(qmtest::spinUntil(
+            [] { return announced(QApplication::focusWidget()).compare(i18n::tr(QStringLiteral("auth.email")), Qt::CaseInsensitive) == 0; },
+            2000));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("demo@quillmor.example"));
         key(Qt::Key_Tab);
         QCOMPARE(announced(QApplication::focusWidget()).toCaseFolded(), i18n::tr(QStringLiteral("auth.password")).toCaseFolded());
@@ -109,7 +111,8 @@ private Q_SLOTS:
         QM_WAIT_OR_FAIL([&] { return offered(crawl); }, 10000);
         QVERIFY2(tabTo(crawl), qPrintable(trail()));
         key(Qt::Key_Space);
-        QVERIFY(qmtest::spinUntil([&] { return !f.requests(QStringLiteral("sites/5e1a00000005/crawl"), QStringLiteral("POST")).isEmpty(); }, 5000));
+        QVERIFY(qmtest::spinUntil([&] { return !f.requests(QStringLiteral("sites/5e1a00000005/crawl"), QStringLiteral("POST")).isEmpty(); },
+                                  5000));
 
         // The organisation switcher opens from the sidebar's head and Escape closes it.
         QVERIFY2(tabTo(QStringLiteral("Anadolu Dijital Ajans"), true), qPrintable(trail()));

@@ -101,8 +101,8 @@ inline void checkTree(const QWidget *w, const QWidget *top, QStringList &faults)
             const QRect both = shown[i]->geometry() & shown[j]->geometry();
             if (both.width() > 0 && both.height() > 0)
                 faults << QStringLiteral("overlap: %1 %2 and %3 %4 in %5")
-                              .arg(describe(shown[i]), rectText(shown[i]->geometry()), describe(shown[j]),
-                                   rectText(shown[j]->geometry()), pathOf(w, top));
+                              .arg(describe(shown[i]), rectText(shown[i]->geometry()), describe(shown[j]), rectText(shown[j]->geometry()),
+                                   pathOf(w, top));
         }
 }
 

@@ -2,15 +2,15 @@
 // at the largest common window (1360×860) and at the minimum (980×640), dark and light:
 // after layout no text is cut by its widget and no two visible siblings cover each other.
 #include "test_main.h"
-#include "app_fixture.h"
 #include "app/desktop_frame.h"
 #include "app/routes.h"
 #include "app/side_parts.h"
+#include "app_fixture.h"
 #include "core/app_cells.h"
 #include "core/i18n.h"
 #include "core/theme.h"
-#include "ui/charts/stat_tile.h"
 #include "layout_check.h"
+#include "ui/charts/stat_tile.h"
 #include "ui/layout/skeleton.h"
 #include <QDir>
 #include <QPainter>
@@ -78,23 +78,32 @@ class LayoutCheckTest : public QObject {
     // The pages the window's minimum used to break, as pictures for looking at.
     static void shoot(apptest::Shown &s, const QString &location, QSize size, AppThemeMode theme, const QString &lang)
     {
-        static const QStringList pages{QStringLiteral("/"), QStringLiteral("/sites/5e1a00000001/traffic"),
-                                       QStringLiteral("/sites/5e1a00000001/backlinks"), QStringLiteral("/welcome"),
-                                       QStringLiteral("/sites/5e1a00000001/monitors"), QStringLiteral("/settings"),
-                                       QStringLiteral("/settings/push"), QStringLiteral("/assistant"),
-                                       QStringLiteral("/sites/5e1a00000001/content/c0de00010004"), QStringLiteral("/sites/5e1a00000001/geo"),
-                                       QStringLiteral("/sites/5e1a00000005"), QStringLiteral("/sites/5e1a00000005/content"),
+        static const QStringList pages{QStringLiteral("/"),
+                                       QStringLiteral("/sites/5e1a00000001/traffic"),
+                                       QStringLiteral("/sites/5e1a00000001/backlinks"),
+                                       QStringLiteral("/welcome"),
+                                       QStringLiteral("/sites/5e1a00000001/monitors"),
+                                       QStringLiteral("/settings"),
+                                       QStringLiteral("/settings/push"),
+                                       QStringLiteral("/assistant"),
+                                       QStringLiteral("/sites/5e1a00000001/content/c0de00010004"),
+                                       QStringLiteral("/sites/5e1a00000001/geo"),
+                                       QStringLiteral("/sites/5e1a00000005"),
+                                       QStringLiteral("/sites/5e1a00000005/content"),
                                        QStringLiteral("/sites/5e1a0000000b/issues/missing_meta_description"),
-                                       QStringLiteral("/sites/5e1a00000001/keywords/kw_cagri_1"), QStringLiteral("/members")};
+                                       QStringLiteral("/sites/5e1a00000001/keywords/kw_cagri_1"),
+                                       QStringLiteral("/members")};
         const QString dir = qEnvironmentVariable("QM_SCREEN_SHOTS_DIR");
         if (dir.isEmpty() || !pages.contains(location))
             return;
         QDir().mkpath(dir);
-        const QString name = location == QLatin1String("/") ? QStringLiteral("overview") : location.mid(1).replace(QLatin1Char('/'), QLatin1Char('_'));
-        s.window->grab().save(dir + QStringLiteral("/window-%1-%2-%3-%4x%5.png")
-                                        .arg(name, theme == AppThemeMode::dark ? "dark" : "light", lang)
-                                        .arg(size.width())
-                                        .arg(size.height()));
+        const QString name =
+            location == QLatin1String("/") ? QStringLiteral("overview") : location.mid(1).replace(QLatin1Char('/'), QLatin1Char('_'));
+        s.window->grab().save(dir
+                              + QStringLiteral("/window-%1-%2-%3-%4x%5.png")
+                                    .arg(name, theme == AppThemeMode::dark ? "dark" : "light", lang)
+                                    .arg(size.width())
+                                    .arg(size.height()));
     }
 
     // Queued layouts run and the kit's short animations (hover, spacing, entrance) end.
@@ -120,7 +129,8 @@ class LayoutCheckTest : public QObject {
             if (I18n::current() != lang) {
                 qmtest::wait(locale.set(lang));
                 qmtest::settle();
-                QVERIFY2(qmtest::spinUntil([&] { return s.page() && !loading(s.page()); }, 5000), qPrintable(location + QStringLiteral(" reloading")));
+                QVERIFY2(qmtest::spinUntil([&] { return s.page() && !loading(s.page()); }, 5000),
+                         qPrintable(location + QStringLiteral(" reloading")));
             }
             for (AppThemeMode theme : {AppThemeMode::dark, AppThemeMode::light}) {
                 mode.set(theme);
@@ -192,7 +202,8 @@ private Q_SLOTS:
             QImage framed(own.width() + 2, own.height() + 2, QImage::Format_RGB32);
             framed.fill(qRgb(255, 0, 170)); // the widget's edge, to see where it lies
             QPainter(&framed).drawImage(1, 1, own);
-            QVERIFY(framed.save(dir + QStringLiteral("/heading-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(','))));
+            QVERIFY(framed.save(
+                dir + QStringLiteral("/heading-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(','))));
         }
     }
 
@@ -274,7 +285,8 @@ private Q_SLOTS:
         f.signInDemo();
         qmtest::settle();
         s.router()->go(QStringLiteral("/sites/5e1a00000001"));
-        QTRY_VERIFY(s.window->findChild<DesktopFrame *>() && s.window->findChild<DesktopFrame *>()->findChild<QWidget *>(QStringLiteral("standInUpdateCard")));
+        QTRY_VERIFY(s.window->findChild<DesktopFrame *>()
+                    && s.window->findChild<DesktopFrame *>()->findChild<QWidget *>(QStringLiteral("standInUpdateCard")));
         // The site's page loaded, so that it takes no focus once the sidebar has it.
         QTRY_VERIFY_WITH_TIMEOUT(s.page() && !loading(s.page()) && qmtest::animationsDone(), 10000);
         auto *frame = s.window->findChild<DesktopFrame *>();

@@ -4,10 +4,10 @@
 // cells reload, until the new organisation's come. A reload within one organisation keeps
 // showing what the sidebar had.
 #include "test_main.h"
-#include "app_fixture.h"
 #include "app/desktop_frame.h"
 #include "app/side_parts.h"
 #include "app/tabs_shell.h"
+#include "app_fixture.h"
 #include "core/api/providers.h"
 #include "core/auth/session.h"
 #include "core/navigation.h"

@@ -27,17 +27,18 @@ RouterConfig table(Redirect redirect = {})
 {
     RouterConfig c;
     c.routes = {
-        RouteNode::tabShell({}, {RouteNode::route(QStringLiteral("/"), page()),
-                                 RouteNode::route(QStringLiteral("/b"), page(),
-                                                  {RouteNode::route(QStringLiteral("child/:x"), page())}),
-                                 RouteNode::route(QStringLiteral("/c"), page())}),
+        RouteNode::tabShell({},
+                            {RouteNode::route(QStringLiteral("/"), page()),
+                             RouteNode::route(QStringLiteral("/b"), page(), {RouteNode::route(QStringLiteral("child/:x"), page())}),
+                             RouteNode::route(QStringLiteral("/c"), page())}),
         RouteNode::route(QStringLiteral("/alone"), page()),
-        RouteNode::frameShell({}, {RouteNode::route(QStringLiteral("/items/new"), page()),
-                                   RouteNode::route(QStringLiteral("/items/:id"), page(),
-                                                    {RouteNode::route(QStringLiteral("parts/:code"), page()),
-                                                     RouteNode::route(QStringLiteral("list"), page()),
-                                                     RouteNode::modalRoute(QStringLiteral("sheet"), page())}),
-                                   RouteNode::route(QStringLiteral("/other"), page())}),
+        RouteNode::frameShell(
+            {},
+            {RouteNode::route(QStringLiteral("/items/new"), page()),
+             RouteNode::route(QStringLiteral("/items/:id"), page(),
+                              {RouteNode::route(QStringLiteral("parts/:code"), page()), RouteNode::route(QStringLiteral("list"), page()),
+                               RouteNode::modalRoute(QStringLiteral("sheet"), page())}),
+             RouteNode::route(QStringLiteral("/other"), page())}),
         RouteNode::modalRoute(QStringLiteral("/dialog"), page()),
     };
     c.redirect = std::move(redirect);
@@ -60,18 +61,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("params");
         QTest::addColumn<int>("depth");
-        QTest::newRow("root") << "/" << "/" << "" << 1;
-        QTest::newRow("trailing slash") << "/b/" << "/b" << "" << 1;
-        QTest::newRow("literal before parameter") << "/items/new" << "/items/new" << "" << 1;
-        QTest::newRow("below the literal takes the parameter")
-            << "/items/new/list" << "/items/:id/list" << "id=new" << 2;
-        QTest::newRow("child with parameter") << "/items/7/parts/x" << "/items/:id/parts/:code" << "code=x,id=7" << 2;
-        QTest::newRow("decoded once") << "/items/a%2Fb%20c/parts/%2541" << "/items/:id/parts/:code"
+        QTest::newRow("root") << "/"
+                              << "/"
+                              << "" << 1;
+        QTest::newRow("trailing slash") << "/b/"
+                                        << "/b"
+                                        << "" << 1;
+        QTest::newRow("literal before parameter") << "/items/new"
+                                                  << "/items/new"
+                                                  << "" << 1;
+        QTest::newRow("below the literal takes the parameter") << "/items/new/list"
+                                                               << "/items/:id/list"
+                                                               << "id=new" << 2;
+        QTest::newRow("child with parameter") << "/items/7/parts/x"
+                                              << "/items/:id/parts/:code"
+                                              << "code=x,id=7" << 2;
+        QTest::newRow("decoded once") << "/items/a%2Fb%20c/parts/%2541"
+                                      << "/items/:id/parts/:code"
                                       << "code=%41,id=a/b c" << 2;
-        QTest::newRow("query and fragment are not the path") << "/other?x=1#top" << "/other" << "" << 1;
-        QTest::newRow("case matters") << "/Other" << "" << "" << 0;
-        QTest::newRow("empty segment") << "/items//list" << "" << "" << 0;
-        QTest::newRow("too long") << "/alone/more" << "" << "" << 0;
+        QTest::newRow("query and fragment are not the path") << "/other?x=1#top"
+                                                             << "/other"
+                                                             << "" << 1;
+        QTest::newRow("case matters") << "/Other"
+                                      << ""
+                                      << "" << 0;
+        QTest::newRow("empty segment") << "/items//list"
+                                       << ""
+                                       << "" << 0;
+        QTest::newRow("too long") << "/alone/more"
+                                  << ""
+                                  << "" << 0;
     }
     void matching()
     {

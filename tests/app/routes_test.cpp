@@ -50,23 +50,57 @@ private Q_SLOTS:
         const auto out = AuthStatus::signedOut;
         const auto locked = AuthStatus::locked;
         const auto in = AuthStatus::signedIn;
-        QTest::newRow("loading stays on /") << AuthStatus::loading << "/" << "" << "";
-        QTest::newRow("loading stays anywhere") << AuthStatus::loading << "/sites/x" << "" << "";
-        QTest::newRow("signed out on / parks nothing") << out << "/" << "/welcome" << "";
-        QTest::newRow("signed out parks with the query") << out << "/sites/abc?tab=2" << "/welcome" << "/sites/abc?tab=2";
-        QTest::newRow("verify-email is protected") << out << "/verify-email" << "/welcome" << "/verify-email";
-        QTest::newRow("org-switcher is protected") << out << "/org-switcher" << "/welcome" << "/org-switcher";
-        QTest::newRow("unknown location is parked too") << out << "/nowhere" << "/welcome" << "/nowhere";
-        QTest::newRow("signed out sees the sign-in pages") << out << "/register" << "" << "";
-        QTest::newRow("signed out on login") << out << "/login" << "" << "";
-        QTest::newRow("locked: protected goes to login") << locked << "/todo" << "/login" << "/todo";
-        QTest::newRow("locked: welcome goes to login") << locked << "/welcome" << "/login" << "";
-        QTest::newRow("locked: register stays") << locked << "/register" << "" << "";
-        QTest::newRow("locked: forgot stays") << locked << "/forgot" << "" << "";
-        QTest::newRow("locked: cancel-deletion stays") << locked << "/cancel-deletion?email=a" << "" << "";
-        QTest::newRow("signed in leaves login") << in << "/login" << "/" << "";
-        QTest::newRow("signed in leaves welcome") << in << "/welcome" << "/" << "";
-        QTest::newRow("signed in stays on a page") << in << "/sites/abc" << "" << "";
+        QTest::newRow("loading stays on /") << AuthStatus::loading << "/"
+                                            << ""
+                                            << "";
+        QTest::newRow("loading stays anywhere") << AuthStatus::loading << "/sites/x"
+                                                << ""
+                                                << "";
+        QTest::newRow("signed out on / parks nothing") << out << "/"
+                                                       << "/welcome"
+                                                       << "";
+        QTest::newRow("signed out parks with the query") << out << "/sites/abc?tab=2"
+                                                         << "/welcome"
+                                                         << "/sites/abc?tab=2";
+        QTest::newRow("verify-email is protected") << out << "/verify-email"
+                                                   << "/welcome"
+                                                   << "/verify-email";
+        QTest::newRow("org-switcher is protected") << out << "/org-switcher"
+                                                   << "/welcome"
+                                                   << "/org-switcher";
+        QTest::newRow("unknown location is parked too") << out << "/nowhere"
+                                                        << "/welcome"
+                                                        << "/nowhere";
+        QTest::newRow("signed out sees the sign-in pages") << out << "/register"
+                                                           << ""
+                                                           << "";
+        QTest::newRow("signed out on login") << out << "/login"
+                                             << ""
+                                             << "";
+        QTest::newRow("locked: protected goes to login") << locked << "/todo"
+                                                         << "/login"
+                                                         << "/todo";
+        QTest::newRow("locked: welcome goes to login") << locked << "/welcome"
+                                                       << "/login"
+                                                       << "";
+        QTest::newRow("locked: register stays") << locked << "/register"
+                                                << ""
+                                                << "";
+        QTest::newRow("locked: forgot stays") << locked << "/forgot"
+                                              << ""
+                                              << "";
+        QTest::newRow("locked: cancel-deletion stays") << locked << "/cancel-deletion?email=a"
+                                                       << ""
+                                                       << "";
+        QTest::newRow("signed in leaves login") << in << "/login"
+                                                << "/"
+                                                << "";
+        QTest::newRow("signed in leaves welcome") << in << "/welcome"
+                                                  << "/"
+                                                  << "";
+        QTest::newRow("signed in stays on a page") << in << "/sites/abc"
+                                                   << ""
+                                                   << "";
     }
     void redirectTable()
     {
@@ -136,27 +170,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("place");
         QTest::addColumn<QStringList>("args"); // name=value
-        QTest::newRow("new-site form") << "/sites/new" << "/sites/new" << "frame" << QStringList{};
-        QTest::newRow("below new is a site") << "/sites/new/keywords" << "/sites/:id/keywords" << "frame"
-                                             << QStringList{"id=new"};
-        QTest::newRow("site") << "/sites/s1" << "/sites/:id" << "frame" << QStringList{"id=s1"};
-        QTest::newRow("keyword") << "/sites/s1/keywords/k9" << "/sites/:id/keywords/:kwId" << "frame"
-                                 << QStringList{"id=s1", "kwId=k9"};
-        QTest::newRow("content item") << "/sites/s1/content/c2" << "/sites/:id/content/:itemId" << "frame"
-                                      << QStringList{"id=s1", "itemId=c2"};
+        QTest::newRow("new-site form") << "/sites/new"
+                                       << "/sites/new"
+                                       << "frame" << QStringList{};
+        QTest::newRow("below new is a site") << "/sites/new/keywords"
+                                             << "/sites/:id/keywords"
+                                             << "frame" << QStringList{"id=new"};
+        QTest::newRow("site") << "/sites/s1"
+                              << "/sites/:id"
+                              << "frame" << QStringList{"id=s1"};
+        QTest::newRow("keyword") << "/sites/s1/keywords/k9"
+                                 << "/sites/:id/keywords/:kwId"
+                                 << "frame" << QStringList{"id=s1", "kwId=k9"};
+        QTest::newRow("content item") << "/sites/s1/content/c2"
+                                      << "/sites/:id/content/:itemId"
+                                      << "frame" << QStringList{"id=s1", "itemId=c2"};
         QTest::newRow("issue code decoded once")
             << Routes::issue(QStringLiteral("s1"), QStringLiteral("broken/link %41 x")) << "/sites/:id/issues/:code"
             << "frame" << QStringList{"code=broken/link %41 x", "id=s1"};
-        QTest::newRow("fix code decoded once") << Routes::fix(QStringLiteral("s1"), QStringLiteral("a/b c"))
-                                               << "/fix/:id/:code" << "frame" << QStringList{"code=a/b c", "id=s1"};
-        QTest::newRow("all issues") << "/sites/s1/issues/_all" << "/sites/:id/issues/:code" << "frame"
-                                    << QStringList{"code=_all", "id=s1"};
-        QTest::newRow("delete-account within the frame") << "/settings/delete-account" << "/settings/delete-account"
+        QTest::newRow("fix code decoded once") << Routes::fix(QStringLiteral("s1"), QStringLiteral("a/b c")) << "/fix/:id/:code"
+                                               << "frame" << QStringList{"code=a/b c", "id=s1"};
+        QTest::newRow("all issues") << "/sites/s1/issues/_all"
+                                    << "/sites/:id/issues/:code"
+                                    << "frame" << QStringList{"code=_all", "id=s1"};
+        QTest::newRow("delete-account within the frame") << "/settings/delete-account"
+                                                         << "/settings/delete-account"
                                                          << "frame" << QStringList{};
-        QTest::newRow("assistant branch") << "/assistant" << "/assistant" << "tab5" << QStringList{};
-        QTest::newRow("connect branch") << "/connect" << "/connect" << "tab6" << QStringList{};
-        QTest::newRow("verify-email over the window") << "/verify-email" << "/verify-email" << "root" << QStringList{};
-        QTest::newRow("welcome alone") << "/welcome" << "/welcome" << "root" << QStringList{};
+        QTest::newRow("assistant branch") << "/assistant"
+                                          << "/assistant"
+                                          << "tab5" << QStringList{};
+        QTest::newRow("connect branch") << "/connect"
+                                        << "/connect"
+                                        << "tab6" << QStringList{};
+        QTest::newRow("verify-email over the window") << "/verify-email"
+                                                      << "/verify-email"
+                                                      << "root" << QStringList{};
+        QTest::newRow("welcome alone") << "/welcome"
+                                       << "/welcome"
+                                       << "root" << QStringList{};
     }
     void tableOrderAndArguments()
     {
@@ -169,9 +220,9 @@ private Q_SLOTS:
         QVERIFY(!chain.isEmpty());
         const RouteMatch &m = chain.pages.last();
         QCOMPARE(m.pattern, pattern);
-        const QString where = chain.place == Place::frame      ? QStringLiteral("frame")
-                              : chain.place == Place::tabBranch ? QStringLiteral("tab%1").arg(chain.branch)
-                                                                : QStringLiteral("root");
+        const QString where = chain.place == Place::frame ? QStringLiteral("frame")
+            : chain.place == Place::tabBranch             ? QStringLiteral("tab%1").arg(chain.branch)
+                                                          : QStringLiteral("root");
         QCOMPARE(where, place);
         QStringList got;
         for (auto it = m.params.cbegin(); it != m.params.cend(); ++it)
@@ -196,8 +247,7 @@ private Q_SLOTS:
                      .pages.last()
                      .query(QStringLiteral("domain")),
                  QStringLiteral("a b+c.example"));
-        QCOMPARE(table.match(QStringLiteral("/sites/s1/competitors")).pages.last().query(QStringLiteral("domain")),
-                 QString());
+        QCOMPARE(table.match(QStringLiteral("/sites/s1/competitors")).pages.last().query(QStringLiteral("domain")), QString());
     }
 
     void pushOfAssistantAndConnectSwitchesTheirBranch()
@@ -230,17 +280,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("target"); // "" = none
         const QString dash = QStringLiteral("https://") + Env::dashboardHost();
-        QTest::newRow("dashboard page the table does not know") << dash + "/unknown/page" << "/";
+        QTest::newRow("dashboard page the table does not know") << dash + "/unknown/page"
+                                                                << "/";
         QTest::newRow("dashboard root") << dash << "/";
         QTest::newRow("dashboard site section") << dash + "/sites/0f3c9a1b-22/keywords/"
                                                 << "/sites/0f3c9a1b-22/keywords";
-        QTest::newRow("app link") << "quillmor://notifications" << "/notifications";
-        QTest::newRow("app link without a page") << "quillmor://nothing/here" << "/";
-        QTest::newRow("plain path the table knows") << "/billing/invoices/7" << "/billing";
-        QTest::newRow("plain path it does not know") << "/assistant" << "";
-        QTest::newRow("not a link") << "hello there" << "";
-        QTest::newRow("foreign host") << "https://example.org/sites" << "";
-        QTest::newRow("service host with a port") << "https://" + Env::serviceHost() + ":8443/sites" << "";
+        QTest::newRow("app link") << "quillmor://notifications"
+                                  << "/notifications";
+        QTest::newRow("app link without a page") << "quillmor://nothing/here"
+                                                 << "/";
+        QTest::newRow("plain path the table knows") << "/billing/invoices/7"
+                                                    << "/billing";
+        QTest::newRow("plain path it does not know") << "/assistant"
+                                                     << "";
+        QTest::newRow("not a link") << "hello there"
+                                    << "";
+        QTest::newRow("foreign host") << "https://example.org/sites"
+                                      << "";
+        QTest::newRow("service host with a port") << "https://" + Env::serviceHost() + ":8443/sites"
+                                                  << "";
     }
     void linkTargets()
     {

@@ -6,6 +6,8 @@
 #include "core/format.h"
 #include "core/prefs.h"
 #include "desktop/project_fix.h"
+#include "features/assistant/assistant_controller.h"
+#include "features/assistant/assistant_screen.h"
 #include "features/more/billing_screen.h"
 #include "features/more/leads_screen.h"
 #include "features/more/members_screen.h"
@@ -37,18 +39,16 @@
 #include "features/sites/source_folder_card.h"
 #include "features/sites/traffic_screen.h"
 #include "features/todo/todo_screen.h"
-#include "features/assistant/assistant_controller.h"
-#include "features/assistant/assistant_screen.h"
-#include "ui/primitives/app_link.h"
-#include "ui/layout/tappable.h"
-#include "ui/feedback/dialogs.h"
-#include "ui/layout/segmented.h"
 #include "git_run.h"
 #include "screen_fixture.h"
 #include "ui/charts/sparkline.h"
 #include "ui/charts/stat_tile.h"
+#include "ui/feedback/dialogs.h"
 #include "ui/feedback/error_box.h"
+#include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/tappable.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/glass_card.h"
 #include <QDir>
 #include <QSettings>
@@ -117,64 +117,139 @@ QList<Page> pages()
     const auto site = [](auto make) { return [make] { return static_cast<QWidget *>(make(kSite)); }; };
     QList<Page> out{
         // The overview, the site list and a site page with a linked working tree.
-        {.name = "overview", .make = [] { return new qm::OverviewScreen; }, .loaded = everyChild<qm::ui::StatTile>(4),
-         .widths = {1360, 980}, .widthInName = WidthInName::always},
-        {.name = "sites", .make = [] { return new qm::SitesScreen; }, .loaded = everyChild<qm::sites::SiteCard>(12),
-         .widths = {1360, 980}, .widthInName = WidthInName::always},
-        {.name = "site", .make = [] { return new qm::SiteDetailScreen(kLinkedSite); },
-         .loaded = [](const AppScreen *s) {
-             settle();
-             const auto *card = s->findChild<qm::sites::SourceFolderCard *>();
-             return card && card->gitState() && s->findChildren<qm::ui::AppButton *>().size() >= 2;
-         },
-         .widths = {1360, 980}, .widthInName = WidthInName::always},
+        {.name = "overview",
+         .make = [] { return new qm::OverviewScreen; },
+         .loaded = everyChild<qm::ui::StatTile>(4),
+         .widths = {1360, 980},
+         .widthInName = WidthInName::always},
+        {.name = "sites",
+         .make = [] { return new qm::SitesScreen; },
+         .loaded = everyChild<qm::sites::SiteCard>(12),
+         .widths = {1360, 980},
+         .widthInName = WidthInName::always},
+        {.name = "site",
+         .make = [] { return new qm::SiteDetailScreen(kLinkedSite); },
+         .loaded =
+             [](const AppScreen *s) {
+                 settle();
+                 const auto *card = s->findChild<qm::sites::SourceFolderCard *>();
+                 return card && card->gitState() && s->findChildren<qm::ui::AppButton *>().size() >= 2;
+             },
+         .widths = {1360, 980},
+         .widthInName = WidthInName::always},
         // The site screens.
         {.name = "site-new", .make = [] { return new qm::SiteNewScreen; }, .loaded = noPlaceholder(), .widthInName = WidthInName::always},
-        {.name = "issues", .make = [] { return new qm::IssueScreen("5e1a00000005", "_all"); }, .loaded = noPlaceholder(),
+        {.name = "issues",
+         .make = [] { return new qm::IssueScreen("5e1a00000005", "_all"); },
+         .loaded = noPlaceholder(),
          .widthInName = WidthInName::always},
-        {.name = "issue", .make = [] { return new qm::IssueScreen(kSite, "hreflang/invalid"); }, .loaded = noPlaceholder(),
+        {.name = "issue",
+         .make = [] { return new qm::IssueScreen(kSite, "hreflang/invalid"); },
+         .loaded = noPlaceholder(),
          .widthInName = WidthInName::always},
-        {.name = "keywords", .make = site([](const QString &id) { return new qm::KeywordsScreen(id); }), .loaded = noPlaceholder(),
+        {.name = "keywords",
+         .make = site([](const QString &id) { return new qm::KeywordsScreen(id); }),
+         .loaded = noPlaceholder(),
          .widthInName = WidthInName::always},
-        {.name = "keyword", .make = [] { return new qm::KeywordScreen(kSite, "kw_cagri_5"); }, .loaded = noPlaceholder(),
+        {.name = "keyword",
+         .make = [] { return new qm::KeywordScreen(kSite, "kw_cagri_5"); },
+         .loaded = noPlaceholder(),
          .widthInName = WidthInName::always},
-        {.name = "competitors", .make = [] { return new qm::CompetitorsScreen(kSite, "cagriodeme.com.tr"); },
-         .loaded = noPlaceholder(), .widthInName = WidthInName::always},
-        {.name = "competitors-atlas", .make = [] { return new qm::CompetitorsScreen("5e1a00000003", "kuzeyege.com"); },
-         .loaded = noPlaceholder(), .widths = {980}, .widthInName = WidthInName::always, .onlyDark = true},
-        {.name = "competitors-atlas", .make = [] { return new qm::CompetitorsScreen("5e1a00000003", "kuzeyege.com"); },
-         .loaded = noPlaceholder(), .widths = {880}, .widthInName = WidthInName::always, .onlyDark = false},
+        {.name = "competitors",
+         .make = [] { return new qm::CompetitorsScreen(kSite, "cagriodeme.com.tr"); },
+         .loaded = noPlaceholder(),
+         .widthInName = WidthInName::always},
+        {.name = "competitors-atlas",
+         .make = [] { return new qm::CompetitorsScreen("5e1a00000003", "kuzeyege.com"); },
+         .loaded = noPlaceholder(),
+         .widths = {980},
+         .widthInName = WidthInName::always,
+         .onlyDark = true},
+        {.name = "competitors-atlas",
+         .make = [] { return new qm::CompetitorsScreen("5e1a00000003", "kuzeyege.com"); },
+         .loaded = noPlaceholder(),
+         .widths = {880},
+         .widthInName = WidthInName::always,
+         .onlyDark = false},
         // The site data pages.
-        {.name = "backlinks", .make = site([](const QString &id) { return new qm::BacklinksScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
-        {.name = "geo", .make = site([](const QString &id) { return new qm::GeoScreen(id); }), .loaded = badgesOrTiles(),
-         .widths = {1360, 980}, .prefix = "data-"},
-        {.name = "local", .make = site([](const QString &id) { return new qm::LocalScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
-        {.name = "content", .make = site([](const QString &id) { return new qm::ContentListScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
-        {.name = "content-item", .make = [] { return new qm::ContentItemScreen(kSite, "c0de00010004"); }, .loaded = badgesOrTiles(),
-         .widths = {1360, 980}, .prefix = "data-"},
+        {.name = "backlinks",
+         .make = site([](const QString &id) { return new qm::BacklinksScreen(id); }),
+         .loaded = badgesOrTiles(),
+         .prefix = "data-"},
+        {.name = "geo",
+         .make = site([](const QString &id) { return new qm::GeoScreen(id); }),
+         .loaded = badgesOrTiles(),
+         .widths = {1360, 980},
+         .prefix = "data-"},
+        {.name = "local",
+         .make = site([](const QString &id) { return new qm::LocalScreen(id); }),
+         .loaded = badgesOrTiles(),
+         .prefix = "data-"},
+        {.name = "content",
+         .make = site([](const QString &id) { return new qm::ContentListScreen(id); }),
+         .loaded = badgesOrTiles(),
+         .prefix = "data-"},
+        {.name = "content-item",
+         .make = [] { return new qm::ContentItemScreen(kSite, "c0de00010004"); },
+         .loaded = badgesOrTiles(),
+         .widths = {1360, 980},
+         .prefix = "data-"},
         // A site whose review stage and counts agree, and an issue listing every affected page.
-        {.name = "content-atlas", .make = [] { return new qm::ContentListScreen("5e1a00000005"); }, .loaded = badgesOrTiles(),
-         .widths = {1360, 980}, .prefix = "data-"},
-        {.name = "site-atlas", .make = [] { return new qm::SiteDetailScreen("5e1a00000005"); }, .loaded = noPlaceholder(),
-         .widths = {1360, 980}, .prefix = "data-"},
-        {.name = "issue-all-pages", .make = [] { return new qm::IssueScreen("5e1a0000000b", "missing_meta_description"); },
-         .loaded = noPlaceholder(), .widths = {1360, 980}, .prefix = "data-"},
-        {.name = "traffic", .make = site([](const QString &id) { return new qm::TrafficScreen(id); }), .loaded = badgesOrTiles(), .prefix = "data-"},
-        {.name = "monitors", .make = site([](const QString &id) { return new qm::MonitorsScreen(id); }), .loaded = badgesOrTiles(),
-         .widths = {1360, 980}, .prefix = "data-"},
+        {.name = "content-atlas",
+         .make = [] { return new qm::ContentListScreen("5e1a00000005"); },
+         .loaded = badgesOrTiles(),
+         .widths = {1360, 980},
+         .prefix = "data-"},
+        {.name = "site-atlas",
+         .make = [] { return new qm::SiteDetailScreen("5e1a00000005"); },
+         .loaded = noPlaceholder(),
+         .widths = {1360, 980},
+         .prefix = "data-"},
+        {.name = "issue-all-pages",
+         .make = [] { return new qm::IssueScreen("5e1a0000000b", "missing_meta_description"); },
+         .loaded = noPlaceholder(),
+         .widths = {1360, 980},
+         .prefix = "data-"},
+        {.name = "traffic",
+         .make = site([](const QString &id) { return new qm::TrafficScreen(id); }),
+         .loaded = badgesOrTiles(),
+         .prefix = "data-"},
+        {.name = "monitors",
+         .make = site([](const QString &id) { return new qm::MonitorsScreen(id); }),
+         .loaded = badgesOrTiles(),
+         .widths = {1360, 980},
+         .prefix = "data-"},
         // The organisation and inbox pages.
-        {.name = "todo", .make = [] { return new qm::TodoScreen; }, .loaded = atLeast<qm::ui::GlassCard>(6), .widths = {1360, 980}, .folder = Folder::org},
-        {.name = "notifications", .make = [] { return new qm::NotificationsScreen; }, .loaded = atLeast<qm::ui::GlassCard>(8),
-         .widths = {1360, 980}, .folder = Folder::org},
+        {.name = "todo",
+         .make = [] { return new qm::TodoScreen; },
+         .loaded = atLeast<qm::ui::GlassCard>(6),
+         .widths = {1360, 980},
+         .folder = Folder::org},
+        {.name = "notifications",
+         .make = [] { return new qm::NotificationsScreen; },
+         .loaded = atLeast<qm::ui::GlassCard>(8),
+         .widths = {1360, 980},
+         .folder = Folder::org},
         {.name = "more", .make = [] { return new qm::MoreScreen; }, .loaded = atLeast<qm::ui::AppListItem>(12), .folder = Folder::org},
-        {.name = "org-switcher", .make = [] { return new qm::OrgSwitcherScreen; }, .loaded = atLeast<qm::ui::GlassCard>(2), .folder = Folder::org},
-        {.name = "verify-email", .make = [] { return new qm::VerifyEmailScreen; }, .loaded = atLeast<qm::ui::AppButton>(1),
-         .folder = Folder::org, .email = "fresh@quillmor.example", .password = "fresh-pass-2026"},
-        {.name = "members", .make = [] { return new qm::MembersScreen; }, .loaded = atLeast<qm::ui::GlassCard>(3), .widths = {1360, 980},
+        {.name = "org-switcher",
+         .make = [] { return new qm::OrgSwitcherScreen; },
+         .loaded = atLeast<qm::ui::GlassCard>(2),
+         .folder = Folder::org},
+        {.name = "verify-email",
+         .make = [] { return new qm::VerifyEmailScreen; },
+         .loaded = atLeast<qm::ui::AppButton>(1),
+         .folder = Folder::org,
+         .email = "fresh@quillmor.example",
+         .password = "fresh-pass-2026"},
+        {.name = "members",
+         .make = [] { return new qm::MembersScreen; },
+         .loaded = atLeast<qm::ui::GlassCard>(3),
+         .widths = {1360, 980},
          .folder = Folder::org},
         {.name = "billing", .make = [] { return new qm::BillingScreen; }, .loaded = atLeast<qm::ui::ProgressBar>(3), .folder = Folder::org},
         // The settings and organisation list pages; the hub with its version row.
-        {.name = "settings", .make = [] { return new qm::SettingsScreen; },
+        {.name = "settings",
+         .make = [] { return new qm::SettingsScreen; },
          .loaded = [](const AppScreen *s) { return noPlaceholder(true)(s) && rowTitled(s, "Quillmor 1.3.2") != nullptr; },
          .widths = {1360, 980}},
         {.name = "push", .make = [] { return new qm::SettingsPushScreen; }, .loaded = noPlaceholder(true), .widths = {1360, 980}},
@@ -229,22 +304,27 @@ QList<Shown> shownPages()
     return {
         {.name = "traffic-7-days", .make = [] { return new qm::TrafficScreen("5e1a00000005"); }, .act = choose(0)},
         {.name = "content-published", .make = [] { return new qm::ContentListScreen("5e1a00000005"); }, .act = choose(2)},
-        {.name = "assistant-plan", .make = [] { return new qm::AssistantScreen; },
-         .act = [](QWidget *) {
-             auto &assistant = qm::providers::appContainer->notifier(qm::assistant_controller::assistantProvider);
-             assistant.clear(); // the chat of an earlier picture is kept
-             assistant.send("Hi");
-         },
-         .email = "fresh@quillmor.example", .password = "fresh-pass-2026"},
+        {.name = "assistant-plan",
+         .make = [] { return new qm::AssistantScreen; },
+         .act =
+             [](QWidget *) {
+                 auto &assistant = qm::providers::appContainer->notifier(qm::assistant_controller::assistantProvider);
+                 assistant.clear(); // the chat of an earlier picture is kept
+                 assistant.send("Hi");
+             },
+         .email = "fresh@quillmor.example",
+         .password = "fresh-pass-2026"},
         {.name = "verify-email-verified", .make = [] { return new qm::VerifyEmailScreen; }},
         {.name = "overview-no-org", .make = [] { return new qm::OverviewScreen; }, .noOrganisation = true},
         {.name = "more-no-org", .make = [] { return new qm::MoreScreen; }, .noOrganisation = true},
         {.name = "backlinks-no-code", .make = [] { return new qm::BacklinksScreen(kSite); }},
-        {.name = "backlinks-status-sheet", .make = [] { return new qm::BacklinksScreen(kSite); },
-         .act = [](QWidget *s) {
-             if (auto *badge = s->findChild<qm::ui::Tappable *>(QStringLiteral("outreachStatus")))
-                 badge->accessiblePress();
-         }},
+        {.name = "backlinks-status-sheet",
+         .make = [] { return new qm::BacklinksScreen(kSite); },
+         .act =
+             [](QWidget *s) {
+                 if (auto *badge = s->findChild<qm::ui::Tappable *>(QStringLiteral("outreachStatus")))
+                     badge->accessiblePress();
+             }},
     };
 }
 
@@ -272,7 +352,8 @@ private Q_SLOTS:
         // The site page shows a linked working tree with a change in it.
         const QString tree = tmp.filePath("pembepati-web");
         QVERIFY(QDir().mkpath(tree));
-        for (const QStringList &args : {QStringList{"init", "-q", "-b", "main"}, QStringList{"commit", "-q", "--allow-empty", "-m", "first"}})
+        for (const QStringList &args :
+             {QStringList{"init", "-q", "-b", "main"}, QStringList{"commit", "-q", "--allow-empty", "-m", "first"}})
             QVERIFY(git(tree, QStringList{"-c", "user.name=T", "-c", "user.email=t@example.com"} + args).code == 0);
         writeFile(tree + "/index.html", "<h1>Pembe Pati</h1>\n");
         wait(qm::ProjectFix::setDir(kLinkedSite, tree));
@@ -311,7 +392,8 @@ private Q_SLOTS:
         QVERIFY(screen);
         const Loaded loaded = page.loaded;
         QVERIFY(spinUntil([&] { return loaded(screen); }, 5000));
-        QVERIFY(spinUntil([&] { return qmtest::animationsDone(fx.root.get()) && loaded(screen); }, 10000)); // fades and the overview's wait for the site list
+        QVERIFY(spinUntil([&] { return qmtest::animationsDone(fx.root.get()) && loaded(screen); },
+                          10000)); // fades and the overview's wait for the site list
         QVERIFY(page.loaded(screen));
         QVERIFY(!textsIn(screen).isEmpty());
         const QImage image = shootWholePage(fx.root.get(), screen, width);
@@ -347,33 +429,38 @@ private Q_SLOTS:
             // A sign-in reply that names no organisation ("org": null).
             const auto tokens = fx.service.server->signInDirectly(page.email);
             const QJsonObject user{{"email", page.email}, {"name", "Derya Aksoy"}, {"emailVerified", true}};
-            fx.service.server->script(qm::standin::Script::answer(
-                "auth/login", 200,
-                QJsonObject{{"ok", true},
-                            {"data", QJsonObject{{"accessToken", tokens.accessToken}, {"refreshToken", tokens.refreshToken},
-                                                 {"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}}));
-            fx.service.server->script(qm::standin::Script::answer(
-                                          "me", 200,
-                                          QJsonObject{{"ok", true},
-                                                      {"data", QJsonObject{{"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}})
-                                          .onMethod("GET")
-                                          .repeat(0));
+            fx.service.server->script(qm::standin::Script::answer("auth/login", 200,
+                                                                  QJsonObject{{"ok", true},
+                                                                              {"data",
+                                                                               QJsonObject{{"accessToken", tokens.accessToken},
+                                                                                           {"refreshToken", tokens.refreshToken},
+                                                                                           {"user", user},
+                                                                                           {"org", QJsonValue::Null},
+                                                                                           {"orgs", QJsonArray()}}}}));
+            fx.service.server->script(
+                qm::standin::Script::answer(
+                    "me", 200,
+                    QJsonObject{{"ok", true}, {"data", QJsonObject{{"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}})
+                    .onMethod("GET")
+                    .repeat(0));
         }
         // A data source that fails without telling its code.
-        fx.service.server->script(qm::standin::Script::answer(
-                                      "sites/" + kSite + "/backlinks", 200,
-                                      QJsonObject{{"ok", true},
-                                                  {"data", QJsonObject{{"latest", QJsonObject{{"backlinks", 1200}, {"referringDomains", 87}}},
-                                                                       {"dataSource", QJsonObject{{"ok", false}, {"connected", true}}}}}})
-                                      .onMethod("GET")
-                                      .repeat(0));
+        fx.service.server->script(
+            qm::standin::Script::answer("sites/" + kSite + "/backlinks", 200,
+                                        QJsonObject{{"ok", true},
+                                                    {"data",
+                                                     QJsonObject{{"latest", QJsonObject{{"backlinks", 1200}, {"referringDomains", 87}}},
+                                                                 {"dataSource", QJsonObject{{"ok", false}, {"connected", true}}}}}})
+                .onMethod("GET")
+                .repeat(0));
         fx.signIn(page.email, page.password);
         QWidget *made = fx.show(page.make(), {width, 860});
         QVERIFY(spinUntil([&] { return !textsIn(made).isEmpty() && !firstOf<qm::ui::Skeleton>(made); }, 5000));
         QVERIFY(spinUntil([&] { return qmtest::animationsDone(fx.root.get()); }, 10000));
         if (page.act) {
             page.act(made);
-            QVERIFY(spinUntil([&] { return qmtest::animationsDone(fx.root.get()) && !firstOf<qm::ui::Skeleton>(made); }, 10000)); // the reply, the list and the sheet's entrance
+            QVERIFY(spinUntil([&] { return qmtest::animationsDone(fx.root.get()) && !firstOf<qm::ui::Skeleton>(made); },
+                              10000)); // the reply, the list and the sheet's entrance
         }
         auto *screen = qobject_cast<AppScreen *>(made);
         const bool sheet = fx.root->findChild<qm::ui::AppSheet *>() != nullptr;
@@ -416,20 +503,26 @@ private Q_SLOTS:
             }
         };
         auto *notifications = new qm::NotificationsScreen;
-        ringOn(notifications, [notifications] {
-            QList<QWidget *> out;
-            for (const char *name : {"done_all", "tune"})
-                if (auto *w = notifications->findChild<QWidget *>(QString::fromLatin1(name)); w && w->isVisible())
-                    out << w;
-            return out.size() == 2 ? out : QList<QWidget *>();
-        }, QStringLiteral("notifications"));
+        ringOn(
+            notifications,
+            [notifications] {
+                QList<QWidget *> out;
+                for (const char *name : {"done_all", "tune"})
+                    if (auto *w = notifications->findChild<QWidget *>(QString::fromLatin1(name)); w && w->isVisible())
+                        out << w;
+                return out.size() == 2 ? out : QList<QWidget *>();
+            },
+            QStringLiteral("notifications"));
         auto *settings = new qm::SettingsScreen;
-        ringOn(settings, [settings] {
-            for (auto *t : settings->findChildren<qm::ui::AppLink *>())
-                if (t->variant() == qm::ui::LinkVariant::caption && t->focusPolicy() == Qt::StrongFocus && t->isVisible())
-                    return QList<QWidget *>{t};
-            return QList<QWidget *>();
-        }, QStringLiteral("settings-check"));
+        ringOn(
+            settings,
+            [settings] {
+                for (auto *t : settings->findChildren<qm::ui::AppLink *>())
+                    if (t->variant() == qm::ui::LinkVariant::caption && t->focusPolicy() == Qt::StrongFocus && t->isVisible())
+                        return QList<QWidget *>{t};
+                return QList<QWidget *>();
+            },
+            QStringLiteral("settings-check"));
     }
 };
 

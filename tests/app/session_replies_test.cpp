@@ -1,12 +1,12 @@
 #include "test_main.h"
-#include "demo_account.h"
-#include "app_fixture.h"
 #include "app/config_gate.h"
 #include "app/desktop_frame.h"
 #include "app/routes.h"
 #include "app/side_parts.h"
 #include "app/tabs_shell.h"
+#include "app_fixture.h"
 #include "core/api/client.h"
+#include "demo_account.h"
 #include "features/auth/login_screen.h"
 #include "features/sites/sites_screen.h"
 #include "ui/charts/score_ring.h"
@@ -29,7 +29,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     static_cast<void>(qmtest::spinUntil(done, timeoutMs));
     return done();
 }
-
 
 int siteEntries(DesktopFrame *frame)
 {
@@ -86,12 +85,13 @@ private Q_SLOTS:
     void restartShowsTheOverviewAndTheSitesWithoutRetry()
     {
         const auto tokens = f.server->signInDirectly(qmtest::kEmail);
-        f.storage.entries.insert("qm.auth", QString::fromUtf8(QJsonDocument(QJsonObject{
-            {"token", tokens.accessToken},
-            {"refreshToken", tokens.refreshToken},
-            {"user", QJsonObject{{"email", qmtest::kEmail}}},
-            {"org", QJsonObject{{"id", tokens.orgId}}},
-            {"orgs", QJsonArray{QJsonObject{{"id", tokens.orgId}}}}}).toJson()));
+        f.storage.entries.insert("qm.auth",
+                                 QString::fromUtf8(QJsonDocument(QJsonObject{{"token", tokens.accessToken},
+                                                                             {"refreshToken", tokens.refreshToken},
+                                                                             {"user", QJsonObject{{"email", qmtest::kEmail}}},
+                                                                             {"org", QJsonObject{{"id", tokens.orgId}}},
+                                                                             {"orgs", QJsonArray{QJsonObject{{"id", tokens.orgId}}}}})
+                                                       .toJson()));
         f.storage.delayMs = 100; // the keychain answers a little later than the first frame
         f.server->script(standin::Script::delayed(QStringLiteral("me"), 5000));
         AuthStore::instance().setStatus(AuthStatus::loading);
@@ -108,8 +108,7 @@ private Q_SLOTS:
 
         QWidget *overview = s.page();
         QVERIFY(overview);
-        QVERIFY(waitFor([&] { return overview->findChild<ui::ScoreRing *>() && siteEntries(shell->frame()) > 0; },
-                                  4000));
+        QVERIFY(waitFor([&] { return overview->findChild<ui::ScoreRing *>() && siteEntries(shell->frame()) > 0; }, 4000));
         QVERIFY(!shownErrorBox(overview));
         QVERIFY(!AuthStore::instance().value().user->contains("name")); // "me" is still on its way
         const QByteArray bearer = "Bearer " + tokens.accessToken.toUtf8();
@@ -138,8 +137,8 @@ private Q_SLOTS:
         QWidget *overview = s.page();
         QVERIFY(waitFor([&] { return overview->findChild<ui::ScoreRing *>() != nullptr; }, 5000));
         f.server->expireAccessTokens();
-        f.server->script(standin::Script::answer(QStringLiteral("auth/refresh"), 403,
-                                                 QJsonObject{{"ok", false}, {"error", "deletion_pending"}}));
+        f.server->script(
+            standin::Script::answer(QStringLiteral("auth/refresh"), 403, QJsonObject{{"ok", false}, {"error", "deletion_pending"}}));
         f.server->clearLog();
         providers::clearQueryCache(); // the overview, the sites, the user, the notifications at once
         QVERIFY(waitFor([&] { return s.router()->location() == QLatin1String("/welcome"); }, 5000));
@@ -147,8 +146,8 @@ private Q_SLOTS:
         QCOMPARE(f.requests(QStringLiteral("auth/refresh")).size(), 1);
         QTRY_COMPARE(toastTexts().size(), 2);
         const auto toasts = Toast::entries();
-        QCOMPARE(toastTexts(), (QStringList{i18n::tr(QStringLiteral("errors.deletionPending")),
-                                            i18n::tr(QStringLiteral("errors.sessionExpired"))}));
+        QCOMPARE(toastTexts(),
+                 (QStringList{i18n::tr(QStringLiteral("errors.deletionPending")), i18n::tr(QStringLiteral("errors.sessionExpired"))}));
         QCOMPARE(toasts[0]->kind(), ToastKind::error);
         QCOMPARE(toasts[1]->kind(), ToastKind::info);
     }

@@ -2,9 +2,9 @@
 // navigations (each shell has a frame of its own), the selected entry in view, and under a
 // click's point the entry that was there.
 #include "test_main.h"
-#include "app_fixture.h"
 #include "app/desktop_frame.h"
 #include "app/side_parts.h"
+#include "app_fixture.h"
 #include "core/api/providers.h"
 #include "core/auth/store.h"
 #include <QScrollArea>
@@ -74,8 +74,8 @@ class SidebarPlaceTest : public QObject {
     {
         const auto settled = [](const auto &v) { return v.hasValue() && !v.isLoading(); };
         return settled(providers::appContainer->read(providers::meProvider))
-               && settled(providers::appContainer->read(providers::sitesProvider))
-               && settled(providers::appContainer->read(store::canWriteProvider));
+            && settled(providers::appContainer->read(providers::sitesProvider))
+            && settled(providers::appContainer->read(store::canWriteProvider));
     }
 
 private Q_SLOTS:

@@ -11,10 +11,10 @@ using namespace qm::desktop_frame;
 
 namespace {
 
-QJsonObject site(const QString &id, const QString &name, std::optional<double> score = {},
-                 const QString &domain = QString())
+QJsonObject site(const QString &id, const QString &name, std::optional<double> score = {}, const QString &domain = QString())
 {
-    QJsonObject o{{QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+    QJsonObject o{{QStringLiteral("id"), id},
+                  {QStringLiteral("name"), name},
                   {QStringLiteral("domain"), domain.isEmpty() ? id + QStringLiteral(".example") : domain}};
     if (score)
         o.insert(QStringLiteral("healthScore"), *score);
@@ -24,8 +24,8 @@ QJsonObject site(const QString &id, const QString &name, std::optional<double> s
 // Eight sites whose names sort a..h, listed out of order.
 QList<QJsonObject> eight()
 {
-    return {site("s5", "echo"), site("s1", "Alpha"), site("s8", "hotel"), site("s3", "charlie"),
-            site("s2", "bravo"), site("s7", "Golf"), site("s4", "delta"), site("s6", "foxtrot")};
+    return {site("s5", "echo"),  site("s1", "Alpha"), site("s8", "hotel"), site("s3", "charlie"),
+            site("s2", "bravo"), site("s7", "Golf"),  site("s4", "delta"), site("s6", "foxtrot")};
 }
 
 QStringList names(const QList<SideEntry> &entries)
@@ -57,8 +57,7 @@ QStringList siteNames(const QList<SideEntry> &entries)
 
 QJsonObject me(qint64 pending, qint64 unread)
 {
-    return {{QStringLiteral("unread"), unread},
-            {QStringLiteral("pending"), QJsonObject{{QStringLiteral("total"), pending}}}};
+    return {{QStringLiteral("unread"), unread}, {QStringLiteral("pending"), QJsonObject{{QStringLiteral("total"), pending}}}};
 }
 
 } // namespace
@@ -105,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, first, true)), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
         QList<QJsonObject> renamed = first;
         renamed[1] = site("s1", "zulu"); // "Alpha" goes last
-        renamed[6] = site("s4", "Able");  // "delta" comes first
+        renamed[6] = site("s4", "Able"); // "delta" comes first
         QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, renamed, true)), (QStringList{"s4", "s2", "s3", "s5", "s6", "s7"}));
         QCOMPARE(siteNames(entries(QStringLiteral("/sites/s1"), {}, renamed, true)), (QStringList{"s1", "s4", "s2", "s3", "s5", "s6"}));
         QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, first, true)), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
@@ -128,18 +127,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selected"); // names of the selected entries, joined by ","
         QTest::addColumn<QString>("bold");
         QTest::addColumn<int>("subs");
-        QTest::newRow("overview") << "/" << "overview" << "" << 0;
-        QTest::newRow("assistant") << "/assistant" << "assistant" << "" << 0;
-        QTest::newRow("to-do below") << "/todo/anything" << "todo" << "" << 0;
-        QTest::newRow("all sites") << "/sites" << "allSites" << "" << 0;
-        QTest::newRow("new-site form") << "/sites/new" << "addSite" << "" << 0;
-        QTest::newRow("a site") << "/sites/s2" << "site:s2" << "site:s2" << 8;
-        QTest::newRow("its issue page") << "/sites/s2/issues/a%2Fb" << "" << "site:s2" << 8;
-        QTest::newRow("its competitors") << "/sites/s2/competitors" << "section:competitors" << "site:s2" << 8;
-        QTest::newRow("a site not loaded") << "/sites/zz/geo" << "" << "" << 0;
-        QTest::newRow("settings below") << "/settings/profile" << "settings" << "" << 0;
-        QTest::newRow("connect") << "/connect" << "connect" << "" << 0;
-        QTest::newRow("leads") << "/leads" << "leads" << "" << 0;
+        QTest::newRow("overview") << "/"
+                                  << "overview"
+                                  << "" << 0;
+        QTest::newRow("assistant") << "/assistant"
+                                   << "assistant"
+                                   << "" << 0;
+        QTest::newRow("to-do below") << "/todo/anything"
+                                     << "todo"
+                                     << "" << 0;
+        QTest::newRow("all sites") << "/sites"
+                                   << "allSites"
+                                   << "" << 0;
+        QTest::newRow("new-site form") << "/sites/new"
+                                       << "addSite"
+                                       << "" << 0;
+        QTest::newRow("a site") << "/sites/s2"
+                                << "site:s2"
+                                << "site:s2" << 8;
+        QTest::newRow("its issue page") << "/sites/s2/issues/a%2Fb"
+                                        << ""
+                                        << "site:s2" << 8;
+        QTest::newRow("its competitors") << "/sites/s2/competitors"
+                                         << "section:competitors"
+                                         << "site:s2" << 8;
+        QTest::newRow("a site not loaded") << "/sites/zz/geo"
+                                           << ""
+                                           << "" << 0;
+        QTest::newRow("settings below") << "/settings/profile"
+                                        << "settings"
+                                        << "" << 0;
+        QTest::newRow("connect") << "/connect"
+                                 << "connect"
+                                 << "" << 0;
+        QTest::newRow("leads") << "/leads"
+                               << "leads"
+                               << "" << 0;
     }
     void selectionFromThePath()
     {
@@ -170,8 +193,7 @@ private Q_SLOTS:
         for (const SideEntry &e : list)
             if (e.name.startsWith(QLatin1String("section:")))
                 sections << e.name.mid(8);
-        QCOMPARE(sections, (QStringList{"keywords", "traffic", "content", "backlinks", "competitors", "geo", "monitors",
-                                        "local"}));
+        QCOMPARE(sections, (QStringList{"keywords", "traffic", "content", "backlinks", "competitors", "geo", "monitors", "local"}));
         QCOMPARE(find(list, QStringLiteral("section:competitors"))->target,
                  QStringLiteral("/sites/s2/competitors?domain=bravo+shop.example"));
         QCOMPARE(find(list, QStringLiteral("section:geo"))->target, QStringLiteral("/sites/s2/geo"));
@@ -243,12 +265,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("plan");
         QTest::addColumn<QString>("caption");
         QTest::newRow("none") << QString() << "v1.3.2";
-        QTest::newRow("free") << "free" << "Free · v1.3.2";
-        QTest::newRow("starter") << "starter" << "Starter · v1.3.2";
-        QTest::newRow("pro") << "pro" << "Pro · v1.3.2";
-        QTest::newRow("agency") << "agency" << "Agency · v1.3.2";
-        QTest::newRow("enterprise") << "enterprise" << "Enterprise · v1.3.2";
-        QTest::newRow("unknown") << "team-2027" << "team-2027 · v1.3.2";
+        QTest::newRow("free") << "free"
+                              << "Free · v1.3.2";
+        QTest::newRow("starter") << "starter"
+                                 << "Starter · v1.3.2";
+        QTest::newRow("pro") << "pro"
+                             << "Pro · v1.3.2";
+        QTest::newRow("agency") << "agency"
+                                << "Agency · v1.3.2";
+        QTest::newRow("enterprise") << "enterprise"
+                                    << "Enterprise · v1.3.2";
+        QTest::newRow("unknown") << "team-2027"
+                                 << "team-2027 · v1.3.2";
     }
     void userCaption()
     {

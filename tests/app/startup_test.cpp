@@ -107,8 +107,9 @@ private Q_SLOTS:
 
         // The window first, then (after preferences, translations, version and container)
         // the session restore, which is still running when the root view is there.
-        QCOMPARE(m_calls.log.mid(0, 5), (QStringList{"window.ensureInitialized", "window.waitUntilReadyToShow",
-                                                     "window.show", "window.focus", "window.setPreventClose=true"}));
+        QCOMPARE(m_calls.log.mid(0, 5),
+                 (QStringList{"window.ensureInitialized", "window.waitUntilReadyToShow", "window.show", "window.focus",
+                              "window.setPreventClose=true"}));
         QCOMPARE(m_calls.windowOptions.value("width").toInt(), 1360);
         QCOMPARE(m_calls.windowOptions.value("height").toInt(), 860);
         QCOMPARE(m_calls.windowOptions.value("minWidth").toInt(), 980);

@@ -37,10 +37,10 @@ struct StepsSeen {
     qm::state::Subscription sub;
     StepsSeen()
         : sub(qm::providers::appContainer->listen(qm::assistant_controller::assistantProvider,
-                                                   [this](const qm::state::AsyncValue<AssistantState> &v) {
-                                                       lists << v.value().steps;
-                                                       busy << v.value().busy;
-                                                   }))
+                                                  [this](const qm::state::AsyncValue<AssistantState> &v) {
+                                                      lists << v.value().steps;
+                                                      busy << v.value().busy;
+                                                  }))
     {
     }
 };
@@ -49,9 +49,9 @@ QJsonArray userMessages(int n, int from = 0)
 {
     QJsonArray out;
     for (int i = 0; i < n; ++i)
-        out.append(AsMsg{i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"), QStringLiteral("m%1").arg(from + i),
-                         std::nullopt, false}
-                       .toJson());
+        out.append(
+            AsMsg{i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"), QStringLiteral("m%1").arg(from + i), std::nullopt, false}
+                .toJson());
     return out;
 }
 
@@ -99,8 +99,7 @@ private Q_SLOTS:
 
         const QList<QJsonObject> bodies = lastBodies(fx.service);
         QCOMPARE(bodies.size(), 1);
-        QCOMPARE(bodies[0].value("messages").toArray(),
-                 (QJsonArray{QJsonObject{{"role", "user"}, {"content", "How are my sites?"}}}));
+        QCOMPARE(bodies[0].value("messages").toArray(), (QJsonArray{QJsonObject{{"role", "user"}, {"content", "How are my sites?"}}}));
         QCOMPARE(bodies[0].value("model").toString(), QStringLiteral("quill-pro"));
         QCOMPARE(bodies[0].value("locale").toString(), QStringLiteral("en"));
         QVERIFY(!bodies[0].contains("command"));
@@ -129,17 +128,16 @@ private Q_SLOTS:
         QTest::newRow("platform quota") << QList<QJsonObject>{{{"type", "error"}, {"code", "platformQuota"}, {"message", "x"}}}
                                         << text("assistant.errors.rateLimited") << true << QString();
         QTest::newRow("other code") << QList<QJsonObject>{{{"type", "error"}, {"code", "tool_failed"}, {"message", "Boom"}}}
-                                    << text("assistant.errors.generic", {{QStringLiteral("message"), QStringLiteral("Boom")}})
-                                    << true << QString();
+                                    << text("assistant.errors.generic", {{QStringLiteral("message"), QStringLiteral("Boom")}}) << true
+                                    << QString();
         QTest::newRow("error without code or message")
-            << QList<QJsonObject>{{{"type", "error"}}}
-            << text("assistant.errors.generic", {{QStringLiteral("message"), QString()}}) << true << QString();
-        QTest::newRow("only steps, then the end")
-            << QList<QJsonObject>{{{"type", "step"}, {"tools", QJsonArray{"list_sites"}}}} << text("assistant.errors.network")
-            << true << QString();
+            << QList<QJsonObject>{{{"type", "error"}}} << text("assistant.errors.generic", {{QStringLiteral("message"), QString()}}) << true
+            << QString();
+        QTest::newRow("only steps, then the end") << QList<QJsonObject>{{{"type", "step"}, {"tools", QJsonArray{"list_sites"}}}}
+                                                  << text("assistant.errors.network") << true << QString();
         QTest::newRow("empty answer at the turn limit")
-            << QList<QJsonObject>{{{"type", "done"}, {"text", ""}, {"stopReason", "max_iterations"}}} << QStringLiteral("…")
-            << false << QStringLiteral(" · ") + turns0 + QStringLiteral(" · ") + text("assistant.maxTurns");
+            << QList<QJsonObject>{{{"type", "done"}, {"text", ""}, {"stopReason", "max_iterations"}}} << QStringLiteral("…") << false
+            << QStringLiteral(" · ") + turns0 + QStringLiteral(" · ") + text("assistant.maxTurns");
         QTest::newRow("fields of the wrong kind count as absent")
             << QList<QJsonObject>{{{"type", "done"}, {"text", 5}, {"model", QJsonArray{}}, {"turns", "3"}},
                                   {{"type", 7}, {"text", "ignored"}},
@@ -176,8 +174,7 @@ private Q_SLOTS:
         fx.service.server->script(Script::stream(QStringLiteral("assistant"), ndjson(events), 5).onMethod("POST"));
         assistant().send(QStringLiteral("Hi"));
         qmtest::waitIdle();
-        QVERIFY(seen.lists.contains(
-            QStringList{QStringLiteral("mystery_tool"), QStringLiteral("42"), text("assistant.tools.get_issues")}));
+        QVERIFY(seen.lists.contains(QStringList{QStringLiteral("mystery_tool"), QStringLiteral("42"), text("assistant.tools.get_issues")}));
     }
 
     void failedStreams_data()
@@ -188,8 +185,7 @@ private Q_SLOTS:
         QTest::newRow("cut mid-body") << Script::cutAt(QStringLiteral("assistant"), 120).onMethod("POST")
                                       << text("assistant.errors.network");
         QTest::newRow("service error status")
-            << Script::answer(QStringLiteral("assistant"), 500, QJsonObject{{"error", "boom"}}).onMethod("POST")
-            << text("errors.generic");
+            << Script::answer(QStringLiteral("assistant"), 500, QJsonObject{{"error", "boom"}}).onMethod("POST") << text("errors.generic");
         QTest::newRow("service error with its message")
             << Script::answer(QStringLiteral("assistant"), 503, QJsonObject{{"error", "engine_down"}, {"message", "Back soon."}})
                    .onMethod("POST")
@@ -198,11 +194,10 @@ private Q_SLOTS:
             << Script::answer(QStringLiteral("assistant"), 402, QJsonObject{{"error", "plan_required"}, {"message", "Upgrade"}})
                    .onMethod("POST")
             << text("assistant.errors.plan");
-        QTest::newRow("rate limited") << Script::answer(QStringLiteral("assistant"), 429, QJsonObject{{"error", "rate_limited"}})
-                                                .onMethod("POST")
-                                         << text("errors.rateLimited");
-        QTest::newRow("unreachable") << Script::dropped(QStringLiteral("assistant")).onMethod("POST").repeat(2)
-                                     << text("errors.offline");
+        QTest::newRow("rate limited")
+            << Script::answer(QStringLiteral("assistant"), 429, QJsonObject{{"error", "rate_limited"}}).onMethod("POST")
+            << text("errors.rateLimited");
+        QTest::newRow("unreachable") << Script::dropped(QStringLiteral("assistant")).onMethod("POST").repeat(2) << text("errors.offline");
     }
 
     void failedStreams()
@@ -330,15 +325,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("messages");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("engine");
-        QTest::newRow("not JSON") << "{{nope" << 0 << "" << "claude";
-        QTest::newRow("a list") << "[1,2]" << 0 << "" << "claude";
-        QTest::newRow("fields of the wrong kind")
-            << R"({"messages":"x","model":5,"engine":"SERVER"})" << 0 << "" << "claude";
+        QTest::newRow("not JSON") << "{{nope" << 0 << ""
+                                  << "claude";
+        QTest::newRow("a list") << "[1,2]" << 0 << ""
+                                << "claude";
+        QTest::newRow("fields of the wrong kind") << R"({"messages":"x","model":5,"engine":"SERVER"})" << 0 << ""
+                                                  << "claude";
         QTest::newRow("non-map messages dropped")
             << R"({"messages":[{"role":"user","content":"a"},3,"b",)"
                R"({"role":"assistant","content":"c","meta":"m","error":"yes"}],"model":"quill-fast","engine":"server"})"
-            << 2 << "quill-fast" << "server";
-        QTest::newRow("no engine") << R"({"messages":[],"model":"quill-fast"})" << 0 << "quill-fast" << "claude";
+            << 2 << "quill-fast"
+            << "server";
+        QTest::newRow("no engine") << R"({"messages":[],"model":"quill-fast"})" << 0 << "quill-fast"
+                                   << "claude";
     }
 
     void storedChatIsReadLeniently()
@@ -397,8 +396,7 @@ private Q_SLOTS:
         const QJsonArray two{QJsonObject{{"id", "a"}, {"label", "A"}}, QJsonObject{{"id", "b"}, {"label", "B"}, {"isDefault", true}}};
         QTest::newRow("stored model offered") << "a" << QJsonValue(two) << "a";
         QTest::newRow("stored model gone: the default") << "gone" << QJsonValue(two) << "b";
-        QTest::newRow("no default: the first")
-            << "" << QJsonValue(QJsonArray{QJsonObject{{"id", "x"}}, QJsonObject{{"id", "y"}}}) << "x";
+        QTest::newRow("no default: the first") << "" << QJsonValue(QJsonArray{QJsonObject{{"id", "x"}}, QJsonObject{{"id", "y"}}}) << "x";
         QTest::newRow("no models") << "gone" << QJsonValue(QJsonValue::Undefined) << "";
     }
 
@@ -437,9 +435,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("domain");
-        QTest::newRow("all sites") << "" << "";
-        QTest::newRow("one site") << "5e1a00000006" << "bereketfirin.com";
-        QTest::newRow("a site not offered") << "site_gone" << "";
+        QTest::newRow("all sites") << ""
+                                   << "";
+        QTest::newRow("one site") << "5e1a00000006"
+                                  << "bereketfirin.com";
+        QTest::newRow("a site not offered") << "site_gone"
+                                            << "";
     }
 
     void commandSendsItsNameSiteAndLanguage()
@@ -476,8 +477,7 @@ private Q_SLOTS:
         assistant().send(QStringLiteral("Second"));
         qmtest::waitIdle();
         QCOMPARE(lastBodies(fx.service).last().value("messages").toArray(),
-                 (QJsonArray{QJsonObject{{"role", "user"}, {"content", "First"}},
-                             QJsonObject{{"role", "user"}, {"content", "Second"}}}));
+                 (QJsonArray{QJsonObject{{"role", "user"}, {"content", "First"}}, QJsonObject{{"role", "user"}, {"content", "Second"}}}));
     }
 
     void busyIgnoresNewTurns()
@@ -495,8 +495,7 @@ private Q_SLOTS:
     void everyAssignmentTellsTheListeners()
     {
         int heard = 0;
-        auto sub = qm::providers::appContainer->listen(qm::assistant_controller::assistantProvider,
-                                                       [&heard](const auto &) { ++heard; });
+        auto sub = qm::providers::appContainer->listen(qm::assistant_controller::assistantProvider, [&heard](const auto &) { ++heard; });
         assistant().setSite(QString());
         assistant().setSite(QString());
         QCOMPARE(heard, 2);
@@ -510,8 +509,9 @@ private Q_SLOTS:
         qmtest::wait(assistant().loadConfig());
         QVERIFY(assistantState().claudeAvailable);
         QCOMPARE(assistantState().engine, QStringLiteral("claude"));
-        fx.claude.setStdout({R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"mcp__quillmor__get_issues","input":{}}]}})",
-                             R"({"type":"result","result":"All **good**.","num_turns":3})"});
+        fx.claude.setStdout(
+            {R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"mcp__quillmor__get_issues","input":{}}]}})",
+             R"({"type":"result","result":"All **good**.","num_turns":3})"});
         StepsSeen seen;
         assistant().send(QStringLiteral("What is broken?"));
         qmtest::waitIdle();
@@ -558,18 +558,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<Script>("script");
         QTest::addColumn<QString>("content");
-        QTest::newRow("no key for this user")
-            << Script::answer(QStringLiteral("desktop/mcp-key"), 403, QJsonObject{{"error", "forbidden"}, {"message", "No"}})
-            << text("assistant.errors.generic", {{QStringLiteral("message"), text("assistant.errors.bridgeAdmin")}});
-        QTest::newRow("no plan for the key")
-            << Script::answer(QStringLiteral("desktop/mcp-key"), 402, QJsonObject{{"error", "plan_required"}, {"message", "No"}})
-            << text("assistant.errors.generic", {{QStringLiteral("message"), text("assistant.errors.planBridge")}});
+        QTest::newRow("no key for this user") << Script::answer(QStringLiteral("desktop/mcp-key"), 403,
+                                                                QJsonObject{{"error", "forbidden"}, {"message", "No"}})
+                                              << text("assistant.errors.generic",
+                                                      {{QStringLiteral("message"), text("assistant.errors.bridgeAdmin")}});
+        QTest::newRow("no plan for the key") << Script::answer(QStringLiteral("desktop/mcp-key"), 402,
+                                                               QJsonObject{{"error", "plan_required"}, {"message", "No"}})
+                                             << text("assistant.errors.generic",
+                                                     {{QStringLiteral("message"), text("assistant.errors.planBridge")}});
         QTest::newRow("key request fails otherwise")
             << Script::answer(QStringLiteral("desktop/mcp-key"), 500, QJsonObject{{"error", "x"}, {"message", "Key service down"}})
             << text("assistant.errors.generic", {{QStringLiteral("message"), QStringLiteral("Key service down")}});
         QTest::newRow("expansion refused by the plan")
-            << Script::answer(QStringLiteral("assistant"), 402, QJsonObject{{"error", "plan_required"}, {"message", "No"}})
-                   .onMethod("GET")
+            << Script::answer(QStringLiteral("assistant"), 402, QJsonObject{{"error", "plan_required"}, {"message", "No"}}).onMethod("GET")
             << text("assistant.errors.plan");
     }
 
@@ -603,7 +604,8 @@ private Q_SLOTS:
     {
         fx.reset(true);
         qmtest::wait(assistant().loadConfig());
-        fx.claude.setStdout({R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Read","input":{"file_path":"/a"}}]}})"});
+        fx.claude.setStdout(
+            {R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Read","input":{"file_path":"/a"}}]}})"});
         fx.claude.setHang(true);
         assistant().send(QStringLiteral("Hi"));
         QVERIFY(qmtest::spinUntil([] { return !assistantState().steps.isEmpty(); }, 5000));
@@ -616,10 +618,11 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[0], AsMsg::user(QStringLiteral("Hi")));
         QVERIFY(messages[1].error);
-        const QStringList around = text("assistant.errors.generic", {{QStringLiteral("message"), QStringLiteral("@@")}}).split(QStringLiteral("@@"));
+        const QStringList around =
+            text("assistant.errors.generic", {{QStringLiteral("message"), QStringLiteral("@@")}}).split(QStringLiteral("@@"));
         const QRegularExpression ended(QStringLiteral("^") + QRegularExpression::escape(around.value(0))
-                                       + QStringLiteral("Claude Code exited \\(-15\\) after \\d+s") + QRegularExpression::escape(around.value(1))
-                                       + QStringLiteral("$"));
+                                       + QStringLiteral("Claude Code exited \\(-15\\) after \\d+s")
+                                       + QRegularExpression::escape(around.value(1)) + QStringLiteral("$"));
         QVERIFY2(ended.match(messages[1].content).hasMatch(), qPrintable(messages[1].content));
         const QJsonArray stored = qmtest::storedChat(kOrgA).value("messages").toArray();
         QCOMPARE(stored.size(), 2);
@@ -664,15 +667,13 @@ private Q_SLOTS:
         fx.claude.setStdout({R"({"type":"result","result":"ok"})"});
         assistant().send(QStringLiteral("Hi"));
         qmtest::waitIdle();
-        QCOMPARE(fx.service.requests(QStringLiteral("desktop/mcp-key")).last().json().value("scopes").toArray(),
-                 QJsonArray{"read"});
+        QCOMPARE(fx.service.requests(QStringLiteral("desktop/mcp-key")).last().json().value("scopes").toArray(), QJsonArray{"read"});
     }
 
     void claudeModelChoiceIsStoredAndRetold()
     {
         int heard = 0;
-        auto sub = qm::providers::appContainer->listen(qm::assistant_controller::assistantProvider,
-                                                       [&heard](const auto &) { ++heard; });
+        auto sub = qm::providers::appContainer->listen(qm::assistant_controller::assistantProvider, [&heard](const auto &) { ++heard; });
         qmtest::wait(assistant().setClaudeModel(QStringLiteral("sonnet")));
         QCOMPARE(qm::Prefs::get(QStringLiteral("qm.claudeModel")).value_or(QString()), QStringLiteral("sonnet"));
         QCOMPARE(heard, 1);
@@ -687,10 +688,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("earlier");
         QTest::addColumn<QString>("expansion");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a first message alone") << 0 << "" << "m0";
-        QTest::newRow("a command without history") << -1 << "Do X" << "Do X";
+        QTest::newRow("a first message alone") << 0 << ""
+                                               << "m0";
+        QTest::newRow("a command without history") << -1 << "Do X"
+                                                   << "Do X";
         QTest::newRow("one earlier message")
-            << 1 << "" << "Earlier in this conversation:\n<conversation>\nUser: m0\n</conversation>\n\nThe user's new message:\nm1";
+            << 1 << ""
+            << "Earlier in this conversation:\n<conversation>\nUser: m0\n</conversation>\n\nThe user's new message:\nm1";
     }
 
     void localPromptFraming()
@@ -740,7 +744,8 @@ private Q_SLOTS:
             QTest::newRow(t) << QStringLiteral("assistant.tools.") + QLatin1String(t);
         // Every error text the chat can show.
         for (const char *e : {"busy", "rateLimited", "generic", "network", "plan", "bridgeAdmin", "planBridge"})
-            QTest::newRow(qPrintable(QStringLiteral("errors.") + QLatin1String(e))) << QStringLiteral("assistant.errors.") + QLatin1String(e);
+            QTest::newRow(qPrintable(QStringLiteral("errors.") + QLatin1String(e)))
+                << QStringLiteral("assistant.errors.") + QLatin1String(e);
     }
 
     void bundlesHoldEveryFamilyMember()

@@ -15,9 +15,9 @@
 #include <QAccessible>
 #include <QDir>
 #include <QJsonDocument>
-#include <QPicture>
 #include <QLabel>
 #include <QMenu>
+#include <QPicture>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -124,9 +124,10 @@ private Q_SLOTS:
         auto *screen = open();
         qmtest::expectNothingFor(100);
         QVERIFY(!assistantState().config);
-        QCOMPARE(cardTitles(screen), (QStringList{text("assistant.commands.seo_round"), text("assistant.commands.content_from_gap"),
-                                                  text("assistant.commands.backlink_outreach"), text("assistant.commands.agent_tasks"),
-                                                  text("assistant.commands.weekly_report")}));
+        QCOMPARE(cardTitles(screen),
+                 (QStringList{text("assistant.commands.seo_round"), text("assistant.commands.content_from_gap"),
+                              text("assistant.commands.backlink_outreach"), text("assistant.commands.agent_tasks"),
+                              text("assistant.commands.weekly_report")}));
         QVERIFY(screen->composer()->pickers().isEmpty());
         QVERIFY(!clearButton(screen)->isVisibleTo(screen));
         QVERIFY(qmtest::textsIn(screen->header()).contains(text("assistant.ready")));
@@ -172,8 +173,7 @@ private Q_SLOTS:
             QTest::keyClick(edit, Qt::Key_Return);
         }
         QCOMPARE(screen->input()->text(), QString());
-        QCOMPARE(assistantState().messages.first().content,
-                 wide ? QStringLiteral("Line one\nline two") : QStringLiteral("Line one"));
+        QCOMPARE(assistantState().messages.first().content, wide ? QStringLiteral("Line one\nline two") : QStringLiteral("Line one"));
         qmtest::waitIdle();
     }
 
@@ -288,7 +288,8 @@ private Q_SLOTS:
         auto *screen = open();
         configLoaded();
         QTRY_VERIFY_WITH_TIMEOUT(!screen->scrolling() && screen->chatList()->verticalScrollBar()->maximum() > 0
-                                     && screen->chatList()->verticalScrollBar()->value() == screen->chatList()->verticalScrollBar()->maximum(),
+                                     && screen->chatList()->verticalScrollBar()->value()
+                                         == screen->chatList()->verticalScrollBar()->maximum(),
                                  10000); // the opening scroll is over
         QScrollBar *bar = screen->chatList()->verticalScrollBar();
         const int before = bar->maximum();
@@ -405,8 +406,13 @@ private Q_SLOTS:
         QTest::mouseClick(cards[4], Qt::LeftButton);
         QCOMPARE(assistantState().messages.first().content, text("assistant.commands.weekly_report"));
         qmtest::waitIdle();
-        QCOMPARE(fx.service.requests(QStringLiteral("assistant"), QStringLiteral("POST")).last().json()
-                     .value("command").toObject().value("name").toString(),
+        QCOMPARE(fx.service.requests(QStringLiteral("assistant"), QStringLiteral("POST"))
+                     .last()
+                     .json()
+                     .value("command")
+                     .toObject()
+                     .value("name")
+                     .toString(),
                  QStringLiteral("weekly_report"));
         // The keyboard reaches the cards as well.
         assistant().clear();
@@ -423,8 +429,8 @@ private Q_SLOTS:
         fx.reset(true);
         auto *screen = open();
         configLoaded();
-        QCOMPARE(pickerLabels(screen), (QStringList{text("assistant.engineClaude"), text("assistant.claudeModels.default"),
-                                                    text("assistant.allSites")}));
+        QCOMPARE(pickerLabels(screen),
+                 (QStringList{text("assistant.engineClaude"), text("assistant.claudeModels.default"), text("assistant.allSites")}));
         auto pickers = screen->composer()->pickers();
         QCOMPARE(pickers[1]->options().size(), 4);
         pickers[1]->choose(QStringLiteral("opus"));
@@ -438,8 +444,8 @@ private Q_SLOTS:
         menu->actions()[0]->trigger();
         qmtest::settle();
         QCOMPARE(assistantState().engine, QStringLiteral("server"));
-        QCOMPARE(pickerLabels(screen), (QStringList{text("assistant.engineServer"), QStringLiteral("Quill Pro"),
-                                                    text("assistant.allSites")}));
+        QCOMPARE(pickerLabels(screen),
+                 (QStringList{text("assistant.engineServer"), QStringLiteral("Quill Pro"), text("assistant.allSites")}));
         pickers = screen->composer()->pickers();
         QCOMPARE(pickers[2]->options().first(), (std::pair<QString, QString>{QString(), text("assistant.allSites")}));
         pickers[2]->choose(QStringLiteral("5e1a00000006"));

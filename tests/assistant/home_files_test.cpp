@@ -67,8 +67,7 @@ private Q_SLOTS:
                 wide << QStringLiteral("%1 %2").arg(st.st_mode & 0777, 0, 8).arg(path);
         }
         QVERIFY2(wide.isEmpty(), qPrintable(wide.join(QLatin1Char('\n'))));
-        for (const QString &expected : {prefs, desktop, desktop + ".quillmor-bak", cursor,
-                                        cursor + ".quillmor-bak"})
+        for (const QString &expected : {prefs, desktop, desktop + ".quillmor-bak", cursor, cursor + ".quillmor-bak"})
             QVERIFY2(files.contains(expected), qPrintable(expected + QStringLiteral(" not among:\n") + files.join('\n')));
     }
 };

@@ -1,9 +1,9 @@
 #include "test_main.h"
-#include "demo_account.h"
-#include "app_fixture.h"
 #include "app/config_gate.h"
 #include "app/routes.h"
+#include "app_fixture.h"
 #include "core/links.h"
+#include "demo_account.h"
 #include "features/auth/auth_parts.h"
 #include "features/auth/cancel_deletion_screen.h"
 #include "features/auth/forgot_screen.h"
@@ -60,11 +60,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("both empty") << "" << "" << false;
-        QTest::newRow("no password") << "a@b.example" << "" << false;
-        QTest::newRow("no e-mail") << "" << "secret" << false;
-        QTest::newRow("e-mail of blanks") << "   " << "secret" << true;
-        QTest::newRow("both") << "a@b.example" << "x" << true;
+        QTest::newRow("both empty") << ""
+                                    << "" << false;
+        QTest::newRow("no password") << "a@b.example"
+                                     << "" << false;
+        QTest::newRow("no e-mail") << ""
+                                   << "secret" << false;
+        QTest::newRow("e-mail of blanks") << "   "
+                                          << "secret" << true;
+        QTest::newRow("both") << "a@b.example"
+                              << "x" << true;
     }
     void signInEnabled()
     {
@@ -148,8 +153,7 @@ private Q_SLOTS:
         cancel->password()->setText(QStringLiteral("wrong"));
         cancel->cancelButton()->accessiblePress();
         QTRY_VERIFY(cancel->errorBox());
-        QCOMPARE(lastBody(f, "auth/cancel-deletion"),
-                 (QJsonObject{{"email", kPending}, {"password", "wrong"}}));
+        QCOMPARE(lastBody(f, "auth/cancel-deletion"), (QJsonObject{{"email", kPending}, {"password", "wrong"}}));
 
         cancel->password()->setText(kPendingPass);
         cancel->cancelButton()->accessiblePress();
@@ -178,16 +182,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("consent");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("all good") << "Ada" << "ada@x.example" << "12345678" << true << true;
-        QTest::newRow("one letter") << "A" << "ada@x.example" << "12345678" << true << false;
-        QTest::newRow("one letter between blanks") << "  A  " << "ada@x.example" << "12345678" << true << false;
-        QTest::newRow("two letters between blanks") << " Ad " << "ada@x.example" << "12345678" << true << true;
-        QTest::newRow("no dot after the at") << "Ada" << "ada@example" << "12345678" << true << false;
-        QTest::newRow("two ats") << "Ada" << "a@da@x.example" << "12345678" << true << false;
-        QTest::newRow("blank inside") << "Ada" << "a da@x.example" << "12345678" << true << false;
-        QTest::newRow("blank at the end") << "Ada" << "ada@x.example " << "12345678" << true << false;
-        QTest::newRow("seven characters") << "Ada" << "ada@x.example" << "1234567" << true << false;
-        QTest::newRow("no consent") << "Ada" << "ada@x.example" << "12345678" << false << false;
+        QTest::newRow("all good") << "Ada"
+                                  << "ada@x.example"
+                                  << "12345678" << true << true;
+        QTest::newRow("one letter") << "A"
+                                    << "ada@x.example"
+                                    << "12345678" << true << false;
+        QTest::newRow("one letter between blanks") << "  A  "
+                                                   << "ada@x.example"
+                                                   << "12345678" << true << false;
+        QTest::newRow("two letters between blanks") << " Ad "
+                                                    << "ada@x.example"
+                                                    << "12345678" << true << true;
+        QTest::newRow("no dot after the at") << "Ada"
+                                             << "ada@example"
+                                             << "12345678" << true << false;
+        QTest::newRow("two ats") << "Ada"
+                                 << "a@da@x.example"
+                                 << "12345678" << true << false;
+        QTest::newRow("blank inside") << "Ada"
+                                      << "a da@x.example"
+                                      << "12345678" << true << false;
+        QTest::newRow("blank at the end") << "Ada"
+                                          << "ada@x.example "
+                                          << "12345678" << true << false;
+        QTest::newRow("seven characters") << "Ada"
+                                          << "ada@x.example"
+                                          << "1234567" << true << false;
+        QTest::newRow("no consent") << "Ada"
+                                    << "ada@x.example"
+                                    << "12345678" << false << false;
     }
     void registrationValid()
     {
@@ -261,10 +285,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("six and eight") << "123456" << "12345678" << true;
-        QTest::newRow("five") << "12345" << "12345678" << false;
-        QTest::newRow("seven characters of password") << "123456" << "1234567" << false;
-        QTest::newRow("letters count as characters") << "abcdef" << "12345678" << true;
+        QTest::newRow("six and eight") << "123456"
+                                       << "12345678" << true;
+        QTest::newRow("five") << "12345"
+                              << "12345678" << false;
+        QTest::newRow("seven characters of password") << "123456"
+                                                      << "1234567" << false;
+        QTest::newRow("letters count as characters") << "abcdef"
+                                                     << "12345678" << true;
     }
     void recoveryEnabled()
     {
@@ -302,8 +330,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->errorBox());
         QVERIFY(page->isSent());
         QCOMPARE(page->code()->text(), QStringLiteral("000000"));
-        QCOMPARE(lastBody(f, "auth/reset"),
-                 (QJsonObject{{"email", typed}, {"code", "000000"}, {"password", "new-secret-1"}}));
+        QCOMPARE(lastBody(f, "auth/reset"), (QJsonObject{{"email", typed}, {"code", "000000"}, {"password", "new-secret-1"}}));
 
         page->code()->setText(QStringLiteral("123456"));
         page->resetButton()->accessiblePress();

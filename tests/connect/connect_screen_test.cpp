@@ -6,14 +6,14 @@
 #include "core/prefs.h"
 #include "desktop/ai_connect.h"
 #include "fake_claude.h"
-#include "file_size_limit.h"
 #include "features/connect/client_card.h"
 #include "features/connect/connect_screen.h"
+#include "file_size_limit.h"
 #include "screen_fixture.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_button.h"
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSettings>
 
 using qm::AiClientId;
@@ -72,7 +72,7 @@ class ConnectScreenTest : public QObject {
     void waitForCards(ConnectScreen *screen, bool busyless = true)
     {
         QVERIFY(qmtest::spinUntil([&] { return screen->states() && cardsOf(screen).size() == 4 && (!busyless || !screen->busyTool()); },
-                          10000));
+                                  10000));
         QCOMPARE(cardsOf(screen).size(), 4);
     }
 
@@ -119,7 +119,8 @@ private Q_SLOTS:
             QVERIFY(cardsOf(screen).isEmpty());
         }
         waitForCards(screen);
-        QVERIFY(screen->findChildren<qm::ui::Skeleton *>().isEmpty() || !screen->findChildren<qm::ui::Skeleton *>().first()->isVisibleTo(screen));
+        QVERIFY(screen->findChildren<qm::ui::Skeleton *>().isEmpty()
+                || !screen->findChildren<qm::ui::Skeleton *>().first()->isVisibleTo(screen));
     }
 
     void laterVisitShowsTheLastScanAtOnce()
@@ -145,10 +146,9 @@ private Q_SLOTS:
         // Claude Desktop without Node.js: the hint, and the button still there.
         ClientCard *desktop = cardOf(screen, AiClientId::claudeDesktop);
         QVERIFY(desktop && desktop->button());
-        QVERIFY(qmtest::textsIn(desktop).contains(
-            QStringLiteral("Needs Node.js: install it so that npx is available, then connect.")));
-        QVERIFY(!qmtest::textsIn(cardOf(screen, AiClientId::vscode)).contains(
-            QStringLiteral("Needs Node.js: install it so that npx is available, then connect.")));
+        QVERIFY(qmtest::textsIn(desktop).contains(QStringLiteral("Needs Node.js: install it so that npx is available, then connect.")));
+        QVERIFY(!qmtest::textsIn(cardOf(screen, AiClientId::vscode))
+                     .contains(QStringLiteral("Needs Node.js: install it so that npx is available, then connect.")));
         QCOMPARE(cardOf(screen, AiClientId::vscode)->button()->label(), QStringLiteral("Connect"));
         QVERIFY(texts.contains(QStringLiteral("Use Quillmor in your AI tools")));
     }
@@ -176,10 +176,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("no Node.js") << "noNpx" << "Node.js (npx) was not found. Install Node.js and try again.";
-        QTest::newRow("plan required") << "plan" << "Connecting AI tools needs a plan with API access.";
-        QTest::newRow("file with comments") << "comments" << "@badJson";
-        QTest::newRow("full disk") << "fullDisk" << "@fullDisk";
+        QTest::newRow("no Node.js") << "noNpx"
+                                    << "Node.js (npx) was not found. Install Node.js and try again.";
+        QTest::newRow("plan required") << "plan"
+                                       << "Connecting AI tools needs a plan with API access.";
+        QTest::newRow("file with comments") << "comments"
+                                            << "@badJson";
+        QTest::newRow("full disk") << "fullDisk"
+                                   << "@fullDisk";
     }
 
     void failures()
@@ -190,8 +194,8 @@ private Q_SLOTS:
         if (setup == QLatin1String("noNpx"))
             claude.setNpx(false);
         if (setup == QLatin1String("plan"))
-            fx.service.server->script(qm::standin::Script::answer(
-                "desktop/mcp-key", 402, QJsonObject{{"error", "plan_required"}, {"message", "Upgrade."}}));
+            fx.service.server->script(
+                qm::standin::Script::answer("desktop/mcp-key", 402, QJsonObject{{"error", "plan_required"}, {"message", "Upgrade."}}));
         const QByteArray users = setup == QLatin1String("comments") ? "{\n  // mine\n}\n" : "{\"mcpServers\": {\"notes\": {}}}\n";
         if (setup == QLatin1String("comments") || setup == QLatin1String("fullDisk")) {
             QFile f(file);
@@ -205,11 +209,10 @@ private Q_SLOTS:
             full.emplace(0);
         press(cardOf(screen, AiClientId::claudeDesktop));
         const QString expected = toast == QLatin1String("@badJson")
-                                     ? QStringLiteral("This file is not plain JSON, so it was left untouched: ") + file
-                                 : toast == QLatin1String("@fullDisk")
-                                     ? QStringLiteral("The configuration could not be saved. cannot back up ") + file
-                                           + QStringLiteral(": File too large")
-                                     : toast;
+            ? QStringLiteral("This file is not plain JSON, so it was left untouched: ") + file
+            : toast == QLatin1String("@fullDisk")
+            ? QStringLiteral("The configuration could not be saved. cannot back up ") + file + QStringLiteral(": File too large")
+            : toast;
         QCOMPARE(nextToast(screen), expected);
         full.reset();
         if (setup == QLatin1String("fullDisk")) {
@@ -260,7 +263,8 @@ private Q_SLOTS:
     {
         QStringList keys;
         for (AiClientId id : {AiClientId::claudeDesktop, AiClientId::claudeCode, AiClientId::cursor, AiClientId::vscode})
-            keys << "connect.clients." + qm::aiClientName(id) + ".name" << "connect.clients." + qm::aiClientName(id) + ".desc";
+            keys << "connect.clients." + qm::aiClientName(id) + ".name"
+                 << "connect.clients." + qm::aiClientName(id) + ".desc";
         for (const char *code : {"noNode", "api", "cli", "io", "badJson"})
             keys << QStringLiteral("connect.errors.") + QLatin1String(code);
         for (const char *status : {"connected", "notConnected", "notInstalled"})

@@ -1,12 +1,12 @@
 // The REST client against the stand-in service: the requests it sends, the envelope and
 // error rules, the single shared token refresh and the transport failures.
 #include "test_main.h"
-#include "demo_account.h"
+#include "api_replies.h"
 #include "core/api/api_client.h"
 #include "core/api/client.h"
 #include "core/auth/session.h"
 #include "core/i18n.h"
-#include "api_replies.h"
+#include "demo_account.h"
 #include "refresh_answers.h"
 #include "service_fixture.h"
 #include <QJsonArray>
@@ -21,10 +21,7 @@ using qm::standin::Script;
 
 namespace {
 
-QByteArray encoded(const QJsonValue &v)
-{
-    return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-}
+QByteArray encoded(const QJsonValue &v) { return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact); }
 
 } // namespace
 
@@ -45,16 +42,15 @@ private Q_SLOTS:
 
     void signInSendsTheDocumentedRequestAndLaterRequestsCarryTheBearer()
     {
-        const QJsonObject user = qmtest::wait(qm::session::signIn(QStringLiteral("  ") + qmtest::kEmail + QStringLiteral("\t "), qmtest::kPassword));
+        const QJsonObject user =
+            qmtest::wait(qm::session::signIn(QStringLiteral("  ") + qmtest::kEmail + QStringLiteral("\t "), qmtest::kPassword));
         QCOMPARE(user.value("email").toString(), qmtest::kEmail);
 
         const auto logins = fx.requests("auth/login", "POST");
         QCOMPARE(logins.size(), 1);
         const auto &login = logins.first();
         QCOMPARE(login.path, QStringLiteral("/api/mobile/v1/auth/login"));
-        const QJsonObject device{{"platform", "windows"},
-                                 {"name", QSysInfo::machineHostName()},
-                                 {"appVersion", "1.3.2"}};
+        const QJsonObject device{{"platform", "windows"}, {"name", QSysInfo::machineHostName()}, {"appVersion", "1.3.2"}};
         QCOMPARE(login.json(), (QJsonObject{{"email", qmtest::kEmail}, {"password", qmtest::kPassword}, {"device", device}}));
         QCOMPARE(login.header("accept"), QByteArray("application/json"));
         QCOMPARE(login.header("accept-language"), qm::I18n::current().toUtf8());
@@ -94,20 +90,17 @@ private Q_SLOTS:
     void successBodies_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QByteArray>("get");     // [value], [] for none
+        QTest::addColumn<QByteArray>("get"); // [value], [] for none
         QTest::addColumn<QByteArray>("getJson");
         QTest::addColumn<int>("listSize");
-        QTest::newRow("ok false still gives data") << QByteArray(R"({"ok":false,"data":{"a":1}})")
-                                                   << QByteArray(R"([{"a":1}])") << QByteArray(R"({"a":1})") << 0;
-        QTest::newRow("ok without data gives none") << QByteArray(R"({"ok":true})") << QByteArray("[]")
-                                                    << QByteArray("{}") << 0;
-        QTest::newRow("no ok key: the whole body") << QByteArray(R"({"a":1})") << QByteArray(R"([{"a":1}])")
-                                                   << QByteArray(R"({"a":1})") << 0;
+        QTest::newRow("ok false still gives data")
+            << QByteArray(R"({"ok":false,"data":{"a":1}})") << QByteArray(R"([{"a":1}])") << QByteArray(R"({"a":1})") << 0;
+        QTest::newRow("ok without data gives none") << QByteArray(R"({"ok":true})") << QByteArray("[]") << QByteArray("{}") << 0;
+        QTest::newRow("no ok key: the whole body")
+            << QByteArray(R"({"a":1})") << QByteArray(R"([{"a":1}])") << QByteArray(R"({"a":1})") << 0;
         QTest::newRow("a list keeps its maps") << QByteArray(R"({"ok":true,"data":[{"a":1},2,"x",{"b":2},null]})")
-                                               << QByteArray(R"([[{"a":1},2,"x",{"b":2},null]])") << QByteArray("{}")
-                                               << 2;
-        QTest::newRow("a JSON text") << QByteArray(R"("plain words")") << QByteArray(R"(["plain words"])")
-                                     << QByteArray("{}") << 0;
+                                               << QByteArray(R"([[{"a":1},2,"x",{"b":2},null]])") << QByteArray("{}") << 2;
+        QTest::newRow("a JSON text") << QByteArray(R"("plain words")") << QByteArray(R"(["plain words"])") << QByteArray("{}") << 0;
     }
     void successBodies()
     {
@@ -118,8 +111,7 @@ private Q_SLOTS:
         fx.server->script(qmtest::scripted(QStringLiteral("overview"), 200, body).repeat(3));
         const QJsonValue value = qmtest::wait(Api::get(QStringLiteral("overview")));
         QCOMPARE(value.isUndefined() ? QByteArray("[]") : encoded(value), get);
-        QCOMPARE(QJsonDocument(qmtest::wait(Api::getJson(QStringLiteral("overview")))).toJson(QJsonDocument::Compact),
-                 getJson);
+        QCOMPARE(QJsonDocument(qmtest::wait(Api::getJson(QStringLiteral("overview")))).toJson(QJsonDocument::Compact), getJson);
         QCOMPARE(qmtest::wait(Api::getList(QStringLiteral("overview"))).size(), listSize);
     }
 
@@ -146,8 +138,8 @@ private Q_SLOTS:
         const auto body = [](int n, const QString &last) {
             QJsonArray rows;
             for (int i = 0; i < n; ++i)
-                rows.append(QJsonObject{{"id", QStringLiteral("s%1").arg(i)},
-                                        {"name", i == n - 1 ? last : QStringLiteral("site %1").arg(i)}});
+                rows.append(
+                    QJsonObject{{"id", QStringLiteral("s%1").arg(i)}, {"name", i == n - 1 ? last : QStringLiteral("site %1").arg(i)}});
             return QJsonDocument(QJsonObject{{"ok", true}, {"data", rows}}).toJson(QJsonDocument::Compact);
         };
         const QString firstLast = QStringLiteral("site %1").arg(firstSize - 1);
@@ -178,7 +170,8 @@ private Q_SLOTS:
         for (int i = 0; i < 20000; ++i)
             rows += "{\"id\":\"s" + QByteArray::number(i) + "\"},";
         QTest::newRow("a long list cut short") << rows << QByteArray("application/json");
-        QTest::newRow("a long HTML page") << "<!doctype html><html><body>" + QByteArray(200000, 'x') + "</body></html>" << QByteArray("text/html");
+        QTest::newRow("a long HTML page") << "<!doctype html><html><body>" + QByteArray(200000, 'x') + "</body></html>"
+                                          << QByteArray("text/html");
     }
     void successBodiesThatDoNotDecode()
     {
@@ -203,25 +196,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("inOrder");
-        QTest::newRow("raw control characters in a text") << QByteArray("{\"b\":\"tab\there\x01\",\"a\":\"line\nbreak\"}")
-                                                          << QByteArray(R"({"b":"tab\there\u0001","a":"line\nbreak"})");
-        QTest::newRow("a name made of a plain U+FEFF") << QByteArray("{\"z\":1,\"\xEF\xBB\xBF\":2,\"a\":3}")
-                                                       << QByteArray(R"({"z":1,"a":3})");
+        QTest::newRow("raw control characters in a text")
+            << QByteArray("{\"b\":\"tab\there\x01\",\"a\":\"line\nbreak\"}") << QByteArray(R"({"b":"tab\there\u0001","a":"line\nbreak"})");
+        QTest::newRow("a name made of a plain U+FEFF")
+            << QByteArray("{\"z\":1,\"\xEF\xBB\xBF\":2,\"a\":3}") << QByteArray(R"({"z":1,"a":3})");
         QTest::newRow("a plain U+FEFF before a name and a text")
-            << QByteArray("{\"\xEF\xBB\xBF" "b\":1,\"c\":\"\xEF\xBB\xBF\xEF\xBB\xBFx\",\"d\":\"\\ufeffy\"}")
+            << QByteArray("{\"\xEF\xBB\xBF"
+                          "b\":1,\"c\":\"\xEF\xBB\xBF\xEF\xBB\xBFx\",\"d\":\"\\ufeffy\"}")
             << QByteArray("{\"c\":\"\\ufeffx\",\"d\":\"\\ufeffy\"}");
-        QTest::newRow("a hidden name last repeated") << QByteArray("{\"\\ufeffk\":1,\"a\":2,\"\xEF\xBB\xBFk\":3}")
-                                                     << QByteArray(R"({"a":2})");
+        QTest::newRow("a hidden name last repeated")
+            << QByteArray("{\"\\ufeffk\":1,\"a\":2,\"\xEF\xBB\xBFk\":3}") << QByteArray(R"({"a":2})");
         QTest::newRow("names with one and two plain U+FEFF")
             << QByteArray("{\"feffk\":1,\"\xEF\xBB\xBFk\":1,\"\xEF\xBB\xBF\xEF\xBB\xBFk\":12}") << QByteArray(R"({"feffk":1})");
-        QTest::newRow("a plain name last repeated") << QByteArray("{\"\xEF\xBB\xBFk\":1,\"a\":2,\"\\ufeffk\":3}")
-                                                    << QByteArray(R"({"\ufeffk":3,"a":2})");
+        QTest::newRow("a plain name last repeated")
+            << QByteArray("{\"\xEF\xBB\xBFk\":1,\"a\":2,\"\\ufeffk\":3}") << QByteArray(R"({"\ufeffk":3,"a":2})");
         QTest::newRow("escapes of any character") << QByteArray("{\"y\":\"\\q\\'\\\xFF\"}") << QByteArray("{\"y\":\"q'\xC3\xBF\"}");
         QTest::newRow("loose numbers") << QByteArray(R"({"p":.5,"q":1.,"r":-.25e1,"s":1.000,"t":99999999999999999999,"u":-0.0})")
                                        << QByteArray(R"({"p":0.5,"q":1,"r":-2.5,"s":1,"t":1e+20,"u":0})");
         QTest::newRow("nested 1024 deep") << (QByteArray(1023, '[') + "{\"k\":1}" + QByteArray(1023, ']')) << QByteArray("{}");
-        QTest::newRow("enveloped, repeated names") << QByteArray(R"({"ok":true,"data":{"z":1,"a":2,"z":3}})")
-                                                   << QByteArray(R"({"z":3,"a":2})");
+        QTest::newRow("enveloped, repeated names")
+            << QByteArray(R"({"ok":true,"data":{"z":1,"a":2,"z":3}})") << QByteArray(R"({"z":3,"a":2})");
     }
     void orderedRepliesReadAsOtherReplies()
     {
@@ -268,20 +262,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("readOnly");
-        QTest::newRow("service code and message") << 404 << QByteArray(R"({"error":"not_found","message":"Yok."})")
-                                                  << "not_found" << "Yok." << false;
-        QTest::newRow("empty code and message") << 400 << QByteArray(R"({"error":"","message":""})") << ""
-                                                << generic << false;
-        QTest::newRow("code that is no text") << 422 << QByteArray(R"({"error":5,"message":7})") << "error"
-                                              << generic << false;
-        QTest::newRow("429 with its own message") << 429
-                                                  << QByteArray(R"({"error":"rate_limited","message":"Slow down"})")
-                                                  << "rate_limited" << rateLimited << false;
+        QTest::newRow("service code and message") << 404 << QByteArray(R"({"error":"not_found","message":"Yok."})") << "not_found"
+                                                  << "Yok." << false;
+        QTest::newRow("empty code and message") << 400 << QByteArray(R"({"error":"","message":""})") << "" << generic << false;
+        QTest::newRow("code that is no text") << 422 << QByteArray(R"({"error":5,"message":7})") << "error" << generic << false;
+        QTest::newRow("429 with its own message")
+            << 429 << QByteArray(R"({"error":"rate_limited","message":"Slow down"})") << "rate_limited" << rateLimited << false;
         QTest::newRow("429 without a body") << 429 << QByteArray() << "rate_limited" << rateLimited << false;
-        QTest::newRow("429 with another code") << 429 << QByteArray(R"({"error":"quota","message":"Full"})")
-                                               << "quota" << "Full" << false;
-        QTest::newRow("forbidden") << 403 << QByteArray(R"({"error":"forbidden","message":"Salt okunur."})")
-                                   << "forbidden" << "Salt okunur." << true;
+        QTest::newRow("429 with another code") << 429 << QByteArray(R"({"error":"quota","message":"Full"})") << "quota"
+                                               << "Full" << false;
+        QTest::newRow("forbidden") << 403 << QByteArray(R"({"error":"forbidden","message":"Salt okunur."})") << "forbidden"
+                                   << "Salt okunur." << true;
         QTest::newRow("text body") << 500 << QByteArray("boom") << "error" << generic << false;
     }
     void errorReplies()
@@ -292,7 +283,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, readOnly);
         qmtest::EventRecorder recorder;
-        fx.server->script(qmtest::scripted(QStringLiteral("sites"), status, body, body.startsWith('{') ? "application/json" : "text/plain"));
+        fx.server->script(
+            qmtest::scripted(QStringLiteral("sites"), status, body, body.startsWith('{') ? "application/json" : "text/plain"));
         const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getList(QStringLiteral("sites"))));
         QCOMPARE(e.status, status);
         QCOMPARE(e.code, code);
@@ -419,10 +411,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("refreshed");
         QTest::addColumn<QString>("refreshToken"); // stored afterwards
-        QTest::newRow("new tokens") << QByteArray(R"({"ok":true,"data":{"accessToken":"A2","refreshToken":"R2"}})")
-                                    << true << "R2";
-        QTest::newRow("no refresh token stores an empty one") << QByteArray(R"({"ok":true,"data":{"accessToken":"A2"}})")
-                                                              << true << "";
+        QTest::newRow("new tokens") << QByteArray(R"({"ok":true,"data":{"accessToken":"A2","refreshToken":"R2"}})") << true << "R2";
+        QTest::newRow("no refresh token stores an empty one") << QByteArray(R"({"ok":true,"data":{"accessToken":"A2"}})") << true << "";
         QTest::newRow("ok as text") << QByteArray(R"({"ok":"true","data":{"accessToken":"A2"}})") << false << "R1";
         QTest::newRow("ok as number") << QByteArray(R"({"ok":1,"data":{"accessToken":"A2"}})") << false << "R1";
         QTest::newRow("empty access token") << QByteArray(R"({"ok":true,"data":{"accessToken":""}})") << false << "R1";
@@ -434,7 +424,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, refreshed);
         QFETCH(QString, refreshToken);
-        AuthStore::instance().setSession(QJsonObject{{"accessToken", "A1"}, {"refreshToken", "R1"},
+        AuthStore::instance().setSession(QJsonObject{{"accessToken", "A1"},
+                                                     {"refreshToken", "R1"},
                                                      {"user", QJsonObject{{"email", qmtest::kEmail}}},
                                                      {"org", QJsonObject{{"id", "org_anatolia"}}}});
         fx.server->script(qmtest::scripted(QStringLiteral("auth/refresh"), 200, body));
@@ -499,8 +490,7 @@ private Q_SLOTS:
 
         // The service answers again: the next 401 starts a refresh of its own.
         fx.server->clearScripts();
-        QCOMPARE(qmtest::wait(Api::getJson(QStringLiteral("me"))).value("user").toObject().value("email").toString(),
-                 qmtest::kEmail);
+        QCOMPARE(qmtest::wait(Api::getJson(QStringLiteral("me"))).value("user").toObject().value("email").toString(), qmtest::kEmail);
         QCOMPARE(fx.requests("auth/refresh").size(), refreshes + 1);
         QCOMPARE(fx.requests("auth/refresh").last().status, 200);
         QVERIFY(AuthStore::instance().value().token != before.token);
@@ -529,17 +519,17 @@ private Q_SLOTS:
         fx.server->expireAccessTokens();
         qm::ApiClient other(fx.clientOptions());
         const QJsonObject body{{"refreshToken", *mine.refreshToken}, {"appVersion", "1.3.2"}};
-        const qm::api::Reply renewal = qmtest::wait(
-            other.transport().transfer("POST", QStringLiteral("auth/refresh"), QJsonDocument(body).toJson(), false));
+        const qm::api::Reply renewal =
+            qmtest::wait(other.transport().transfer("POST", QStringLiteral("auth/refresh"), QJsonDocument(body).toJson(), false));
         QCOMPARE(renewal.status, 200);
         const QJsonObject tokens = renewal.body[QStringLiteral("data")].toObject();
         QJsonObject user = *mine.user;
         if (left == QLatin1String("other account"))
             user.insert(QStringLiteral("id"), QStringLiteral("usr_someone_else"));
-        const QString theirs = QString::fromUtf8(
-            mine.copyWith({.token = tokens[QStringLiteral("accessToken")].toString(),
-                           .refreshToken = tokens[QStringLiteral("refreshToken")].toString(), .user = user})
-                .toJsonText());
+        const QString theirs = QString::fromUtf8(mine.copyWith({.token = tokens[QStringLiteral("accessToken")].toString(),
+                                                                .refreshToken = tokens[QStringLiteral("refreshToken")].toString(),
+                                                                .user = user})
+                                                     .toJsonText());
         if (left == QLatin1String("nothing"))
             fx.storage.entries.remove(QStringLiteral("qm.auth"));
         else
@@ -589,8 +579,7 @@ private Q_SLOTS:
         QFETCH(bool, refreshes);
         signIn();
         qmtest::EventRecorder recorder;
-        Script s = Script::answer(path.mid(path.startsWith('/') ? 1 : 0).section('?', 0, 0), 401,
-                                  QJsonObject{{"error", "unauthorized"}});
+        Script s = Script::answer(path.mid(path.startsWith('/') ? 1 : 0).section('?', 0, 0), 401, QJsonObject{{"error", "unauthorized"}});
         fx.server->script(s);
         qmtest::failureOf(Api::getJson(path));
         QCOMPARE(fx.requests("auth/refresh").size(), refreshes ? 1 : 0);
@@ -640,8 +629,7 @@ private Q_SLOTS:
         if (sameOrigin) {
             QVERIFY(!qmtest::wait(Api::getJson(QStringLiteral("sites"))).isEmpty());
             QCOMPARE(fx.requests("overview").size(), 1);
-            QCOMPARE(fx.requests("overview").first().header("authorization"),
-                     "Bearer " + AuthStore::instance().value().token->toUtf8());
+            QCOMPARE(fx.requests("overview").first().header("authorization"), "Bearer " + AuthStore::instance().value().token->toUtf8());
             return;
         }
         const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("sites"))));

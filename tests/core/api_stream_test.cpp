@@ -90,9 +90,8 @@ Script raw(int status, QByteArray body, QByteArray type = "application/x-ndjson"
     return s;
 }
 
-const QJsonObject kChat{{"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", "Merhaba"}}}},
-                        {"model", QJsonValue::Null},
-                        {"locale", "tr"}};
+const QJsonObject kChat{
+    {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", "Merhaba"}}}}, {"model", QJsonValue::Null}, {"locale", "tr"}};
 
 } // namespace
 
@@ -138,7 +137,9 @@ private Q_SLOTS:
                 QCOMPARE(feedSplit(body, {a, b}), whole);
         }
         // A malformed byte is replaced, not fatal.
-        const auto broken = feedSplit("{\"t\":\"a\xff" "b\"}\n", {5});
+        const auto broken = feedSplit("{\"t\":\"a\xff"
+                                      "b\"}\n",
+                                      {5});
         QCOMPARE(broken.size(), 1);
         QCOMPARE(broken[0].value("t").toString(), QStringLiteral("a\uFFFDb"));
     }
@@ -153,8 +154,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("events"); // a JSON list
         QTest::newRow("case a") << caseFile("a.ndjson") << QByteArray("[{}]");
         QTest::newRow("case b") << caseFile("b.ndjson") << QByteArray("[{}]");
-        QTest::newRow("case c") << caseFile("c.ndjson")
-                                << QStringLiteral(R"([{"type":"done","text":"çok iyi"},{},{}])").toUtf8();
+        QTest::newRow("case c") << caseFile("c.ndjson") << QStringLiteral(R"([{"type":"done","text":"çok iyi"},{},{}])").toUtf8();
         QTest::newRow("a service turn")
             << QStringLiteral("{\"type\":\"step\",\"tools\":[\"site_health\",\"ağ_tarama\"]}\n"
                               "{\"type\":\"step\",\"tools\":[\"keywords\"]}\n"
@@ -241,8 +241,7 @@ private Q_SLOTS:
             QStringLiteral("{\"type\":\"step\",\"tools\":[\"ağ\"]}\n{\"type\":\"done\",\"text\":\"Şimdi 🙂\"}\n").toUtf8();
         const int inG = int(all.indexOf("\xc4\x9f")) + 1;     // between the two bytes of "ğ"
         const int inEmoji = int(all.indexOf("\xf0\x9f")) + 2; // inside the four bytes of the emoji
-        const QList<QByteArray> chunks{all.left(10), all.mid(10, inG - 10), all.mid(inG, inEmoji - inG),
-                                       all.mid(inEmoji)};
+        const QList<QByteArray> chunks{all.left(10), all.mid(10, inG - 10), all.mid(inG, inEmoji - inG), all.mid(inEmoji)};
         fx.server->script(Script::stream(QStringLiteral("assistant"), chunks, 30));
         const Outcome out = qmtest::wait(readAll(kChat, CancelHandle()));
         QVERIFY(!out.failure);
@@ -258,11 +257,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message"); // empty: the generic text
         // The error body reads as on every other request.
-        QTest::newRow("service error with its code") << 500 << QByteArray(R"({"error":"engine_down"})") << "engine_down" << "";
+        QTest::newRow("service error with its code") << 500 << QByteArray(R"({"error":"engine_down"})") << "engine_down"
+                                                     << "";
         QTest::newRow("plan required") << 402 << QByteArray(R"({"error":"plan_required","message":"Plan"})") << "plan_required"
                                        << "Plan";
-        QTest::newRow("error page that is no JSON") << 502 << QByteArray("<html>Bad gateway</html>") << "error" << "";
-        QTest::newRow("success without a body") << 200 << QByteArray() << "error" << "";
+        QTest::newRow("error page that is no JSON") << 502 << QByteArray("<html>Bad gateway</html>") << "error"
+                                                    << "";
+        QTest::newRow("success without a body") << 200 << QByteArray() << "error"
+                                                << "";
     }
     void failures()
     {

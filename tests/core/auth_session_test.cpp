@@ -1,18 +1,18 @@
 // The authentication store over an in-memory secure-storage channel, its cells, the
 // start-up restore and the session operations against the stand-in service.
 #include "test_main.h"
-#include "demo_account.h"
 #include "core/api/client.h"
 #include "core/api/providers.h"
 #include "core/auth/biometric.h"
 #include "core/auth/session.h"
 #include "core/i18n.h"
-#include "core/push/push.h"
 #include "core/prefs.h"
+#include "core/push/push.h"
+#include "demo_account.h"
 #include "service_fixture.h"
-#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -268,12 +268,13 @@ private Q_SLOTS:
     {
         AuthStore &s = AuthStore::instance();
         const auto tokens = fx.server->signInDirectly(qmtest::kEmail);
-        fx.storage.entries.insert("qm.auth", QString::fromUtf8(QJsonDocument(QJsonObject{
-            {"token", tokens.accessToken},
-            {"refreshToken", tokens.refreshToken},
-            {"user", QJsonObject{{"email", qmtest::kEmail}}},
-            {"org", QJsonObject{{"id", tokens.orgId}}},
-            {"orgs", QJsonArray{QJsonObject{{"id", tokens.orgId}}, 7}}}).toJson()));
+        fx.storage.entries.insert("qm.auth",
+                                  QString::fromUtf8(QJsonDocument(QJsonObject{{"token", tokens.accessToken},
+                                                                              {"refreshToken", tokens.refreshToken},
+                                                                              {"user", QJsonObject{{"email", qmtest::kEmail}}},
+                                                                              {"org", QJsonObject{{"id", tokens.orgId}}},
+                                                                              {"orgs", QJsonArray{QJsonObject{{"id", tokens.orgId}}, 7}}})
+                                                        .toJson()));
         fx.storage.delayMs = 50;
         fx.server->script(qm::standin::Script::delayed(QStringLiteral("me"), 300));
         s.setStatus(AuthStatus::loading);
@@ -298,13 +299,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry"); // "" for none
         QTest::addColumn<QString>("failWith");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("no entry") << "" << "" << false;
-        QTest::newRow("not json") << "{token" << "" << true;
-        QTest::newRow("not a map") << "[1]" << "" << true;
-        QTest::newRow("token of the wrong type") << R"({"token":5,"refreshToken":"R","user":{}})" << "" << true;
-        QTest::newRow("without a user") << R"({"token":"A","refreshToken":"R"})" << "" << false;
-        QTest::newRow("without a refresh token") << R"({"token":"A","user":{"email":"x"}})" << "" << false;
-        QTest::newRow("storage unavailable") << R"({"token":"A","refreshToken":"R","user":{}})" << "unavailable" << false;
+        QTest::newRow("no entry") << ""
+                                  << "" << false;
+        QTest::newRow("not json") << "{token"
+                                  << "" << true;
+        QTest::newRow("not a map") << "[1]"
+                                   << "" << true;
+        QTest::newRow("token of the wrong type") << R"({"token":5,"refreshToken":"R","user":{}})"
+                                                 << "" << true;
+        QTest::newRow("without a user") << R"({"token":"A","refreshToken":"R"})"
+                                        << "" << false;
+        QTest::newRow("without a refresh token") << R"({"token":"A","user":{"email":"x"}})"
+                                                 << "" << false;
+        QTest::newRow("storage unavailable") << R"({"token":"A","refreshToken":"R","user":{}})"
+                                             << "unavailable" << false;
     }
     void restoreWithoutUsableEntries()
     {
@@ -396,9 +404,9 @@ private Q_SLOTS:
         const QStringList writes = fx.storage.log;
         const std::optional<QString> token = s.value().token;
         const int epoch = qmtest::app().read(qm::providers::cacheEpochProvider).value();
-        const QString path = operation == "signIn"   ? QStringLiteral("auth/login")
-                             : operation == "signUp" ? QStringLiteral("auth/register")
-                                                     : QStringLiteral("orgs/org_bosphorus/switch");
+        const QString path = operation == "signIn" ? QStringLiteral("auth/login")
+            : operation == "signUp"                ? QStringLiteral("auth/register")
+                                                   : QStringLiteral("orgs/org_bosphorus/switch");
         fx.server->script(replyOf(path, body));
         std::exception_ptr failure;
         if (operation == "signIn")
@@ -428,8 +436,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, company);
         const std::optional<QString> given = company == "<none>" ? std::nullopt : std::optional(company);
-        const QJsonObject user = qmtest::wait(session::signUp(given, QStringLiteral(" new@quillmor.example "),
-                                                              QStringLiteral("Deniz Kaya"), QStringLiteral("long enough 1")));
+        const QJsonObject user = qmtest::wait(session::signUp(given, QStringLiteral(" new@quillmor.example "), QStringLiteral("Deniz Kaya"),
+                                                              QStringLiteral("long enough 1")));
         QCOMPARE(user.value("email").toString(), QStringLiteral("new@quillmor.example"));
         const QJsonObject body = fx.requests("auth/register").first().json();
         QCOMPARE(body.value("email").toString(), QStringLiteral("new@quillmor.example"));
@@ -458,8 +466,7 @@ private Q_SLOTS:
         QCOMPARE(qmtest::app().read(store::canWriteProvider).value(), false); // a viewer there
         QCOMPARE(qmtest::app().read(qm::providers::cacheEpochProvider).value(), epoch + 1);
         QTRY_COMPARE(fx.requests("me", "GET").size(), 1);
-        QCOMPARE(fx.requests("me", "GET").first().header("authorization"),
-                 "Bearer " + AuthStore::instance().value().token->toUtf8());
+        QCOMPARE(fx.requests("me", "GET").first().header("authorization"), "Bearer " + AuthStore::instance().value().token->toUtf8());
     }
 
     // Two switches in a row: the first one's "me" answers last, for the organisation left.
@@ -470,9 +477,8 @@ private Q_SLOTS:
         // Each background refresh logs its end.
         static int refreshes;
         refreshes = 0;
-        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-            refreshes += m.startsWith(QStringLiteral("[session] user"));
-        });
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { refreshes += m.startsWith(QStringLiteral("[session] user")); });
         const auto restore = qScopeGuard([before] { qInstallMessageHandler(before); });
         qmtest::wait(session::switchOrg(QStringLiteral("org_bosphorus")));
         qmtest::wait(session::switchOrg(QStringLiteral("org_anatolia")));

@@ -75,10 +75,7 @@ void I18nBundlesTest::initTestCase()
     }
 }
 
-void I18nBundlesTest::bundlesAreTextTrees()
-{
-    QVERIFY2(m_notText.isEmpty(), qPrintable("not a non-empty text: " + m_notText.join(", ")));
-}
+void I18nBundlesTest::bundlesAreTextTrees() { QVERIFY2(m_notText.isEmpty(), qPrintable("not a non-empty text: " + m_notText.join(", "))); }
 
 void I18nBundlesTest::sameKeysAndPlaceholders()
 {
@@ -104,14 +101,14 @@ void I18nBundlesTest::literalKeysExist()
 {
     // A literal key as the first argument, alone: `i18n::tr("a.b")`, `i18n::trOr(u"a.b"_s, …)`,
     // `I18n::has(QStringLiteral("a.b"))`. A literal followed by "+" starts a family.
-    static const QRegularExpression call(QStringLiteral(
-        "(?:i18n::trOr|i18n::tr|I18n::has|I18n::t)\\s*\\(\\s*"
-        "(?:(?:QStringLiteral|QLatin1String|QLatin1StringView|QString)\\s*\\(\\s*u?\"([^\"\\\\]*)\"\\s*\\)"
-        "|u?\"([^\"\\\\]*)\"(?:_s|_L1)?)"
-        "\\s*[,)]"));
+    static const QRegularExpression call(
+        QStringLiteral("(?:i18n::trOr|i18n::tr|I18n::has|I18n::t)\\s*\\(\\s*"
+                       "(?:(?:QStringLiteral|QLatin1String|QLatin1StringView|QString)\\s*\\(\\s*u?\"([^\"\\\\]*)\"\\s*\\)"
+                       "|u?\"([^\"\\\\]*)\"(?:_s|_L1)?)"
+                       "\\s*[,)]"));
     QMap<QString, QString> used; // key -> where
-    QDirIterator files(m_source + QStringLiteral("/app/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(m_source + QStringLiteral("/app/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         QFile f(path);
@@ -146,9 +143,8 @@ void I18nBundlesTest::families_data()
     QTest::newRow("update errors") << "desktop.update.errors." << QStringList{"download", "launch", "checksum"};
     QTest::newRow("plans") << "desktop.plans." << QStringList{"free", "starter", "pro", "agency", "enterprise"};
     QTest::newRow("biometric kinds") << "auth." << QStringList{"biometric"};
-    QTest::newRow("welcome pages") << "welcome."
-                                   << QStringList{"monitor.title", "monitor.text", "approve.title", "approve.text",
-                                                  "alerts.title", "alerts.text"};
+    QTest::newRow("welcome pages") << "welcome." << QStringList{"monitor.title", "monitor.text", "approve.title",
+                                                                "approve.text",  "alerts.title", "alerts.text"};
     QTest::newRow("relative times") << "ago." << QStringList{"now", "minutes", "hours", "days"};
 }
 

@@ -192,13 +192,20 @@ void I18nTest::countOfOne_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("count");
     QTest::addColumn<QString>("text");
-    QTest::newRow("one") << "en" << "m" << QVariant(1) << "1 mismatch";
-    QTest::newRow("one as a real") << "en" << "m" << QVariant(1.0) << "1 mismatch";
-    QTest::newRow("none") << "en" << "m" << QVariant(0) << "0 mismatches";
-    QTest::newRow("two") << "en" << "m" << QVariant(2) << "2 mismatches";
-    QTest::newRow("a fraction above one") << "en" << "m" << QVariant(1.5) << "1.5 mismatches";
-    QTest::newRow("no count") << "en" << "m" << QVariant() << " mismatches";
-    QTest::newRow("key without a one form") << "tr" << "p" << QVariant(1) << "1 ve 1 {{other}}";
+    QTest::newRow("one") << "en"
+                         << "m" << QVariant(1) << "1 mismatch";
+    QTest::newRow("one as a real") << "en"
+                                   << "m" << QVariant(1.0) << "1 mismatch";
+    QTest::newRow("none") << "en"
+                          << "m" << QVariant(0) << "0 mismatches";
+    QTest::newRow("two") << "en"
+                         << "m" << QVariant(2) << "2 mismatches";
+    QTest::newRow("a fraction above one") << "en"
+                                          << "m" << QVariant(1.5) << "1.5 mismatches";
+    QTest::newRow("no count") << "en"
+                              << "m" << QVariant() << " mismatches";
+    QTest::newRow("key without a one form") << "tr"
+                                            << "p" << QVariant(1) << "1 ve 1 {{other}}";
 }
 
 void I18nTest::countOfOne()

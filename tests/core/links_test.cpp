@@ -76,10 +76,9 @@ void LinksTest::initTestCase()
 {
     m_engine = std::make_unique<engine::Engine>(engine::EngineProject{});
     EngineContext::set(m_engine.get());
-    m_engine->messenger()->setHandler("quillmor/url_launcher", engine::Side::Platform,
-                                      [this](const QString &method, const QVariant &args) {
-                                          return answer(&m_launcher, method, args.toMap());
-                                      });
+    m_engine->messenger()->setHandler("quillmor/url_launcher", engine::Side::Platform, [this](const QString &method, const QVariant &args) {
+        return answer(&m_launcher, method, args.toMap());
+    });
 }
 
 void LinksTest::init()
@@ -98,9 +97,7 @@ void LinksTest::toPath_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<std::optional<QString>>("path");
-    const auto row = [](const char *name, const QString &link, std::optional<QString> path) {
-        QTest::newRow(name) << link << path;
-    };
+    const auto row = [](const char *name, const QString &link, std::optional<QString> path) { QTest::newRow(name) << link << path; };
     const std::optional<QString> none;
     row("path with query and fragment", "/sites/abc?tab=1#x", "/sites/abc");
     row("path with blanks around", "  /todo \t", "/todo");
@@ -237,8 +234,8 @@ void LinksTest::openRoute()
     QFETCH(QString, path);
     QFETCH(bool, pushed);
     QStringList log;
-    navigation::setNavigator({[&log](const QString &p) { log << "go " + p; },
-                         [&log](QWidget *, const QString &p) { return closedWith(&log, p); }});
+    navigation::setNavigator(
+        {[&log](const QString &p) { log << "go " + p; }, [&log](QWidget *, const QString &p) { return closedWith(&log, p); }});
     const QVariant result = qmtest::wait(navigation::openForResult(nullptr, path));
     QCOMPARE(log, QStringList{(pushed ? "push " : "go ") + path});
     QCOMPARE(result, pushed ? QVariant("closed " + path) : QVariant());
@@ -257,8 +254,7 @@ void LinksTest::openWeb_data()
     const QString url = "https://" + kDash + "/settings";
     QTest::newRow("in-app view") << false << false << true << QStringList{"inApp " + url};
     QTest::newRow("not opened is not retried") << false << false << false << QStringList{"inApp " + url};
-    QTest::newRow("no in-app view: the browser") << true << false << true
-                                                 << QStringList{"inApp " + url, "external " + url};
+    QTest::newRow("no in-app view: the browser") << true << false << true << QStringList{"inApp " + url, "external " + url};
     QTest::newRow("both fail quietly") << true << true << true << QStringList{"inApp " + url, "external " + url};
 }
 

@@ -37,13 +37,21 @@ class LoggingTest : public QObject {
 private Q_SLOTS:
     void linesFollowTheRulesOfTheirArea_data()
     {
-        QTest::addColumn<QString>("area"); // a detached failure's; "links": a navigation without a router
+        QTest::addColumn<QString>("area");     // a detached failure's; "links": a navigation without a router
         QTest::addColumn<QString>("category"); // empty: nothing logged
         QTest::addColumn<QString>("text");
-        QTest::newRow("a failure of the area ruled off") << "sites" << "" << "";
-        QTest::newRow("a failure of another area") << "todo" << "qm.todo" << "[todo] broke";
-        QTest::newRow("a failure of an area with a dash") << "verify-email" << "qm.verify-email" << "[verify-email] broke";
-        QTest::newRow("a fixed area's line") << "links" << "qm.links" << "[links] no router to open /nowhere";
+        QTest::newRow("a failure of the area ruled off") << "sites"
+                                                         << ""
+                                                         << "";
+        QTest::newRow("a failure of another area") << "todo"
+                                                   << "qm.todo"
+                                                   << "[todo] broke";
+        QTest::newRow("a failure of an area with a dash") << "verify-email"
+                                                          << "qm.verify-email"
+                                                          << "[verify-email] broke";
+        QTest::newRow("a fixed area's line") << "links"
+                                             << "qm.links"
+                                             << "[links] no router to open /nowhere";
     }
     void linesFollowTheRulesOfTheirArea()
     {

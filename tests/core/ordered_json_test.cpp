@@ -63,8 +63,7 @@ private Q_SLOTS:
         table.set("quillmor", entry);
         table.set("z", OrderedJson::number(7));
         value->set("servers", table);
-        QCOMPARE(value->toCompact(),
-                 q("{'one':1,'servers':{'x':{},'quillmor':{'url':'new'},'y':2,'z':7},'two':2}"));
+        QCOMPARE(value->toCompact(), q("{'one':1,'servers':{'x':{},'quillmor':{'url':'new'},'y':2,'z':7},'two':2}"));
         QVERIFY(table.remove("quillmor"));
         QVERIFY(!table.remove("quillmor"));
         value->set("servers", table);

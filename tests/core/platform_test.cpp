@@ -47,15 +47,9 @@ EnvList winEnv(EnvList extra = {})
     return env;
 }
 
-QString ext(const QString &editor, const QString &folder)
-{
-    return kHome + "\\" + editor + "\\extensions\\" + folder;
-}
+QString ext(const QString &editor, const QString &folder) { return kHome + "\\" + editor + "\\extensions\\" + folder; }
 
-QString extBinary(const QString &editor, const QString &folder)
-{
-    return ext(editor, folder) + "\\resources\\native-binary\\claude.exe";
-}
+QString extBinary(const QString &editor, const QString &folder) { return ext(editor, folder) + "\\resources\\native-binary\\claude.exe"; }
 
 QString noFile(const QString &) { return {}; }
 
@@ -106,16 +100,15 @@ void PlatformTest::windowsFindExecutable_data()
     row("PATH before Path, in environment order", "git", winEnv({{"PATH", "C:\\B"}, {"Path", "C:\\A"}}),
         {"C:\\A\\git.EXE", "C:\\B\\git.EXE"}, "C:\\B\\git.EXE");
     row("both searched", "git", winEnv({{"Path", "C:\\A"}, {"PATH", "C:\\B"}}), {"C:\\B\\git.EXE"}, "C:\\B\\git.EXE");
-    row("entry trimmed, blank entry skipped", "git", winEnv({{"Path", "  C:\\Tools  ;   ;C:\\B"}}),
-        {"C:\\Tools\\git.EXE"}, "C:\\Tools\\git.EXE");
-    row("first extension that exists", "npx", winEnv({{"Path", "C:\\node"}}),
-        {"C:\\node\\npx.CMD", "C:\\node\\npx.BAT"}, "C:\\node\\npx.BAT");
-    row("folder order beats extension order", "npx", winEnv({{"Path", "C:\\a;C:\\b"}}),
-        {"C:\\a\\npx.CMD", "C:\\b\\npx.EXE"}, "C:\\a\\npx.CMD");
-    row("the user's program folder", "claude", winEnv({{"Path", "C:\\Windows"}}),
-        {kHome + "\\.local\\bin\\claude.EXE"}, kHome + "\\.local\\bin\\claude.EXE");
-    row("npm's folder", "npx", winEnv({{"Path", "C:\\Windows"}}), {kAppData + "\\npm\\npx.CMD"},
-        kAppData + "\\npm\\npx.CMD");
+    row("entry trimmed, blank entry skipped", "git", winEnv({{"Path", "  C:\\Tools  ;   ;C:\\B"}}), {"C:\\Tools\\git.EXE"},
+        "C:\\Tools\\git.EXE");
+    row("first extension that exists", "npx", winEnv({{"Path", "C:\\node"}}), {"C:\\node\\npx.CMD", "C:\\node\\npx.BAT"},
+        "C:\\node\\npx.BAT");
+    row("folder order beats extension order", "npx", winEnv({{"Path", "C:\\a;C:\\b"}}), {"C:\\a\\npx.CMD", "C:\\b\\npx.EXE"},
+        "C:\\a\\npx.CMD");
+    row("the user's program folder", "claude", winEnv({{"Path", "C:\\Windows"}}), {kHome + "\\.local\\bin\\claude.EXE"},
+        kHome + "\\.local\\bin\\claude.EXE");
+    row("npm's folder", "npx", winEnv({{"Path", "C:\\Windows"}}), {kAppData + "\\npm\\npx.CMD"}, kAppData + "\\npm\\npx.CMD");
     row("npm's folder without APPDATA", "npx", EnvList{{"Path", "C:\\Windows"}}, {"\\npm\\npx.CMD"}, "\\npm\\npx.CMD");
     row("never without an extension", "git", winEnv({{"Path", "C:\\A"}}), {"C:\\A\\git"}, std::nullopt);
     row("a given extension gets another", "git.exe", winEnv({{"Path", "C:\\A"}}), {"C:\\A\\git.exe", "C:\\A\\git.exe.EXE"},
@@ -138,8 +131,9 @@ void PlatformTest::windowsExtensionOrder()
 {
     FakeTree tree;
     windows::findExecutable("npx", {{"Path", "C:\\n"}, {"PATHEXT", ".EXE;;.CMD"}}, tree.fs());
-    QCOMPARE(tree.tested, (QStringList{"C:\\n\\npx.EXE", "C:\\n\\npx.CMD", "\\.local\\bin\\npx.EXE",
-                                       "\\.local\\bin\\npx.CMD", "\\npm\\npx.EXE", "\\npm\\npx.CMD"}));
+    QCOMPARE(tree.tested,
+             (QStringList{"C:\\n\\npx.EXE", "C:\\n\\npx.CMD", "\\.local\\bin\\npx.EXE", "\\.local\\bin\\npx.CMD", "\\npm\\npx.EXE",
+                          "\\npm\\npx.CMD"}));
     tree.tested.clear();
     windows::findExecutable("git", {{"Path", "C:\\g"}}, tree.fs());
     QCOMPARE(tree.tested.mid(0, 4), (QStringList{"C:\\g\\git.COM", "C:\\g\\git.EXE", "C:\\g\\git.BAT", "C:\\g\\git.CMD"}));
@@ -166,21 +160,22 @@ void PlatformTest::windowsFindClaude()
     const QString cursor = kHome + "\\.cursor\\extensions";
     const QString desktop = kAppData + "\\Claude\\claude-code";
     tree.folders[vscode] = {ext(".vscode", "anthropic.claude-code-1.0.9-win32-x64"),
-                            ext(".vscode", "anthropic.claude-code-1.0.61-win32-x64"),
-                            ext(".vscode", "ms-python.python-2024.1.0"), ext(".vscode", "anthropic.claude-code-nightly")};
+                            ext(".vscode", "anthropic.claude-code-1.0.61-win32-x64"), ext(".vscode", "ms-python.python-2024.1.0"),
+                            ext(".vscode", "anthropic.claude-code-nightly")};
     tree.folders[cursor] = {ext(".cursor", "anthropic.claude-code-1.0.61")};
     tree.folders[desktop] = {desktop + "\\latest", desktop + "\\v9.9.9"};
     tree.files = {extBinary(".vscode", "anthropic.claude-code-1.0.9-win32-x64"),
                   extBinary(".vscode", "anthropic.claude-code-1.0.61-win32-x64"),
                   extBinary(".vscode", "ms-python.python-2024.1.0"),
                   extBinary(".vscode", "anthropic.claude-code-nightly"),
-                  extBinary(".cursor", "anthropic.claude-code-1.0.61"), desktop + "\\latest\\claude.exe",
+                  extBinary(".cursor", "anthropic.claude-code-1.0.61"),
+                  desktop + "\\latest\\claude.exe",
                   desktop + "\\v9.9.9\\claude.exe"};
     // Numeric, not text, order; equal versions keep the order they were found in; the
     // desktop folders that do not start with a version are ignored.
     QCOMPARE(windows::findClaude(winEnv(), tree.fs()), extBinary(".vscode", "anthropic.claude-code-1.0.61-win32-x64"));
-    QCOMPARE(tree.listed, (QStringList{vscode, kHome + "\\.vscode-insiders\\extensions", cursor,
-                                       kHome + "\\.windsurf\\extensions", desktop}));
+    QCOMPARE(tree.listed,
+             (QStringList{vscode, kHome + "\\.vscode-insiders\\extensions", cursor, kHome + "\\.windsurf\\extensions", desktop}));
 
     // The desktop app's copy named 2.1.3-beta counts as 2.1.3.
     tree.folders[desktop].append(desktop + "\\2.1.3-beta");
@@ -333,8 +328,7 @@ void PlatformTest::runningProgram()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n");
         f.close();
-        f.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                    : QFile::ReadOwner | QFile::WriteOwner);
+        f.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner);
     };
     make("qmtool", true);
     make("qmplain", false);

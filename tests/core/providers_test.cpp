@@ -3,12 +3,12 @@
 // on organisation and epoch changes, and the refetch timers.
 #include "test_main.h"
 #include "api_replies.h"
-#include "demo_account.h"
-#include "core/api/client.h"
 #include "core/api/api_client.h"
-#include "core/api/transport.h"
+#include "core/api/client.h"
 #include "core/api/providers.h"
+#include "core/api/transport.h"
 #include "core/auth/session.h"
+#include "demo_account.h"
 #include "service_fixture.h"
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -50,8 +50,7 @@ const QList<CellRow> &cells()
         {"content item", "sites/st_1/content/c_9", reader(contentItemProvider({"c_9", "st_1"}))},
         {"keywords", "sites/st_1/keywords", reader(keywordsProvider("st_1"))},
         {"keyword history", "sites/st_1/keywords/k_3/history", reader(keywordHistoryProvider({"k_3", "st_1"}))},
-        {"issue code encoded", "sites/st_1/issues/meta%2Fmissing%20title?limit=100",
-         reader(issueProvider({"meta/missing title", "st_1"}))},
+        {"issue code encoded", "sites/st_1/issues/meta%2Fmissing%20title?limit=100", reader(issueProvider({"meta/missing title", "st_1"}))},
         {"traffic", "sites/st_1/traffic?days=28", reader(trafficProvider({28, "st_1"}))},
         {"geo", "sites/st_1/geo", reader(geoProvider("st_1"))},
         {"local", "sites/st_1/local", reader(localProvider("st_1"))},
@@ -162,11 +161,10 @@ private Q_SLOTS:
         clock.start();
         QList<qint64> ended;
         QList<QMetaObject::Connection> watching;
-        watching << connect(&qm::Api::client().transport().manager(), &QNetworkAccessManager::finished, this,
-                            [&](QNetworkReply *reply) {
-                                if (reply->url().path().endsWith(QStringLiteral("/sites")))
-                                    ended << clock.elapsed();
-                            });
+        watching << connect(&qm::Api::client().transport().manager(), &QNetworkAccessManager::finished, this, [&](QNetworkReply *reply) {
+            if (reply->url().path().endsWith(QStringLiteral("/sites")))
+                ended << clock.elapsed();
+        });
         auto sub = qmtest::app().listen(providers::sitesProvider, [](const auto &) {});
         const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(qmtest::app().future(providers::sitesProvider)));
         for (const auto &c : watching)
@@ -259,8 +257,7 @@ private Q_SLOTS:
         auto calm = qmtest::app().listen(providers::siteProvider(QStringLiteral("5e1a00000001")), [](const auto &) {});
         QTRY_VERIFY_WITH_TIMEOUT(fx.requests(path).size() >= 3, 2000);
 
-        fx.server->script(Script::answer(path, 200, QJsonObject{{"ok", true}, {"data", QJsonObject{{"id", kCrawling}}}})
-                              .repeat(0));
+        fx.server->script(Script::answer(path, 200, QJsonObject{{"ok", true}, {"data", QJsonObject{{"id", kCrawling}}}}).repeat(0));
         const auto crawling = [&] {
             const auto v = qmtest::app().read(providers::siteProvider(kCrawling));
             return !v.hasValue() || v.value().contains("runningCrawl");
@@ -336,8 +333,7 @@ private Q_SLOTS:
     void uptimeWithoutDataIsNone()
     {
         signIn();
-        fx.server->script(Script::answer(QStringLiteral("sites/st_1/uptime"), 200,
-                                         QJsonObject{{"ok", true}, {"data", QJsonValue::Null}}));
+        fx.server->script(Script::answer(QStringLiteral("sites/st_1/uptime"), 200, QJsonObject{{"ok", true}, {"data", QJsonValue::Null}}));
         QCOMPARE(qmtest::wait(qmtest::app().future(providers::uptimeProvider("st_1"))), std::nullopt);
     }
 };

@@ -16,15 +16,14 @@ inline qm::standin::Script refreshAnswer(const QString &answer)
 {
     using qm::standin::Script;
     const QString path = QStringLiteral("auth/refresh");
-    Script s = answer == QLatin1String("drop")    ? Script::dropped(path)
-               : answer == QLatin1String("stall") ? Script::stalled(path)
-                                                  : Script();
+    Script s = answer == QLatin1String("drop") ? Script::dropped(path)
+        : answer == QLatin1String("stall")     ? Script::stalled(path)
+                                               : Script();
     if (!s.drop && !s.stall) {
         s.path = path;
         s.status = answer.toInt();
-        const QJsonObject body = s.status == 200
-                                     ? QJsonObject{{"ok", true}, {"data", QJsonObject{{"accessToken", ""}}}}
-                                     : QJsonObject{{"ok", false}, {"error", "refresh_failed"}, {"message", "Service message"}};
+        const QJsonObject body = s.status == 200 ? QJsonObject{{"ok", true}, {"data", QJsonObject{{"accessToken", ""}}}}
+                                                 : QJsonObject{{"ok", false}, {"error", "refresh_failed"}, {"message", "Service message"}};
         s.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     }
     return s.onMethod(QStringLiteral("POST")).repeat(0);
@@ -39,14 +38,20 @@ inline void refreshAnswerRows()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("messageKey");
-    QTest::newRow("connection closed") << "drop" << false << 0 << "offline" << "errors.offline";
-    QTest::newRow("no reply in time") << "stall" << false << 0 << "timeout" << "errors.offline";
+    QTest::newRow("connection closed") << "drop" << false << 0 << "offline"
+                                       << "errors.offline";
+    QTest::newRow("no reply in time") << "stall" << false << 0 << "timeout"
+                                      << "errors.offline";
     for (int status : {500, 502, 503, 504})
-        QTest::addRow("%d", status) << QString::number(status) << false << status << "error" << "errors.generic";
-    QTest::newRow("429") << "429" << false << 429 << "rate_limited" << "errors.rateLimited";
+        QTest::addRow("%d", status) << QString::number(status) << false << status << "error"
+                                    << "errors.generic";
+    QTest::newRow("429") << "429" << false << 429 << "rate_limited"
+                         << "errors.rateLimited";
     for (int status : {400, 401, 403, 404})
-        QTest::addRow("%d refuses", status) << QString::number(status) << true << 401 << "" << "";
-    QTest::newRow("200 without an access token refuses") << "200" << true << 401 << "" << "";
+        QTest::addRow("%d refuses", status) << QString::number(status) << true << 401 << ""
+                                            << "";
+    QTest::newRow("200 without an access token refuses") << "200" << true << 401 << ""
+                                                         << "";
 }
 
 } // namespace qmtest

@@ -27,9 +27,12 @@ private Q_SLOTS:
         QTest::newRow("encoded dots") << "%2e%2e" << base + "%252e%252e/read";
         QTest::newRow("dots inside") << "a..b" << base + "a..b/read";
         QTest::newRow("not ASCII") << QString::fromUtf8("çağ") << base + "%C3%A7a%C4%9F/read";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("dot") << "." << "";
-        QTest::newRow("dots") << ".." << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("dots") << ".."
+                              << "";
     }
     void idsGoInAsOneSegment()
     {

@@ -75,8 +75,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         Prefs::initWith(std::make_unique<QSettings>(dir.filePath("prefs.ini"), QSettings::IniFormat));
         qmtest::wait(Prefs::setJson("qm.mobileConfig", QJsonObject{{"minVersion", "1.2.0"}}));
-        QCOMPARE(Prefs::getJson("qm.mobileConfig", QJsonValue::Object)->toObject().value("minVersion").toString(),
-                 QStringLiteral("1.2.0"));
+        QCOMPARE(Prefs::getJson("qm.mobileConfig", QJsonValue::Object)->toObject().value("minVersion").toString(), QStringLiteral("1.2.0"));
         qmtest::wait(Prefs::set("qm.mobileConfig", std::nullopt));
         QCOMPARE(Prefs::get("qm.mobileConfig"), std::nullopt);
         // The file survives a reopen: another store on the same file reads the value.
@@ -90,21 +89,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("accepted");
-        QTest::newRow("https any host") << "https://staging.example.org/" << "https://staging.example.org";
-        QTest::newRow("http loopback v4") << "http://127.0.0.1:8787" << "http://127.0.0.1:8787";
-        QTest::newRow("http loopback range") << "http://127.0.0.2:9000//" << "http://127.0.0.2:9000";
-        QTest::newRow("http localhost") << "http://localhost:8787" << "http://localhost:8787";
-        QTest::newRow("http v6 loopback") << "http://[::1]:8787" << "http://[::1]:8787";
-        QTest::newRow("http other host") << "http://192.168.1.5:8787" << "";
-        QTest::newRow("http lookalike") << "http://127.0.0.1.evil.example" << "";
-        QTest::newRow("ftp") << "ftp://127.0.0.1" << "";
-        QTest::newRow("no host") << "https://" << "";
-        QTest::newRow("garbage") << "not a url" << "";
-        QTest::newRow("user info") << "http://user@127.0.0.1:8787" << "";
+        QTest::newRow("https any host") << "https://staging.example.org/"
+                                        << "https://staging.example.org";
+        QTest::newRow("http loopback v4") << "http://127.0.0.1:8787"
+                                          << "http://127.0.0.1:8787";
+        QTest::newRow("http loopback range") << "http://127.0.0.2:9000//"
+                                             << "http://127.0.0.2:9000";
+        QTest::newRow("http localhost") << "http://localhost:8787"
+                                        << "http://localhost:8787";
+        QTest::newRow("http v6 loopback") << "http://[::1]:8787"
+                                          << "http://[::1]:8787";
+        QTest::newRow("http other host") << "http://192.168.1.5:8787"
+                                         << "";
+        QTest::newRow("http lookalike") << "http://127.0.0.1.evil.example"
+                                        << "";
+        QTest::newRow("ftp") << "ftp://127.0.0.1"
+                             << "";
+        QTest::newRow("no host") << "https://"
+                                 << "";
+        QTest::newRow("garbage") << "not a url"
+                                 << "";
+        QTest::newRow("user info") << "http://user@127.0.0.1:8787"
+                                   << "";
         // The API path is appended to the text: after "?" or "#" it would be no path.
-        QTest::newRow("query") << "https://h?" << "";
-        QTest::newRow("fragment") << "http://127.0.0.1:8787/#x" << "";
-        QTest::newRow("base path") << "https://h.example/base/" << "https://h.example/base";
+        QTest::newRow("query") << "https://h?"
+                               << "";
+        QTest::newRow("fragment") << "http://127.0.0.1:8787/#x"
+                                  << "";
+        QTest::newRow("base path") << "https://h.example/base/"
+                                   << "https://h.example/base";
     }
     void serviceOverride()
     {

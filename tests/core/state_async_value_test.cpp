@@ -49,15 +49,13 @@ private slots:
         QTest::newRow("first load") << QStringList{} << true << false << -1 << QString();
         QTest::newRow("loaded") << QStringList{"data:1"} << false << false << 1 << QString();
         QTest::newRow("reload keeps the data") << QStringList{"data:1", "reload"} << true << true << 1 << QString();
-        QTest::newRow("failed reload keeps the data")
-            << QStringList{"data:1", "reload", "fail:down"} << false << false << 1 << "down";
+        QTest::newRow("failed reload keeps the data") << QStringList{"data:1", "reload", "fail:down"} << false << false << 1 << "down";
         QTest::newRow("reload after a failure drops the error")
             << QStringList{"data:1", "reload", "fail:down", "reload"} << true << true << 1 << QString();
         QTest::newRow("new data replaces data and error")
             << QStringList{"data:1", "reload", "fail:down", "reload", "data:2"} << false << false << 2 << QString();
         QTest::newRow("first load failed") << QStringList{"fail:down"} << false << false << -1 << "down";
-        QTest::newRow("reload after a first failure")
-            << QStringList{"fail:down", "reload"} << true << false << -1 << QString();
+        QTest::newRow("reload after a first failure") << QStringList{"fail:down", "reload"} << true << false << -1 << QString();
     }
 
     void transitions()

@@ -65,9 +65,7 @@ const Provider<int> pairProvider([](Ref &ref) {
     return first;
 });
 
-const Provider<int> remoteProvider([](Ref &) -> QCoro::Task<int> {
-    co_return co_await g_replies.next(QStringLiteral("remote"));
-});
+const Provider<int> remoteProvider([](Ref &) -> QCoro::Task<int> { co_return co_await g_replies.next(QStringLiteral("remote")); });
 const Provider<int> doubledProvider([](Ref &ref) -> QCoro::Task<int> {
     const int v = co_await ref.future(remoteProvider);
     co_return v * 2;
@@ -134,9 +132,7 @@ const Family<Window, QString> windowFamily([](Ref &, const Window &w) {
     ++g_windowBuilds;
     return QStringLiteral("%1/%2").arg(w.siteId).arg(w.days);
 });
-const Family<QString, int> siteFamily([](Ref &, QString id) -> QCoro::Task<int> {
-    co_return co_await g_replies.next(id);
-});
+const Family<QString, int> siteFamily([](Ref &, QString id) -> QCoro::Task<int> { co_return co_await g_replies.next(id); });
 
 QString describe(const AsyncValue<int> &v)
 {
@@ -153,10 +149,7 @@ QString describe(const AsyncValue<int> &v)
     return out;
 }
 
-std::exception_ptr failure(const char *text)
-{
-    return std::make_exception_ptr(std::runtime_error(text));
-}
+std::exception_ptr failure(const char *text) { return std::make_exception_ptr(std::runtime_error(text)); }
 
 } // namespace
 
@@ -175,7 +168,8 @@ private slots:
     {
         Container c;
         QStringList labels;
-        auto sub = c.listen(labelProvider, [&](const AsyncValue<QString> &v) { labels << v.value(); }, true);
+        auto sub = c.listen(
+            labelProvider, [&](const AsyncValue<QString> &v) { labels << v.value(); }, true);
         auto &counter = c.notifier(counterProvider);
         for (int i = 0; i < 4; ++i)
             counter.add(1); // half: 0 0 1 1 2
@@ -199,7 +193,8 @@ private slots:
     {
         Container c;
         QStringList seen;
-        auto sub = c.listen(remoteProvider, [&](const AsyncValue<int> &v) { seen << describe(v); }, true);
+        auto sub = c.listen(
+            remoteProvider, [&](const AsyncValue<int> &v) { seen << describe(v); }, true);
         g_replies.answer(0, 1);
         c.invalidate(remoteProvider);
         g_replies.fail(1, failure("down"));
@@ -378,7 +373,8 @@ private slots:
     {
         Container c;
         QList<int> seen;
-        auto sub = c.listen(counterProvider, [&](const AsyncValue<int> &v) { seen << v.value(); }, true);
+        auto sub = c.listen(
+            counterProvider, [&](const AsyncValue<int> &v) { seen << v.value(); }, true);
         auto &counter = c.notifier(counterProvider);
         counter.add(1);
         counter.add(0); // the same state is not news
@@ -401,9 +397,9 @@ private slots:
     void autoDisposal_data()
     {
         QTest::addColumn<QString>("cell");
-        QTest::addColumn<bool>("listen");    // else only read
-        QTest::addColumn<bool>("comeBack");  // a reader returns within the keep-alive
-        QTest::addColumn<int>("minLifeMs");  // after the last reader left
+        QTest::addColumn<bool>("listen");   // else only read
+        QTest::addColumn<bool>("comeBack"); // a reader returns within the keep-alive
+        QTest::addColumn<int>("minLifeMs"); // after the last reader left
         QTest::addColumn<bool>("disposes");
         QTest::newRow("no keep-alive") << "plain" << true << false << 0 << true;
         QTest::newRow("kept for the keep-alive") << "cached" << true << false << 200 << true;

@@ -17,8 +17,7 @@ protected:
     QString build(Ref &) override { return QStringLiteral("first"); }
 };
 const NotifierProvider<Title> titleProvider;
-const Provider<QString> shoutProvider([](Ref &ref) { return ref.watch(titleProvider).value().toUpper(); },
-                                      {.autoDispose = true});
+const Provider<QString> shoutProvider([](Ref &ref) { return ref.watch(titleProvider).value().toUpper(); }, {.autoDispose = true});
 
 } // namespace
 

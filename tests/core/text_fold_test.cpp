@@ -17,7 +17,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("folded");
         for (const char *locale : {"tr_TR", "en_US"}) {
-            const auto row = [locale](const char *name) -> QTestData & { return QTest::addRow("%s: %s", locale, name) << QString::fromLatin1(locale); };
+            const auto row = [locale](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", locale, name) << QString::fromLatin1(locale);
+            };
             row("capital dotted İ") << QStringLiteral("İzmir") << QStringLiteral("izmir");
             row("dotless ı") << QStringLiteral("ılık su") << QStringLiteral("ilik su");
             row("capital I") << QStringLiteral("ILIK") << QStringLiteral("ilik");

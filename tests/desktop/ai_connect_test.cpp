@@ -13,9 +13,9 @@
 #include "service_fixture.h"
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QScopeGuard>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <sys/stat.h>
@@ -150,16 +150,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("skill");
         QTest::newRow("profile and application data")
             << env({{"USERPROFILE", "C:\\Users\\derya"}, {"APPDATA", "D:\\Roaming"}, {"HOME", "C:\\other"}})
-            << "D:\\Roaming\\Claude\\claude_desktop_config.json" << "C:\\Users\\derya\\.cursor\\mcp.json"
-            << "D:\\Roaming\\Code\\User\\mcp.json" << "C:\\Users\\derya\\.claude\\skills\\quillmor\\SKILL.md";
+            << "D:\\Roaming\\Claude\\claude_desktop_config.json"
+            << "C:\\Users\\derya\\.cursor\\mcp.json"
+            << "D:\\Roaming\\Code\\User\\mcp.json"
+            << "C:\\Users\\derya\\.claude\\skills\\quillmor\\SKILL.md";
         QTest::newRow("HOME without USERPROFILE, no APPDATA")
             << env({{"HOME", "C:\\home\\d"}}) << "C:\\home\\d\\AppData\\Roaming\\Claude\\claude_desktop_config.json"
-            << "C:\\home\\d\\.cursor\\mcp.json" << "C:\\home\\d\\AppData\\Roaming\\Code\\User\\mcp.json"
+            << "C:\\home\\d\\.cursor\\mcp.json"
+            << "C:\\home\\d\\AppData\\Roaming\\Code\\User\\mcp.json"
             << "C:\\home\\d\\.claude\\skills\\quillmor\\SKILL.md";
         // Without a home the files would hang off the drive's root: there are none.
-        QTest::newRow("no home at all") << env({}) << "" << "" << "" << "";
-        QTest::newRow("relative folders count as missing")
-            << env({{"USERPROFILE", "Users\\d"}, {"APPDATA", "Roaming"}}) << "" << "" << "" << "";
+        QTest::newRow("no home at all") << env({}) << ""
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("relative folders count as missing") << env({{"USERPROFILE", "Users\\d"}, {"APPDATA", "Roaming"}}) << ""
+                                                           << ""
+                                                           << ""
+                                                           << "";
     }
 
     void windowsPaths()
@@ -182,13 +190,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("vscode");
-        QTest::newRow("XDG folder") << env({{"HOME", "/home/d"}, {"XDG_CONFIG_HOME", "/cfg"}})
-                                    << "/cfg/Claude/claude_desktop_config.json" << "/home/d/.claude.json"
+        QTest::newRow("XDG folder") << env({{"HOME", "/home/d"}, {"XDG_CONFIG_HOME", "/cfg"}}) << "/cfg/Claude/claude_desktop_config.json"
+                                    << "/home/d/.claude.json"
                                     << "/cfg/Code/User/mcp.json";
         QTest::newRow("relative XDG folder is ignored")
             << env({{"HOME", "/home/d/"}, {"XDG_CONFIG_HOME", "cfg"}}) << "/home/d/.config/Claude/claude_desktop_config.json"
-            << "/home/d/.claude.json" << "/home/d/.config/Code/User/mcp.json";
-        QTest::newRow("no home") << env({}) << "" << "" << "";
+            << "/home/d/.claude.json"
+            << "/home/d/.config/Code/User/mcp.json";
+        QTest::newRow("no home") << env({}) << ""
+                                 << ""
+                                 << "";
     }
 
     void posixPaths()
@@ -217,10 +228,11 @@ private Q_SLOTS:
     void scanStates()
     {
         QList<AiClientState> states = scan();
-        QCOMPARE(states, (QList<AiClientState>{{AiClientId::claudeDesktop, AiStatus::notInstalled, std::nullopt},
-                                               {AiClientId::claudeCode, AiStatus::notConnected, std::nullopt},
-                                               {AiClientId::cursor, AiStatus::notInstalled, std::nullopt},
-                                               {AiClientId::vscode, AiStatus::notInstalled, std::nullopt}}));
+        QCOMPARE(states,
+                 (QList<AiClientState>{{AiClientId::claudeDesktop, AiStatus::notInstalled, std::nullopt},
+                                       {AiClientId::claudeCode, AiStatus::notConnected, std::nullopt},
+                                       {AiClientId::cursor, AiStatus::notInstalled, std::nullopt},
+                                       {AiClientId::vscode, AiStatus::notInstalled, std::nullopt}}));
         QCOMPARE(AiConnect::lastScan(), std::optional(states));
 
         QDir().mkpath(QFileInfo(desktopFile()).path());
@@ -229,10 +241,11 @@ private Q_SLOTS:
         writeFile(home->filePath(".claude.json"), R"({"numStartups": 4, "mcpServers": {"quillmor": {"type": "http"}}})");
         claude.setNpx(false);
         states = scan();
-        QCOMPARE(states, (QList<AiClientState>{{AiClientId::claudeDesktop, AiStatus::notConnected, QStringLiteral("noNode")},
-                                               {AiClientId::claudeCode, AiStatus::connected, std::nullopt},
-                                               {AiClientId::cursor, AiStatus::notConnected, std::nullopt},
-                                               {AiClientId::vscode, AiStatus::connected, std::nullopt}}));
+        QCOMPARE(states,
+                 (QList<AiClientState>{{AiClientId::claudeDesktop, AiStatus::notConnected, QStringLiteral("noNode")},
+                                       {AiClientId::claudeCode, AiStatus::connected, std::nullopt},
+                                       {AiClientId::cursor, AiStatus::notConnected, std::nullopt},
+                                       {AiClientId::vscode, AiStatus::connected, std::nullopt}}));
 
         // Unreadable as an object, or the entry in the wrong table: not connected.
         writeFile(vscodeFile(), R"({"mcpServers": {"quillmor": {}}})");
@@ -274,22 +287,23 @@ private Q_SLOTS:
 
     void keepsEverythingElse()
     {
-        const QByteArray before = "{\n  \"theme\": \"dark\",\n  \"servers\": {\n    \"github\": {\"type\": \"http\", \"url\": \"https://api.githubcopilot.example/mcp\"},\n"
+        const QByteArray before = "{\n  \"theme\": \"dark\",\n  \"servers\": {\n    \"github\": {\"type\": \"http\", \"url\": "
+                                  "\"https://api.githubcopilot.example/mcp\"},\n"
                                   "    \"local\": {\"command\": \"node\", \"args\": [\"server.js\", \"--port\", 8080]}\n  },\n"
                                   "  \"inputs\": [{\"id\": \"token\", \"password\": true}],\n  \"ratio\": 1.50\n}\n";
         writeFile(vscodeFile(), before);
         QCOMPARE(connectOutcome(AiClientId::vscode), QStringLiteral("none"));
         const QByteArray connected = readFile(vscodeFile());
         QCOMPARE(readFile(vscodeFile() + ".quillmor-bak"), before);
-        const QByteArray expected = QStringLiteral(
-                                        "{\n  \"theme\": \"dark\",\n  \"servers\": {\n    \"github\": {\n      \"type\": \"http\",\n"
-                                        "      \"url\": \"https://api.githubcopilot.example/mcp\"\n    },\n    \"local\": {\n"
-                                        "      \"command\": \"node\",\n      \"args\": [\n        \"server.js\",\n        \"--port\",\n"
-                                        "        8080\n      ]\n    },\n    \"quillmor\": {\n      \"type\": \"http\",\n      \"url\": \"%1\"\n"
-                                        "    }\n  },\n  \"inputs\": [\n    {\n      \"id\": \"token\",\n      \"password\": true\n    }\n  ],\n"
-                                        "  \"ratio\": 1.50\n}\n")
-                                        .arg(endpoint())
-                                        .toUtf8();
+        const QByteArray expected =
+            QStringLiteral("{\n  \"theme\": \"dark\",\n  \"servers\": {\n    \"github\": {\n      \"type\": \"http\",\n"
+                           "      \"url\": \"https://api.githubcopilot.example/mcp\"\n    },\n    \"local\": {\n"
+                           "      \"command\": \"node\",\n      \"args\": [\n        \"server.js\",\n        \"--port\",\n"
+                           "        8080\n      ]\n    },\n    \"quillmor\": {\n      \"type\": \"http\",\n      \"url\": \"%1\"\n"
+                           "    }\n  },\n  \"inputs\": [\n    {\n      \"id\": \"token\",\n      \"password\": true\n    }\n  ],\n"
+                           "  \"ratio\": 1.50\n}\n")
+                .arg(endpoint())
+                .toUtf8();
         QCOMPARE(connected, expected);
 
         // Connecting again replaces the entry where it stands.
@@ -432,7 +446,9 @@ private Q_SLOTS:
         QFETCH(AiClientId, client);
         QFETCH(int, existing);
         QFETCH(int, mode);
-        const QString path = client == AiClientId::claudeDesktop ? desktopFile() : client == AiClientId::cursor ? cursorFile() : vscodeFile();
+        const QString path = client == AiClientId::claudeDesktop ? desktopFile()
+            : client == AiClientId::cursor                       ? cursorFile()
+                                                                 : vscodeFile();
         QDir().mkpath(QFileInfo(path).path());
         const auto modeOf = [](const QString &file) {
             struct stat st {};
@@ -477,8 +493,7 @@ private Q_SLOTS:
             outcomes << connectOutcome(client) << connectOutcome(client);
         }
         for (const QString &got : outcomes)
-            QVERIFY2(got.startsWith(QStringLiteral("io: cannot ")) && got.contains(QStringLiteral("File too large")),
-                     qPrintable(got));
+            QVERIFY2(got.startsWith(QStringLiteral("io: cannot ")) && got.contains(QStringLiteral("File too large")), qPrintable(got));
         QCOMPARE(readFile(path), kUsersFile);
         QCOMPARE(readFile(path + ".quillmor-bak"), backupFits ? kUsersFile : kOlderBackup);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files).size(), 2);
@@ -516,7 +531,8 @@ private Q_SLOTS:
             const QByteArray file = readFile(cursorFile());
             const QByteArray backup = readFile(cursorFile() + ".quillmor-bak");
             QVERIFY2(keepsUsersServers(file), qPrintable(QStringLiteral("round %1, file: %2").arg(round).arg(QString::fromUtf8(file))));
-            QVERIFY2(keepsUsersServers(backup), qPrintable(QStringLiteral("round %1, backup: %2").arg(round).arg(QString::fromUtf8(backup))));
+            QVERIFY2(keepsUsersServers(backup),
+                     qPrintable(QStringLiteral("round %1, backup: %2").arg(round).arg(QString::fromUtf8(backup))));
             seen << file.contains("quillmor");
         }
         writer.closeWriteChannel();
@@ -533,8 +549,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("keyRequests");
         QTest::newRow("no npx") << false << 0 << QJsonObject() << QByteArray() << "noNode" << 0;
-        QTest::newRow("plan required") << true << 402
-                                       << QJsonObject{{"error", "plan_required"}, {"message", "Upgrade your plan."}}
+        QTest::newRow("plan required") << true << 402 << QJsonObject{{"error", "plan_required"}, {"message", "Upgrade your plan."}}
                                        << QByteArray() << "ApiError plan_required" << 1;
         QTest::newRow("reply without a key") << true << 200 << QJsonObject{{"ok", true}, {"data", QJsonObject{{"id", "k1"}}}}
                                              << QByteArray() << "api" << 1;
@@ -590,10 +605,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("skill");
         QTest::newRow("already registered") << 1 << QByteArray() << QByteArray("MCP server quillmor already exists in user config\n")
                                             << "none" << true;
-        QTest::newRow("already registered, said on stdout") << 1 << QByteArray("quillmor already exists") << QByteArray()
-                                                            << "none" << true;
-        QTest::newRow("failure with its error text") << 1 << QByteArray("usage…") << QByteArray("  Error: invalid URL\n\n")
-                                                     << "cli: Error: invalid URL" << false;
+        QTest::newRow("already registered, said on stdout") << 1 << QByteArray("quillmor already exists") << QByteArray() << "none" << true;
+        QTest::newRow("failure with its error text")
+            << 1 << QByteArray("usage…") << QByteArray("  Error: invalid URL\n\n") << "cli: Error: invalid URL" << false;
     }
 
     void claudeCodeOutcomes()

@@ -133,16 +133,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tail");
         QTest::addColumn<QString>("model");
         const QStringList assistant{"--allowedTools", "mcp__quillmor", "--tools", "", "--no-session-persistence"};
-        const QStringList code{"--allowedTools", "Read,Edit,Write,Glob,Grep,mcp__quillmor", "--tools",
-                               "Read,Edit,Write,Glob,Grep", "--permission-mode", "acceptEdits", "--no-session-persistence"};
+        const QStringList code{"--allowedTools",
+                               "Read,Edit,Write,Glob,Grep,mcp__quillmor",
+                               "--tools",
+                               "Read,Edit,Write,Glob,Grep",
+                               "--permission-mode",
+                               "acceptEdits",
+                               "--no-session-persistence"};
         QTest::newRow("assistant, default model") << true << false << "" << assistant << "Claude Code";
         QTest::newRow("assistant, read-only, sonnet")
             << false << false << "sonnet" << (assistant + QStringList{"--model", "sonnet"}) << "Claude Code · Sonnet";
-        QTest::newRow("code mode, opus") << true << true << "opus" << (code + QStringList{"--model", "opus"})
-                                         << "Claude Code · Opus";
+        QTest::newRow("code mode, opus") << true << true << "opus" << (code + QStringList{"--model", "opus"}) << "Claude Code · Opus";
         // A preference edited by hand never becomes an option of the agent.
-        QTest::newRow("stored value outside the four") << true << false << "--dangerously-skip-permissions" << assistant
-                                                       << "Claude Code";
+        QTest::newRow("stored value outside the four") << true << false << "--dangerously-skip-permissions" << assistant << "Claude Code";
     }
 
     void commandLine()
@@ -159,8 +162,7 @@ private Q_SLOTS:
         const Events events = runAll(write, codeMode ? std::optional<QString>(project) : std::nullopt);
         QCOMPARE(claude.calls(), 1);
         const QStringList args = claude.args(1);
-        QCOMPARE(args.mid(0, 6), (QStringList{"-p", "--output-format", "stream-json", "--verbose", "--strict-mcp-config",
-                                              "--mcp-config"}));
+        QCOMPARE(args.mid(0, 6), (QStringList{"-p", "--output-format", "stream-json", "--verbose", "--strict-mcp-config", "--mcp-config"}));
         QVERIFY(args.value(6).endsWith(QStringLiteral("/mcp.json")));
         QVERIFY(QFileInfo(args.value(6)).path().contains(QStringLiteral("quillmor-bridge")));
         QCOMPARE(args.mid(7), tail);
@@ -184,8 +186,7 @@ private Q_SLOTS:
         }
 
         QCOMPARE(events.size(), 1);
-        QCOMPARE(events[0], (QJsonObject{{"type", "done"}, {"text", "All good."}, {"model", model}, {"turns", 2},
-                                         {"stopReason", "end"}}));
+        QCOMPARE(events[0], (QJsonObject{{"type", "done"}, {"text", "All good."}, {"model", model}, {"turns", 2}, {"stopReason", "end"}}));
     }
 
     void agentConfiguration()
@@ -194,7 +195,7 @@ private Q_SLOTS:
         const QString key = fx.storage.entries.value("qm.bridgeKey." + org + ".rw");
         QVERIFY(key.startsWith("qmk_"));
         const QByteArray expected = "{\"mcpServers\":{\"quillmor\":{\"type\":\"http\",\"url\":\"" + fx.server->origin().toUtf8()
-                                  + "/api/mcp\",\"headers\":{\"Authorization\":\"Bearer " + key.toUtf8() + "\"}}}}";
+            + "/api/mcp\",\"headers\":{\"Authorization\":\"Bearer " + key.toUtf8() + "\"}}}}";
         QCOMPARE(claude.mcpConfig(1), expected);
     }
 
@@ -207,37 +208,37 @@ private Q_SLOTS:
         QTest::addColumn<bool>("codeMode");
         QTest::addColumn<Events>("expected");
 
-        const QByteArray init = qmtest::jsonLine({{"type", "system"}, {"subtype", "init"}, {"tools", QJsonArray{"mcp__quillmor__list_sites"}}});
+        const QByteArray init =
+            qmtest::jsonLine({{"type", "system"}, {"subtype", "init"}, {"tools", QJsonArray{"mcp__quillmor__list_sites"}}});
         const QByteArray textOnly = assistantLine({QJsonObject{{"type", "text"}, {"text", "Let me look."}}});
-        const QByteArray twoTools = assistantLine(
-            {QJsonObject{{"type", "text"}, {"text", "Checking."}}, toolUse("mcp__quillmor__list_sites"),
-             toolUse("mcp__quillmor__get_issues", QJsonObject{{"pattern", "site_42"}})});
+        const QByteArray twoTools =
+            assistantLine({QJsonObject{{"type", "text"}, {"text", "Checking."}}, toolUse("mcp__quillmor__list_sites"),
+                           toolUse("mcp__quillmor__get_issues", QJsonObject{{"pattern", "site_42"}})});
         const QByteArray oneTool = assistantLine({toolUse("mcp__quillmor__get_site")});
         const QByteArray done3 = resultLine({{"subtype", "success"}, {"is_error", false}, {"result", "Three sites."}});
 
         QTest::newRow("steps, noise and a result without num_turns")
-            << QList<QByteArray>{init, "Loading tools…", textOnly, "", "   ", twoTools, oneTool, "[1,2]", oneTool, done3}
-            << QByteArray() << 0 << QByteArray() << false
-            << Events{step(1, {"list_sites", "get_issues · site_42"}), step(2, {"get_site"}), step(3, {"get_site"}),
-                      QJsonObject{{"type", "done"}, {"text", "Three sites."}, {"model", "Claude Code"}, {"turns", 3},
-                                  {"stopReason", "end"}}};
+            << QList<QByteArray>{init, "Loading tools…", textOnly, "", "   ", twoTools, oneTool, "[1,2]", oneTool, done3} << QByteArray()
+            << 0 << QByteArray() << false
+            << Events{
+                   step(1, {"list_sites", "get_issues · site_42"}), step(2, {"get_site"}), step(3, {"get_site"}),
+                   QJsonObject{{"type", "done"}, {"text", "Three sites."}, {"model", "Claude Code"}, {"turns", 3}, {"stopReason", "end"}}};
         QTest::newRow("turn limit")
-            << QList<QByteArray>{resultLine({{"subtype", "error_max_turns"}, {"is_error", false}, {"num_turns", 25}})}
-            << QByteArray() << 0 << QByteArray() << false
-            << Events{QJsonObject{{"type", "done"}, {"text", ""}, {"model", "Claude Code"}, {"turns", 25},
-                                  {"stopReason", "max_iterations"}}};
+            << QList<QByteArray>{resultLine({{"subtype", "error_max_turns"}, {"is_error", false}, {"num_turns", 25}})} << QByteArray() << 0
+            << QByteArray() << false
+            << Events{
+                   QJsonObject{{"type", "done"}, {"text", ""}, {"model", "Claude Code"}, {"turns", 25}, {"stopReason", "max_iterations"}}};
         QTest::newRow("error result with its text")
             << QList<QByteArray>{resultLine({{"subtype", "error_during_execution"}, {"is_error", true}, {"result", "API overloaded"}})}
             << QByteArray() << 1 << QByteArray() << false << Events{cliError("API overloaded")};
         QTest::newRow("error result without text gives the subtype")
-            << QList<QByteArray>{resultLine({{"subtype", "error_during_execution"}, {"is_error", true}, {"result", ""}})}
-            << QByteArray() << 1 << QByteArray() << false << Events{cliError("error_during_execution")};
-        QTest::newRow("no result, no error text")
-            << QList<QByteArray>{oneTool} << QByteArray() << 1 << QByteArray("1.1") << false
-            << Events{step(1, {"get_site"}), cliError("Claude Code exited (1) after 1s")};
+            << QList<QByteArray>{resultLine({{"subtype", "error_during_execution"}, {"is_error", true}, {"result", ""}})} << QByteArray()
+            << 1 << QByteArray() << false << Events{cliError("error_during_execution")};
+        QTest::newRow("no result, no error text") << QList<QByteArray>{oneTool} << QByteArray() << 1 << QByteArray("1.1") << false
+                                                  << Events{step(1, {"get_site"}), cliError("Claude Code exited (1) after 1s")};
         QTest::newRow("no result, the last line of the error text")
-            << QList<QByteArray>{} << QByteArray("Warning: slow start\nError: not logged in\n\n") << 1 << QByteArray()
-            << false << Events{cliError("Error: not logged in")};
+            << QList<QByteArray>{} << QByteArray("Warning: slow start\nError: not logged in\n\n") << 1 << QByteArray() << false
+            << Events{cliError("Error: not logged in")};
         QTest::newRow("file tools relative to the project")
             << QList<QByteArray>{assistantLine({toolUse("Edit", QJsonObject{{"file_path", "@PROJECT@/src/Page.tsx"}}),
                                                 toolUse("Read", QJsonObject{{"file_path", "@PROJECT@-old/a.html"}}),
@@ -245,15 +246,15 @@ private Q_SLOTS:
                                                 toolUse("Grep", QJsonObject{{"pattern", "<title>"}})}),
                                  done3}
             << QByteArray() << 0 << QByteArray() << true
-            << Events{step(1, {"Edit · src/Page.tsx", "Read · @PROJECT@-old/a.html", "Write · b.html", "Grep · <title>"}),
-                      QJsonObject{{"type", "done"}, {"text", "Three sites."}, {"model", "Claude Code"}, {"turns", 1},
-                                  {"stopReason", "end"}}};
+            << Events{
+                   step(1, {"Edit · src/Page.tsx", "Read · @PROJECT@-old/a.html", "Write · b.html", "Grep · <title>"}),
+                   QJsonObject{{"type", "done"}, {"text", "Three sites."}, {"model", "Claude Code"}, {"turns", 1}, {"stopReason", "end"}}};
         QTest::newRow("assistant mode keeps paths whole")
-            << QList<QByteArray>{assistantLine({toolUse("Read", QJsonObject{{"file_path", "/srv/site/a.html"}})}), done3}
-            << QByteArray() << 0 << QByteArray() << false
-            << Events{step(1, {"Read · /srv/site/a.html"}),
-                      QJsonObject{{"type", "done"}, {"text", "Three sites."}, {"model", "Claude Code"}, {"turns", 1},
-                                  {"stopReason", "end"}}};
+            << QList<QByteArray>{assistantLine({toolUse("Read", QJsonObject{{"file_path", "/srv/site/a.html"}})}), done3} << QByteArray()
+            << 0 << QByteArray() << false
+            << Events{
+                   step(1, {"Read · /srv/site/a.html"}),
+                   QJsonObject{{"type", "done"}, {"text", "Three sites."}, {"model", "Claude Code"}, {"turns", 1}, {"stopReason", "end"}}};
     }
 
     void events()
@@ -267,9 +268,9 @@ private Q_SLOTS:
         const QString project = scratch.filePath("Project");
         QDir().mkpath(project);
         // "@PROJECTUP@": the folder in other letter case, as an agent on Windows may report it.
-    const auto withProject = [&](QByteArray text) {
-        return text.replace("@PROJECTUP@", project.toUpper().toUtf8()).replace("@PROJECT@", project.toUtf8());
-    };
+        const auto withProject = [&](QByteArray text) {
+            return text.replace("@PROJECTUP@", project.toUpper().toUtf8()).replace("@PROJECT@", project.toUtf8());
+        };
         QList<QByteArray> lines;
         for (const QByteArray &l : output)
             lines << withProject(l);
@@ -477,8 +478,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         for (const char *m : {"", "opus", "sonnet", "haiku"})
             QTest::newRow(*m ? m : "empty") << QString(m) << QString(m);
-        QTest::newRow("unknown") << "gpt-5" << "";
-        QTest::newRow("letter case") << "Opus" << "";
+        QTest::newRow("unknown") << "gpt-5"
+                                 << "";
+        QTest::newRow("letter case") << "Opus"
+                                     << "";
     }
 
     void setModel()

@@ -41,8 +41,7 @@ void record(QtMsgType type, const QMessageLogContext &context, const QString &te
         g_previous(type, context, text);
 }
 
-QJsonObject notif(const QString &id, const QString &createdAt, const QString &severity = QStringLiteral("info"),
-                  bool read = false)
+QJsonObject notif(const QString &id, const QString &createdAt, const QString &severity = QStringLiteral("info"), bool read = false)
 {
     return {{"id", id},
             {"title", QStringLiteral("Title ") + id},
@@ -88,10 +87,7 @@ class DesktopBridgeTest : public QObject {
         QTRY_VERIFY(bridge->notificationsReady() || messages().filter(QStringLiteral("notifications unavailable")).size() > 0);
     }
 
-    void poll()
-    {
-        qmtest::wait(bridge->pollNow());
-    }
+    void poll() { qmtest::wait(bridge->pollNow()); }
 
     QList<RecordedToast> toasts() const { return daemon.toasts; }
 
@@ -144,8 +140,7 @@ private Q_SLOTS:
     {
         makeBridge();
         QVERIFY(!bridge->notificationsReady());
-        QVERIFY2(messages().filter(QStringLiteral("[desktop] notifications unavailable: ")).size() == 1,
-                 qPrintable(messages().join('\n')));
+        QVERIFY2(messages().filter(QStringLiteral("[desktop] notifications unavailable: ")).size() == 1, qPrintable(messages().join('\n')));
         QVERIFY(daemon.start());
         qmtest::wait(qm::Prefs::set(kWatermark, QStringLiteral("2026-01-01T00:00:00Z")));
         fx.server->script(reply(3, {notif("n1", "2026-03-01T10:00:00Z"), notif("n2", "2026-03-01T09:00:00Z")}));
@@ -169,8 +164,9 @@ private Q_SLOTS:
         for (const QVariant &v : shell.menu)
             keys << v.toMap().value("key").toString() + QLatin1Char(':') + v.toMap().value("type").toString()
                     + (v.toMap().value("disabled").toBool() ? QStringLiteral(":disabled") : QString());
-        QCOMPARE(keys, (QStringList{"open:normal", "assistant:normal", "notifications:normal", "connect:normal",
-                                    ":separator:disabled", "quit:normal"}));
+        QCOMPARE(keys,
+                 (QStringList{"open:normal", "assistant:normal", "notifications:normal", "connect:normal", ":separator:disabled",
+                              "quit:normal"}));
 
         fx.server->script(reply(3, {}));
         poll();
@@ -191,7 +187,8 @@ private Q_SLOTS:
         bridge->show();
         qmtest::wait(qm::I18n::use(QStringLiteral("tr")));
         qm::ui::announceLanguageChange();
-        QTRY_COMPARE(shell.menuLabels(), (QStringList{"Quillmor'u aç", "Quillmor AI", "Bildirimler (2)", "AI araçlarını bağla", "-", "Çıkış"}));
+        QTRY_COMPARE(shell.menuLabels(),
+                     (QStringList{"Quillmor'u aç", "Quillmor AI", "Bildirimler (2)", "AI araçlarını bağla", "-", "Çıkış"}));
         QCOMPARE(shell.toolTip, QStringLiteral("Quillmor \u00b7 Bildirimler (2)"));
         qmtest::wait(qm::I18n::use(QStringLiteral("en")));
     }
@@ -203,17 +200,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QStringList>("opens");
         const QStringList showFocus{QStringLiteral("window show"), QStringLiteral("window focus")};
-        QTest::newRow("left click") << "mouseDown" << "" << showFocus << QStringList();
-        QTest::newRow("right click") << "rightMouseDown" << "" << QStringList{QStringLiteral("tray popUpContextMenu")} << QStringList();
-        QTest::newRow("open") << "menuItemClick" << "open" << showFocus << QStringList();
-        QTest::newRow("assistant") << "menuItemClick" << "assistant" << showFocus << QStringList{"/assistant"};
-        QTest::newRow("notifications") << "menuItemClick" << "notifications" << showFocus << QStringList{"/notifications"};
-        QTest::newRow("connect") << "menuItemClick" << "connect" << showFocus << QStringList{"/connect"};
-        QTest::newRow("quit") << "menuItemClick" << "quit"
+        QTest::newRow("left click") << "mouseDown"
+                                    << "" << showFocus << QStringList();
+        QTest::newRow("right click") << "rightMouseDown"
+                                     << "" << QStringList{QStringLiteral("tray popUpContextMenu")} << QStringList();
+        QTest::newRow("open") << "menuItemClick"
+                              << "open" << showFocus << QStringList();
+        QTest::newRow("assistant") << "menuItemClick"
+                                   << "assistant" << showFocus << QStringList{"/assistant"};
+        QTest::newRow("notifications") << "menuItemClick"
+                                       << "notifications" << showFocus << QStringList{"/notifications"};
+        QTest::newRow("connect") << "menuItemClick"
+                                 << "connect" << showFocus << QStringList{"/connect"};
+        QTest::newRow("quit") << "menuItemClick"
+                              << "quit"
                               << QStringList{QStringLiteral("window setPreventClose {\"value\":false}"), QStringLiteral("tray destroy"),
                                              QStringLiteral("window destroy")}
                               << QStringList();
-        QTest::newRow("other events") << "mouseUp" << "" << QStringList() << QStringList();
+        QTest::newRow("other events") << "mouseUp"
+                                      << "" << QStringList() << QStringList();
     }
     void trayClicksShowTheWindowAndOpenPages()
     {
@@ -273,8 +278,8 @@ private Q_SLOTS:
         poll();
         QCOMPARE(watermark(), std::nullopt); // no items: nothing recorded
 
-        fx.server->script(reply(2, {notif("a", "2026-03-01T10:00:00Z"), notif("b", "2026-03-04T08:00:00Z", "info", true),
-                                    notif("c", "2026-03-02T10:00:00Z")}));
+        fx.server->script(reply(
+            2, {notif("a", "2026-03-01T10:00:00Z"), notif("b", "2026-03-04T08:00:00Z", "info", true), notif("c", "2026-03-02T10:00:00Z")}));
         poll();
         QCOMPARE(bridge->unreadCount(), 2);
         QCOMPARE(watermark(), std::optional<QString>(QStringLiteral("2026-03-04T08:00:00Z")));
@@ -292,13 +297,16 @@ private Q_SLOTS:
         makeBridge();
         qmtest::wait(qm::Prefs::set(kWatermark, QStringLiteral("2026-01-01T00:00:00Z")));
         // Cells that read the list and the counters, so their reload shows in the log.
-        auto s1 = qm::providers::appContainer->listen(qm::providers::notificationsProvider, [](auto) {}, true);
-        auto s2 = qm::providers::appContainer->listen(qm::providers::meProvider, [](auto) {}, true);
+        auto s1 = qm::providers::appContainer->listen(
+            qm::providers::notificationsProvider, [](auto) {}, true);
+        auto s2 = qm::providers::appContainer->listen(
+            qm::providers::meProvider, [](auto) {}, true);
         QTRY_VERIFY(fx.requests("notifications?limit=100").size() == 1 && fx.requests("me").size() == 1);
 
-        fx.server->script(reply(5, {notif("1", "2026-03-01T05:00:00Z", "info"), notif("2", "2026-03-01T04:00:00Z", "warning"),
-                                    notif("3", "2026-03-01T03:00:00Z", "critical"), notif("4", "2026-03-01T02:00:00Z", "warning"),
-                                    notif("5", "2026-03-01T01:00:00Z", "critical")}));
+        fx.server->script(reply(5,
+                                {notif("1", "2026-03-01T05:00:00Z", "info"), notif("2", "2026-03-01T04:00:00Z", "warning"),
+                                 notif("3", "2026-03-01T03:00:00Z", "critical"), notif("4", "2026-03-01T02:00:00Z", "warning"),
+                                 notif("5", "2026-03-01T01:00:00Z", "critical")}));
         poll();
         QCOMPARE(summaries(), (QStringList{"Title 3", "Title 5", "Title 2"}));
         const RecordedToast first = toasts().first();
@@ -321,10 +329,12 @@ private Q_SLOTS:
         makeBridge();
         const QString w = QStringLiteral("2026-02-01T00:00:00Z");
         qmtest::wait(qm::Prefs::set(kWatermark, w));
-        auto s1 = qm::providers::appContainer->listen(qm::providers::notificationsProvider, [](auto) {}, true);
+        auto s1 = qm::providers::appContainer->listen(
+            qm::providers::notificationsProvider, [](auto) {}, true);
         QTRY_COMPARE(fx.requests("notifications?limit=100").size(), 1);
-        fx.server->script(reply(1, {notif("x", "2026-02-03T00:00:00Z", "critical", true), notif("y", w, "critical"),
-                                    notif("z", "2026-01-05T00:00:00Z", "critical")}));
+        fx.server->script(reply(1,
+                                {notif("x", "2026-02-03T00:00:00Z", "critical", true), notif("y", w, "critical"),
+                                 notif("z", "2026-01-05T00:00:00Z", "critical")}));
         poll();
         qmtest::expectNothingFor(100);
         QCOMPARE(toasts().size(), 0);

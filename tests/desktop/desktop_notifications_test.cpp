@@ -12,8 +12,8 @@ using qm::desktop::ToastIdentity;
 namespace {
 ToastIdentity identity()
 {
-    return {QStringLiteral("Quillmor"), QStringLiteral("Tovrane.Quillmor"),
-            QStringLiteral("9b6f2a3e-5c1d-4e8a-9f27-3d6b8c41a5e2"), QString()};
+    return {QStringLiteral("Quillmor"), QStringLiteral("Tovrane.Quillmor"), QStringLiteral("9b6f2a3e-5c1d-4e8a-9f27-3d6b8c41a5e2"),
+            QString()};
 }
 } // namespace
 

@@ -1,14 +1,14 @@
 #pragma once
 // In-memory platform sides of the tray and window channels: they log each call as
 // "channel method args" and keep the state a test asks about.
+#include <engine/channel_error.h>
+#include <engine/messenger.h>
+#include <engine/method_channel.h>
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QVariant>
-#include <engine/channel_error.h>
-#include <engine/messenger.h>
-#include <engine/method_channel.h>
 #include <functional>
 
 namespace qmtest {
@@ -65,8 +65,7 @@ private:
     {
         QString out = channel + QLatin1Char(' ') + method;
         if (!args.isEmpty())
-            out += QLatin1Char(' ')
-                + QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(args)).toJson(QJsonDocument::Compact));
+            out += QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(args)).toJson(QJsonDocument::Compact));
         return out;
     }
 

@@ -1,8 +1,8 @@
 // The git tooling against real repositories made in a temporary folder.
 #include "test_main.h"
-#include "git_run.h"
 #include "core/prefs.h"
 #include "desktop/project_fix.h"
+#include "git_run.h"
 #include "task_wait.h"
 #include <QDir>
 #include <QFile>
@@ -63,8 +63,9 @@ private Q_SLOTS:
         QVERIFY(tmp_.isValid());
         // Git in the test's private HOME: an identity of its own, no system settings.
         const QString config = tmp_.filePath(QStringLiteral("gitconfig"));
-        qmtest::writeFile(config, "[user]\n\tname = Test User\n\temail = test@example.com\n"
-                      "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n");
+        qmtest::writeFile(config,
+                          "[user]\n\tname = Test User\n\temail = test@example.com\n"
+                          "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n");
         qputenv("GIT_CONFIG_GLOBAL", config.toLocal8Bit());
         qputenv("GIT_CONFIG_NOSYSTEM", "1");
         // The temporary folder may lie inside a checkout (the build tree): git must not find it.
@@ -184,7 +185,9 @@ private Q_SLOTS:
         // With the upstream in place the plain push does it.
         qmtest::writeFile(dir + QStringLiteral("/page.html"), "<h1>x</h1>\n");
         QCOMPARE(qmtest::wait(ProjectFix::commitAndPush(dir, QStringLiteral("second"), true)), std::nullopt);
-        QCOMPARE(qmtest::git(bare, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"), QStringLiteral("fix/meta-title")}).out,
+        QCOMPARE(qmtest::git(bare,
+                             {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"), QStringLiteral("fix/meta-title")})
+                     .out,
                  QStringLiteral("second"));
     }
 
@@ -197,12 +200,12 @@ private Q_SLOTS:
                  qPrintable(*nothing));
 
         qmtest::writeFile(dir + QStringLiteral("/.git/hooks/pre-commit"), "#!/bin/sh\necho 'lint failed: missing alt' >&2\nexit 1\n");
-        QFile::setPermissions(dir + QStringLiteral("/.git/hooks/pre-commit"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir + QStringLiteral("/.git/hooks/pre-commit"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qmtest::writeFile(dir + QStringLiteral("/README.md"), "changed\n");
         const auto hook = qmtest::wait(ProjectFix::commitAndPush(dir, QStringLiteral("blocked"), true));
         QCOMPARE(hook, std::optional<QString>(QStringLiteral("commit: lint failed: missing alt")));
-        QCOMPARE(qmtest::git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).out, QStringLiteral("first"));
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).out,
+                 QStringLiteral("first"));
     }
 
     void pushWithoutOrigin()
@@ -213,7 +216,8 @@ private Q_SLOTS:
         QVERIFY(result);
         QVERIFY2(result->startsWith(QLatin1String("push: ")) && result->contains(QLatin1String("origin")), qPrintable(*result));
         // The commit itself stays.
-        QCOMPARE(qmtest::git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).out, QStringLiteral("local"));
+        QCOMPARE(qmtest::git(dir, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).out,
+                 QStringLiteral("local"));
     }
 
     void discardAfterDiff()
@@ -254,15 +258,17 @@ private Q_SLOTS:
         QCOMPARE(qmtest::git(dir, {QStringLiteral("mv"), QStringLiteral("old/name.txt"), QStringLiteral("new/name.txt")}).code, 0);
         qmtest::writeFile(dir + QStringLiteral("/new/name.txt"), "one\ntwo\nthree\nfour\nfive\nsix\n");
         qmtest::git(dir, {QStringLiteral("add"), QStringLiteral("-A")});
-        const qmtest::GitRun out = qmtest::git(dir, {QStringLiteral("diff"), QStringLiteral("--no-color"), QStringLiteral("-M"), QStringLiteral("HEAD")});
+        const qmtest::GitRun out =
+            qmtest::git(dir, {QStringLiteral("diff"), QStringLiteral("--no-color"), QStringLiteral("-M"), QStringLiteral("HEAD")});
         QCOMPARE(out.code, 0);
 
         const QList<FileDiff> files = project_fix::parseDiff(out.out + QLatin1Char('\n'));
         QStringList paths;
         for (const FileDiff &f : files)
             paths << f.path;
-        QCOMPARE(paths, (QStringList{QStringLiteral("fresh.txt"), QStringLiteral("logo.bin"), QStringLiteral("new/name.txt"),
-                                     QStringLiteral("styles.css")}));
+        QCOMPARE(paths,
+                 (QStringList{QStringLiteral("fresh.txt"), QStringLiteral("logo.bin"), QStringLiteral("new/name.txt"),
+                              QStringLiteral("styles.css")}));
 
         QCOMPARE(files[0].lines, (QStringList{QStringLiteral("@@ -0,0 +1 @@"), QStringLiteral("+fresh")}));
         // Two non-text files: the notice stays and counts as neither.
@@ -349,9 +355,8 @@ private Q_SLOTS:
         QTest::newRow("lines before any file") << QStringLiteral("warning: x\n+a\n") << QStringList{} << 0;
         QTest::newRow("unmatched header keeps the rest")
             << QStringLiteral("diff --git weird\n@@ -1 +1 @@\n+a\n") << QStringList{QStringLiteral("weird")} << 2;
-        QTest::newRow("mode change kept")
-            << QStringLiteral("diff --git a/run.sh b/run.sh\nold mode 100644\nnew mode 100755\n")
-            << QStringList{QStringLiteral("run.sh")} << 2;
+        QTest::newRow("mode change kept") << QStringLiteral("diff --git a/run.sh b/run.sh\nold mode 100644\nnew mode 100755\n")
+                                          << QStringList{QStringLiteral("run.sh")} << 2;
     }
 
     void parseShapes()

@@ -11,7 +11,8 @@ template <class T>
 qm::state::AsyncValue<T> settled(qm::state::Container &container, const qm::state::Provider<T> &p, int timeoutMs = 10000)
 {
     std::optional<qm::state::AsyncValue<T>> last;
-    auto sub = container.listen(p, [&last](const qm::state::AsyncValue<T> &v) { last = v; }, true);
+    auto sub = container.listen(
+        p, [&last](const qm::state::AsyncValue<T> &v) { last = v; }, true);
     if (!spinUntil([&] { return last && !last->isLoading(); }, timeoutMs))
         throw std::runtime_error("the cell did not settle in time");
     return *last;

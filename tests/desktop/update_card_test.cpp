@@ -110,9 +110,10 @@ private Q_SLOTS:
         QTRY_VERIFY(card->isVisible());
         press(card->button());
         QTRY_VERIFY(dialog());
-        QCOMPARE(textsOf(dialog()), (QStringList{"Update to version 1.4.0?",
-                                                 "New assistant commands, a faster site list and bug fixes.\n\n"
-                                                 "The update will be downloaded and installed. Quillmor will close while it installs."}));
+        QCOMPARE(textsOf(dialog()),
+                 (QStringList{"Update to version 1.4.0?",
+                              "New assistant commands, a faster site list and bug fixes.\n\n"
+                              "The update will be downloaded and installed. Quillmor will close while it installs."}));
         dialog()->dismiss();
         QTRY_VERIFY(!dialog());
         qmtest::expectNothingFor(50);

@@ -8,8 +8,8 @@
 #include "desktop/updater.h"
 #include "memory_shell_channels.h"
 #include "settled_value.h"
-#include <QApplication>
 #include <engine/engine.h>
+#include <QApplication>
 #include <cstdio>
 
 namespace {

@@ -5,8 +5,8 @@
 #include "core/env.h"
 #include "core/state/container.h"
 #include "desktop/updater.h"
-#include "standin/server.h"
 #include "settled_value.h"
+#include "standin/server.h"
 #include "task_wait.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -121,16 +121,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("equal") << "1.3.2" << "1.3.2" << 0;
-        QTest::newRow("build suffix") << "1.3.2+12" << "1.3.2" << 0;
-        QTest::newRow("fourth number") << "1.3.2.1" << "1.3.2" << 0;
-        QTest::newRow("two-digit patch") << "1.3.10" << "1.3.9" << 1;
-        QTest::newRow("pre-release") << "2.0.0-beta" << "1.9.9" << 1;
-        QTest::newRow("difference of numbers") << "1.7.0" << "1.2.9" << 5;
-        QTest::newRow("older") << "1.2.0" << "1.3.0" << -1;
-        QTest::newRow("missing numbers") << "1.3" << "1.3.0" << 0;
-        QTest::newRow("not numbers") << "1.x.2" << "1.0.2" << 0;
-        QTest::newRow("signs inside") << "1.3.2-rc+4" << "1.3.2" << 0;
+        QTest::newRow("equal") << "1.3.2"
+                               << "1.3.2" << 0;
+        QTest::newRow("build suffix") << "1.3.2+12"
+                                      << "1.3.2" << 0;
+        QTest::newRow("fourth number") << "1.3.2.1"
+                                       << "1.3.2" << 0;
+        QTest::newRow("two-digit patch") << "1.3.10"
+                                         << "1.3.9" << 1;
+        QTest::newRow("pre-release") << "2.0.0-beta"
+                                     << "1.9.9" << 1;
+        QTest::newRow("difference of numbers") << "1.7.0"
+                                               << "1.2.9" << 5;
+        QTest::newRow("older") << "1.2.0"
+                               << "1.3.0" << -1;
+        QTest::newRow("missing numbers") << "1.3"
+                                         << "1.3.0" << 0;
+        QTest::newRow("not numbers") << "1.x.2"
+                                     << "1.0.2" << 0;
+        QTest::newRow("signs inside") << "1.3.2-rc+4"
+                                      << "1.3.2" << 0;
     }
     void compareVersions()
     {
@@ -150,33 +160,56 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("size");
 
         const QJsonObject none;
-        QTest::newRow("good") << none << QByteArray() << 200 << "1.3.2" << "1.4.0" << qint64(354);
-        QTest::newRow("equal version") << QJsonObject{{"version", "1.3.2"}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("build of the same") << QJsonObject{{"version", "1.3.2+12"}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("fourth number") << QJsonObject{{"version", "1.3.2.1"}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("1.3.10 over 1.3.9") << QJsonObject{{"version", "1.3.10"}} << QByteArray() << 200 << "1.3.9" << "1.3.10" << qint64(354);
-        QTest::newRow("beta over 1.9.9") << QJsonObject{{"version", "2.0.0-beta"}} << QByteArray() << 200 << "1.9.9" << "2.0.0-beta" << qint64(354);
-        QTest::newRow("number as version") << QJsonObject{{"version", 2}} << QByteArray() << 200 << "1.3.2" << "2" << qint64(354);
-        QTest::newRow("no version") << QJsonObject{{"version", QJsonValue::Null}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
+        QTest::newRow("good") << none << QByteArray() << 200 << "1.3.2"
+                              << "1.4.0" << qint64(354);
+        QTest::newRow("equal version") << QJsonObject{{"version", "1.3.2"}} << QByteArray() << 200 << "1.3.2"
+                                       << "" << qint64(0);
+        QTest::newRow("build of the same") << QJsonObject{{"version", "1.3.2+12"}} << QByteArray() << 200 << "1.3.2"
+                                           << "" << qint64(0);
+        QTest::newRow("fourth number") << QJsonObject{{"version", "1.3.2.1"}} << QByteArray() << 200 << "1.3.2"
+                                       << "" << qint64(0);
+        QTest::newRow("1.3.10 over 1.3.9") << QJsonObject{{"version", "1.3.10"}} << QByteArray() << 200 << "1.3.9"
+                                           << "1.3.10" << qint64(354);
+        QTest::newRow("beta over 1.9.9") << QJsonObject{{"version", "2.0.0-beta"}} << QByteArray() << 200 << "1.9.9"
+                                         << "2.0.0-beta" << qint64(354);
+        QTest::newRow("number as version") << QJsonObject{{"version", 2}} << QByteArray() << 200 << "1.3.2"
+                                           << "2" << qint64(354);
+        QTest::newRow("no version") << QJsonObject{{"version", QJsonValue::Null}} << QByteArray() << 200 << "1.3.2"
+                                    << "" << qint64(0);
         QTest::newRow("foreign host") << QJsonObject{{"url", "https://elsewhere.example/downloads/desktop/Quillmor-Setup-1.4.0.exe"}}
-                                      << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("outside the folder") << QJsonObject{{"url", QStringLiteral("%1/downloads/Quillmor-Setup-1.4.0.exe")}}
-                                            << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
+                                      << QByteArray() << 200 << "1.3.2"
+                                      << "" << qint64(0);
+        QTest::newRow("outside the folder") << QJsonObject{{"url", QStringLiteral("%1/downloads/Quillmor-Setup-1.4.0.exe")}} << QByteArray()
+                                            << 200 << "1.3.2"
+                                            << "" << qint64(0);
         QTest::newRow("dot segments out of the folder")
-            << QJsonObject{{"url", QStringLiteral("%1/downloads/desktop/../other/setup.exe")}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
+            << QJsonObject{{"url", QStringLiteral("%1/downloads/desktop/../other/setup.exe")}} << QByteArray() << 200 << "1.3.2"
+            << "" << qint64(0);
         QTest::newRow("encoded dot segments out of the folder")
-            << QJsonObject{{"url", QStringLiteral("%1/downloads/desktop/%2e%2E/other/setup.exe")}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("63-character digest") << QJsonObject{{"sha256", QString(63, QLatin1Char('a'))}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("65-character digest") << QJsonObject{{"sha256", QString(65, QLatin1Char('a'))}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("upper-case digest") << QJsonObject{{"sha256", QString(64, QLatin1Char('A'))}} << QByteArray() << 200 << "1.3.2" << "1.4.0" << qint64(354);
-        QTest::newRow("size as text") << QJsonObject{{"size", "354"}} << QByteArray() << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("fractional size") << QJsonObject{{"size", 12.7}} << QByteArray() << 200 << "1.3.2" << "1.4.0" << qint64(12);
-        QTest::newRow("no size") << QJsonObject{{"size", QJsonValue::Null}} << QByteArray() << 200 << "1.3.2" << "1.4.0" << qint64(0);
-        QTest::newRow("notes not a map") << QJsonObject{{"notes", "text"}} << QByteArray() << 200 << "1.3.2" << "1.4.0" << qint64(354);
-        QTest::newRow("not JSON") << none << QByteArray("<html>maintenance</html>") << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("a list") << none << QByteArray("[]") << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("empty body") << none << QByteArray(" ") << 200 << "1.3.2" << "" << qint64(0);
-        QTest::newRow("server error") << none << QByteArray() << 500 << "1.3.2" << "" << qint64(0);
+            << QJsonObject{{"url", QStringLiteral("%1/downloads/desktop/%2e%2E/other/setup.exe")}} << QByteArray() << 200 << "1.3.2"
+            << "" << qint64(0);
+        QTest::newRow("63-character digest") << QJsonObject{{"sha256", QString(63, QLatin1Char('a'))}} << QByteArray() << 200 << "1.3.2"
+                                             << "" << qint64(0);
+        QTest::newRow("65-character digest") << QJsonObject{{"sha256", QString(65, QLatin1Char('a'))}} << QByteArray() << 200 << "1.3.2"
+                                             << "" << qint64(0);
+        QTest::newRow("upper-case digest") << QJsonObject{{"sha256", QString(64, QLatin1Char('A'))}} << QByteArray() << 200 << "1.3.2"
+                                           << "1.4.0" << qint64(354);
+        QTest::newRow("size as text") << QJsonObject{{"size", "354"}} << QByteArray() << 200 << "1.3.2"
+                                      << "" << qint64(0);
+        QTest::newRow("fractional size") << QJsonObject{{"size", 12.7}} << QByteArray() << 200 << "1.3.2"
+                                         << "1.4.0" << qint64(12);
+        QTest::newRow("no size") << QJsonObject{{"size", QJsonValue::Null}} << QByteArray() << 200 << "1.3.2"
+                                 << "1.4.0" << qint64(0);
+        QTest::newRow("notes not a map") << QJsonObject{{"notes", "text"}} << QByteArray() << 200 << "1.3.2"
+                                         << "1.4.0" << qint64(354);
+        QTest::newRow("not JSON") << none << QByteArray("<html>maintenance</html>") << 200 << "1.3.2"
+                                  << "" << qint64(0);
+        QTest::newRow("a list") << none << QByteArray("[]") << 200 << "1.3.2"
+                                << "" << qint64(0);
+        QTest::newRow("empty body") << none << QByteArray(" ") << 200 << "1.3.2"
+                                    << "" << qint64(0);
+        QTest::newRow("server error") << none << QByteArray() << 500 << "1.3.2"
+                                      << "" << qint64(0);
     }
     void manifestRules()
     {
@@ -228,18 +261,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("resolved"); // "" when refused
-        QTest::newRow("in the folder") << "/downloads/desktop/Quillmor-Setup-1.4.0.exe" << "/downloads/desktop/Quillmor-Setup-1.4.0.exe";
-        QTest::newRow("up and out") << "/downloads/desktop/../other/setup.exe" << "";
-        QTest::newRow("encoded up and out") << "/downloads/desktop/%2e%2e/other/setup.exe" << "";
-        QTest::newRow("half encoded") << "/downloads/desktop/.%2E/other/setup.exe" << "";
-        QTest::newRow("up and back in") << "/downloads/desktop/x/../Quillmor.exe" << "/downloads/desktop/Quillmor.exe";
-        QTest::newRow("single dot") << "/downloads/desktop/./Quillmor.exe" << "/downloads/desktop/Quillmor.exe";
-        QTest::newRow("a name that starts with a dot") << "/downloads/desktop/x/.p/y.exe" << "/downloads/desktop/x/.p/y.exe";
-        QTest::newRow("a name of dots and more") << "/downloads/desktop/..p/%2Ex.exe" << "/downloads/desktop/..p/.x.exe";
-        QTest::newRow("up from the root") << "/../../downloads/desktop/Quillmor.exe" << "/downloads/desktop/Quillmor.exe";
-        QTest::newRow("encoded slash") << "/downloads/desktop/..%2Fother/setup.exe" << "";
-        QTest::newRow("encoded backslash") << "/downloads/desktop/..%5Cother.exe" << "";
-        QTest::newRow("the folder without its slash") << "/downloads/desktop" << "";
+        QTest::newRow("in the folder") << "/downloads/desktop/Quillmor-Setup-1.4.0.exe"
+                                       << "/downloads/desktop/Quillmor-Setup-1.4.0.exe";
+        QTest::newRow("up and out") << "/downloads/desktop/../other/setup.exe"
+                                    << "";
+        QTest::newRow("encoded up and out") << "/downloads/desktop/%2e%2e/other/setup.exe"
+                                            << "";
+        QTest::newRow("half encoded") << "/downloads/desktop/.%2E/other/setup.exe"
+                                      << "";
+        QTest::newRow("up and back in") << "/downloads/desktop/x/../Quillmor.exe"
+                                        << "/downloads/desktop/Quillmor.exe";
+        QTest::newRow("single dot") << "/downloads/desktop/./Quillmor.exe"
+                                    << "/downloads/desktop/Quillmor.exe";
+        QTest::newRow("a name that starts with a dot") << "/downloads/desktop/x/.p/y.exe"
+                                                       << "/downloads/desktop/x/.p/y.exe";
+        QTest::newRow("a name of dots and more") << "/downloads/desktop/..p/%2Ex.exe"
+                                                 << "/downloads/desktop/..p/.x.exe";
+        QTest::newRow("up from the root") << "/../../downloads/desktop/Quillmor.exe"
+                                          << "/downloads/desktop/Quillmor.exe";
+        QTest::newRow("encoded slash") << "/downloads/desktop/..%2Fother/setup.exe"
+                                       << "";
+        QTest::newRow("encoded backslash") << "/downloads/desktop/..%5Cother.exe"
+                                           << "";
+        QTest::newRow("the folder without its slash") << "/downloads/desktop"
+                                                      << "";
     }
     void releaseAddresses()
     {
@@ -334,8 +379,7 @@ private Q_SLOTS:
 
     void versionIsQueryEncoded()
     {
-        QCOMPARE(updater::manifestUrl(QStringLiteral("1.3.2+11 a")),
-                 origin() + kLatest + QStringLiteral("?v=1.3.2%2B11%20a"));
+        QCOMPARE(updater::manifestUrl(QStringLiteral("1.3.2+11 a")), origin() + kLatest + QStringLiteral("?v=1.3.2%2B11%20a"));
     }
 
     void servedManifestOffersTheServedInstaller()
@@ -343,7 +387,8 @@ private Q_SLOTS:
         const DesktopRelease release = offered();
         QCOMPARE(release.version, QStringLiteral("1.4.0"));
         QCOMPARE(release.url, origin() + kInstaller);
-        QCOMPARE(release.notesFor(QStringLiteral("tr")), QStringLiteral("Yeni asistan komutları, daha hızlı site listesi ve hata düzeltmeleri."));
+        QCOMPARE(release.notesFor(QStringLiteral("tr")),
+                 QStringLiteral("Yeni asistan komutları, daha hızlı site listesi ve hata düzeltmeleri."));
     }
 
     void notesFallBackToEnglishThenTurkish_data()
@@ -351,10 +396,14 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("notes");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("own language") << QJsonObject{{"en", "E"}, {"tr", "T"}, {"de", "D"}} << "de" << "D";
-        QTest::newRow("English next") << QJsonObject{{"en", "E"}, {"tr", "T"}} << "de" << "E";
-        QTest::newRow("Turkish last") << QJsonObject{{"tr", "T"}} << "en" << "T";
-        QTest::newRow("none") << QJsonObject{} << "en" << "";
+        QTest::newRow("own language") << QJsonObject{{"en", "E"}, {"tr", "T"}, {"de", "D"}} << "de"
+                                      << "D";
+        QTest::newRow("English next") << QJsonObject{{"en", "E"}, {"tr", "T"}} << "de"
+                                      << "E";
+        QTest::newRow("Turkish last") << QJsonObject{{"tr", "T"}} << "en"
+                                      << "T";
+        QTest::newRow("none") << QJsonObject{} << "en"
+                              << "";
     }
     void notesFallBackToEnglishThenTurkish()
     {
@@ -416,11 +465,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "1.4.0" << "Quillmor-Setup-1.4.0.exe";
-        QTest::newRow("kept signs") << "2.0.0-beta+7_x" << "Quillmor-Setup-2.0.0-beta+7_x.exe";
-        QTest::newRow("path") << "../../bin/sh" << "Quillmor-Setup-.._.._bin_sh.exe";
-        QTest::newRow("backslash and space") << "1.4\\0 a" << "Quillmor-Setup-1.4_0_a.exe";
-        QTest::newRow("non-ASCII") << "1.4.0ü" << "Quillmor-Setup-1.4.0_.exe";
+        QTest::newRow("plain") << "1.4.0"
+                               << "Quillmor-Setup-1.4.0.exe";
+        QTest::newRow("kept signs") << "2.0.0-beta+7_x"
+                                    << "Quillmor-Setup-2.0.0-beta+7_x.exe";
+        QTest::newRow("path") << "../../bin/sh"
+                              << "Quillmor-Setup-.._.._bin_sh.exe";
+        QTest::newRow("backslash and space") << "1.4\\0 a"
+                                             << "Quillmor-Setup-1.4_0_a.exe";
+        QTest::newRow("non-ASCII") << "1.4.0ü"
+                                   << "Quillmor-Setup-1.4.0_.exe";
     }
     void installerFileName()
     {
@@ -496,8 +550,9 @@ private Q_SLOTS:
 
         // Tray first, then close prevention off, then the window.
         const QStringList calls = out.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^(tray|window) ")));
-        QCOMPARE(calls, (QStringList{QStringLiteral("tray destroy"), QStringLiteral("window setPreventClose {\"value\":false}"),
-                                     QStringLiteral("window destroy")}));
+        QCOMPARE(calls,
+                 (QStringList{QStringLiteral("tray destroy"), QStringLiteral("window setPreventClose {\"value\":false}"),
+                              QStringLiteral("window destroy")}));
 
         // The installer ran detached with exactly the four arguments.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(installerLog), 5000);

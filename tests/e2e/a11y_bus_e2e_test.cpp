@@ -29,10 +29,10 @@ QString t(const char *key) { return englishText(QString::fromLatin1(key)); }
 
 bool acts(const QString &role)
 {
-    static const QStringList roles{QStringLiteral("push button"), QStringLiteral("toggle button"), QStringLiteral("check box"),
-                                   QStringLiteral("radio button"), QStringLiteral("link"), QStringLiteral("page tab"),
-                                   QStringLiteral("entry"), QStringLiteral("password text"), QStringLiteral("combo box"),
-                                   QStringLiteral("menu item"), QStringLiteral("spin button"), QStringLiteral("slider")};
+    static const QStringList roles{QStringLiteral("push button"),  QStringLiteral("toggle button"), QStringLiteral("check box"),
+                                   QStringLiteral("radio button"), QStringLiteral("link"),          QStringLiteral("page tab"),
+                                   QStringLiteral("entry"),        QStringLiteral("password text"), QStringLiteral("combo box"),
+                                   QStringLiteral("menu item"),    QStringLiteral("spin button"),   QStringLiteral("slider")};
     return roles.contains(role);
 }
 
@@ -113,8 +113,7 @@ bool holds(const QList<atspi::Node> &nodes, const atspi::Ref &ref)
 bool container(const QString &role)
 {
     static const QStringList roles{QStringLiteral("filler"), QStringLiteral("scroll pane"), QStringLiteral("frame"),
-                                   QStringLiteral("window"), QStringLiteral("viewport"),
-                                   QStringLiteral("redundant object")};
+                                   QStringLiteral("window"), QStringLiteral("viewport"),    QStringLiteral("redundant object")};
     return roles.contains(role);
 }
 
@@ -145,8 +144,9 @@ QStringList pageFacts(const QList<atspi::Node> &nodes, const QString &where, boo
         if (!device)
             faults << where + QStringLiteral(": no device switch");
         else if (device->checked || device->enabled)
-            faults << where + QStringLiteral(": the device switch reads %1 and %2 where nothing can notify")
-                                  .arg(device->checked ? "on" : "off", device->enabled ? "enabled" : "disabled");
+            faults << where
+                    + QStringLiteral(": the device switch reads %1 and %2 where nothing can notify")
+                          .arg(device->checked ? "on" : "off", device->enabled ? "enabled" : "disabled");
     }
     if (where == QLatin1String("/settings") && sidebar)
         for (const char *key : {"more.openPanel", "more.help", "more.support", "more.privacy", "more.terms"})
@@ -156,10 +156,7 @@ QStringList pageFacts(const QList<atspi::Node> &nodes, const QString &where, boo
 }
 
 // A pushed page and back again.
-QList<Step> andBack(const QString &press, const QString &to, const QString &from)
-{
-    return {{press, to}, {t("common.back"), from}};
-}
+QList<Step> andBack(const QString &press, const QString &to, const QString &from) { return {{press, to}, {t("common.back"), from}}; }
 
 // What a site offers: its issues and the fix, every section, a keyword and a content item.
 QList<Step> siteSteps(bool sidebar)
@@ -168,10 +165,10 @@ QList<Step> siteSteps(bool sidebar)
                   {t("fix.cta"), QStringLiteral("/fix/5e1a00000005/mixed_content")},
                   {t("common.back"), kSite + QStringLiteral("/issues/mixed_content")},
                   {t("common.back"), kSite}};
-    const QList<std::pair<const char *, const char *>> sections{
-        {"keywords.title", "/keywords"}, {"traffic.title", "/traffic"},   {"content.title", "/content"},
-        {"backlinks.title", "/backlinks"}, {"competitors.title", "/competitors"}, {"geo.title", "/geo"},
-        {"monitors.title", "/monitors"}, {"local.title", "/local"}};
+    const QList<std::pair<const char *, const char *>> sections{{"keywords.title", "/keywords"},       {"traffic.title", "/traffic"},
+                                                                {"content.title", "/content"},         {"backlinks.title", "/backlinks"},
+                                                                {"competitors.title", "/competitors"}, {"geo.title", "/geo"},
+                                                                {"monitors.title", "/monitors"},       {"local.title", "/local"}};
     for (const auto &[title, path] : sections) {
         const QString at = kSite + QString::fromLatin1(path);
         s << Step{t(title), at};
@@ -249,10 +246,7 @@ QList<Step> signedInSteps(bool sidebar)
 class A11yBusE2ETest : public E2ETest {
     Q_OBJECT
     // The program against the stand-in, in English, on the accessibility bus.
-    QProcessEnvironment programEnvironment() const
-    {
-        return ProgramRun::onTheBus(m_origin);
-    }
+    QProcessEnvironment programEnvironment() const { return ProgramRun::onTheBus(m_origin); }
     static std::optional<atspi::Ref> programOnBus(atspi::Client &bus)
     {
         std::optional<atspi::Ref> app;
@@ -261,10 +255,7 @@ class A11yBusE2ETest : public E2ETest {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(startService());
-    }
+    void initTestCase() { QVERIFY(startService()); }
 
     void cleanupTestCase() { stopService(); }
 
@@ -316,7 +307,8 @@ private Q_SLOTS:
                 const bool pressable = role.isEmpty() ? (n.role == QLatin1String("push button") || n.role == QLatin1String("list item")
                                                          || n.role == QLatin1String("page tab") || n.role == QLatin1String("link"))
                                                       : n.role == role;
-                if (pressable && (n.name == name || n.name.startsWith(name + QStringLiteral(", ")) || n.name.startsWith(name + QLatin1Char(' '))))
+                if (pressable
+                    && (n.name == name || n.name.startsWith(name + QStringLiteral(", ")) || n.name.startsWith(name + QLatin1Char(' '))))
                     return bus.press(n);
             }
             return false;
@@ -428,7 +420,8 @@ private Q_SLOTS:
             const bool onFrame = !page.isEmpty() && page.first().focused;
             std::optional<atspi::Node> first;
             const int stops = tabCycle(where, {}, &first);
-            cycles << (stops < 0 ? QStringLiteral("%1 more than %2").arg(where).arg(-stops) : QStringLiteral("%1 %2").arg(where).arg(stops));
+            cycles << (stops < 0 ? QStringLiteral("%1 more than %2").arg(where).arg(-stops)
+                                 : QStringLiteral("%1 %2").arg(where).arg(stops));
             if (onFrame && first && !holds(page, first->ref))
                 faults << QStringLiteral("%1: the first Tab leaves the page for %2 \"%3\"").arg(where, first->role, first->name);
         };
@@ -440,7 +433,8 @@ private Q_SLOTS:
             for (int i = 0; i < 80 && !(at && at->role == QLatin1String("page tab")); ++i) {
                 at = keyFocus(QStringLiteral("Tab"));
                 if (at && at->role == QLatin1String("page tab list")) {
-                    faults << where + QStringLiteral(": the keyboard is on the tab list \"") + at->name + QStringLiteral("\", not on a tab");
+                    faults << where + QStringLiteral(": the keyboard is on the tab list \"") + at->name
+                            + QStringLiteral("\", not on a tab");
                     return;
                 }
             }
@@ -476,7 +470,8 @@ private Q_SLOTS:
             }
             const auto dialogAt = [&] {
                 nodes = bus.walk(*app);
-                const auto it = std::find_if(nodes.begin(), nodes.end(), [](const atspi::Node &n) { return n.role == QLatin1String("dialog"); });
+                const auto it =
+                    std::find_if(nodes.begin(), nodes.end(), [](const atspi::Node &n) { return n.role == QLatin1String("dialog"); });
                 return it == nodes.end() ? qsizetype(-1) : qsizetype(it - nodes.begin());
             };
             const QString under = walked.value(walked.size() - 1).section(QStringLiteral(" ("), 0, 0);

@@ -29,11 +29,11 @@ namespace {
 
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr int kTimeoutMs = 5000;
-constexpr uint kStateShowing = 25; // ATSPI_STATE_SHOWING
-constexpr uint kStateFocused = 12; // ATSPI_STATE_FOCUSED
-constexpr uint kStateChecked = 4;  // ATSPI_STATE_CHECKED
+constexpr uint kStateShowing = 25;  // ATSPI_STATE_SHOWING
+constexpr uint kStateFocused = 12;  // ATSPI_STATE_FOCUSED
+constexpr uint kStateChecked = 4;   // ATSPI_STATE_CHECKED
 constexpr uint kStateSelected = 23; // ATSPI_STATE_SELECTED
-constexpr uint kStateEnabled = 8;  // ATSPI_STATE_ENABLED
+constexpr uint kStateEnabled = 8;   // ATSPI_STATE_ENABLED
 
 QString busAddress()
 {
@@ -43,8 +43,7 @@ QString busAddress()
     return reply.isValid() ? reply.value() : QString();
 }
 
-QDBusMessage call(const QDBusConnection &bus, const Ref &ref, const QString &iface, const QString &method,
-                  const QVariantList &args = {})
+QDBusMessage call(const QDBusConnection &bus, const Ref &ref, const QString &iface, const QString &method, const QVariantList &args = {})
 {
     QDBusMessage m = QDBusMessage::createMethodCall(ref.service, ref.path.path(), iface, method);
     m.setArguments(args);
@@ -65,8 +64,7 @@ Client::~Client() { QDBusConnection::disconnectFromBus(m_bus.name()); }
 
 QVariant Client::property(const Ref &ref, const QString &iface, const QString &name)
 {
-    const QDBusMessage r = call(m_bus, ref, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                {iface, name});
+    const QDBusMessage r = call(m_bus, ref, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {iface, name});
     if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty())
         return {};
     return r.arguments().first().value<QDBusVariant>().variant();

@@ -7,8 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QList>
-#include <QObject>
 #include <QMetaType>
+#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
-namespace qm::standin { class Server; }
+namespace qm::standin {
+class Server;
+}
 
 // A test class's base: its initTestCase() calls startService(), its cleanupTestCase()
 // stopService().

@@ -1,14 +1,14 @@
 #include "test_main.h"
 #include "program_run.h"
-#include "task_wait.h"
 #include "shown_window.h"
 #include "sign_in_form.h"
+#include "task_wait.h"
 #include "x11_probe.h"
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -222,8 +222,7 @@ private Q_SLOTS:
     {
         QVERIFY(sessionStored());
         m_standin->call("DELETE", QStringLiteral("log"));
-        m_standin->call("POST", QStringLiteral("script"),
-                        QJsonObject{{"method", "GET"}, {"path", "me"}, {"delayMs", 5000}});
+        m_standin->call("POST", QStringLiteral("script"), QJsonObject{{"method", "GET"}, {"path", "me"}, {"delayMs", 5000}});
         const auto sent = [&](const QString &path) {
             QJsonArray out;
             for (const QJsonValue &v : m_standin->call("GET", QStringLiteral("log")).toArray())
@@ -243,15 +242,14 @@ private Q_SLOTS:
                  qPrintable(m_standin->requests().join(QLatin1Char('\n')) + QLatin1Char('\n') + run.log()));
         // Past the moment "me" answered, nothing was fetched again: each page had its data
         // from the first request.
-        QVERIFY(!waitFor([&] { return sent("overview").size() > 1 || sent("sites").size() > 1; },
-                                   int(6000 - sinceMe.elapsed())));
+        QVERIFY(!waitFor([&] { return sent("overview").size() > 1 || sent("sites").size() > 1; }, int(6000 - sinceMe.elapsed())));
         for (const QString &path : {QStringLiteral("overview"), QStringLiteral("sites")}) {
             const QJsonArray entries = sent(path);
             QCOMPARE(entries.size(), 1);
             QCOMPARE(entries[0][QStringLiteral("status")].toInt(), 200);
             QVERIFY(entries[0][QStringLiteral("atMs")].toInt() < meAt + 5000);
-            QVERIFY(entries[0][QStringLiteral("headers")][QStringLiteral("authorization")].toString().startsWith(
-                QStringLiteral("Bearer ")));
+            QVERIFY(
+                entries[0][QStringLiteral("headers")][QStringLiteral("authorization")].toString().startsWith(QStringLiteral("Bearer ")));
         }
         const QStringList all = m_standin->requests();
         QVERIFY(!all.contains(QStringLiteral("POST /api/mobile/v1/auth/refresh")));

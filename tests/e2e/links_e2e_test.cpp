@@ -10,12 +10,12 @@
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
-#include <link_socket.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <link_socket.h>
 #include <list>
 #include <memory>
 #include <sys/stat.h>
@@ -147,7 +147,8 @@ private Q_SLOTS:
                 running.emplace_back(QStringList{QStringLiteral("quillmor://sites")}, environment());
                 ++started;
             }
-            (void)qmtest::spinUntil([&] { return std::any_of(running.begin(), running.end(), [](const ProgramRun &r) { return !r.isRunning(); }); }, 1000);
+            (void)qmtest::spinUntil(
+                [&] { return std::any_of(running.begin(), running.end(), [](const ProgramRun &r) { return !r.isRunning(); }); }, 1000);
         }
         QVERIFY2(running.empty(), "starts with a link were still running");
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));

@@ -86,7 +86,8 @@ private Q_SLOTS:
         QVERIFY2(m_bus.connected(), "no accessibility bus");
         QVERIFY2(qmtest::spinUntil([&] { return (m_app = m_bus.application(QStringLiteral("quillmor"))).has_value(); }, 15000),
                  "the program is not on the accessibility bus");
-        const auto signIn = find([](const atspi::Node &n) { return n.role == QLatin1String("push button") && switcherNamed(n, englishText("auth.signIn")); });
+        const auto signIn = find(
+            [](const atspi::Node &n) { return n.role == QLatin1String("push button") && switcherNamed(n, englishText("auth.signIn")); });
         QVERIFY(signIn);
         QVERIFY(m_bus.press(*signIn));
         QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /login"), 8000), qPrintable(m_run->log()));
@@ -103,7 +104,9 @@ private Q_SLOTS:
         for (int click = 0; click < 9; ++click) {
             // The sidebar's header names the current organisation and opens the switcher.
             const int opened = arrivals(QStringLiteral("/org-switcher"));
-            const auto header = find([&](const atspi::Node &n) { return n.role != QLatin1String("radio button") && switcherNamed(n, current) && !n.actions.isEmpty(); });
+            const auto header = find([&](const atspi::Node &n) {
+                return n.role != QLatin1String("radio button") && switcherNamed(n, current) && !n.actions.isEmpty();
+            });
             QVERIFY2(header, qPrintable(current));
             QVERIFY(m_bus.press(*header));
             QVERIFY2(qmtest::spinUntil([&] { return arrivals(QStringLiteral("/org-switcher")) > opened; }, 10000),
@@ -122,9 +125,10 @@ private Q_SLOTS:
                 QVERIFY2(qmtest::spinUntil([&] { return reloads() > reloadsBefore; }, 15000), qPrintable(m_run->log().right(600)));
             QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
             const QString id = QStringLiteral("orgs/org_many_%1/switch").arg(next.right(3));
-            QVERIFY2(qmtest::spinUntil([&] { return switches().filter(id).size() == (click + 3) / 3; }, 15000),
-                     qPrintable(QStringLiteral("click %1 on %2 sent no switch; switches: %3\n").arg(click + 1).arg(next, switches().join(", ")) +
-                                m_run->log().right(800)));
+            QVERIFY2(
+                qmtest::spinUntil([&] { return switches().filter(id).size() == (click + 3) / 3; }, 15000),
+                qPrintable(QStringLiteral("click %1 on %2 sent no switch; switches: %3\n").arg(click + 1).arg(next, switches().join(", "))
+                           + m_run->log().right(800)));
             current = next;
             reloadsBefore = reloads();
         }

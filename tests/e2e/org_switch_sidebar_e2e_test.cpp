@@ -45,8 +45,8 @@ class OrgSwitchSidebarE2ETest : public E2ETest {
 
     std::optional<atspi::Node> control(const QString &startingWith, int timeoutMs = 10000)
     {
-        return m_bus.waitFor(*m_app, [&](const atspi::Node &n) { return n.name.startsWith(startingWith) && !n.actions.isEmpty(); },
-                             timeoutMs);
+        return m_bus.waitFor(
+            *m_app, [&](const atspi::Node &n) { return n.name.startsWith(startingWith) && !n.actions.isEmpty(); }, timeoutMs);
     }
 
 private Q_SLOTS:

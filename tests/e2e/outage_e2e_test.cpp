@@ -106,11 +106,10 @@ class OutageE2ETest : public E2ETest {
     {
         using qm::standin::Script;
         const QString path = QStringLiteral("auth/refresh");
-        Script s = answer == QLatin1String("drop")    ? Script::dropped(path)
-                   : answer == QLatin1String("stall") ? Script::stalled(path)
-                                                      : Script::answer(path, answer.toInt(),
-                                                                       QJsonObject{{"ok", false}, {"error", "refresh_failed"},
-                                                                                   {"message", "Refresh failed"}});
+        Script s = answer == QLatin1String("drop") ? Script::dropped(path)
+            : answer == QLatin1String("stall")
+            ? Script::stalled(path)
+            : Script::answer(path, answer.toInt(), QJsonObject{{"ok", false}, {"error", "refresh_failed"}, {"message", "Refresh failed"}});
         return s.onMethod(QStringLiteral("POST")).repeat(0);
     }
 

@@ -7,11 +7,11 @@
 // found on the accessibility bus and clicked where the bus says they are.
 #include "test_main.h"
 #include "atspi_client.h"
+#include "e2e_fixture.h"
+#include "english_text.h"
 #include "fake_claude.h"
 #include "fake_notification_daemon.h"
 #include "git_run.h"
-#include "e2e_fixture.h"
-#include "english_text.h"
 #include "program_run.h"
 #include "standin/server.h"
 #include "task_wait.h"
@@ -27,7 +27,6 @@
 #include <QThread>
 
 namespace {
-
 
 QString uiText(const char *key, const QString &param = {}, const QString &value = {})
 {
@@ -70,9 +69,10 @@ class PlatformE2ETest : public E2ETest {
         qmtest::writeFile(dir + QStringLiteral("/index.html"), "<h1>Merhaba</h1>\n");
         qmtest::gitOk(dir, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
         qmtest::gitOk(dir, {QStringLiteral("add"), QStringLiteral("-A")});
-        qmtest::gitOk(dir, {QStringLiteral("-c"), QStringLiteral("user.name=Test"), QStringLiteral("-c"),
-                            QStringLiteral("user.email=t@example.com"), QStringLiteral("commit"), QStringLiteral("-q"),
-                            QStringLiteral("-m"), QStringLiteral("first")});
+        qmtest::gitOk(dir,
+                      {QStringLiteral("-c"), QStringLiteral("user.name=Test"), QStringLiteral("-c"),
+                       QStringLiteral("user.email=t@example.com"), QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
+                       QStringLiteral("first")});
         return dir;
     }
 
@@ -143,7 +143,8 @@ class PlatformE2ETest : public E2ETest {
         return qmtest::spinUntil(
             [&] {
                 const QList<atspi::Node> nodes = m_bus.walk(*m_app);
-                if (std::any_of(nodes.begin(), nodes.end(), [&](const atspi::Node &n) { return n.focused && n.name.compare(name, Qt::CaseInsensitive) == 0; }))
+                if (std::any_of(nodes.begin(), nodes.end(),
+                                [&](const atspi::Node &n) { return n.focused && n.name.compare(name, Qt::CaseInsensitive) == 0; }))
                     return true;
                 pressKey(QStringLiteral("Tab"));
                 return false;
@@ -186,8 +187,7 @@ private Q_SLOTS:
         const QByteArray path = qgetenv("PATH");
         m_claude.install(false);
         qputenv("PATH", path);
-        qmtest::writeFile(m_claude.bin() + QStringLiteral("/xdg-open"),
-                          "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$QM_E2E_OPENED\"\n");
+        qmtest::writeFile(m_claude.bin() + QStringLiteral("/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$QM_E2E_OPENED\"\n");
         QFile::setPermissions(m_claude.bin() + QStringLiteral("/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
         QProcessEnvironment env = ProgramRun::onTheBus(m_origin);
@@ -248,9 +248,10 @@ private Q_SLOTS:
     {
         QVERIFY(pressNamed(uiText("assistant.brand")));
         QVERIFY(arrived(QStringLiteral("/assistant")));
-        m_claude.setStdout({qmtest::jsonLine({{QStringLiteral("type"), QStringLiteral("result")},
-                                              {QStringLiteral("result"), QStringLiteral("[The weekly report](https://example.com/report) is ready.")},
-                                              {QStringLiteral("num_turns"), 1}})});
+        m_claude.setStdout(
+            {qmtest::jsonLine({{QStringLiteral("type"), QStringLiteral("result")},
+                               {QStringLiteral("result"), QStringLiteral("[The weekly report](https://example.com/report) is ready.")},
+                               {QStringLiteral("num_turns"), 1}})});
         QVERIFY(click(composer()));
         typeKeys(QStringLiteral("Is the report ready?"));
         pressKey(QStringLiteral("Return"));
@@ -275,16 +276,18 @@ private Q_SLOTS:
         QVERIFY(qmtest::spinUntil([&] { return m_claude.calls() == 2 && m_claude.alive(2); }, 10000));
         QVERIFY(click(control(QStringLiteral("push button"), uiText("assistant.stop"))));
         QVERIFY(qmtest::spinUntil([&] { return !m_claude.alive(2); }, 5000));
-        const QString said = uiText("assistant.errors.generic", QStringLiteral("message"), QStringLiteral("Claude Code exited (-15) after "));
+        const QString said =
+            uiText("assistant.errors.generic", QStringLiteral("message"), QStringLiteral("Claude Code exited (-15) after "));
         const QString prefix = said.left(said.indexOf(QStringLiteral("after ")) + 6);
         QVERIFY2(find([&](const atspi::Node &n) { return n.text.startsWith(prefix) || n.name.startsWith(prefix); }),
                  qPrintable(m_run->log().right(800)));
         // Kept with the chat: the question and the error after it.
         const auto stored = [] {
-            const QJsonArray m = QJsonDocument::fromJson(storedPref(QStringLiteral("qm.assistant.org_anatolia")).value_or(QString()).toUtf8())
-                                     .object()
-                                     .value(QStringLiteral("messages"))
-                                     .toArray();
+            const QJsonArray m =
+                QJsonDocument::fromJson(storedPref(QStringLiteral("qm.assistant.org_anatolia")).value_or(QString()).toUtf8())
+                    .object()
+                    .value(QStringLiteral("messages"))
+                    .toArray();
             return m;
         };
         QVERIFY(qmtest::spinUntil([&] { return stored().size() == 4; }, 5000));
@@ -310,10 +313,13 @@ private Q_SLOTS:
         // The program knows its toast once the service's answer is back: until then a click
         // is someone else's.
         const auto opened = [&] { return m_run->log().count(QStringLiteral("[router] ")) > routes; };
-        QVERIFY2(qmtest::spinUntil([&] {
-            m_desktop.click(toast.id);
-            return qmtest::spinUntil(opened, 500);
-        }, 10000), qPrintable(m_run->log().right(600)));
+        QVERIFY2(qmtest::spinUntil(
+                     [&] {
+                         m_desktop.click(toast.id);
+                         return qmtest::spinUntil(opened, 500);
+                     },
+                     10000),
+                 qPrintable(m_run->log().right(600)));
     }
 };
 

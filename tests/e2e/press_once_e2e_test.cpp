@@ -19,18 +19,15 @@
 
 namespace {
 
-bool readsAs(const atspi::Node &n, const QString &name)
-{
-    return n.name == name || n.name.startsWith(name + QStringLiteral(", "));
-}
+bool readsAs(const atspi::Node &n, const QString &name) { return n.name == name || n.name.startsWith(name + QStringLiteral(", ")); }
 
 // A double-click where the pointer is now, or Enter twice: `gapMs` apart, well inside the
 // double-click interval (400 ms).
 void pressTwiceAtOnce(bool keys, int gapMs)
 {
     if (keys)
-        xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QString::number(gapMs), QStringLiteral("Return"),
-                 QStringLiteral("Return")});
+        xdotool(
+            {QStringLiteral("key"), QStringLiteral("--delay"), QString::number(gapMs), QStringLiteral("Return"), QStringLiteral("Return")});
     else
         xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
                  QString::number(gapMs), QStringLiteral("1")});
@@ -194,7 +191,8 @@ private Q_SLOTS:
         if (location() != QLatin1String("/assistant"))
             QVERIFY2(go(englishText("assistant.brand"), QStringLiteral("/assistant")), qPrintable(m_run->log().right(800)));
         const auto field = find([](const atspi::Node &n) {
-            return (n.role == QLatin1String("text") || n.role == QLatin1String("entry")) && n.name == englishText("assistant.placeholder") && n.enabled;
+            return (n.role == QLatin1String("text") || n.role == QLatin1String("entry")) && n.name == englishText("assistant.placeholder")
+                && n.enabled;
         });
         QVERIFY(field);
         clickScreen(m_bus.extents(field->ref).center());
@@ -233,12 +231,12 @@ private Q_SLOTS:
             QVERIFY(typeInto(englishText("auth.name"), QStringLiteral("Derya A. ") + QString::number(attempt)));
             const auto save = centreOf(englishText("common.save"));
             QVERIFY2(save, qPrintable([&] {
-                QStringList seen;
-                for (const atspi::Node &n : m_bus.walk(*m_app))
-                    if (n.role == QLatin1String("push button"))
-                        seen << n.name + (n.enabled ? QString() : QStringLiteral(" (disabled)"));
-                return seen.join(QStringLiteral(" | "));
-            }()));
+                         QStringList seen;
+                         for (const atspi::Node &n : m_bus.walk(*m_app))
+                             if (n.role == QLatin1String("push button"))
+                                 seen << n.name + (n.enabled ? QString() : QStringLiteral(" (disabled)"));
+                         return seen.join(QStringLiteral(" | "));
+                     }()));
             pointerTo(*save);
             const int patches = requests(QStringLiteral("me"), QStringLiteral("PATCH"));
             const int back = arrivals(QStringLiteral("/settings"));

@@ -28,7 +28,12 @@ void ProgramRun::collect() { m_log += QString::fromUtf8(m_process.readAll()); }
 
 bool ProgramRun::waitForLog(const QString &text, int timeoutMs)
 {
-    const bool settled = qmtest::spinUntil([&] { collect(); return m_log.contains(text) || !isRunning(); }, timeoutMs);
+    const bool settled = qmtest::spinUntil(
+        [&] {
+            collect();
+            return m_log.contains(text) || !isRunning();
+        },
+        timeoutMs);
     collect();
     return settled && m_log.contains(text);
 }

@@ -20,10 +20,12 @@ namespace {
 // Waits (serving the stand-in meanwhile) until the stored session is another than `before`.
 bool storedSessionChanges(const QString &before)
 {
-    return qmtest::spinUntil([&] {
-        const QString now = storedSession();
-        return !now.isEmpty() && now != before;
-    }, 10000);
+    return qmtest::spinUntil(
+        [&] {
+            const QString now = storedSession();
+            return !now.isEmpty() && now != before;
+        },
+        10000);
 }
 
 const QString kRenewedElsewhere = QStringLiteral("[api] went on with the session renewed by another program");

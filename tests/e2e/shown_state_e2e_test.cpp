@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // The English text of a key, as the program shows it.
 QString en(const QString &key, const QString &param = {}, const QString &value = {}) { return englishText(key, param, value); }
 
@@ -45,8 +44,7 @@ QSet<QString> keyShapes(const QJsonObject &o, const QString &prefix = {})
     return out;
 }
 
-const QString kAtlas = QStringLiteral("5e1a00000005");   // the demo's site with traffic, content and issues
-
+const QString kAtlas = QStringLiteral("5e1a00000005"); // the demo's site with traffic, content and issues
 
 bool named(const atspi::Node &n, const QString &name)
 {
@@ -63,10 +61,7 @@ class ShownStateE2ETest : public E2ETest {
     std::optional<atspi::Ref> m_app;
     QList<atspi::Node> m_nodes;
 
-    QProcessEnvironment environment() const
-    {
-        return ProgramRun::onTheBus(m_origin);
-    }
+    QProcessEnvironment environment() const { return ProgramRun::onTheBus(m_origin); }
 
     // "METHOD path status" of what the stand-in was asked since the last reset.
     QStringList served()
@@ -193,10 +188,7 @@ class ShownStateE2ETest : public E2ETest {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(startService());
-    }
+    void initTestCase() { QVERIFY(startService()); }
 
     void cleanupTestCase() { stopService(); }
 
@@ -211,8 +203,7 @@ private Q_SLOTS:
         // In this order on purpose: the site list is reached straight from a site's content
         // list, after a period and a stage were picked and their loads were left behind.
         QTest::newRow("traffic period") << QStringList{QStringLiteral("Atlas Lojistik"), site, en("traffic.title"), site + "/traffic"}
-                                        << en("traffic.d7")
-                                        << "GET /api/mobile/v1/sites/" + kAtlas + "/traffic?days=7 200";
+                                        << en("traffic.d7") << "GET /api/mobile/v1/sites/" + kAtlas + "/traffic?days=7 200";
         QTest::newRow("content stage") << QStringList{en("content.title"), site + "/content"} << en("content.filter.published") << "";
         QTest::newRow("site sort") << QStringList{en("desktop.nav.allSites"), QStringLiteral("/sites")} << en("sites.sortName") << "";
     }
@@ -230,7 +221,13 @@ private Q_SLOTS:
         clickOn(*tab);
         // The clicked segment is the one selected, and the only one of its row.
         std::optional<atspi::Node> shown;
-        QVERIFY2(qmtest::spinUntil([&] { return (shown = find([&](const atspi::Node &n) { return n.role == QLatin1String("page tab") && named(n, segment); }, 1000)) && shown->selected; }, 5000),
+        QVERIFY2(qmtest::spinUntil(
+                     [&] {
+                         return (shown = find(
+                                     [&](const atspi::Node &n) { return n.role == QLatin1String("page tab") && named(n, segment); }, 1000))
+                             && shown->selected;
+                     },
+                     5000),
                  qPrintable(segment + QStringLiteral(" is not selected after the click")));
         int selected = 0;
         for (const atspi::Node &n : walk())
@@ -247,22 +244,25 @@ private Q_SLOTS:
     {
         demoProgram();
         onService([&] {
-            m_standin->script(qm::standin::Script::answer(
-                                  QStringLiteral("sites/") + kAtlas + QStringLiteral("/outreach"), 200,
-                                  QJsonObject{{"ok", true},
-                                              {"data", QJsonArray{QJsonObject{{"id", "or_1"}, {"domain", "lojistikhaber.example"},
-                                                                              {"status", "contacted"}, {"contactEmail", "editor@lojistikhaber.example"}}}}})
-                                  .onMethod("GET")
-                                  .repeat(0));
+            m_standin->script(
+                qm::standin::Script::answer(QStringLiteral("sites/") + kAtlas + QStringLiteral("/outreach"), 200,
+                                            QJsonObject{{"ok", true},
+                                                        {"data",
+                                                         QJsonArray{QJsonObject{{"id", "or_1"},
+                                                                                {"domain", "lojistikhaber.example"},
+                                                                                {"status", "contacted"},
+                                                                                {"contactEmail", "editor@lojistikhaber.example"}}}}})
+                    .onMethod("GET")
+                    .repeat(0));
             m_standin->script(qm::standin::Script::answer(QStringLiteral("sites/") + kAtlas + QStringLiteral("/outreach/or_1"), 200,
                                                           QJsonObject{{"ok", true}, {"data", QJsonObject()}})
                                   .onMethod("PATCH"));
-            m_standin->script(qm::standin::Script::answer(
-                                  QStringLiteral("sites/") + kAtlas + QStringLiteral("/backlinks"), 200,
-                                  QJsonObject{{"ok", true},
-                                              {"data", QJsonObject{{"dataSource", QJsonObject{{"ok", false}, {"connected", true}}}}}})
-                                  .onMethod("GET")
-                                  .repeat(0));
+            m_standin->script(
+                qm::standin::Script::answer(
+                    QStringLiteral("sites/") + kAtlas + QStringLiteral("/backlinks"), 200,
+                    QJsonObject{{"ok", true}, {"data", QJsonObject{{"dataSource", QJsonObject{{"ok", false}, {"connected", true}}}}}})
+                    .onMethod("GET")
+                    .repeat(0));
         });
         go(QStringLiteral("Atlas Lojistik"), QStringLiteral("/sites/") + kAtlas);
         go(en("backlinks.title"), QStringLiteral("/sites/") + kAtlas + QStringLiteral("/backlinks"));
@@ -277,21 +277,24 @@ private Q_SLOTS:
         QVERIFY(badge);
         clickOn(*badge);
         QVERIFY(find([](const atspi::Node &n) { return n.role == QLatin1String("dialog"); }));
-        const auto won = find([](const atspi::Node &n) { return n.role == QLatin1String("list item") && n.name.startsWith(en("backlinks.status.won")); });
+        const auto won = find(
+            [](const atspi::Node &n) { return n.role == QLatin1String("list item") && n.name.startsWith(en("backlinks.status.won")); });
         QVERIFY2(won, "the status sheet's entries are not on the bus");
         // The sheet is drawn in the page's dark theme, not as a white pop-up.
         const QRect entry = m_bus.extents(won->ref);
         X11Probe x;
         QVERIFY2((x.pixel(QPoint(entry.right() - 6, entry.center().y())) & 0xF0F0F0) != 0xF0F0F0, "a light pop-up over the dark page");
         clickOn(*won);
-        QVERIFY2(qmtest::spinUntil([&] { return !served().filter(QRegularExpression(QStringLiteral("^PATCH .*/outreach/.* 200$"))).isEmpty(); }, 8000),
+        QVERIFY2(qmtest::spinUntil(
+                     [&] { return !served().filter(QRegularExpression(QStringLiteral("^PATCH .*/outreach/.* 200$"))).isEmpty(); }, 8000),
                  qPrintable(served().join(QLatin1Char('\n'))));
         onService([&] {
             for (const auto &r : m_standin->log())
                 if (r.method == QLatin1String("PATCH"))
                     QCOMPARE(r.json(), (QJsonObject{{"status", "won"}}));
         });
-        QVERIFY(qmtest::spinUntil([&] { return !find([](const atspi::Node &n) { return n.role == QLatin1String("dialog"); }, 500); }, 5000));
+        QVERIFY(
+            qmtest::spinUntil([&] { return !find([](const atspi::Node &n) { return n.role == QLatin1String("dialog"); }, 500); }, 5000));
     }
 
     // A plan without the assistant: the service's 402 "plan_required" is told as such, not
@@ -321,16 +324,20 @@ private Q_SLOTS:
             m_standin->reset();
             const auto tokens = m_standin->signInDirectly(QStringLiteral("demo@quillmor.example"));
             const QJsonObject user{{"id", "u_demo"}, {"email", "demo@quillmor.example"}, {"name", "Derya Aksoy"}, {"emailVerified", true}};
-            m_standin->script(qm::standin::Script::answer(
-                QStringLiteral("auth/login"), 200,
-                QJsonObject{{"ok", true},
-                            {"data", QJsonObject{{"accessToken", tokens.accessToken}, {"refreshToken", tokens.refreshToken},
-                                                 {"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}}));
-            m_standin->script(qm::standin::Script::answer(
-                                  QStringLiteral("me"), 200,
-                                  QJsonObject{{"ok", true}, {"data", QJsonObject{{"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}})
-                                  .onMethod("GET")
-                                  .repeat(0));
+            m_standin->script(qm::standin::Script::answer(QStringLiteral("auth/login"), 200,
+                                                          QJsonObject{{"ok", true},
+                                                                      {"data",
+                                                                       QJsonObject{{"accessToken", tokens.accessToken},
+                                                                                   {"refreshToken", tokens.refreshToken},
+                                                                                   {"user", user},
+                                                                                   {"org", QJsonValue::Null},
+                                                                                   {"orgs", QJsonArray()}}}}));
+            m_standin->script(
+                qm::standin::Script::answer(
+                    QStringLiteral("me"), 200,
+                    QJsonObject{{"ok", true}, {"data", QJsonObject{{"user", user}, {"org", QJsonValue::Null}, {"orgs", QJsonArray()}}}})
+                    .onMethod("GET")
+                    .repeat(0));
         });
         start();
         signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
@@ -386,9 +393,12 @@ private Q_SLOTS:
             m_standin->script(qm::standin::Script::answer(
                 QStringLiteral("auth/login"), 200,
                 QJsonObject{{"ok", true},
-                            {"data", QJsonObject{{"accessToken", tokens.accessToken}, {"refreshToken", tokens.refreshToken},
-                                                 {"user", user}, {"org", QJsonObject{{"id", tokens.orgId}, {"name", "Anadolu Dijital Ajans"}, {"role", "owner"}}},
-                                                 {"orgs", QJsonArray()}}}}));
+                            {"data",
+                             QJsonObject{{"accessToken", tokens.accessToken},
+                                         {"refreshToken", tokens.refreshToken},
+                                         {"user", user},
+                                         {"org", QJsonObject{{"id", tokens.orgId}, {"name", "Anadolu Dijital Ajans"}, {"role", "owner"}}},
+                                         {"orgs", QJsonArray()}}}}));
         });
         start();
         signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"));
@@ -444,7 +454,12 @@ private Q_SLOTS:
         const QPoint off = shown.center() - content.center();
         QVERIFY2(std::abs(off.y()) <= 8 && std::abs(off.x()) <= 8,
                  qPrintable(QStringLiteral("card and button %1,%2 %3×%4 are %5,%6 px off the content's centre")
-                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()).arg(off.x()).arg(off.y())));
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(off.x())
+                                .arg(off.y())));
         QVERIFY(card.bottom() < button.top());
         QVERIFY(served().filter(QStringLiteral("verify-email")).isEmpty()); // nothing is sent
         QVERIFY(asked(QStringLiteral("GET /api/mobile/v1/me 200")));

@@ -6,8 +6,8 @@ bool signInThroughTheForm(ProgramRun &run, ShownWindow &window)
 {
     // The route comes before the page is on screen (the config gate shows it after): a click
     // on the route alone may land on what stood there before.
-    if (!run.waitForLog(QStringLiteral("[router] /welcome"), 15000) ||
-        !run.waitForLog(QStringLiteral("[welcome] first frame on screen"), 15000)) {
+    if (!run.waitForLog(QStringLiteral("[router] /welcome"), 15000)
+        || !run.waitForLog(QStringLiteral("[welcome] first frame on screen"), 15000)) {
         qWarning().noquote() << run.log();
         return false;
     }

@@ -8,12 +8,14 @@
 #include <thread>
 
 class QEventLoop;
-namespace qm::standin { class Server; }
+namespace qm::standin {
+class Server;
+}
 
 class StandinThread {
 public:
-    StandinThread();   // listening on a free loopback port once constructed
-    ~StandinThread();  // the server goes on its own thread, then the thread is joined
+    StandinThread();  // listening on a free loopback port once constructed
+    ~StandinThread(); // the server goes on its own thread, then the thread is joined
     // Runs `f` on the stand-in's thread and waits for it (scripts, the request log).
     void run(const std::function<void()> &f);
     qm::standin::Server *server() const { return m_server.get(); }

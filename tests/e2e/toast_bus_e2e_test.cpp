@@ -17,17 +17,13 @@ namespace {
 
 QString toastTestText(const char *key) { return englishText(QString::fromLatin1(key)); }
 
-
 } // namespace
 
 class ToastBusE2eTest : public E2ETest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(startService());
-    }
+    void initTestCase() { QVERIFY(startService()); }
 
     void cleanupTestCase() { stopService(); }
 
@@ -105,8 +101,7 @@ private Q_SLOTS:
         const auto collectShown = [&] {
             shown.clear();
             for (const atspi::Event &e : bus.events())
-                if (e.state == QLatin1String("showing") && e.on
-                    && (e.ref.path == alerts[0].ref.path || e.ref.path == alerts[1].ref.path))
+                if (e.state == QLatin1String("showing") && e.on && (e.ref.path == alerts[0].ref.path || e.ref.path == alerts[1].ref.path))
                     shown << e.ref.path.path();
             return shown.size() >= 2;
         };

@@ -30,10 +30,12 @@ class TrayE2ETest : public QObject {
     std::optional<xcb_window_t> shownWindow(ProgramRun &run)
     {
         std::optional<xcb_window_t> window;
-        const bool settled = qmtest::spinUntil([&] {
-            window = x.findWindow(QStringLiteral("Quillmor"));
-            return (window && x.isMapped(*window)) || !run.isRunning();
-        }, 20000);
+        const bool settled = qmtest::spinUntil(
+            [&] {
+                window = x.findWindow(QStringLiteral("Quillmor"));
+                return (window && x.isMapped(*window)) || !run.isRunning();
+            },
+            20000);
         return settled && window && x.isMapped(*window) ? window : std::nullopt;
     }
 
@@ -41,10 +43,10 @@ class TrayE2ETest : public QObject {
     {
         trayHost = std::make_unique<QProcess>();
         trayHost->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        trayHost->start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                                   QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                                                   QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"),
-                                                   QStringLiteral("24"), QStringLiteral("--transparent"), QStringLiteral("false")});
+        trayHost->start(QStringLiteral("trayer"),
+                        {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                         QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
+                         QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--transparent"), QStringLiteral("false")});
         QVERIFY2(trayHost->waitForStarted(5000), "trayer is missing (scripts/setup installs it)");
         QVERIFY(qmtest::spinUntil([&] { return x.findWindow(QStringLiteral("panel")).has_value(); }, 5000));
         QVERIFY(x.findWindow(QStringLiteral("panel")).has_value());
@@ -88,8 +90,8 @@ private Q_SLOTS:
         QVERIFY(run.isRunning());
 
         // A left click on the icon shows the window again.
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()),
-                         QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()), QStringLiteral("click"),
+                         QStringLiteral("1")}));
         QVERIFY(qmtest::spinUntil([&] { return x.isMapped(*window); }, 5000));
         QVERIFY2(x.isMapped(*window), qPrintable(run.log()));
 
@@ -97,10 +99,11 @@ private Q_SLOTS:
         x.requestClose(*window);
         QVERIFY(qmtest::spinUntil([&] { return !x.isMapped(*window); }, 5000));
         QVERIFY(!x.isMapped(*window));
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()),
-                         QStringLiteral("click"), QStringLiteral("3")}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()), QStringLiteral("click"),
+                         QStringLiteral("3")}));
         std::optional<QRect> menu;
-        QVERIFY2(qmtest::spinUntil([&] { return (menu = x.popupMenu(QStringLiteral("Quillmor"))).has_value(); }, 5000), qPrintable(run.log()));
+        QVERIFY2(qmtest::spinUntil([&] { return (menu = x.popupMenu(QStringLiteral("Quillmor"))).has_value(); }, 5000),
+                 qPrintable(run.log()));
         // A click, not keys: the pointer reaches the shown menu whether or not it has the keyboard yet.
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(menu->center().x()), QString::number(menu->bottom() - 8),
                          QStringLiteral("click"), QStringLiteral("1")}));
@@ -136,7 +139,8 @@ private Q_SLOTS:
         QVERIFY2(qmtest::spinUntil([&] { return x.isMapped(*window) && x.hasInputFocus(*window); }, 10000),
                  qPrintable(QStringLiteral("mapped %1, focused %2\n").arg(x.isMapped(*window)).arg(x.hasInputFocus(*window))
                             + run.log().mid(from)));
-        QVERIFY2(qmtest::spinUntil([&] { return run.log().indexOf(QStringLiteral("\n[router] /sites\n"), qMax<qsizetype>(0, from - 1)) >= 0; }, 10000),
+        QVERIFY2(qmtest::spinUntil(
+                     [&] { return run.log().indexOf(QStringLiteral("\n[router] /sites\n"), qMax<qsizetype>(0, from - 1)) >= 0; }, 10000),
                  qPrintable(run.log().mid(from)));
     }
 

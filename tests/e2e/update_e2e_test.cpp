@@ -2,9 +2,9 @@
 // downloads and checks the installer, starts it with the four arguments and ends with 0.
 #include "test_main.h"
 #include "program_run.h"
+#include "shown_window.h"
 #include "standin/server.h"
 #include "task_wait.h"
-#include "shown_window.h"
 #include "x11_probe.h"
 #include <QDir>
 #include <QFile>
@@ -25,8 +25,8 @@ class UpdateE2ETest : public QObject {
     {
         const QString dir = qEnvironmentVariable("QM_E2E_SHOTS");
         if (!dir.isEmpty() && QDir().mkpath(dir))
-            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                         QDir(dir).filePath(name + QStringLiteral(".png"))});
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"), QDir(dir).filePath(name + QStringLiteral(".png"))});
     }
     // Whether that place of the window shows the colour (0xRRGGBB) within a while.
     bool shows(QPoint at, quint32 color)

@@ -3,8 +3,8 @@
 #include "task_wait.h"
 #include "x11_probe.h"
 #include <QDir>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,8 +18,8 @@ private Q_SLOTS:
         QVERIFY2(x.connected(), "no X display");
         // A tray host: without one, a close request rightly ends the program instead.
         QProcess trayHost;
-        trayHost.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
-                                                  QStringLiteral("--transparent"), QStringLiteral("false")});
+        trayHost.start(QStringLiteral("trayer"),
+                       {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--transparent"), QStringLiteral("false")});
         QVERIFY2(trayHost.waitForStarted(5000), "trayer is missing (scripts/setup installs it)");
         QVERIFY2(qmtest::spinUntil([&] { return x.findWindow(QStringLiteral("panel")).has_value(); }, 5000), "trayer shows no panel");
         ProgramRun run;

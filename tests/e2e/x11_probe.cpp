@@ -45,12 +45,11 @@ xcb_atom_t X11Probe::atom(const char *name)
 QString X11Probe::title(xcb_window_t window)
 {
     for (xcb_atom_t property : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
-        auto *reply = xcb_get_property_reply(
-            m_conn, xcb_get_property(m_conn, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        auto *reply =
+            xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
         QString text;
         if (reply && xcb_get_property_value_length(reply) > 0)
-            text = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
-                                     xcb_get_property_value_length(reply));
+            text = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
         std::free(reply);
         if (!text.isEmpty())
             return text;
@@ -90,10 +89,9 @@ std::optional<xcb_window_t> X11Probe::windowOf(qint64 pid)
     int foundArea = -1;
     const xcb_window_t *children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        auto *reply = xcb_get_property_reply(
-            m_conn, xcb_get_property(m_conn, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        auto *reply = xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
         const bool his = reply && xcb_get_property_value_length(reply) == 4
-                         && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == uint32_t(pid);
+            && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == uint32_t(pid);
         std::free(reply);
         const QRect g = his ? geometry(children[i]) : QRect();
         if (his && g.width() * g.height() > foundArea) {
@@ -177,8 +175,8 @@ std::optional<QSize> X11Probe::minimumSize(xcb_window_t window)
 QList<QSize> X11Probe::iconSizes(xcb_window_t window)
 {
     // CARDINAL[]: width, height, then width * height pixels, for each image.
-    auto *reply = xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1u << 24), nullptr);
+    auto *reply =
+        xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1u << 24), nullptr);
     QList<QSize> sizes;
     if (reply) {
         const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
@@ -271,8 +269,8 @@ quint32 X11Probe::pixel(QPoint at)
 std::optional<QString> X11Probe::clipboardText()
 {
     const xcb_window_t asker = xcb_generate_id(m_conn);
-    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, asker, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, asker, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                      nullptr);
     const xcb_atom_t into = atom("QM_PROBE_CLIPBOARD");
     xcb_convert_selection(m_conn, asker, atom("CLIPBOARD"), atom("UTF8_STRING"), into, XCB_CURRENT_TIME);
     xcb_flush(m_conn);
@@ -294,8 +292,8 @@ std::optional<QString> X11Probe::clipboardText()
                 auto *reply = xcb_get_property_reply(
                     m_conn, xcb_get_property(m_conn, 1, asker, into, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr);
                 if (reply)
-                    text = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
-                                             xcb_get_property_value_length(reply));
+                    text =
+                        QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
                 std::free(reply);
             }
         }

@@ -4,7 +4,6 @@
 // lines, a tools run, the long diff, the dirty-tree refusal, which run a stop ends, and
 // pictures of the page (QM_FIX_SHOTS_DIR).
 #include "test_main.h"
-#include "git_run.h"
 #include "core/api/calls_site.h"
 #include "core/prefs.h"
 #include "desktop/cli_bridge.h"
@@ -14,23 +13,24 @@
 #include "features/fix/fix_text.h"
 #include "features/fix/push_box.h"
 #include "features/shared/local_folder.h"
+#include "git_run.h"
 #include "screen_fixture.h"
-#include "ui/markdown/markdown_text.h"
 #include "ui/layout/app_screen.h"
+#include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_button.h"
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTextBlock>
-#include <QSet>
-#include <QJsonArray>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextBlock>
 
 using qm::FixScreen;
 using Phase = qm::FixScreen::Phase;
@@ -83,8 +83,9 @@ QJsonObject issueReply()
             u.insert("detail", QStringLiteral("img %1").arg(i));
         urls.append(u);
     }
-    const QJsonObject issue{{"code", kCode}, {"title", kTitle}, {"hint", "Screen readers get no text."},
-                            {"severity", "warning"}, {"count", 57}, {"urls", urls}, {"ignored", QJsonArray()}};
+    const QJsonObject issue{{"code", kCode},          {"title", kTitle}, {"hint", "Screen readers get no text."},
+                            {"severity", "warning"},  {"count", 57},     {"urls", urls},
+                            {"ignored", QJsonArray()}};
     return {{"ok", true}, {"data", issue}};
 }
 
@@ -130,9 +131,8 @@ class FixScreenTest : public QObject {
     FixScreen *open(QSize size = {1360, 860})
     {
         auto *screen = fx.show(new FixScreen(kSite, kCode), size);
-        const bool ready = until([&] {
-            return screen->agentAvailable() && loaded() && (!screen->folder() || screen->gitState()) && siteLoaded();
-        });
+        const bool ready =
+            until([&] { return screen->agentAvailable() && loaded() && (!screen->folder() || screen->gitState()) && siteLoaded(); });
         if (!ready)
             qWarning("the page did not settle");
         return screen;
@@ -165,8 +165,9 @@ private Q_SLOTS:
         QVERIFY(QFile::link(gitProgram(), gitLink()));
         // Git with an identity of its own and no system settings; the build tree's
         // checkout must not be found above the temporary folder.
-        qmtest::writeFile(tmp.filePath("gitconfig"), "[user]\n\tname = Test User\n\temail = test@example.com\n"
-                                         "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n");
+        qmtest::writeFile(tmp.filePath("gitconfig"),
+                          "[user]\n\tname = Test User\n\temail = test@example.com\n"
+                          "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n");
         qputenv("GIT_CONFIG_GLOBAL", tmp.filePath("gitconfig").toLocal8Bit());
         qputenv("GIT_CONFIG_NOSYSTEM", "1");
         qputenv("GIT_CEILING_DIRECTORIES", tmp.path().toLocal8Bit());
@@ -227,8 +228,9 @@ private Q_SLOTS:
         const QStringList args = claude.args(1);
         const qsizetype allowed = args.indexOf("--allowedTools");
         QVERIFY(allowed > 0);
-        QCOMPARE(args.mid(allowed, 6), (QStringList{"--allowedTools", "Read,Edit,Write,Glob,Grep,mcp__quillmor", "--tools",
-                                                    "Read,Edit,Write,Glob,Grep", "--permission-mode", "acceptEdits"}));
+        QCOMPARE(args.mid(allowed, 6),
+                 (QStringList{"--allowedTools", "Read,Edit,Write,Glob,Grep,mcp__quillmor", "--tools", "Read,Edit,Write,Glob,Grep",
+                              "--permission-mode", "acceptEdits"}));
         // The prompt follows the system prompt and a blank line.
         const QString input = claude.input(1);
         const QStringList prompt = input.mid(input.indexOf("\n\n") + 2).split('\n');
@@ -280,7 +282,8 @@ private Q_SLOTS:
         QVERIFY(until([&] { return screen->phase() == Phase::done; }));
         QCOMPARE(qmtest::nextToast(), QStringLiteral("The fix was committed and pushed. A new crawl was requested."));
         const QString bare = folder + ".remote.git";
-        QCOMPARE(qmtest::git(bare, {"log", "-1", "--format=%s", "main"}, gitProgram()).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
+        QCOMPARE(qmtest::git(bare, {"log", "-1", "--format=%s", "main"}, gitProgram()).out,
+                 QStringLiteral("SEO: Images without alt text (Quillmor)"));
         QCOMPARE(qmtest::git(folder, {"rev-parse", "--abbrev-ref", "main@{upstream}"}, gitProgram()).out, QStringLiteral("origin/main"));
         QCOMPARE(qmtest::git(folder, {"status", "--porcelain"}, gitProgram()).out, QString());
         QVERIFY(until([&] { return fx.service.requests(kCrawl, "POST").size() == 1; }));
@@ -332,7 +335,8 @@ private Q_SLOTS:
         screen->applyButton()->accessiblePress();
         QVERIFY(until([&] { return screen->phase() == Phase::done; }));
         QCOMPARE(qmtest::nextToast(), QStringLiteral("The fix was committed."));
-        QCOMPARE(qmtest::git(folder, {"log", "-1", "--format=%s"}, gitProgram()).out, QStringLiteral("SEO: Images without alt text (Quillmor)"));
+        QCOMPARE(qmtest::git(folder, {"log", "-1", "--format=%s"}, gitProgram()).out,
+                 QStringLiteral("SEO: Images without alt text (Quillmor)"));
         QCOMPARE(qmtest::git(folder, {"show", "--name-only", "--format="}, gitProgram()).out, QStringLiteral("index.html\nnew.html"));
         QVERIFY(fx.service.requests(kCrawl, "POST").isEmpty());
     }
@@ -363,11 +367,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("codeEnabled");
-        QTest::newRow("missing folder") << "missing" << "The folder no longer exists" << false;
-        QTest::newRow("plain folder") << "plain" << "This folder is not a git working tree" << false;
-        QTest::newRow("no git on PATH") << "noGit" << "Git is not installed on this computer" << false;
-        QTest::newRow("detached head") << "detached" << "Ready · branch HEAD" << true;
-        QTest::newRow("untracked file only") << "untracked" << "Uncommitted changes · branch main" << false;
+        QTest::newRow("missing folder") << "missing"
+                                        << "The folder no longer exists" << false;
+        QTest::newRow("plain folder") << "plain"
+                                      << "This folder is not a git working tree" << false;
+        QTest::newRow("no git on PATH") << "noGit"
+                                        << "Git is not installed on this computer" << false;
+        QTest::newRow("detached head") << "detached"
+                                       << "Ready · branch HEAD" << true;
+        QTest::newRow("untracked file only") << "untracked"
+                                             << "Uncommitted changes · branch main" << false;
     }
 
     void gitLines()
@@ -515,7 +524,10 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         qm::FileDiff file{"page.html", {"@@ -1,600 +1,600 @@"}};
         for (int i = 1; i < 20000; ++i)
-            file.lines << (i % 3 == 1 ? QStringLiteral("+new %1") : i % 3 == 2 ? QStringLiteral("-old %1") : QStringLiteral(" same %1")).arg(i);
+            file.lines << (i % 3 == 1       ? QStringLiteral("+new %1")
+                               : i % 3 == 2 ? QStringLiteral("-old %1")
+                                            : QStringLiteral(" same %1"))
+                              .arg(i);
         auto *card = new qm::fix::DiffCard(file);
         std::unique_ptr<QWidget> holder(new QWidget);
         auto *layout = new QVBoxLayout(holder.get());
@@ -528,7 +540,9 @@ private Q_SLOTS:
         const QImage shot = edit->viewport()->grab().toImage();
         const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
         // The colour at the right end of a row, where no text stands.
-        const auto at = [&](int r) { return shot.pixelColor(shot.width() - 3, edit->document()->documentMargin() + r * lineHeight + lineHeight / 2); };
+        const auto at = [&](int r) {
+            return shot.pixelColor(shot.width() - 3, edit->document()->documentMargin() + r * lineHeight + lineHeight / 2);
+        };
         const QColor context = at(row - row % 3);
         const QColor shown = at(row);
         if (kind == QLatin1String("added"))
@@ -546,10 +560,11 @@ private Q_SLOTS:
     {
         QString text = QStringLiteral("diff --git a/page.html b/page.html\n--- a/page.html\n+++ b/page.html\n");
         for (int i = 0; i < 20000; ++i)
-            text += (i % 40 == 0 ? QStringLiteral("@@ -%1,40 +%1,40 @@\n")
-                     : i % 3 == 1 ? QStringLiteral("+new %1\n")
-                     : i % 3 == 2 ? QStringLiteral("-old %1\n")
-                                  : QStringLiteral(" same %1\n")).arg(i);
+            text += (i % 40 == 0      ? QStringLiteral("@@ -%1,40 +%1,40 @@\n")
+                         : i % 3 == 1 ? QStringLiteral("+new %1\n")
+                         : i % 3 == 2 ? QStringLiteral("-old %1\n")
+                                      : QStringLiteral(" same %1\n"))
+                        .arg(i);
         const QList<qm::FileDiff> files = qm::project_fix::parseDiff(text, qm::fix::DiffCard::kMaxLines);
         QCOMPARE(files.size(), 1);
         QCOMPARE(files[0].lineCount(), 20000);
@@ -721,8 +736,8 @@ private Q_SLOTS:
         shoot(screen, "setup", 980);
 
         claude.setEdit("printf '<img src=\"a.png\" alt=\"A\">\\n' > index.html\nprintf 'new page\\n' > new.html\n");
-        claude.setStdout({toolLine("Read", folder + "/index.html"), toolLine("Edit", folder + "/index.html"),
-                          toolLine("Write", folder + "/new.html")});
+        claude.setStdout(
+            {toolLine("Read", folder + "/index.html"), toolLine("Edit", folder + "/index.html"), toolLine("Write", folder + "/new.html")});
         claude.setHang(true);
         screen->startCodeButton()->accessiblePress();
         QVERIFY(until([&] { return screen->steps().size() == 3; }));

@@ -1,10 +1,10 @@
 // The update manifests and the installer's file name, and the order-keeping JSON of the AI
 // tools' files (in memory, and as a file the program edits).
-#include "fuzz_targets.h"
 #include "core/app_version.h"
 #include "core/ordered_json.h"
 #include "desktop/ai_connect.h"
 #include "desktop/updater.h"
+#include "fuzz_targets.h"
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,8 @@ namespace {
 
 void requireInDownloads(const QString &url, const char *what)
 {
-    require(url.startsWith(qm::updater::downloadsBase()), "update_manifest", QStringLiteral("%1 outside the folder: %2").arg(QLatin1String(what), url));
+    require(url.startsWith(qm::updater::downloadsBase()), "update_manifest",
+            QStringLiteral("%1 outside the folder: %2").arg(QLatin1String(what), url));
     const QUrl parsed(url);
     // Segment by segment (not QUrl::NormalizePathSegments: Qt 6.4 also drops ".p").
     for (const QString &segment : parsed.path(QUrl::FullyEncoded).split(QLatin1Char('/'))) {
@@ -99,7 +100,8 @@ void updateManifest(QByteArrayView data)
     for (const QString &running : {QStringLiteral("0"), qm::main::appVersion()}) {
         if (const auto release = qm::updater::releaseFromManifest(body, running)) {
             requireInDownloads(release->url, "a release");
-            require(release->sha256.size() == 64, "update_manifest", QStringLiteral("a digest of %1 characters").arg(release->sha256.size()));
+            require(release->sha256.size() == 64, "update_manifest",
+                    QStringLiteral("a digest of %1 characters").arg(release->sha256.size()));
             require(qm::updater::compareVersions(release->version, running) > 0, "update_manifest",
                     QStringLiteral("%1 offered to %2").arg(release->version, running));
             require(release->size >= 0, "update_manifest", QStringLiteral("a negative size"));
@@ -193,10 +195,13 @@ void aiConfig(QByteArrayView data)
     const auto value = qm::OrderedJson::parse(bytes);
     const bool blank = bytes.trimmed().isEmpty();
     if (!blank && (!value || !value->isObject())) {
-        require(QCoro::waitFor(change(false, tool.id)) == QLatin1String("badJson"), "ai_config", QStringLiteral("removal took no JSON map"));
+        require(QCoro::waitFor(change(false, tool.id)) == QLatin1String("badJson"), "ai_config",
+                QStringLiteral("removal took no JSON map"));
         if (tool.id != qm::AiClientId::claudeDesktop)
-            require(QCoro::waitFor(change(true, tool.id)) == QLatin1String("badJson"), "ai_config", QStringLiteral("connect took no JSON map"));
-        require(readAll(tool.path) == bytes && !QFileInfo::exists(backup), "ai_config", QStringLiteral("a file that is no JSON map was changed"));
+            require(QCoro::waitFor(change(true, tool.id)) == QLatin1String("badJson"), "ai_config",
+                    QStringLiteral("connect took no JSON map"));
+        require(readAll(tool.path) == bytes && !QFileInfo::exists(backup), "ai_config",
+                QStringLiteral("a file that is no JSON map was changed"));
         return;
     }
     const qm::OrderedJson before = value ? *value : qm::OrderedJson::object();

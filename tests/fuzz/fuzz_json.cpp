@@ -1,11 +1,11 @@
 // The service's JSON (the tolerant readers and every view), the assistant's NDJSON
 // stream and the agent's stream-json lines.
-#include "fuzz_targets.h"
-#include "view_calls.h"
 #include "core/api/models.h"
 #include "core/api/models_shared.h"
 #include "core/api/ndjson_reader.h"
 #include "desktop/cli_bridge.h"
+#include "fuzz_targets.h"
+#include "view_calls.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 

@@ -1,10 +1,10 @@
 // The service's replies: the envelope and its errors, and the order-keeping reader against
 // the reply reader on the same bytes.
-#include "fuzz_targets.h"
 #include "core/api/api_error.h"
 #include "core/api/envelope.h"
 #include "core/api/models.h"
 #include "core/api/models_site_data.h"
+#include "fuzz_targets.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,10 +63,7 @@ QJsonValue asQt(const qm::OrderedJson &v)
     return {};
 }
 
-QString shown(const QJsonValue &v)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
-}
+QString shown(const QJsonValue &v) { return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)); }
 
 } // namespace
 
@@ -101,7 +98,8 @@ void reply(QByteArrayView data)
         }
         const QJsonValue code = r.body.toObject().value(QStringLiteral("error"));
         if (code.isString())
-            require(e.code == code.toString(), "reply", QStringLiteral("the service's code \"%1\" became \"%2\"").arg(code.toString(), e.code));
+            require(e.code == code.toString(), "reply",
+                    QStringLiteral("the service's code \"%1\" became \"%2\"").arg(code.toString(), e.code));
         else
             require(e.code == (status == 429 ? QLatin1String("rate_limited") : QLatin1String("error")), "reply",
                     QStringLiteral("the code \"%1\" for %2").arg(e.code).arg(status));

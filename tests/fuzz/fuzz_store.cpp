@@ -1,7 +1,5 @@
 // What the program reads back from the user's stores at start: the session in secure
 // storage, the preference values, and the service address override.
-#include "fuzz_targets.h"
-#include "view_calls.h"
 #include "app/config_gate.h"
 #include "core/api/models_account.h"
 #include "core/auth/store.h"
@@ -13,6 +11,8 @@
 #include "core/state/retry_policy.h"
 #include "core/theme.h"
 #include "features/assistant/assistant_controller.h"
+#include "fuzz_targets.h"
+#include "view_calls.h"
 #include <engine/engine.h>
 #include <engine/messenger.h>
 #include <QCoro/QCoroTask>
@@ -104,7 +104,8 @@ void assistantRecord(const QString &text)
     setPreference(QStringLiteral("qm.assistant.-"), text);
     qm::providers::appContainer->invalidate(qm::assistant_controller::assistantProvider);
     const qm::AssistantState s = qm::providers::appContainer->read(qm::assistant_controller::assistantProvider).value();
-    require(s.engine == QLatin1String("server") || s.engine == QLatin1String("claude"), "prefs", QStringLiteral("the engine \"%1\"").arg(s.engine));
+    require(s.engine == QLatin1String("server") || s.engine == QLatin1String("claude"), "prefs",
+            QStringLiteral("the engine \"%1\"").arg(s.engine));
     require(!s.busy, "prefs", QStringLiteral("a stored chat that starts busy"));
 }
 
@@ -112,9 +113,9 @@ void theme(const QString &text)
 {
     setPreference(QStringLiteral("qm.theme"), text);
     const qm::AppThemeMode mode = qm::ThemeModeController::fromPreference();
-    const qm::AppThemeMode expected = text == QLatin1String("light")    ? qm::AppThemeMode::light
-                                      : text == QLatin1String("system") ? qm::AppThemeMode::system
-                                                                        : qm::AppThemeMode::dark;
+    const qm::AppThemeMode expected = text == QLatin1String("light") ? qm::AppThemeMode::light
+        : text == QLatin1String("system")                            ? qm::AppThemeMode::system
+                                                                     : qm::AppThemeMode::dark;
     require(mode == expected, "prefs", QStringLiteral("the theme \"%1\"").arg(text));
 }
 
@@ -185,8 +186,8 @@ void serviceUrl(QByteArrayView data)
                 || (scheme == QLatin1String("http")
                     && (request.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || address.isLoopback())),
             "service_url", QStringLiteral("\"%1\" sends the token in the clear to %2").arg(accepted, request.host()));
-    require(request.path().endsWith(QLatin1String("/api/mobile/v1/sites/x")),
-            "service_url", QStringLiteral("\"%1\" loses the API path: %2").arg(accepted, request.toString()));
+    require(request.path().endsWith(QLatin1String("/api/mobile/v1/sites/x")), "service_url",
+            QStringLiteral("\"%1\" loses the API path: %2").arg(accepted, request.toString()));
 }
 
 } // namespace qmfuzz

@@ -1,13 +1,13 @@
 // Texts from the service, the assistant and other programs: Markdown, links and routes,
 // ids in request paths and git's diff output.
-#include "fuzz_targets.h"
 #include "app/route_table.h"
 #include "app/routes.h"
 #include "core/api/path_segment.h"
 #include "core/env.h"
 #include "core/links.h"
-#include "desktop/project_fix.h"
 #include "deep_links_plugin.h"
+#include "desktop/project_fix.h"
+#include "fuzz_targets.h"
 #include "ui/markdown/markdown_parser.h"
 #include <QIODevice>
 #include <QRegularExpression>
@@ -45,7 +45,8 @@ void requireOpens(const QString &route, const QString &link)
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F-]{8,}$"));
     for (const qm::router::RouteMatch &page : chain.pages)
         for (auto it = page.params.cbegin(); it != page.params.cend(); ++it)
-            require(hex.match(it.value()).hasMatch(), "links", QStringLiteral("\"%1\" gives the parameter %2 = \"%3\"").arg(link, it.key(), it.value()));
+            require(hex.match(it.value()).hasMatch(), "links",
+                    QStringLiteral("\"%1\" gives the parameter %2 = \"%3\"").arg(link, it.key(), it.value()));
 }
 
 // A connection's receiving end that holds what was sent so far, as a local socket does.
@@ -108,7 +109,8 @@ void deepLinkLines(QByteArrayView data)
     for (const QString &link : links) {
         require(deep_links::isLink(link) && link == link.trimmed() && !link.contains(QLatin1Char('\n')), "deep_link_lines",
                 QStringLiteral("the link \"%1\"").arg(link));
-        require(link.toUtf8().size() <= deep_links::kMaxMessage, "deep_link_lines", QStringLiteral("a link of %1 bytes").arg(link.toUtf8().size()));
+        require(link.toUtf8().size() <= deep_links::kMaxMessage, "deep_link_lines",
+                QStringLiteral("a link of %1 bytes").arg(link.toUtf8().size()));
         // Where it leads is the deep-link table's rule.
         qmfuzz::links(link.toUtf8());
     }
@@ -154,7 +156,8 @@ void pathSegment(QByteArrayView data)
         return;
     require(!segment.contains(QLatin1Char('/')) && !segment.contains(QLatin1Char('?')) && !segment.contains(QLatin1Char('#')),
             "path_segment", QStringLiteral("\"%1\" is more than one segment").arg(segment));
-    require(QUrl::fromPercentEncoding(segment.toLatin1()) == id, "path_segment", QStringLiteral("\"%1\" does not decode back").arg(segment));
+    require(QUrl::fromPercentEncoding(segment.toLatin1()) == id, "path_segment",
+            QStringLiteral("\"%1\" does not decode back").arg(segment));
     // What goes on the wire: the URL layer keeps the one segment, and none of the segments
     // is a dot segment once decoded. (Not QUrl::NormalizePathSegments: Qt 6.4 also drops
     // "." followed by a non-ASCII character, such as ".ç".)

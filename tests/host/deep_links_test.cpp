@@ -1,15 +1,15 @@
 #include "test_main.h"
 #include "task_wait.h"
-#include <deep_links_plugin.h>
 #include <engine/engine.h>
 #include <engine/messenger.h>
 #include <engine/method_channel.h>
 #include <QElapsedTimer>
-#include <cstring>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
+#include <cstring>
+#include <deep_links_plugin.h>
 #include <future>
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -32,11 +32,10 @@ private Q_SLOTS:
         engine::Engine eng{engine::EngineProject{}};
         RegisterAllPlugins(&eng);
         QCOMPARE(eng.pluginNames(),
-                 (QStringList{"DeepLinksPlugin", "FolderPickerPlugin", "FirebaseCorePlugin", "SecureStoragePlugin",
-                              "BiometricPlugin", "ScreenInfoPlugin", "SharePlugin", "TrayPlugin",
-                              "UrlLauncherPlugin", "WindowPlugin"}));
-        for (const char *channel : {"deep_links", "folder_picker", "firebase_core", "secure_storage", "biometric",
-                                    "screen_info", "share", "tray", "url_launcher", "window"})
+                 (QStringList{"DeepLinksPlugin", "FolderPickerPlugin", "FirebaseCorePlugin", "SecureStoragePlugin", "BiometricPlugin",
+                              "ScreenInfoPlugin", "SharePlugin", "TrayPlugin", "UrlLauncherPlugin", "WindowPlugin"}));
+        for (const char *channel : {"deep_links", "folder_picker", "firebase_core", "secure_storage", "biometric", "screen_info", "share",
+                                    "tray", "url_launcher", "window"})
             QVERIFY2(eng.messenger()->hasHandler(QStringLiteral("quillmor/") + channel, Side::Platform), channel);
     }
 
@@ -78,8 +77,9 @@ private Q_SLOTS:
         QVERIFY(list.constFirst().toMap().value("width").toInt() > 0);
         // No desktop tray on the offscreen platform: a clear failure, not a silent icon.
         MethodChannel tray(QStringLiteral("quillmor/tray"), eng.messenger());
-        QCOMPARE(qmtest::channelErrorCode(qmtest::failureOf(tray.invoke("setIcon", QVariantMap{{"path", "/nonexistent.ico"}, {"size", 18}}))),
-                 QStringLiteral("unavailable"));
+        QCOMPARE(
+            qmtest::channelErrorCode(qmtest::failureOf(tray.invoke("setIcon", QVariantMap{{"path", "/nonexistent.ico"}, {"size", 18}}))),
+            QStringLiteral("unavailable"));
         MethodChannel links(QStringLiteral("quillmor/deep_links"), eng.messenger());
         QCOMPARE(qmtest::wait(links.invoke("getInitialLink")), QVariant());
     }

@@ -4,8 +4,8 @@
 #include <engine/channel_error.h>
 #include <engine/engine.h>
 #include <engine/method_channel.h>
-#include <secure_storage_plugin.h>
 #include <QTest>
+#include <secure_storage_plugin.h>
 
 using engine::MethodChannel;
 

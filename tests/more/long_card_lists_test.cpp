@@ -45,8 +45,11 @@ QJsonObject postItem(int i, const char *status)
             {"text", QStringLiteral("Post #%1").arg(i)},
             {"status", status},
             {"account", maybeText(i % 3 != 0, QStringLiteral("@account #%1").arg(i))},
-            {"scheduledAt", maybeText(i % 2 == 0, QStringLiteral("2026-%1-%2T12:30:00Z").arg(1 + i / 1000 % 12, 2, 10, QLatin1Char('0'))
-                                                      .arg(1 + i / 40 % 28, 2, 10, QLatin1Char('0')))},
+            {"scheduledAt",
+             maybeText(i % 2 == 0,
+                       QStringLiteral("2026-%1-%2T12:30:00Z")
+                           .arg(1 + i / 1000 % 12, 2, 10, QLatin1Char('0'))
+                           .arg(1 + i / 40 % 28, 2, 10, QLatin1Char('0')))},
             {"publishedAt", QJsonValue(QJsonValue::Null)},
             {"permalink", maybeText(i % 7 == 3, QStringLiteral("https://social.example/%1").arg(i))},
             {"error", maybeText(i % 11 == 5, QStringLiteral("Error #%1").arg(i))},
@@ -69,8 +72,12 @@ QJsonObject taskItem(int i)
 
 QJsonObject contentItem(int i)
 {
-    return {{"id", QStringLiteral("content%1").arg(i)}, {"title", QStringLiteral("Draft #%1").arg(i)}, {"status", "review"},
-            {"siteId", "site1"},                          {"site", QStringLiteral("Site #%1").arg(i)}, {"wordCount", 900},
+    return {{"id", QStringLiteral("content%1").arg(i)},
+            {"title", QStringLiteral("Draft #%1").arg(i)},
+            {"status", "review"},
+            {"siteId", "site1"},
+            {"site", QStringLiteral("Site #%1").arg(i)},
+            {"wordCount", 900},
             {"createdAt", "2026-12-10T09:30:00Z"}};
 }
 
@@ -153,7 +160,8 @@ private Q_SLOTS:
                 RowWanted e{i, {l.value("name").toString()}, {}, {}};
                 if (l.value("address").isString())
                     e.texts << l.value("address").toString();
-                (l.value("phone").isString() ? e.buttons : e.noButtons) << "Call" << "WhatsApp";
+                (l.value("phone").isString() ? e.buttons : e.noButtons) << "Call"
+                                                                        << "WhatsApp";
                 (l.value("email").isString() ? e.buttons : e.noButtons) << "E-mail";
                 expected << e;
             }
@@ -175,7 +183,8 @@ private Q_SLOTS:
                         e.texts << p.value("account").toString();
                     if (p.value("error").isString())
                         e.texts << p.value("error").toString();
-                    (p.value("status") == QLatin1String("review") ? e.buttons : e.noButtons) << "Approve" << "Reject";
+                    (p.value("status") == QLatin1String("review") ? e.buttons : e.noButtons) << "Approve"
+                                                                                             << "Reject";
                     (p.value("permalink").isString() ? e.buttons : e.noButtons) << "Open post";
                     expected << e;
                 }
@@ -210,10 +219,12 @@ private Q_SLOTS:
             screen = fx.show(new qm::TodoScreen);
         }
         qm::ui::LazyList *rows = nullptr;
-        QVERIFY(spinUntil([&] {
-            rows = screen->findChild<qm::ui::LazyList *>();
-            return rows && rows->count() == expected.size() && !rows->shownRows().isEmpty();
-        }, 20000));
+        QVERIFY(spinUntil(
+            [&] {
+                rows = screen->findChild<qm::ui::LazyList *>();
+                return rows && rows->count() == expected.size() && !rows->shownRows().isEmpty();
+            },
+            20000));
         settleRows();
         const int firstScreen = int(screen->findChildren<QWidget *>().size());
 

@@ -5,9 +5,9 @@
 #include "features/more/members_screen.h"
 #include "features/more/people_pieces.h"
 #include "org_fixture.h"
-#include "ui/primitives/app_link.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/sparkline.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/glass_card.h"
 
 using namespace qmtest;
@@ -24,8 +24,12 @@ class MembersBillingTest : public QObject {
         auto *screen = fx.show(new S);
         QM_WAIT_OR_FAIL([&] { return count(fx, cell) >= 1; }, 5000);
         // The reply is in, not only asked for: a cell kept from the last test shows its old value.
-        QM_WAIT_OR_FAIL([&] { return cell == QLatin1String("billing") ? !qm::providers::appContainer->read(qm::providers::billingProvider).isLoading()
-                                                                      : !qm::providers::appContainer->read(qm::providers::membersProvider).isLoading(); }, 5000);
+        QM_WAIT_OR_FAIL(
+            [&] {
+                return cell == QLatin1String("billing") ? !qm::providers::appContainer->read(qm::providers::billingProvider).isLoading()
+                                                        : !qm::providers::appContainer->read(qm::providers::membersProvider).isLoading();
+            },
+            5000);
         settle();
         return screen;
     }
@@ -76,7 +80,8 @@ private Q_SLOTS:
     // reload keeps showing.
     void failedLoad()
     {
-        fx.service.server->script(qm::standin::Script::answer("billing", 403, QJsonObject{{"error", "forbidden"}, {"message", "Not for you"}}).repeat(0));
+        fx.service.server->script(
+            qm::standin::Script::answer("billing", 403, QJsonObject{{"error", "forbidden"}, {"message", "Not for you"}}).repeat(0));
         auto *screen = open<qm::BillingScreen>("billing");
         QVERIFY(spinUntil([&] { return textsIn(screen).contains("Not for you"); }, 5000));
         QVERIFY(textsIn(screen).contains("Not for you"));
@@ -112,9 +117,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("doc");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("warning");
-        QTest::newRow("renews")
-            << QJsonObject{{"plan", "pro"}, {"period", "monthly"}, {"expiresAt", "2027-01-05T00:00:00Z"}}
-            << QString::fromUtf8("Renews on 5 January 2027 · monthly") << false;
+        QTest::newRow("renews") << QJsonObject{{"plan", "pro"}, {"period", "monthly"}, {"expiresAt", "2027-01-05T00:00:00Z"}}
+                                << QString::fromUtf8("Renews on 5 January 2027 · monthly") << false;
         QTest::newRow("expired wins over a date")
             << QJsonObject{{"plan", "pro"}, {"expired", true}, {"expiresAt", "2030-01-05T00:00:00Z"}} << "Plan expired" << true;
         QTest::newRow("no date") << QJsonObject{{"plan", "free"}, {"expired", "true"}} << "Free plan" << false;
@@ -124,9 +128,10 @@ private Q_SLOTS:
         QFETCH(QJsonObject, doc);
         QFETCH(QString, status);
         QFETCH(bool, warning);
-        doc.insert("rows", QJsonArray{QJsonObject{{"kind", "sites"}, {"used", 130}, {"limit", 100}},
-                                      QJsonObject{{"kind", "mysteryQuota"}, {"used", "12"}},
-                                      QJsonObject{{"kind", "keywords"}, {"used", 1}, {"limit", 0}}, 7});
+        doc.insert("rows",
+                   QJsonArray{QJsonObject{{"kind", "sites"}, {"used", 130}, {"limit", 100}},
+                              QJsonObject{{"kind", "mysteryQuota"}, {"used", "12"}},
+                              QJsonObject{{"kind", "keywords"}, {"used", 1}, {"limit", 0}}, 7});
         doc.insert("features", QJsonObject{{"apiAccess", true}, {"whiteLabel", "true"}, {"orgs", "3"}});
         serve(fx, "billing", doc);
         auto *screen = open<qm::BillingScreen>("billing");
@@ -156,7 +161,6 @@ private Q_SLOTS:
         QVERIFY(shown<qm::ui::ProgressBar>(screen).isEmpty());
         QVERIFY(badgeTexts(screen).contains("PRO"));
     }
-
 };
 
 QM_TEST_MAIN(MembersBillingTest)

@@ -47,12 +47,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("website");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("bare host starting with http") << "httpbin.org" << "https://httpbin.org";
-        QTest::newRow("bare host") << "flowers.example" << "https://flowers.example";
-        QTest::newRow("https upper case") << "HTTPS://A.example/x" << "HTTPS://A.example/x";
-        QTest::newRow("http mixed case") << "Http://a.example" << "Http://a.example";
-        QTest::newRow("scheme without slashes") << "http:a.example" << "https://http:a.example";
-        QTest::newRow("other scheme") << "ftp://a.example" << "https://ftp://a.example";
+        QTest::newRow("bare host starting with http") << "httpbin.org"
+                                                      << "https://httpbin.org";
+        QTest::newRow("bare host") << "flowers.example"
+                                   << "https://flowers.example";
+        QTest::newRow("https upper case") << "HTTPS://A.example/x"
+                                          << "HTTPS://A.example/x";
+        QTest::newRow("http mixed case") << "Http://a.example"
+                                         << "Http://a.example";
+        QTest::newRow("scheme without slashes") << "http:a.example"
+                                                << "https://http:a.example";
+        QTest::newRow("other scheme") << "ftp://a.example"
+                                      << "https://ftp://a.example";
     }
     void leadWebsites()
     {
@@ -71,8 +77,8 @@ private Q_SLOTS:
             return p;
         };
         const QJsonArray posts{post(QJsonValue::Undefined, "no id"), post("", "empty id"), post("p/1", "odd id")};
-        fx.service.server->script(qm::standin::Script::answer("social/posts", 200, QJsonObject{{"ok", true}, {"data", posts}})
-                                      .onMethod("GET").repeat(0));
+        fx.service.server->script(
+            qm::standin::Script::answer("social/posts", 200, QJsonObject{{"ok", true}, {"data", posts}}).onMethod("GET").repeat(0));
         auto *page = fx.show(new qm::SocialScreen);
         QVERIFY(spinUntil([&] { return showsText(page, "odd id") && showsText(page, "no id") && showsText(page, "empty id"); }, 3000));
         QCOMPARE(buttonsLabelled(page, "Approve").size(), 1);
@@ -80,13 +86,15 @@ private Q_SLOTS:
         fx.service.server->clearLog();
         buttonLabelled(page, "Approve")->accessiblePress();
         QStringList posted;
-        QVERIFY(spinUntil([&] {
-            posted.clear();
-            for (const auto &r : fx.service.server->log())
-                if (r.method == "POST")
-                    posted << r.path;
-            return !posted.isEmpty();
-        }, 3000));
+        QVERIFY(spinUntil(
+            [&] {
+                posted.clear();
+                for (const auto &r : fx.service.server->log())
+                    if (r.method == "POST")
+                        posted << r.path;
+                return !posted.isEmpty();
+            },
+            3000));
         QCOMPARE(posted, QStringList{"/api/mobile/v1/social/posts/p%2F1/approve"});
     }
 
@@ -144,14 +152,25 @@ private Q_SLOTS:
                     return b;
             return static_cast<qm::ui::AppBadge *>(nullptr);
         };
-        fx.service.server->script(qm::standin::Script::answer("leads", 200, QJsonObject{{"ok", true}, {"data", QJsonArray{QJsonObject{
-            {"id", "lead_x"}, {"status", "ignored"}, {"name", "Mavi Köşe"}}}}}).onMethod("GET").repeat(0));
+        fx.service.server->script(
+            qm::standin::Script::answer(
+                "leads", 200,
+                QJsonObject{{"ok", true},
+                            {"data", QJsonArray{QJsonObject{{"id", "lead_x"}, {"status", "ignored"}, {"name", "Mavi Köşe"}}}}})
+                .onMethod("GET")
+                .repeat(0));
         auto *leads = fx.show(new qm::LeadsScreen);
         QVERIFY(spinUntil([&] { return badge(leads, "Ignored") != nullptr; }, 3000));
         QCOMPARE(badge(leads, "Ignored")->tone(), qm::Tone::neutral);
 
-        fx.service.server->script(qm::standin::Script::answer("social/posts", 200, QJsonObject{{"ok", true}, {"data", QJsonArray{QJsonObject{
-            {"id", "p1"}, {"status", "whatever"}, {"kind", "facebook"}, {"text", "undated"}}}}}).onMethod("GET").repeat(0));
+        fx.service.server->script(
+            qm::standin::Script::answer(
+                "social/posts", 200,
+                QJsonObject{
+                    {"ok", true},
+                    {"data", QJsonArray{QJsonObject{{"id", "p1"}, {"status", "whatever"}, {"kind", "facebook"}, {"text", "undated"}}}}})
+                .onMethod("GET")
+                .repeat(0));
         wait(qm::providers::appContainer->refresh(qm::providers::socialPostsProvider)); // a kept value from an earlier test
         auto *social = fx.show(new qm::SocialScreen);
         QVERIFY(spinUntil([&] { return showsText(social, "undated"); }, 3000));

@@ -2,8 +2,8 @@
 // the organisation row by the number of organisations, the initials, sign-out; picking
 // and switching organisations with the data fetched again; the code flow.
 #include "test_main.h"
-#include "core/auth/store.h"
 #include "core/api/models.h"
+#include "core/auth/store.h"
 #include "features/more/more_screen.h"
 #include "features/more/org_switcher_screen.h"
 #include "features/more/verify_email_screen.h"
@@ -52,7 +52,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonValue>("user");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("three words") << QJsonValue(QJsonObject{{"name", "ayşe nur çelik"}, {"email", "a@x.example"}}) << QString::fromUtf8("AN");
+        QTest::newRow("three words") << QJsonValue(QJsonObject{{"name", "ayşe nur çelik"}, {"email", "a@x.example"}})
+                                     << QString::fromUtf8("AN");
         QTest::newRow("no name") << QJsonValue(QJsonObject{{"email", "kerem@x.example"}}) << "K";
         QTest::newRow("empty name") << QJsonValue(QJsonObject{{"name", ""}, {"email", "kerem@x.example"}}) << "";
         QTest::newRow("double blanks") << QJsonValue(QJsonObject{{"name", "  Derya  Aksoy "}}) << "DA";
@@ -71,8 +72,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("several");
-        QTest::newRow("two organisations") << "demo@quillmor.example" << "demo-pass-2026" << true;
-        QTest::newRow("one organisation") << "ayse@anadoludijital.example" << "ayse-pass-2026" << false;
+        QTest::newRow("two organisations") << "demo@quillmor.example"
+                                           << "demo-pass-2026" << true;
+        QTest::newRow("one organisation") << "ayse@anadoludijital.example"
+                                          << "ayse-pass-2026" << false;
     }
     void orgRow()
     {
@@ -155,7 +158,8 @@ private Q_SLOTS:
         PopRecorder pops;
         fx.signIn("demo@quillmor.example", "demo-pass-2026");
         // A page that watches organisation data stays open behind the switcher.
-        auto *behind = new qm::ui::AsyncBody<qm::providers::Maps>([](const qm::providers::Maps &) { return new QWidget; }, [] { return new QWidget; });
+        auto *behind =
+            new qm::ui::AsyncBody<qm::providers::Maps>([](const qm::providers::Maps &) { return new QWidget; }, [] { return new QWidget; });
         behind->watch(qm::providers::membersProvider);
         std::unique_ptr<QWidget> keep(behind);
         QVERIFY(spinUntil([&] { return count(fx, "members") == 1; }, 5000));

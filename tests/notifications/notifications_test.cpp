@@ -3,9 +3,9 @@
 // and the texts of the cards.
 #include "test_main.h"
 #include "features/notifications/notifications_screen.h"
-#include "ui/layout/tappable.h"
 #include "org_fixture.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/glass_card.h"
 #include <QGraphicsOpacityEffect>
 
@@ -16,7 +16,8 @@ namespace {
 
 QJsonObject notif(const QString &id, const QJsonValue &readAt, const QJsonValue &href = QJsonValue::Undefined)
 {
-    QJsonObject n{{"id", id}, {"title", "Title " + id}, {"event", "crawl.finished"}, {"createdAt", "2026-12-15T10:00:00Z"}, {"severity", "info"}};
+    QJsonObject n{
+        {"id", id}, {"title", "Title " + id}, {"event", "crawl.finished"}, {"createdAt", "2026-12-15T10:00:00Z"}, {"severity", "info"}};
     if (!readAt.isUndefined())
         n.insert("readAt", readAt);
     if (!href.isUndefined())
@@ -38,7 +39,8 @@ class NotificationsTest : public QObject {
         // A cell kept from the last test shows its old value until the new reply is in.
         QM_WAIT_OR_FAIL([&] { return count(fx, "notifications") >= 1; }, 5000);
         QM_WAIT_OR_FAIL([] { return !qm::providers::appContainer->read(qm::providers::notificationsProvider).isLoading(); }, 5000);
-        QM_WAIT_OR_FAIL([&] { return waitFor.isEmpty() ? textsIn(screen).contains("No notifications") : card(screen, waitFor) != nullptr; }, 5000);
+        QM_WAIT_OR_FAIL([&] { return waitFor.isEmpty() ? textsIn(screen).contains("No notifications") : card(screen, waitFor) != nullptr; },
+                        5000);
         return screen;
     }
 
@@ -82,8 +84,8 @@ private Q_SLOTS:
         auto *screen = open("ntf_ana_3");
         // In the program the frame watches the user (its unread count); here the test does,
         // so that marking read asks for the user again.
-        const auto watchMe = qm::providers::appContainer->listen(qm::providers::meProvider,
-                                                                  [](const auto &) {}, true);
+        const auto watchMe = qm::providers::appContainer->listen(
+            qm::providers::meProvider, [](const auto &) {}, true);
         QVERIFY(spinUntil([&] { return count(fx, "me") > 0; }, 5000));
         const int loads = count(fx, "notifications");
         const int me = count(fx, "me");
@@ -120,7 +122,8 @@ private Q_SLOTS:
 
     void unreadWithoutRouteIsMarked()
     {
-        serve(fx, "notifications", QJsonObject{{"items", QJsonArray{notif("n1", QJsonValue::Undefined, "ftp://elsewhere")}}, {"unread", 1}});
+        serve(fx, "notifications",
+              QJsonObject{{"items", QJsonArray{notif("n1", QJsonValue::Undefined, "ftp://elsewhere")}}, {"unread", 1}});
         auto *screen = open("n1");
         QVERIFY(!card(screen, "n1")->findChild<QWidget *>("chevron"));
         // The stand-in does not know "n1": the refusal is swallowed.
@@ -137,10 +140,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("slash") << "n/1" << "/api/mobile/v1/notifications/n%2F1/read";
-        QTest::newRow("blank") << "n 2" << "/api/mobile/v1/notifications/n%202/read";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("dots") << ".." << "";
+        QTest::newRow("slash") << "n/1"
+                               << "/api/mobile/v1/notifications/n%2F1/read";
+        QTest::newRow("blank") << "n 2"
+                               << "/api/mobile/v1/notifications/n%202/read";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("dots") << ".."
+                              << "";
     }
     void markReadIds()
     {
@@ -152,12 +159,14 @@ private Q_SLOTS:
         // The list shows the last test's cell until this reply is in, and then refills: the
         // card is found and pressed with no turn of the event loop in between.
         qm::ui::GlassCard *target = nullptr;
-        QVERIFY(spinUntil([&] {
-            for (const auto &[c, texts] : textsByCard<qm::ui::GlassCard>(screen))
-                if (texts.contains("Title " + id))
-                    target = c;
-            return target != nullptr;
-        }, 5000));
+        QVERIFY(spinUntil(
+            [&] {
+                for (const auto &[c, texts] : textsByCard<qm::ui::GlassCard>(screen))
+                    if (texts.contains("Title " + id))
+                        target = c;
+                return target != nullptr;
+            },
+            5000));
         fx.service.server->clearLog();
         target->accessiblePress();
         QVERIFY(spinUntil([&] { return fx.opened == QStringList{"push /leads"}; }, 2000));

@@ -9,14 +9,14 @@
 #include "features/sites/site_card.h"
 #include "features/sites/sites_screen.h"
 #include "screen_fixture.h"
-#include <QJsonArray>
-#include "ui/layout/lazy_grid.h"
-#include "ui/layout/tappable.h"
 #include "ui/charts/stat_tile.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_grid.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
+#include <QJsonArray>
 
 using qm::OverviewScreen;
 using qm::SitesScreen;
@@ -97,9 +97,12 @@ private Q_SLOTS:
     {
         fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
         OverviewScreen *screen = fx.show(new OverviewScreen);
-        QVERIFY(qmtest::spinUntil([&] { return qmtest::textsIn(screen).contains(QStringLiteral("Needs your attention")) &&
-                                       qmtest::textsIn(screen).contains(QStringLiteral("Sites")); },
-                          5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                return qmtest::textsIn(screen).contains(QStringLiteral("Needs your attention"))
+                    && qmtest::textsIn(screen).contains(QStringLiteral("Sites"));
+            },
+            5000));
         const QStringList texts = qmtest::textsIn(screen);
         QVERIFY(!texts.contains(QStringLiteral("Verify your e-mail address")));
         QVERIFY(texts.contains(QStringLiteral("ANADOLU DIJITAL AJANS")));
@@ -114,24 +117,29 @@ private Q_SLOTS:
     {
         fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
         QJsonObject doc = qmtest::wait(qm::providers::appContainer->future(qm::providers::overviewProvider));
-        doc.insert("attention", QJsonArray{QJsonObject{{"title", "Down"}, {"severity", "critical"},
-                                                       {"href", "/sites/3f2a9c1e-77aa-4c2b-9d0e-5b1a2c3d4e5f/monitors?from=mail"},
-                                                       {"createdAt", "2026-12-15T08:00:00Z"}},
-                                           QJsonObject{{"title", "Off-site"}, {"severity", "info"}, {"href", "https://elsewhere.example/x"},
-                                                       {"createdAt", "2026-12-15T08:00:00Z"}},
-                                           QJsonObject{{"title", "No link"}, {"severity", "info"}, {"createdAt", "2026-12-15T08:00:00Z"}}});
+        doc.insert("attention",
+                   QJsonArray{QJsonObject{{"title", "Down"},
+                                          {"severity", "critical"},
+                                          {"href", "/sites/3f2a9c1e-77aa-4c2b-9d0e-5b1a2c3d4e5f/monitors?from=mail"},
+                                          {"createdAt", "2026-12-15T08:00:00Z"}},
+                              QJsonObject{{"title", "Off-site"},
+                                          {"severity", "info"},
+                                          {"href", "https://elsewhere.example/x"},
+                                          {"createdAt", "2026-12-15T08:00:00Z"}},
+                              QJsonObject{{"title", "No link"}, {"severity", "info"}, {"createdAt", "2026-12-15T08:00:00Z"}}});
         fx.service.server->script(qm::standin::Script::answer("overview", 200, QJsonObject{{"ok", true}, {"data", doc}}).repeat(0));
         qm::providers::appContainer->invalidate(qm::providers::overviewProvider);
         OverviewScreen *screen = fx.show(new OverviewScreen);
         QVERIFY(qmtest::spinUntil([&] { return qmtest::textsIn(screen).contains(QStringLiteral("No link")); }, 5000));
         for (const auto &[card, t] : qmtest::textsByCard<qm::ui::GlassCard>(screen)) {
-            if (t.size() <= 3 && (t.contains(QStringLiteral("Down")) || t.contains(QStringLiteral("Off-site")) ||
-                                  t.contains(QStringLiteral("No link"))))
+            if (t.size() <= 3
+                && (t.contains(QStringLiteral("Down")) || t.contains(QStringLiteral("Off-site")) || t.contains(QStringLiteral("No link"))))
                 card->accessiblePress();
         }
         // A link that names no in-app route, or none at all, opens the notifications.
-        QCOMPARE(fx.opened, (QStringList{QStringLiteral("push /sites/3f2a9c1e-77aa-4c2b-9d0e-5b1a2c3d4e5f/monitors"),
-                                         QStringLiteral("go /notifications"), QStringLiteral("go /notifications")}));
+        QCOMPARE(fx.opened,
+                 (QStringList{QStringLiteral("push /sites/3f2a9c1e-77aa-4c2b-9d0e-5b1a2c3d4e5f/monitors"),
+                              QStringLiteral("go /notifications"), QStringLiteral("go /notifications")}));
         fx.service.server->clearScripts();
     }
 

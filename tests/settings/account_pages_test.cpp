@@ -8,12 +8,12 @@
 #include "features/settings/delete_account_screen.h"
 #include "features/settings/releases_screen.h"
 #include "features/settings/settings_push_screen.h"
-#include <QAccessible>
 #include "features/settings/settings_sessions_screen.h"
 #include "press.h"
 #include "settings_helpers.h"
 #include "ui/primitives/toggle_switch.h"
 #include "ui/text_controller.h"
+#include <QAccessible>
 #include <QJsonArray>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -39,9 +39,8 @@ class AccountPagesTest : public QObject {
     // The deletion asked for and the last question answered "Delete", as the user does it.
     [[nodiscard]] bool confirmAndWait(QWidget *page, const std::function<bool()> &done)
     {
-        return press(page, "Delete my account")
-               && spinUntil([&] { return findAccessible(fx.root.get(), "Delete") != nullptr; }, 2000)
-               && press(fx.root.get(), "Delete") && spinUntil(done, 3000);
+        return press(page, "Delete my account") && spinUntil([&] { return findAccessible(fx.root.get(), "Delete") != nullptr; }, 2000)
+            && press(fx.root.get(), "Delete") && spinUntil(done, 3000);
     }
 
 private Q_SLOTS:
@@ -112,9 +111,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QJsonValue>("sentFrom");
         QTest::addColumn<QJsonValue>("sentTo");
-        QTest::newRow("one digit hour") << "7:30" << "08:00" << QJsonValue(QJsonValue::Null) << QJsonValue("08:00");
-        QTest::newRow("form only") << "25:99" << "08:00" << QJsonValue("25:99") << QJsonValue("08:00");
-        QTest::newRow("both empty") << "" << "" << QJsonValue(QJsonValue::Null) << QJsonValue(QJsonValue::Null);
+        QTest::newRow("one digit hour") << "7:30"
+                                        << "08:00" << QJsonValue(QJsonValue::Null) << QJsonValue("08:00");
+        QTest::newRow("form only") << "25:99"
+                                   << "08:00" << QJsonValue("25:99") << QJsonValue("08:00");
+        QTest::newRow("both empty") << ""
+                                    << "" << QJsonValue(QJsonValue::Null) << QJsonValue(QJsonValue::Null);
     }
 
     void quietHours()
@@ -291,9 +293,10 @@ private Q_SLOTS:
     {
         fx.service.server->script(Script::answer("me/delete/preview", 200,
                                                  QJsonObject{{"ok", true},
-                                                             {"data", QJsonObject{{"graceDays", 14},
-                                                                                  {"hasPassword", false},
-                                                                                  {"soleOwnerOrgs", QJsonArray{QJsonObject{{"members", 3}}}}}}})
+                                                             {"data",
+                                                              QJsonObject{{"graceDays", 14},
+                                                                          {"hasPassword", false},
+                                                                          {"soleOwnerOrgs", QJsonArray{QJsonObject{{"members", 3}}}}}}})
                                       .repeat(0));
         qm::providers::appContainer->invalidate(qm::providers::deletePreviewProvider);
         fx.service.server->script(Script::answer("me/delete", 200, QJsonObject{{"ok", true}, {"data", QJsonObject{}}}));

@@ -16,8 +16,8 @@ private Q_SLOTS:
         PushForm form;
         QVERIFY(!form.filled());
         QVERIFY(form.enabled());
-        QVERIFY(form.fill(PushPrefs(QJsonObject{{"enabled", false}, {"events", QJsonArray{"lead.new"}},
-                                                {"quietFrom", "22:00"}, {"quietTo", QJsonValue::Null}})));
+        QVERIFY(form.fill(PushPrefs(
+            QJsonObject{{"enabled", false}, {"events", QJsonArray{"lead.new"}}, {"quietFrom", "22:00"}, {"quietTo", QJsonValue::Null}})));
         QVERIFY(form.filled());
         QVERIFY(!form.enabled());
         QCOMPARE(form.events(), QStringList{"lead.new"});
@@ -63,12 +63,18 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("sentFrom");
         QTest::addColumn<QJsonValue>("sentTo");
         const QJsonValue null(QJsonValue::Null);
-        QTest::newRow("as typed, unchecked") << "7:30" << "08:00" << false << QJsonValue("7:30") << QJsonValue("08:00");
-        QTest::newRow("empty is null") << "" << "08:00" << false << null << QJsonValue("08:00");
-        QTest::newRow("checked: one-digit hour") << "7:30" << "08:00" << true << null << QJsonValue("08:00");
-        QTest::newRow("checked: form only") << "25:99" << "23:59" << true << QJsonValue("25:99") << QJsonValue("23:59");
-        QTest::newRow("checked: seconds") << "22:00:00" << "" << true << null << null;
-        QTest::newRow("checked: blanks around") << " 22:00" << "08:00 " << true << null << null;
+        QTest::newRow("as typed, unchecked") << "7:30"
+                                             << "08:00" << false << QJsonValue("7:30") << QJsonValue("08:00");
+        QTest::newRow("empty is null") << ""
+                                       << "08:00" << false << null << QJsonValue("08:00");
+        QTest::newRow("checked: one-digit hour") << "7:30"
+                                                 << "08:00" << true << null << QJsonValue("08:00");
+        QTest::newRow("checked: form only") << "25:99"
+                                            << "23:59" << true << QJsonValue("25:99") << QJsonValue("23:59");
+        QTest::newRow("checked: seconds") << "22:00:00"
+                                          << "" << true << null << null;
+        QTest::newRow("checked: blanks around") << " 22:00"
+                                                << "08:00 " << true << null << null;
     }
     void body()
     {

@@ -129,11 +129,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("launched");
         const QString host = qm::Env::serviceHost();
-        QTest::newRow("dashboard") << "Open the web dashboard" << "inApp " + qm::links::webUrl("/");
-        QTest::newRow("help") << "Help" << "inApp https://docs." + host + "/";
-        QTest::newRow("support") << "Support" << "external mailto:support@" + host;
-        QTest::newRow("privacy") << "Privacy policy" << "inApp https://" + host + "/privacy";
-        QTest::newRow("terms") << "Terms of use" << "inApp https://" + host + "/terms";
+        QTest::newRow("dashboard") << "Open the web dashboard"
+                                   << "inApp " + qm::links::webUrl("/");
+        QTest::newRow("help") << "Help"
+                              << "inApp https://docs." + host + "/";
+        QTest::newRow("support") << "Support"
+                                 << "external mailto:support@" + host;
+        QTest::newRow("privacy") << "Privacy policy"
+                                 << "inApp https://" + host + "/privacy";
+        QTest::newRow("terms") << "Terms of use"
+                               << "inApp https://" + host + "/terms";
     }
     void hubReachesTheWebPages()
     {
@@ -157,7 +162,8 @@ private Q_SLOTS:
     // No name, no verification flag, no password flag: the rows say so and still lead on.
     void hubWithoutNameOrFlags()
     {
-        qm::AuthStore::instance().patchUser({{"name", QJsonValue::Null}, {"emailVerified", QJsonValue::Null}, {"hasPassword", QJsonValue::Null}});
+        qm::AuthStore::instance().patchUser(
+            {{"name", QJsonValue::Null}, {"emailVerified", QJsonValue::Null}, {"hasPassword", QJsonValue::Null}});
         auto *hub = openHub();
         QCOMPARE(subtitleOf(hub, "Profile"), QString());
         QCOMPARE(subtitleOf(hub, "Email"), kEmail + QStringLiteral(" · not verified"));
@@ -216,8 +222,7 @@ private Q_SLOTS:
         auto *page = fx.show(new qm::SettingsProfileScreen);
         QCOMPARE(page->name()->text(), QStringLiteral("Derya Aksoy"));
         QVERIFY(!page->emailField()->options().enabled);
-        QCOMPARE(page->emailField()->noteText()->shownText(),
-                 QStringLiteral("You can change your e-mail address under Settings › Email."));
+        QCOMPARE(page->emailField()->noteText()->shownText(), QStringLiteral("You can change your e-mail address under Settings › Email."));
         page->name()->setText(name);
         QCOMPARE(page->saveButton()->isActive(), valid);
         if (!valid)
@@ -288,7 +293,8 @@ private Q_SLOTS:
         page->code()->setText("000000");
         QVERIFY(page->confirmButton()->isActive());
         QVERIFY(press(page, "Confirm"));
-        QVERIFY(spinUntil([&] { return fx.service.requests("me/email/confirm", "POST").size() == 1 && !page->confirmButton()->isBusy(); }, 3000));
+        QVERIFY(spinUntil([&] { return fx.service.requests("me/email/confirm", "POST").size() == 1 && !page->confirmButton()->isBusy(); },
+                          3000));
         QVERIFY(popped.isEmpty());
         QVERIFY(page->codeSent());
         QCOMPARE(page->code()->text(), QStringLiteral("000000"));
@@ -320,14 +326,18 @@ private Q_SLOTS:
         QTest::newRow("profile") << FormFactory([] { return new qm::SettingsProfileScreen; })
                                  << KeySteps{{"Full name", "D"}, {{}, {}}, {"Full name", "eniz Y."}, {{}, {}}} << "me"
                                  << QJsonObject{{"name", "Deniz Y."}};
-        QTest::newRow("e-mail address") << FormFactory([] { return new qm::SettingsEmailScreen; }) << addressSent
-                                        << "me/email/request" << QJsonObject{{"email", address}};
-        QTest::newRow("e-mail code") << FormFactory([] { return new qm::SettingsEmailScreen; })
-                                     << (addressSent + KeySteps{{"Verification code", "12345"}, {{}, {}}, {"Verification code", "6"}, {{}, {}}})
+        QTest::newRow("e-mail address") << FormFactory([] { return new qm::SettingsEmailScreen; }) << addressSent << "me/email/request"
+                                        << QJsonObject{{"email", address}};
+        QTest::newRow("e-mail code") << FormFactory([] {
+            return new qm::SettingsEmailScreen;
+        }) << (addressSent + KeySteps{{"Verification code", "12345"}, {{}, {}}, {"Verification code", "6"}, {{}, {}}})
                                      << "me/email/confirm" << QJsonObject{{"email", address}, {"code", "123456"}};
         QTest::newRow("password") << FormFactory([] { return new qm::SettingsPasswordScreen; })
-                                  << KeySteps{{"Current password", kPassword}, {"New password", "new-pass-2027"}, {{}, {}},
-                                              {"Repeat the new password", "new-pass-2027"}, {{}, {}}}
+                                  << KeySteps{{"Current password", kPassword},
+                                              {"New password", "new-pass-2027"},
+                                              {{}, {}},
+                                              {"Repeat the new password", "new-pass-2027"},
+                                              {{}, {}}}
                                   << "me/password" << QJsonObject{{"current", kPassword}, {"password", "new-pass-2027"}};
         QTest::newRow("account deletion") << FormFactory([] { return new qm::DeleteAccountScreen; })
                                           << KeySteps{{"Password", kPassword}, {{}, {}}} << "me/delete" << QJsonObject();
@@ -374,12 +384,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<bool>("mismatch");
-        QTest::newRow("seven twice") << false << "" << "1234567" << "1234567" << false << false;
-        QTest::newRow("eight, other repeat") << false << "" << "12345678" << "12345679" << false << true;
-        QTest::newRow("eight twice, no password") << false << "" << "12345678" << "12345678" << true << false;
-        QTest::newRow("eight twice, current empty") << true << "" << "12345678" << "12345678" << false << false;
-        QTest::newRow("eight twice, current given") << true << "x" << "12345678" << "12345678" << true << false;
-        QTest::newRow("repeat still empty") << true << "x" << "12345678" << "" << false << false;
+        QTest::newRow("seven twice") << false << ""
+                                     << "1234567"
+                                     << "1234567" << false << false;
+        QTest::newRow("eight, other repeat") << false << ""
+                                             << "12345678"
+                                             << "12345679" << false << true;
+        QTest::newRow("eight twice, no password") << false << ""
+                                                  << "12345678"
+                                                  << "12345678" << true << false;
+        QTest::newRow("eight twice, current empty") << true << ""
+                                                    << "12345678"
+                                                    << "12345678" << false << false;
+        QTest::newRow("eight twice, current given") << true << "x"
+                                                    << "12345678"
+                                                    << "12345678" << true << false;
+        QTest::newRow("repeat still empty") << true << "x"
+                                            << "12345678"
+                                            << "" << false << false;
     }
 
     void passwordRules()
@@ -456,35 +478,32 @@ private Q_SLOTS:
             page->name()->setText(QStringLiteral("Deniz Y."));
             return Filled(page, page->saveButton());
         };
-        QTest::newRow("profile saved") << profile << "me" << 0 << QJsonObject() << QStringList{"Saved"} << "name"
-                                       << QJsonValue("Deniz Y.");
+        QTest::newRow("profile saved") << profile << "me" << 0 << QJsonObject() << QStringList{"Saved"} << "name" << QJsonValue("Deniz Y.");
         QTest::newRow("profile refused") << profile << "me" << 500 << kDown << QStringList{"Server down."} << "name"
                                          << QJsonValue("Derya Aksoy");
-        QTest::newRow("first password set")
-            << FilledForm([](ScreenFixture &f) {
-                   qm::AuthStore::instance().patchUser({{"hasPassword", false}});
-                   auto *page = f.show(new qm::SettingsPasswordScreen);
-                   page->password()->setText(QStringLiteral("fresh-pass-1"));
-                   page->repeat()->setText(QStringLiteral("fresh-pass-1"));
-                   return Filled(page, page->saveButton());
-               })
-            << "me/password" << 200 << QJsonObject{{"ok", true}, {"data", QJsonValue::Null}}
-            << QStringList{"Your password has been saved"} << "hasPassword" << QJsonValue(true);
-        QTest::newRow("deletion cancelled")
-            << FilledForm([](ScreenFixture &f) {
-                   auto *page = f.show(new qm::CancelDeletionScreen);
-                   page->email()->setText(QStringLiteral("pending@quillmor.example"));
-                   page->password()->setText(QStringLiteral("pending-pass-2026"));
-                   return Filled(page, page->cancelButton());
-               })
-            << "auth/cancel-deletion" << 0 << QJsonObject() << QStringList{qm::i18n::tr(QStringLiteral("deleteAccount.cancelled"))}
-            << QString() << QJsonValue();
+        QTest::newRow("first password set") << FilledForm([](ScreenFixture &f) {
+            qm::AuthStore::instance().patchUser({{"hasPassword", false}});
+            auto *page = f.show(new qm::SettingsPasswordScreen);
+            page->password()->setText(QStringLiteral("fresh-pass-1"));
+            page->repeat()->setText(QStringLiteral("fresh-pass-1"));
+            return Filled(page, page->saveButton());
+        }) << "me/password" << 200 << QJsonObject{{"ok", true}, {"data", QJsonValue::Null}}
+                                            << QStringList{"Your password has been saved"} << "hasPassword" << QJsonValue(true);
+        QTest::newRow("deletion cancelled") << FilledForm([](ScreenFixture &f) {
+            auto *page = f.show(new qm::CancelDeletionScreen);
+            page->email()->setText(QStringLiteral("pending@quillmor.example"));
+            page->password()->setText(QStringLiteral("pending-pass-2026"));
+            return Filled(page, page->cancelButton());
+        }) << "auth/cancel-deletion" << 0 << QJsonObject()
+                                            << QStringList{qm::i18n::tr(QStringLiteral("deleteAccount.cancelled"))} << QString()
+                                            << QJsonValue();
         QTest::newRow("sign-in refused") << FilledForm([](ScreenFixture &f) {
             auto *form = f.show(new qm::LoginForm);
             form->email()->setText(kEmail);
             form->password()->setText(kPassword);
             return Filled(form, form->signInButton());
-        }) << "auth/login" << 500 << kDown << QStringList() << QString() << QJsonValue();
+        }) << "auth/login" << 500 << kDown
+                                         << QStringList() << QString() << QJsonValue();
     }
 
     void closingWhileTheRequestRuns()

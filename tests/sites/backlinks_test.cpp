@@ -2,9 +2,9 @@
 // statuses that writers change through the kit's sheet.
 #include "test_main.h"
 #include "data_fixture.h"
-#include "ui/layout/tappable.h"
 #include "features/sites/backlinks_screen.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/layout/tappable.h"
 
 using namespace qmtest;
 
@@ -45,16 +45,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("toxicTone");
         QTest::addColumn<int>("rows");
         QTest::newRow("nothing") << QJsonObject() << QStringList{"—", "—", "+0 / −0", "0"} << int(qm::Tone::neutral) << 0;
-        QTest::newRow("toxic only in latest")
-            << obj("{\"latest\":{\"backlinks\":12345,\"referringDomains\":321,\"newLinks\":7,\"lostLinks\":2,\"toxic\":9}}")
-            << QStringList{"12,345", "321", "+7 / −2", "9"} << int(qm::Tone::neutral) << 0;
+        QTest::newRow("toxic only in latest") << obj(
+            "{\"latest\":{\"backlinks\":12345,\"referringDomains\":321,\"newLinks\":7,\"lostLinks\":2,\"toxic\":9}}")
+                                              << QStringList{"12,345", "321", "+7 / −2", "9"} << int(qm::Tone::neutral) << 0;
         QJsonArray domains;
         for (int i = 0; i < 12; ++i)
             domains.append(QJsonObject{{"domain", QStringLiteral("top%1.example").arg(i)}, {"n", i}, {"rank", 50 - i}});
-        QTest::newRow("counted toxic, long lists")
-            << QJsonObject{{"latest", obj("{\"toxic\":9}")}, {"counts", obj("{\"toxic\":3}")}, {"topDomains", domains},
-                           {"anchors", arr("[{\"anchor\":\"\",\"n\":4}]")}}
-            << QStringList{"—", "—", "+0 / −0", "3"} << int(qm::Tone::danger) << 11;
+        QTest::newRow("counted toxic, long lists") << QJsonObject{{"latest", obj("{\"toxic\":9}")},
+                                                                  {"counts", obj("{\"toxic\":3}")},
+                                                                  {"topDomains", domains},
+                                                                  {"anchors", arr("[{\"anchor\":\"\",\"n\":4}]")}}
+                                                   << QStringList{"—", "—", "+0 / −0", "3"} << int(qm::Tone::danger) << 11;
     }
 
     void figures()
@@ -63,7 +64,8 @@ private Q_SLOTS:
         QFETCH(QStringList, tiles);
         QFETCH(int, toxicTone);
         QFETCH(int, rows);
-        fx.service.server->script(qm::standin::Script::answer("sites/" + kOutreachSite + "/backlinks", 200, reply).onMethod("GET").repeat(0));
+        fx.service.server->script(
+            qm::standin::Script::answer("sites/" + kOutreachSite + "/backlinks", 200, reply).onMethod("GET").repeat(0));
         auto *screen = open(kOutreachSite);
         QCOMPARE(tileValues(screen), tiles);
         Q_UNUSED(toxicTone);
@@ -138,10 +140,13 @@ private Q_SLOTS:
     {
         fx.reset();
         fx.signIn("viewer@quillmor.example", "viewer-pass-2026");
-        fx.service.server->script(qm::standin::Script::answer("sites/5e1a0000000e/outreach", 200,
-                                                              arr("[{\"id\":\"o1\",\"domain\":\"a.example\",\"status\":\"\"},"
-                                                                  "{\"id\":\"o2\",\"domain\":\"b.example\",\"status\":\"paused\",\"contactEmail\":\"x@b.example\",\"notes\":\"Not\"}]"))
-                                      .onMethod("GET").repeat(0));
+        fx.service.server->script(
+            qm::standin::Script::answer(
+                "sites/5e1a0000000e/outreach", 200,
+                arr("[{\"id\":\"o1\",\"domain\":\"a.example\",\"status\":\"\"},"
+                    "{\"id\":\"o2\",\"domain\":\"b.example\",\"status\":\"paused\",\"contactEmail\":\"x@b.example\",\"notes\":\"Not\"}]"))
+                .onMethod("GET")
+                .repeat(0));
         auto *screen = open("5e1a0000000e");
         QVERIFY(spinUntil([&] { return badgeTexts(screen).contains("Idea"); }, 5000));
         QVERIFY(screen->findChildren<qm::ui::Tappable *>().isEmpty());

@@ -37,10 +37,18 @@ class CompetitorsTest : public QObject {
     CompetitorsScreen *open(const QString &site = qmtest::kSite, QSize size = {1360, 860})
     {
         auto *screen = fx.show(new CompetitorsScreen(site, QStringLiteral("cagriodeme.com.tr")), size);
-        QM_WAIT_OR_FAIL([&] {
-            return !screen->findChildren<qm::ui::AppListItem *>().isEmpty() || qmtest::showsText(screen, QStringLiteral("No competitors are followed yet."));
-        }, 5000);
-        QM_WAIT_OR_FAIL([&] { return qmtest::showsText(screen, QStringLiteral("KEYWORD")) || qmtest::showsText(screen, QStringLiteral("No keyword gap")) || !qmtest::textsIn(screen).filter(QStringLiteral("Volume ")).isEmpty(); }, 5000);
+        QM_WAIT_OR_FAIL(
+            [&] {
+                return !screen->findChildren<qm::ui::AppListItem *>().isEmpty()
+                    || qmtest::showsText(screen, QStringLiteral("No competitors are followed yet."));
+            },
+            5000);
+        QM_WAIT_OR_FAIL(
+            [&] {
+                return qmtest::showsText(screen, QStringLiteral("KEYWORD")) || qmtest::showsText(screen, QStringLiteral("No keyword gap"))
+                    || !qmtest::textsIn(screen).filter(QStringLiteral("Volume ")).isEmpty();
+            },
+            5000);
         return screen;
     }
 
@@ -150,14 +158,18 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(QStringList, texts);
-        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/competitors/gap?limit=100"), 200,
-                                                 qmtest::envelope(QJsonArray{QJsonObject{{"keyword", "kelime"}, {"volume", 3600}, {"kd", 41.2}}})));
-        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/competitors"), 200,
-                                                 qmtest::envelope(QJsonArray{QJsonObject{{"domain", "a.example"}, {"intersections", 62},
-                                                                           {"stats", QJsonObject{{"gap", 1}, {"theyWin", 2}, {"weWin", 3}, {"total", 9}}}},
-                                                               QJsonObject{{"domain", "b.example"}, {"stats", QJsonObject{{"total", 5}}}},
-                                                               QJsonObject{{"domain", "c.example"}, {"stats", "none"}}}))
-                                      .onMethod(QStringLiteral("GET")));
+        fx.service.server->script(
+            Script::answer(QStringLiteral("sites/5e1a00000001/competitors/gap?limit=100"), 200,
+                           qmtest::envelope(QJsonArray{QJsonObject{{"keyword", "kelime"}, {"volume", 3600}, {"kd", 41.2}}})));
+        fx.service.server->script(
+            Script::answer(
+                QStringLiteral("sites/5e1a00000001/competitors"), 200,
+                qmtest::envelope(QJsonArray{QJsonObject{{"domain", "a.example"},
+                                                        {"intersections", 62},
+                                                        {"stats", QJsonObject{{"gap", 1}, {"theyWin", 2}, {"weWin", 3}, {"total", 9}}}},
+                                            QJsonObject{{"domain", "b.example"}, {"stats", QJsonObject{{"total", 5}}}},
+                                            QJsonObject{{"domain", "c.example"}, {"stats", "none"}}}))
+                .onMethod(QStringLiteral("GET")));
         auto *screen = open(qmtest::kSite, {width, 860});
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("kelime")));
         const QStringList shown = qmtest::textsIn(screen);

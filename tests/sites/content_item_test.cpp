@@ -3,13 +3,13 @@
 #include "test_main.h"
 #include "core/format.h"
 #include "data_fixture.h"
-#include "press.h"
 #include "features/sites/content_item_screen.h"
-#include "ui/primitives/app_link.h"
+#include "press.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/segmented.h"
+#include "ui/primitives/app_link.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
 
@@ -27,9 +27,13 @@ class ContentItemTest : public QObject {
         QM_WAIT_OR_FAIL([&] { return !shown<qm::ui::AppBadge>(screen).isEmpty(); }, 5000);
         // The channel, which decides the publish choices, comes with the site.
         QM_WAIT_OR_FAIL([&] { return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue(); }, 5000);
-        QM_WAIT_OR_FAIL([&] { return !qm::providers::appContainer->read(qm::providers::siteProvider(site)).isLoading()
-                                     && !qm::providers::appContainer->read(qm::providers::contentItemProvider({item, site})).isLoading()
-                                     && qmtest::animationsDone(screen); }, 5000);
+        QM_WAIT_OR_FAIL(
+            [&] {
+                return !qm::providers::appContainer->read(qm::providers::siteProvider(site)).isLoading()
+                    && !qm::providers::appContainer->read(qm::providers::contentItemProvider({item, site})).isLoading()
+                    && qmtest::animationsDone(screen);
+            },
+            5000);
         settle();
         return screen;
     }
@@ -183,7 +187,8 @@ private Q_SLOTS:
         QTest::newRow("live") << kGithub << github[0] << github << QJsonObject{{"channel", "github"}, {"live", true}};
         QTest::newRow("draft") << kGithub << github[1] << github << QJsonObject{{"channel", "github"}, {"live", false}};
         QTest::newRow("by hand") << kGithub << github[2] << github << QJsonObject{{"channel", "manual"}, {"live", true}};
-        QTest::newRow("manual site") << "5e1a00000006" << "I'll publish it myself" << QStringList{"I'll publish it myself"}
+        QTest::newRow("manual site") << "5e1a00000006"
+                                     << "I'll publish it myself" << QStringList{"I'll publish it myself"}
                                      << QJsonObject{{"channel", "manual"}, {"live", true}};
     }
 
@@ -217,7 +222,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("item");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("generating") << obj("{\"status\":\"generating\",\"metaDescription\":\"\",\"excerpt\":\"Özet\",\"eeat\":{\"score\":79}}")
+        QTest::newRow("generating") << obj(
+            "{\"status\":\"generating\",\"metaDescription\":\"\",\"excerpt\":\"Özet\",\"eeat\":{\"score\":79}}")
                                     << QStringList() << QStringList{"The text is being written…", "Özet", " · —", "E-E-A-T 79"};
         QTest::newRow("published") << obj("{\"status\":\"published\",\"publishedUrl\":\"https://a.example/x\",\"error\":\"Kanal hatası\"}")
                                    << QStringList{"Open the published page"} << QStringList{"No text yet", "Kanal hatası"};

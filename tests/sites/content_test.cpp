@@ -2,14 +2,14 @@
 // and the request form.
 #include "test_main.h"
 #include "core/format.h"
+#include "core/state/watcher.h"
 #include "data_fixture.h"
-#include "press.h"
 #include "features/sites/content_list_screen.h"
+#include "press.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/segmented.h"
 #include "ui/primitives/glass_card.h"
-#include "core/state/watcher.h"
 #include "ui/text_controller.h"
 
 using namespace qmtest;
@@ -53,7 +53,8 @@ private Q_SLOTS:
         QTest::addColumn<Filter>("filter");
         QTest::addColumn<QStringList>("badges"); // status badges shown, with their tones below
         QTest::addColumn<QList<int>>("tones");
-        QTest::newRow("review") << Filter::review << QStringList{"Draft", "In review"} << QList<int>{int(qm::Tone::accent), int(qm::Tone::accent)};
+        QTest::newRow("review") << Filter::review << QStringList{"Draft", "In review"}
+                                << QList<int>{int(qm::Tone::accent), int(qm::Tone::accent)};
         QTest::newRow("scheduled") << Filter::scheduled << QStringList() << QList<int>();
         QTest::newRow("published") << Filter::published << QStringList{"Published"} << QList<int>{int(qm::Tone::success)};
         QTest::newRow("all") << Filter::all << QStringList{"Draft", "In review", "Failed", "Published"}
@@ -95,7 +96,8 @@ private Q_SLOTS:
     void cards()
     {
         const QJsonArray items{
-            obj("{\"id\":\"a\",\"title\":\"A\",\"status\":\"idea\",\"wordCount\":1,\"eeat\":{\"score\":80},\"targetKeywords\":[\"k1\",\"k2\",\"k3\",\"k4\"],\"scheduledFor\":\"2027-01-02\"}"),
+            obj("{\"id\":\"a\",\"title\":\"A\",\"status\":\"idea\",\"wordCount\":1,\"eeat\":{\"score\":80},\"targetKeywords\":[\"k1\","
+                "\"k2\",\"k3\",\"k4\"],\"scheduledFor\":\"2027-01-02\"}"),
             obj("{\"id\":\"b\",\"title\":\"B\",\"status\":\"planned\",\"wordCount\":0,\"eeat\":{\"score\":60},\"type\":\"page_update\"}"),
             obj("{\"id\":\"c\",\"title\":\"C\",\"status\":\"draft\",\"eeat\":{\"score\":59.9}}"),
             obj("{\"id\":\"d\",\"title\":\"D\",\"status\":\"on_hold\"}")};
@@ -127,7 +129,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("list");
         QTest::newRow("empty") << "" << QStringList();
-        QTest::newRow("spaces, empty piece, trailing commas") << "  kedi maması , , köpek tasması,," << QStringList{"kedi maması", "köpek tasması"};
+        QTest::newRow("spaces, empty piece, trailing commas")
+            << "  kedi maması , , köpek tasması,," << QStringList{"kedi maması", "köpek tasması"};
         QTest::newRow("duplicates stay") << "a,a" << QStringList{"a", "a"};
     }
 
@@ -159,8 +162,9 @@ private Q_SLOTS:
         const auto reads = fx.service.requests("sites/" + kShop + "/content", "GET").size();
         wait(form->request());
         QCOMPARE(toastTexts(), QStringList{"Request sent; the draft is being written."});
-        QCOMPARE(fx.service.posts("sites/" + kShop + "/content"),
-                 (QList<QJsonObject>{QJsonObject{{"title", "kedi!"}, {"targetKeywords", QJsonArray{"mama", "tasma"}}, {"generate", true}}}));
+        QCOMPARE(
+            fx.service.posts("sites/" + kShop + "/content"),
+            (QList<QJsonObject>{QJsonObject{{"title", "kedi!"}, {"targetKeywords", QJsonArray{"mama", "tasma"}}, {"generate", true}}}));
         QVERIFY(spinUntil([&] { return fx.service.requests("sites/" + kShop + "/content", "GET").size() > reads; }, 5000));
         QVERIFY(fx.service.requests("sites/" + kShop + "/content", "GET").size() > reads);
         QVERIFY(form->sendButton()->isActive());
@@ -176,7 +180,6 @@ private Q_SLOTS:
         QVERIFY(!buttonLabelled(screen, "Request content"));
         QVERIFY(badgeTexts(screen).contains("In review"));
     }
-
 };
 
 QM_TEST_MAIN(ContentTest)

@@ -13,8 +13,8 @@
 namespace qmtest {
 
 inline const QString kSite = QStringLiteral("5e1a00000001");
-inline const QString kShop = QStringLiteral("5e1a00000003"); // draft, review, failed, published; Shopify
-inline const QString kGithub = QStringLiteral("5e1a00000001");  // channel github
+inline const QString kShop = QStringLiteral("5e1a00000003");   // draft, review, failed, published; Shopify
+inline const QString kGithub = QStringLiteral("5e1a00000001"); // channel github
 
 inline qm::ui::AppSheet *openSheet(const QWidget *root)
 {

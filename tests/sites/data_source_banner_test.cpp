@@ -25,10 +25,10 @@ private Q_SLOTS:
         const QString connect = QStringLiteral("https://app.quillmor.example/integrations?open=dataforseo");
         QTest::newRow("empty map") << QByteArray("{}") << QString() << QString() << QString() << QString();
         QTest::newRow("ok") << QByteArray(R"({"ok": true})") << QString() << QString() << QString() << QString();
-        QTest::newRow("ok wins over not connected") << QByteArray(R"({"ok": true, "connected": false, "code": 40104})") << QString()
-                                                    << QString() << QString() << QString();
-        QTest::newRow("not ok, connected absent") << QByteArray(R"({"ok": false})") << "dataSource.notConnected" << QString()
-                                                  << "dataSource.connect" << connect;
+        QTest::newRow("ok wins over not connected")
+            << QByteArray(R"({"ok": true, "connected": false, "code": 40104})") << QString() << QString() << QString() << QString();
+        QTest::newRow("not ok, connected absent")
+            << QByteArray(R"({"ok": false})") << "dataSource.notConnected" << QString() << "dataSource.connect" << connect;
         QTest::newRow("connected as text") << QByteArray(R"({"ok": false, "connected": "true", "code": 40104})")
                                            << "dataSource.notConnected" << QString() << "dataSource.connect" << connect;
         QTest::newRow("ok as text") << QByteArray(R"({"ok": "true", "connected": false})") << "dataSource.notConnected" << QString()
@@ -36,8 +36,10 @@ private Q_SLOTS:
         QTest::newRow("unverified") << QByteArray(R"({"ok": false, "connected": true, "code": 40104})") << "dataSource.unverified"
                                     << QString() << "dataSource.openDfs" << dfs;
         QTest::newRow("code as text") << QByteArray(R"({"ok": false, "connected": true, "code": "40104"})") << "dataSource.failing"
-                                      << "40104" << "dataSource.openDfs" << dfs;
-        QTest::newRow("another code") << QByteArray(R"({"connected": true, "code": 50000})") << "dataSource.failing" << "50000"
+                                      << "40104"
+                                      << "dataSource.openDfs" << dfs;
+        QTest::newRow("another code") << QByteArray(R"({"connected": true, "code": 50000})") << "dataSource.failing"
+                                      << "50000"
                                       << "dataSource.openDfs" << dfs;
         // Without a code the message has no empty brackets.
         QTest::newRow("no code") << QByteArray(R"({"ok": false, "connected": true})") << "dataSource.failingNoCode" << QString()

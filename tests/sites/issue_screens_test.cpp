@@ -2,21 +2,21 @@
 // filter with its counts and its refilled rows, a code holding a slash through every
 // request, fix and ignore with their exact requests, the reason dialog and the write right.
 #include "test_main.h"
+#include "app/route_table.h"
+#include "app/routes.h"
+#include "features/shared/screen_actions.h"
 #include "features/sites/ignore_reason_dialog.h"
 #include "features/sites/issue_detail.h"
 #include "features/sites/issue_group_row.h"
 #include "features/sites/issue_list.h"
-#include "app/route_table.h"
-#include "app/routes.h"
 #include "features/sites/issue_screen.h"
 #include "sites_test_helpers.h"
-#include "ui/primitives/app_link.h"
 #include "ui/brand/brand_parts.h"
+#include "ui/feedback/error_box.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
-#include "ui/feedback/error_box.h"
-#include "features/shared/screen_actions.h"
+#include "ui/primitives/app_link.h"
 #include <QAccessible>
 #include <QJsonArray>
 #include <QScrollArea>
@@ -70,7 +70,8 @@ class IssueScreensTest : public QObject {
     {
         auto *screen = fx.show(new IssueScreen(site, QStringLiteral("_all")));
         auto *list = qobject_cast<IssueList *>(screen->page());
-        QM_WAIT_OR_FAIL([&] { return !qmtest::rowTitles(list).isEmpty() || qmtest::showsText(list, QStringLiteral("No open issues")); }, 5000);
+        QM_WAIT_OR_FAIL([&] { return !qmtest::rowTitles(list).isEmpty() || qmtest::showsText(list, QStringLiteral("No open issues")); },
+                        5000);
         return list;
     }
 
@@ -111,8 +112,10 @@ private Q_SLOTS:
         QTest::newRow("space and Turkish") << issue("başlık eksik") << "başlık eksik";
         QTest::newRow("a literal percent sequence") << issue("a%41 b") << "a%41 b";
         QTest::newRow("the list") << issue("_all") << "_all";
-        QTest::newRow("the list, encoded in a link") << "/sites/5e1a00000001/issues/%5Fall" << "_all";
-        QTest::newRow("malformed sequence as typed") << "/sites/5e1a00000001/issues/100%zz" << "100%zz";
+        QTest::newRow("the list, encoded in a link") << "/sites/5e1a00000001/issues/%5Fall"
+                                                     << "_all";
+        QTest::newRow("malformed sequence as typed") << "/sites/5e1a00000001/issues/100%zz"
+                                                     << "100%zz";
     }
 
     void codes()
@@ -137,8 +140,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("titles"); // empty: the "none" line
-        QTest::newRow("all") << "all"
-                             << QStringList{"Images without alt text", "Invalid hreflang codes", "Large images", "Thin content"};
+        QTest::newRow("all") << "all" << QStringList{"Images without alt text", "Invalid hreflang codes", "Large images", "Thin content"};
         QTest::newRow("warning") << "warning" << QStringList{"Images without alt text", "Invalid hreflang codes"};
         QTest::newRow("info") << "info" << QStringList{"Large images", "Thin content"};
         QTest::newRow("critical, none") << "critical" << QStringList{};
@@ -224,8 +226,10 @@ private Q_SLOTS:
             if (i % 3 == 1)
                 g.insert("hint", QStringLiteral("Hint %1").arg(i));
             else if (i % 3 == 2)
-                g.insert("hint", QStringLiteral("A longer hint %1 that explains in two lines at most what the pages lack and how "
-                                                "a writer adds it without changing anything else on them.").arg(i));
+                g.insert("hint",
+                         QStringLiteral("A longer hint %1 that explains in two lines at most what the pages lack and how "
+                                        "a writer adds it without changing anything else on them.")
+                             .arg(i));
             groups.append(g);
         }
         const QJsonObject site = siteWith(groups, QJsonObject{{"critical", 10}, {"warning", 20}, {"info", 20}, {"serious", 10}});
@@ -288,8 +292,7 @@ private Q_SLOTS:
                 fresh.resize(row->size());
                 QVERIFY2(fresh.grab().toImage() == row->grab().toImage(), qPrintable(where));
                 row->accessiblePress();
-                QCOMPARE(fx.opened.value(fx.opened.size() - 1),
-                         QStringLiteral("push ") + qm::Routes::issue(qmtest::kSite, group.code()));
+                QCOMPARE(fx.opened.value(fx.opened.size() - 1), QStringLiteral("push ") + qm::Routes::issue(qmtest::kSite, group.code()));
             }
         }
     }
@@ -311,7 +314,8 @@ private Q_SLOTS:
     {
         auto *page = openDetail(kSlash);
         QVERIFY(qmtest::waitForText(page, QStringLiteral("Affected URLs (9)")));
-        QCOMPARE(fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100"), QStringLiteral("GET")).size(), 1);
+        QCOMPARE(
+            fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100"), QStringLiteral("GET")).size(), 1);
         QCOMPARE(page->titleText()->shownText(), QStringLiteral("Invalid hreflang codes"));
         // The page is built again when the site comes; the view it replaced goes a turn later.
         const auto links = [&] {
@@ -334,15 +338,18 @@ private Q_SLOTS:
         const auto issueReads = fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100")).size();
         const auto siteReads = fx.service.requests(QStringLiteral("sites/5e1a00000001"), QStringLiteral("GET")).size();
         qmtest::wait(page->ignore(QStringLiteral("accepted")));
-        const auto ignores = fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid/ignore"), QStringLiteral("POST"));
+        const auto ignores =
+            fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid/ignore"), QStringLiteral("POST"));
         QCOMPARE(ignores.size(), 1);
         QCOMPARE(ignores[0].json(), (QJsonObject{{"urls", QJsonArray()}, {"reason", "accepted"}}));
         QVERIFY(qmtest::toastTexts().contains(QStringLiteral("Issue ignored")));
         // The issue and the site load again.
-        QVERIFY(qmtest::spinUntil([&] {
-            return fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100")).size() > issueReads &&
-                   fx.service.requests(QStringLiteral("sites/5e1a00000001"), QStringLiteral("GET")).size() > siteReads;
-        }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                return fx.service.requests(QStringLiteral("sites/5e1a00000001/issues/hreflang%2Finvalid?limit=100")).size() > issueReads
+                    && fx.service.requests(QStringLiteral("sites/5e1a00000001"), QStringLiteral("GET")).size() > siteReads;
+            },
+            5000));
     }
 
     void failedIgnoreInvalidatesNothing()
@@ -363,10 +370,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("choice"); // a button label, or "" to dismiss
         QTest::addColumn<QString>("reason"); // "" when nothing is sent
-        QTest::newRow("false positive") << "False positive" << "false_positive";
-        QTest::newRow("accepted") << "Accepted risk" << "accepted";
-        QTest::newRow("cancel") << "Cancel" << "";
-        QTest::newRow("dismissed") << "" << "";
+        QTest::newRow("false positive") << "False positive"
+                                        << "false_positive";
+        QTest::newRow("accepted") << "Accepted risk"
+                                  << "accepted";
+        QTest::newRow("cancel") << "Cancel"
+                                << "";
+        QTest::newRow("dismissed") << ""
+                                   << "";
     }
 
     void reasonDialog()
@@ -407,11 +418,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<bool>("needsRepo");
-        QTest::newRow("writer, repository") << qmtest::kEmail << "5e1a00000001" << "thin_content"
+        QTest::newRow("writer, repository") << qmtest::kEmail << "5e1a00000001"
+                                            << "thin_content"
                                             << QStringList{"Fix on this computer", "Fix automatically", "Ignore everywhere"} << false;
-        QTest::newRow("writer, no repository") << qmtest::kEmail << "5e1a00000002" << "redirect_chain"
-                                               << QStringList{"Fix on this computer", "Ignore everywhere"} << true;
-        QTest::newRow("viewer") << qmtest::kViewer << "5e1a0000000d" << "duplicate_title" << QStringList{} << true;
+        QTest::newRow("writer, no repository") << qmtest::kEmail << "5e1a00000002"
+                                               << "redirect_chain" << QStringList{"Fix on this computer", "Ignore everywhere"} << true;
+        QTest::newRow("viewer") << qmtest::kViewer << "5e1a0000000d"
+                                << "duplicate_title" << QStringList{} << true;
     }
 
     void buttonsByRightAndRepository()
@@ -424,10 +437,12 @@ private Q_SLOTS:
         fx.reset();
         fx.signIn(account, account == qmtest::kViewer ? qmtest::kViewerPassword : qmtest::kPassword);
         auto *page = openDetail(code, site);
-        QVERIFY(qmtest::spinUntil([&] {
-            return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue() &&
-                   !page->findChildren<qm::ui::AppLink *>().isEmpty();
-        }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                return qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue()
+                    && !page->findChildren<qm::ui::AppLink *>().isEmpty();
+            },
+            5000));
         QTRY_VERIFY(qm::providers::appContainer->read(qm::providers::siteProvider(site)).hasValue() && qmtest::animationsDone(page));
         // The buttons follow the right to write, which may come after the site.
         const auto shown = [&] {
@@ -462,12 +477,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("path");
-        QTest::newRow("path") << "https://cagriodeme.com.tr/blog/x?y=1" << "/blog/x?y=1";
-        QTest::newRow("host only") << "https://cagriodeme.com.tr" << "/";
-        QTest::newRow("plain http") << "http://a.b/c" << "/c";
-        QTest::newRow("another scheme") << "ftp://a.b/c" << "ftp://a.b/c";
-        QTest::newRow("scheme in capitals") << "HTTPS://a.b/c" << "HTTPS://a.b/c";
-        QTest::newRow("no url") << "" << "/";
+        QTest::newRow("path") << "https://cagriodeme.com.tr/blog/x?y=1"
+                              << "/blog/x?y=1";
+        QTest::newRow("host only") << "https://cagriodeme.com.tr"
+                                   << "/";
+        QTest::newRow("plain http") << "http://a.b/c"
+                                    << "/c";
+        QTest::newRow("another scheme") << "ftp://a.b/c"
+                                        << "ftp://a.b/c";
+        QTest::newRow("scheme in capitals") << "HTTPS://a.b/c"
+                                            << "HTTPS://a.b/c";
+        QTest::newRow("no url") << ""
+                                << "/";
     }
 
     void urls()
@@ -479,10 +500,12 @@ private Q_SLOTS:
 
     void issueWithoutUrls()
     {
-        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/issues/thin_content?limit=100"), 200,
-                                                 QJsonObject{{"ok", true},
-                                                             {"data", QJsonObject{{"title", "Thin content"}, {"severity", "info"},
-                                                                                  {"ignored", QJsonArray{QJsonObject{}, QJsonObject{}}}}}}));
+        fx.service.server->script(Script::answer(
+            QStringLiteral("sites/5e1a00000001/issues/thin_content?limit=100"), 200,
+            QJsonObject{
+                {"ok", true},
+                {"data",
+                 QJsonObject{{"title", "Thin content"}, {"severity", "info"}, {"ignored", QJsonArray{QJsonObject{}, QJsonObject{}}}}}}));
         auto *page = openDetail(QStringLiteral("thin_content"));
         QVERIFY(qmtest::waitForText(page, QStringLiteral("Affected URLs (0)")));
         QVERIFY(qmtest::showsText(page, QStringLiteral("—")));

@@ -4,6 +4,7 @@
 #include "test_main.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
+#include "features/shared/screen_actions.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/keyword_screen.h"
 #include "features/sites/keywords_screen.h"
@@ -11,17 +12,16 @@
 #include "ui/charts/sparkline.h"
 #include "ui/charts/stat_tile.h"
 #include "ui/feedback/dialogs.h"
+#include "ui/feedback/error_box.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
 #include "ui/text_controller.h"
-#include "features/shared/screen_actions.h"
-#include "ui/layout/tappable.h"
-#include "ui/feedback/error_box.h"
 #include <QJsonArray>
 #include <QLocale>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 
 using qm::KeywordRow;
@@ -142,9 +142,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, keywords);
-        const QList<KeywordRow> rows{KeywordRow(QJsonObject{{"keyword", "yok"}}), KeywordRow(QJsonObject{{"keyword", "iki"}, {"position", 998.5}}),
-                                     KeywordRow(QJsonObject{{"keyword", "bir"}, {"position", 1}}),
-                                     KeywordRow(QJsonObject{{"keyword", "Üç"}, {"position", "3"}})};
+        const QList<KeywordRow> rows{
+            KeywordRow(QJsonObject{{"keyword", "yok"}}), KeywordRow(QJsonObject{{"keyword", "iki"}, {"position", 998.5}}),
+            KeywordRow(QJsonObject{{"keyword", "bir"}, {"position", 1}}), KeywordRow(QJsonObject{{"keyword", "Üç"}, {"position", "3"}})};
         QStringList shown;
         for (const KeywordRow &r : qm::keyword_rows::visibleRows(rows, search))
             shown << r.keyword();
@@ -222,7 +222,9 @@ private Q_SLOTS:
         QCOMPARE(screen->addText()->text(), QString());
         QVERIFY(qmtest::spinUntil([&] { return !sheet(); }, 3000));
         QVERIFY(!sheet());
-        QVERIFY(qmtest::spinUntil([&] { return fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size() > reads; }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] { return fx.service.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size() > reads; },
+            5000));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("kargo takibi")));
     }
 
@@ -329,24 +331,28 @@ private Q_SLOTS:
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json().value("keywords").toArray().first().toString(), keyword.trimmed());
         QString keywordId;
-        QVERIFY(qmtest::spinUntil([&] {
-            const auto v = qm::providers::appContainer->read(qm::providers::keywordsProvider(qmtest::kSite));
-            if (!v.isLoading() && v.hasValue())
-                for (const KeywordRow &row : qm::KeywordsResult(v.value()).keywords())
-                    if (row.keyword() == keyword)
-                        keywordId = qm::models::js(row.json(), QStringLiteral("id"));
-            return !keywordId.isEmpty();
-        }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                const auto v = qm::providers::appContainer->read(qm::providers::keywordsProvider(qmtest::kSite));
+                if (!v.isLoading() && v.hasValue())
+                    for (const KeywordRow &row : qm::KeywordsResult(v.value()).keywords())
+                        if (row.keyword() == keyword)
+                            keywordId = qm::models::js(row.json(), QStringLiteral("id"));
+                return !keywordId.isEmpty();
+            },
+            5000));
         // The row of the new keyword, found by its text, and its delete button.
         screen->search()->setText(keyword.left(40));
         qm::ui::IconButton *remove = nullptr;
-        QVERIFY(qmtest::spinUntil([&] {
-            qmtest::settle();
-            for (auto *b : screen->findChildren<qm::ui::IconButton *>())
-                if (b->isVisibleTo(fx.root.get()) && b->accessibleText() == QLatin1String("Delete"))
-                    remove = b;
-            return remove != nullptr;
-        }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                qmtest::settle();
+                for (auto *b : screen->findChildren<qm::ui::IconButton *>())
+                    if (b->isVisibleTo(fx.root.get()) && b->accessibleText() == QLatin1String("Delete"))
+                        remove = b;
+                return remove != nullptr;
+            },
+            5000));
         QWindow *window = fx.root->windowHandle();
         QVERIFY(window);
         QTest::mouseClick(window, Qt::LeftButton, {}, remove->mapTo(fx.root.get(), remove->rect().center()));
@@ -357,7 +363,8 @@ private Q_SLOTS:
         const QRect window980 = fx.root->rect();
         QCOMPARE(window980.size(), QSize(980, 640));
         const QRect box(dialog->panel()->mapTo(fx.root.get(), QPoint()), dialog->panel()->size());
-        QVERIFY2(window980.contains(box), qPrintable(QStringLiteral("box %1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        QVERIFY2(window980.contains(box),
+                 qPrintable(QStringLiteral("box %1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
         // The text is all there, and scrolls inside the box.
         QVERIFY(qmtest::showsText(dialog, keyword));
         QScrollBar *bar = dialog->messageScroll()->verticalScrollBar();
@@ -384,13 +391,20 @@ private Q_SLOTS:
     // Arrows and best positions under the position, and the tiles' fallback buckets.
     void rowsAndTiles()
     {
-        answerKeywords(QJsonObject{
-            {"avgPosition", 12.345},
-            {"buckets", QJsonObject{{"1-3", 2}, {"4-10", 5}}},
-            {"keywords", QJsonArray{QJsonObject{{"id", "a"}, {"keyword", "düşen"}, {"position", 8}, {"change", -3}},
+        answerKeywords(
+            QJsonObject{{"avgPosition", 12.345},
+                        {"buckets", QJsonObject{{"1-3", 2}, {"4-10", 5}}},
+                        {"keywords",
+                         QJsonArray{QJsonObject{{"id", "a"}, {"keyword", "düşen"}, {"position", 8}, {"change", -3}},
                                     QJsonObject{{"id", "b"}, {"keyword", "yükselen"}, {"position", 2.5}, {"change", 2.5}, {"kd", 41}},
-                                    QJsonObject{{"id", "c"}, {"keyword", "en iyisi"}, {"position", 4}, {"change", 0}, {"best", 3},
-                                                {"volume", 1300}, {"aiOverview", true}, {"aiCited", true}},
+                                    QJsonObject{{"id", "c"},
+                                                {"keyword", "en iyisi"},
+                                                {"position", 4},
+                                                {"change", 0},
+                                                {"best", 3},
+                                                {"volume", 1300},
+                                                {"aiOverview", true},
+                                                {"aiCited", true}},
                                     QJsonObject{{"id", "d"}, {"keyword", "boş"}, {"position", 5}, {"best", 0}, {"aiOverview", true}}}}});
         auto *screen = openKeywords();
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("düşen")));
@@ -454,8 +468,8 @@ private Q_SLOTS:
         QTest::newRow("one ranked entry") << QJsonArray{at(7)} << QList<double>{94} << std::optional<double>(7) << std::optional<double>(0);
         QTest::newRow("1, 10, 100") << QJsonArray{at(1), at(10), at(100)} << QList<double>{100, 91, 1} << std::optional<double>(100)
                                     << std::optional<double>(-9900);
-        QTest::newRow("latest without position") << QJsonArray{at(9), at(QJsonValue::Null)} << QList<double>{92}
-                                                 << std::optional<double>() << std::optional<double>();
+        QTest::newRow("latest without position")
+            << QJsonArray{at(9), at(QJsonValue::Null)} << QList<double>{92} << std::optional<double>() << std::optional<double>();
         QTest::newRow("numeric texts") << QJsonArray{at("20"), at("x"), at("5")} << QList<double>{81, 96} << std::optional<double>(5)
                                        << std::optional<double>(75);
         QTest::newRow("falling") << QJsonArray{at(5), at(20)} << QList<double>{96, 81} << std::optional<double>(20)
@@ -495,8 +509,9 @@ private Q_SLOTS:
         QJsonArray top;
         for (int i = 1; i <= 15; ++i)
             top.append(QJsonObject{{"rank", i}, {"domain", QStringLiteral("d%1.example").arg(i)}, {"url", "https://d.example/"}});
-        fx.service.server->script(Script::answer(QStringLiteral("sites/5e1a00000001/keywords/kw_x/history"), 200,
-                                                 qmtest::envelope(QJsonObject{{"keyword", QJsonObject{{"keyword", ""}}}, {"history", QJsonArray{}}, {"top", top}})));
+        fx.service.server->script(Script::answer(
+            QStringLiteral("sites/5e1a00000001/keywords/kw_x/history"), 200,
+            qmtest::envelope(QJsonObject{{"keyword", QJsonObject{{"keyword", ""}}}, {"history", QJsonArray{}}, {"top", top}})));
         auto *screen = fx.show(new KeywordScreen(qmtest::kSite, QStringLiteral("kw_x")));
         QVERIFY(qmtest::waitForText(screen, QStringLiteral("Not enough data for a line yet.")));
         QCOMPARE(screen->titleText()->shownText(), QStringLiteral("Keyword history"));

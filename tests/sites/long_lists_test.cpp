@@ -5,15 +5,15 @@
 #include "test_main.h"
 #include "app/routes.h"
 #include "core/api/models.h"
+#include "features/shared/screen_actions.h"
 #include "features/sites/issue_list.h"
 #include "features/sites/issue_screen.h"
 #include "features/sites/keyword_row_view.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/keywords_screen.h"
-#include "features/shared/screen_actions.h"
-#include "ui/layout/tappable.h"
 #include "sites_test_helpers.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/icon_button.h"
 #include "ui/text_controller.h"
 #include <QJsonArray>
@@ -107,9 +107,10 @@ class LongListsTest : public QObject {
     // The keywords screen on `doc` from the stand-in, once its first rows are in view.
     qm::KeywordsScreen *openKeywords(const QJsonObject &doc)
     {
-        fx.service.server->script(Script::answer(QStringLiteral("sites/") + qmtest::kSite + QStringLiteral("/keywords"), 200, qmtest::envelope(doc))
-                                      .onMethod(QStringLiteral("GET"))
-                                      .repeat(0));
+        fx.service.server->script(
+            Script::answer(QStringLiteral("sites/") + qmtest::kSite + QStringLiteral("/keywords"), 200, qmtest::envelope(doc))
+                .onMethod(QStringLiteral("GET"))
+                .repeat(0));
         qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(qmtest::kSite)));
         auto *screen = fx.show(new qm::KeywordsScreen(qmtest::kSite));
         const bool shown = qmtest::spinUntil([&] { return screen->list() && !rowsInView(screen, screen->list()).isEmpty(); }, 10000);
@@ -148,10 +149,14 @@ private Q_SLOTS:
     void issues()
     {
         const QJsonArray groups = issueGroups();
-        const QJsonObject site{{"id", qmtest::kSite}, {"name", "Çağrı"}, {"domain", "cagriodeme.com.tr"}, {"issues", groups},
+        const QJsonObject site{{"id", qmtest::kSite},
+                               {"name", "Çağrı"},
+                               {"domain", "cagriodeme.com.tr"},
+                               {"issues", groups},
                                {"issueTotals", QJsonObject{{"critical", 2500}}}};
-        fx.service.server->script(
-            Script::answer(QStringLiteral("sites/") + qmtest::kSite, 200, qmtest::envelope(site)).onMethod(QStringLiteral("GET")).repeat(0));
+        fx.service.server->script(Script::answer(QStringLiteral("sites/") + qmtest::kSite, 200, qmtest::envelope(site))
+                                      .onMethod(QStringLiteral("GET"))
+                                      .repeat(0));
         qmtest::wait(qm::screens::refreshCell(qm::providers::siteProvider(qmtest::kSite)));
         auto *screen = fx.show(new qm::IssueScreen(qmtest::kSite, QStringLiteral("_all")));
         auto *page = qobject_cast<qm::sites::IssueList *>(screen->page());
@@ -197,7 +202,8 @@ private Q_SLOTS:
         auto *row = static_cast<qm::ui::AppListItem *>(list->rowWidget(2000));
         QVERIFY(row && rowsInView(page, list).contains(row));
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, row->height() / 2));
-        QCOMPARE(fx.opened, QStringList{QStringLiteral("push ") + qm::Routes::issue(qmtest::kSite, critical[2000].value("code").toString())});
+        QCOMPARE(fx.opened,
+                 QStringList{QStringLiteral("push ") + qm::Routes::issue(qmtest::kSite, critical[2000].value("code").toString())});
     }
 
     void keywords()

@@ -2,17 +2,17 @@
 // running crawl, the share text, the monitor line, and the source-folder card on real git.
 #include "test_main.h"
 #include "core/prefs.h"
+#include "features/shared/site_share.h"
 #include "features/sites/site_body.h"
 #include "features/sites/site_detail_screen.h"
-#include "features/shared/site_share.h"
 #include "features/sites/source_folder_card.h"
 #include "git_run.h"
 #include "screen_fixture.h"
-#include <QJsonArray>
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QQueue>
 #include <QSettings>
@@ -104,7 +104,10 @@ private Q_SLOTS:
     }
     // An inspection a test left behind (superseded, or of a page already closed) ends with
     // its git: none is left waiting when the program ends.
-    void cleanup() { QVERIFY(qmtest::spinUntil([] { return qmtest::childProcesses() == 0; }, 20000)); }
+    void cleanup()
+    {
+        QVERIFY(qmtest::spinUntil([] { return qmtest::childProcesses() == 0; }, 20000));
+    }
 
     // The crawl button posts once, says so, and the page follows the crawl through the site
     // cell's refetches until the service stops reporting it.
@@ -128,17 +131,21 @@ private Q_SLOTS:
         QCOMPARE(posts[0].json(), QJsonObject());
 
         // The refetched site reports the crawl: the button is disabled and the badge shows.
-        QVERIFY(qmtest::spinUntil([&] {
-            auto *b = buttonLabelled(screen, QStringLiteral("Crawl now"));
-            return b && !b->isBusy() && !b->isActive();
-        }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                auto *b = buttonLabelled(screen, QStringLiteral("Crawl now"));
+                return b && !b->isBusy() && !b->isActive();
+            },
+            5000));
         QVERIFY(badgeTexts(screen).join('|').contains(QStringLiteral("Crawling · pages so far: ")));
 
         // The stand-in finishes the crawl after three reads; then the refetching stops.
-        QVERIFY(qmtest::spinUntil([&] {
-            auto *b = buttonLabelled(screen, QStringLiteral("Crawl now"));
-            return b && b->isActive();
-        }, 8000));
+        QVERIFY(qmtest::spinUntil(
+            [&] {
+                auto *b = buttonLabelled(screen, QStringLiteral("Crawl now"));
+                return b && b->isActive();
+            },
+            8000));
         const auto readsWhenDone = fx.service.requests("sites/" + site, "GET").size();
         QVERIFY2(readsWhenDone - readsBefore >= 3, qPrintable(QString::number(readsWhenDone - readsBefore)));
         qmtest::expectNothingFor(700);
@@ -169,16 +176,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QJsonValue>("reports"); // undefined: the stand-in's own
         QTest::addColumn<QString>("sharedText"); // empty: nothing shared
-        QTest::newRow("the site's own report")
-            << "5e1a00000001" << QJsonValue(QJsonValue::Undefined)
-            << QStringLiteral("Çağrı Ödeme Şirketi · weekly · https://app.quillmor.example/r/ana2");
-        QTest::newRow("else the organisation's")
-            << "5e1a00000005" << QJsonValue(QJsonValue::Undefined)
-            << QStringLiteral("Portfolio report · November · https://app.quillmor.example/r/ana1");
+        QTest::newRow("the site's own report") << "5e1a00000001" << QJsonValue(QJsonValue::Undefined)
+                                               << QStringLiteral("Çağrı Ödeme Şirketi · weekly · https://app.quillmor.example/r/ana2");
+        QTest::newRow("else the organisation's") << "5e1a00000005" << QJsonValue(QJsonValue::Undefined)
+                                                 << QStringLiteral("Portfolio report · November · https://app.quillmor.example/r/ana1");
         QTest::newRow("only other sites' reports")
             << "5e1a00000005"
-            << QJsonValue(QJsonArray{QJsonObject{{"siteId", "5e1a00000001"}, {"title", "x"}, {"url", "https://r.example/1"}}})
-            << QString();
+            << QJsonValue(QJsonArray{QJsonObject{{"siteId", "5e1a00000001"}, {"title", "x"}, {"url", "https://r.example/1"}}}) << QString();
         QTest::newRow("no reports at all") << "5e1a00000005" << QJsonValue(QJsonArray{}) << QString();
     }
 
@@ -193,10 +197,12 @@ private Q_SLOTS:
         }
         auto *screen = openSite(site);
         // The page loads the reports ahead of the tap.
-        QVERIFY(qmtest::spinUntil([] {
-            const auto v = qm::providers::appContainer->read(qm::providers::reportsProvider);
-            return v.hasValue() && !v.isLoading();
-        }, 5000));
+        QVERIFY(qmtest::spinUntil(
+            [] {
+                const auto v = qm::providers::appContainer->read(qm::providers::reportsProvider);
+                return v.hasValue() && !v.isLoading();
+            },
+            5000));
         buttonLabelled(screen, QStringLiteral("Share report"))->accessiblePress();
         QTRY_VERIFY(!qmtest::toastTexts().isEmpty());
         if (sharedText.isEmpty()) {
@@ -216,8 +222,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::newRow("two decimals, not rounded by the locale")
             << withUptime("up", 0.99874, 41) << QStringLiteral("Up · 99.87% · Indexed pages: 41");
-        QTest::newRow("no uptime figure") << withUptime("down", QJsonValue::Undefined, 0)
-                                          << QStringLiteral("Down · — · Indexed pages: 0");
+        QTest::newRow("no uptime figure") << withUptime("down", QJsonValue::Undefined, 0) << QStringLiteral("Down · — · Indexed pages: 0");
         QTest::newRow("no status") << withUptime(QJsonValue::Undefined, 1, 3) << QStringLiteral("Unknown · 100.00% · Indexed pages: 3");
         QTest::newRow("unknown status as sent") << withUptime("paused", 0.5, 3) << QStringLiteral("paused · 50.00% · Indexed pages: 3");
     }
@@ -237,7 +242,8 @@ private Q_SLOTS:
         auto *card = cardOf(screen);
         QVERIFY(card);
         QVERIFY(!card->folder());
-        QVERIFY(qmtest::showsText(card, QStringLiteral("Link the site's git working folder to fix issues on this computer with the local agent.")));
+        QVERIFY(qmtest::showsText(
+            card, QStringLiteral("Link the site's git working folder to fix issues on this computer with the local agent.")));
         QVERIFY(buttonLabelled(card, QStringLiteral("Choose folder")));
 
         const QString tree = repo("gokturk");

@@ -21,9 +21,10 @@ RouterConfig table()
 {
     const PageFactory page = [](const RouteMatch &m) -> QWidget * { return new QLabel(m.location); };
     RouterConfig c;
-    c.routes = {RouteNode::frameShell({}, {RouteNode::route(QStringLiteral("/sites"), page),
-                                           RouteNode::route(QStringLiteral("/sites/new"), page),
-                                           RouteNode::route(QStringLiteral("/sites/:id"), page)})};
+    c.routes = {
+        RouteNode::frameShell({},
+                              {RouteNode::route(QStringLiteral("/sites"), page), RouteNode::route(QStringLiteral("/sites/new"), page),
+                               RouteNode::route(QStringLiteral("/sites/:id"), page)})};
     c.errorPage = page;
     return c;
 }
@@ -64,15 +65,24 @@ private Q_SLOTS:
         QTest::newRow("two letters") << "Ma" << ok << true;
         QTest::newRow("blanks only") << "    " << ok << false;
         QTest::newRow("blanks do not count") << " M " << ok << false;
-        QTest::newRow("no scheme") << "Mavi" << "mavi.example" << false;
-        QTest::newRow("ftp") << "Mavi" << "ftp://mavi.example" << false;
-        QTest::newRow("scheme in capitals") << "Mavi" << "HTTPS://mavi.example" << false;
-        QTest::newRow("host without a dot") << "Mavi" << "https://localhost" << false;
-        QTest::newRow("plain http") << "Mavi" << "http://mavi.example" << true;
-        QTest::newRow("path and query") << "Mavi" << "https://mavi.example/tr/menu?x=1" << true;
-        QTest::newRow("shortest host") << "Mavi" << "https://a.b" << true;
-        QTest::newRow("dot at the end") << "Mavi" << "https://mavi." << false;
-        QTest::newRow("empty address") << "Mavi" << "" << false;
+        QTest::newRow("no scheme") << "Mavi"
+                                   << "mavi.example" << false;
+        QTest::newRow("ftp") << "Mavi"
+                             << "ftp://mavi.example" << false;
+        QTest::newRow("scheme in capitals") << "Mavi"
+                                            << "HTTPS://mavi.example" << false;
+        QTest::newRow("host without a dot") << "Mavi"
+                                            << "https://localhost" << false;
+        QTest::newRow("plain http") << "Mavi"
+                                    << "http://mavi.example" << true;
+        QTest::newRow("path and query") << "Mavi"
+                                        << "https://mavi.example/tr/menu?x=1" << true;
+        QTest::newRow("shortest host") << "Mavi"
+                                       << "https://a.b" << true;
+        QTest::newRow("dot at the end") << "Mavi"
+                                        << "https://mavi." << false;
+        QTest::newRow("empty address") << "Mavi"
+                                       << "" << false;
     }
 
     void validation()
@@ -149,8 +159,7 @@ private Q_SLOTS:
         form->submitButton()->accessiblePress();
         qmtest::settle();
         QVERIFY(!form->error());
-        QVERIFY(form->findChildren<qm::ui::ErrorBox *>().isEmpty() ||
-                !form->findChildren<qm::ui::ErrorBox *>().first()->isVisibleTo(form));
+        QVERIFY(form->findChildren<qm::ui::ErrorBox *>().isEmpty() || !form->findChildren<qm::ui::ErrorBox *>().first()->isVisibleTo(form));
         QVERIFY(form->submitButton()->isBusy());
         QVERIFY(qmtest::spinUntil([&] { return !form->isBusy(); }, 5000));
     }

@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines"); // texts that show
         QTest::addColumn<int>("domains");
         QTest::newRow("no engines") << obj("{\"topDomains\":[{\"domain\":\"a.com\",\"n\":3}]}") << QStringList() << QStringList() << 0;
-        QTest::newRow("zero runs") << obj("{\"byProvider\":{\"chat\":{\"runs\":0,\"mentions\":2},\"other\":{}},\"topDomains\":[{\"domain\":\"a.com\"}]}")
+        QTest::newRow("zero runs") << obj(
+            "{\"byProvider\":{\"chat\":{\"runs\":0,\"mentions\":2},\"other\":{}},\"topDomains\":[{\"domain\":\"a.com\"}]}")
                                    << QStringList() << QStringList() << 0;
         QTest::newRow("rates") << obj("{\"byProvider\":{\"chat\":{\"runs\":7,\"mentions\":3,\"cites\":1}}}")
                                << QStringList{"7", "43%", "14%"} << QStringList{"chat", "7 runs", "43% mentioned", "14% cited"} << 0;
@@ -80,8 +81,9 @@ private Q_SLOTS:
         // Shown by count, not in the reply's order; the same counts keep that order.
         QTest::newRow("unordered domains")
             << QJsonObject{{"byProvider", obj("{\"e\":{\"runs\":4,\"mentions\":1}}")},
-                           {"topDomains", QJsonArray{QJsonObject{{"domain", "c.example"}, {"n", 15}}, QJsonObject{{"domain", "b.example"}},
-                                                     QJsonObject{{"domain", "a.example"}, {"n", 32}}, QJsonObject{{"domain", "d.example"}, {"n", "15"}}}}}
+                           {"topDomains",
+                            QJsonArray{QJsonObject{{"domain", "c.example"}, {"n", 15}}, QJsonObject{{"domain", "b.example"}},
+                                       QJsonObject{{"domain", "a.example"}, {"n", 32}}, QJsonObject{{"domain", "d.example"}, {"n", "15"}}}}}
             << QStringList{"4", "25%", "0%"} << QStringList{"a.example", "c.example", "d.example", "b.example"} << 4;
         QTest::newRow("many domains") << QJsonObject{{"byProvider", obj("{\"e\":{\"runs\":4,\"mentions\":1}}")}, {"topDomains", many}}
                                       << QStringList{"4", "25%", "0%"} << QStringList{"d9.example", "Most cited domains"} << 10;
@@ -157,18 +159,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("stars");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
-        QTest::newRow("linked absent") << obj("{\"location\":\"Kadıköy\"}") << QStringList() << 0 << QStringList() << QStringList{"Kadıköy"};
-        QTest::newRow("linked false") << obj("{\"linked\":false,\"stats\":{\"count\":3}}") << QStringList() << 0 << QStringList() << QStringList();
-        QTest::newRow("linked as text") << obj("{\"linked\":\"true\",\"location\":\"Moda\"}") << QStringList() << 0 << QStringList() << QStringList{"Moda"};
-        QTest::newRow("no stats, no reviews")
-            << obj("{\"linked\":true,\"location\":\"Moda Şubesi\",\"syncedAt\":\"2026-12-15T10:40:00Z\"}") << QStringList{"—", "0", "0"} << 0
-            << QStringList{"Moda Şubesi", "Synced 2 h ago"} << QStringList{"Needs a reply"};
+        QTest::newRow("linked absent") << obj("{\"location\":\"Kadıköy\"}") << QStringList() << 0 << QStringList()
+                                       << QStringList{"Kadıköy"};
+        QTest::newRow("linked false") << obj("{\"linked\":false,\"stats\":{\"count\":3}}") << QStringList() << 0 << QStringList()
+                                      << QStringList();
+        QTest::newRow("linked as text") << obj("{\"linked\":\"true\",\"location\":\"Moda\"}") << QStringList() << 0 << QStringList()
+                                        << QStringList{"Moda"};
+        QTest::newRow("no stats, no reviews") << obj("{\"linked\":true,\"location\":\"Moda Şubesi\",\"syncedAt\":\"2026-12-15T10:40:00Z\"}")
+                                              << QStringList{"—", "0", "0"} << 0 << QStringList{"Moda Şubesi", "Synced 2 h ago"}
+                                              << QStringList{"Needs a reply"};
         QTest::newRow("ratings")
             << QJsonObject{{"linked", true},
                            {"stats", obj("{\"avg\":4.46,\"count\":\"5\",\"unreplied\":2}")},
-                           {"reviews", QJsonArray{review("{\"rating\":4,\"reviewer\":\"Ayşe\"}"), review("{\"rating\":4.5}"),
-                                                  review("{\"rating\":4.2,\"reviewer\":\"\"}"), review("{\"rating\":\"3\",\"comment\":\"\"}"),
-                                                  review("{\"rating\":\"bad\",\"replyComment\":\"Teşekkürler!\"}"), review("{}")}}}
+                           {"reviews",
+                            QJsonArray{review("{\"rating\":4,\"reviewer\":\"Ayşe\"}"), review("{\"rating\":4.5}"),
+                                       review("{\"rating\":4.2,\"reviewer\":\"\"}"), review("{\"rating\":\"3\",\"comment\":\"\"}"),
+                                       review("{\"rating\":\"bad\",\"replyComment\":\"Teşekkürler!\"}"), review("{}")}}}
             << QStringList{"4.5", "5", "2"} << 4 + 5 + 5 + 3 << QStringList{"Ayşe", "Anonymous", "Your reply", "Teşekkürler!", "Synced —"}
             << QStringList();
     }
@@ -202,10 +208,12 @@ private Q_SLOTS:
         const QString site = QStringLiteral("5e1a0000000c");
         auto *screen = open(new qm::MonitorsScreen(site), [](const QWidget *w) { return tilesIn(w).size() == 3; });
         // Each section loads by itself.
-        QVERIFY(spinUntil([&] {
-            const QStringList shown = textsIn(screen);
-            return shown.contains("No monitor set up") && shown.contains("No page changes recorded.");
-        }, 5000));
+        QVERIFY(spinUntil(
+            [&] {
+                const QStringList shown = textsIn(screen);
+                return shown.contains("No monitor set up") && shown.contains("No page changes recorded.");
+            },
+            5000));
         const QStringList texts = textsIn(screen);
         QVERIFY(!texts.contains("Daily uptime"));
         QVERIFY(texts.contains("Search index"));
@@ -218,14 +226,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tiles");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("incidentRows");
-        QTest::newRow("up") << obj("{\"status\":\"up\",\"uptime\":0.9987,\"avgMs\":1234.6,\"url\":\"https://a.example\",\"sslExpiresAt\":\"2027-03-01T00:00:00Z\"}")
+        QTest::newRow("up") << obj("{\"status\":\"up\",\"uptime\":0.9987,\"avgMs\":1234.6,\"url\":\"https://"
+                                   "a.example\",\"sslExpiresAt\":\"2027-03-01T00:00:00Z\"}")
                             << QStringList{"Up", "99.87%", "1,235 ms"} << QStringList{"https://a.example · SSL 1 Mar 2027"} << 0;
         QTest::newRow("paused, all up") << obj("{\"status\":\"paused\",\"uptime\":\"1\",\"url\":\"https://b.example\"}")
                                         << QStringList{"paused", "100.00%", "—"} << QStringList{"https://b.example"} << 0;
         QJsonArray incidents;
         for (int i = 0; i < 12; ++i)
-            incidents.append(QJsonObject{{"start", "2026-12-10T08:00:00Z"}, {"end", i ? QJsonValue("2026-12-10T08:30:00Z") : QJsonValue()},
-                                         {"error", i == 1 ? QJsonValue() : QJsonValue("timeout")}, {"checks", 3}});
+            incidents.append(QJsonObject{{"start", "2026-12-10T08:00:00Z"},
+                                         {"end", i ? QJsonValue("2026-12-10T08:30:00Z") : QJsonValue()},
+                                         {"error", i == 1 ? QJsonValue() : QJsonValue("timeout")},
+                                         {"checks", 3}});
         QTest::newRow("incidents") << QJsonObject{{"uptime", 0.5}, {"incidents", incidents}} << QStringList{"Unknown", "50.00%", "—"}
                                    << QStringList{"Incidents (12)", "10 Dec 11:00 → ongoing", " · 3 checks", "timeout · 3 checks"} << 10;
     }
@@ -251,10 +262,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tiles");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("rows");
-        QTest::newRow("neutral only") << obj("{\"counts\":{\"pass\":40,\"neutral\":3},\"canonicalMismatch\":0,\"lastCheckedAt\":\"2026-12-15T11:40:00Z\"}")
+        QTest::newRow("neutral only") << obj(
+            "{\"counts\":{\"pass\":40,\"neutral\":3},\"canonicalMismatch\":0,\"lastCheckedAt\":\"2026-12-15T11:40:00Z\"}")
                                       << QStringList{"40", "3", "0"} << "Last checked 1 h ago" << 0;
-        QTest::newRow("failing") << obj("{\"counts\":{\"pass\":40,\"neutral\":3,\"fail\":2},\"canonicalMismatch\":4}") << QStringList{"40", "5", "0"}
-                                 << "Not checked yet · 4 canonical mismatches" << 0;
+        QTest::newRow("failing") << obj("{\"counts\":{\"pass\":40,\"neutral\":3,\"fail\":2},\"canonicalMismatch\":4}")
+                                 << QStringList{"40", "5", "0"} << "Not checked yet · 4 canonical mismatches" << 0;
         QJsonArray dropped;
         for (int i = 0; i < 25; ++i)
             dropped.append(QJsonObject{{"url", QStringLiteral("https://a.example/p%1").arg(i)}, {"previous", "pass"}, {"verdict", "fail"}});
@@ -311,7 +323,8 @@ private Q_SLOTS:
         QVERIFY(spinUntil([&] { return hasTilesOrEmpty(screen); }, 5000));
         periods->choose(1);
         settle();
-        QVERIFY(spinUntil([&] { return hasTilesOrEmpty(screen) && !fx.service.requests("sites/" + kSite + "/traffic?days=28", "GET").isEmpty(); }, 5000));
+        QVERIFY(spinUntil(
+            [&] { return hasTilesOrEmpty(screen) && !fx.service.requests("sites/" + kSite + "/traffic?days=28", "GET").isEmpty(); }, 5000));
         QVERIFY(hasTilesOrEmpty(screen));
         QCOMPARE(fx.service.requests("sites/" + kSite + "/traffic?days=28", "GET").size(), 1);
         QCOMPARE(fx.service.requests("sites/" + kSite + "/traffic", "GET").size(), 2);
@@ -323,16 +336,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tiles");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
-        QTest::newRow("no kpis") << obj("{\"gsc\":{\"linked\":true,\"series\":[{\"clicks\":\"4\"},{\"clicks\":\"x\"},3]}}") << QStringList{"—", "—", "—%", "—"}
-                                 << QStringList{"Search Console", "Synced —"} << QStringList{"Google Analytics 4"};
+        QTest::newRow("no kpis") << obj("{\"gsc\":{\"linked\":true,\"series\":[{\"clicks\":\"4\"},{\"clicks\":\"x\"},3]}}")
+                                 << QStringList{"—", "—", "—%", "—"} << QStringList{"Search Console", "Synced —"}
+                                 << QStringList{"Google Analytics 4"};
         QTest::newRow("nothing linked, queries")
-            << obj("{\"gsc\":{\"linked\":\"true\"},\"ga4\":{\"linked\":false},\"queries\":[{\"query\":\"kedi maması\",\"impressions\":1200,\"ctr\":3.456,\"clicks\":41,\"position\":7.25}]}")
-            << QStringList() << QStringList{"Search Console is not linked", "Top search queries", "kedi maması", "1,200 impressions · CTR 3.5%", "41", "#7.3"}
+            << obj("{\"gsc\":{\"linked\":\"true\"},\"ga4\":{\"linked\":false},\"queries\":[{\"query\":\"kedi "
+                   "maması\",\"impressions\":1200,\"ctr\":3.456,\"clicks\":41,\"position\":7.25}]}")
+            << QStringList() << QStringList{"Search Console is not linked",
+                                            "Top search queries",
+                                            "kedi maması",
+                                            "1,200 impressions · CTR 3.5%",
+                                            "41",
+                                            "#7.3"}
             << QStringList{"Google Analytics 4", "Search Console"};
-        QTest::newRow("ga4 without landing")
-            << obj("{\"gsc\":{\"linked\":true,\"kpis\":{\"clicks\":1500,\"ctr\":3.456,\"position\":12.34}},\"ga4\":{\"linked\":true,\"sessions\":900,\"organicSessions\":\"450\",\"keyEvents\":12,\"landing\":[]}}")
-            << QStringList{"1,500", "—", "3.46%", "12.3", "900", "450", "12"} << QStringList{"Google Analytics 4", "Daily organic sessions"}
-            << QStringList{"Top landing pages"};
+        QTest::newRow("ga4 without landing") << obj(
+            "{\"gsc\":{\"linked\":true,\"kpis\":{\"clicks\":1500,\"ctr\":3.456,\"position\":12.34}},\"ga4\":{\"linked\":true,\"sessions\":"
+            "900,\"organicSessions\":\"450\",\"keyEvents\":12,\"landing\":[]}}")
+                                             << QStringList{"1,500", "—", "3.46%", "12.3", "900", "450", "12"}
+                                             << QStringList{"Google Analytics 4", "Daily organic sessions"}
+                                             << QStringList{"Top landing pages"};
     }
 
     void traffic()
@@ -355,7 +377,8 @@ private Q_SLOTS:
     void trafficDeltas()
     {
         serve(fx, "sites/" + kSite + "/traffic?days=28",
-              obj("{\"gsc\":{\"linked\":true,\"kpis\":{\"clicks\":10,\"clicksDelta\":2,\"position\":5,\"positionDelta\":-2,\"ctrDelta\":\"x\",\"sparks\":{\"clicks\":[1,2,3],\"impressions\":[4]}}}}"),
+              obj("{\"gsc\":{\"linked\":true,\"kpis\":{\"clicks\":10,\"clicksDelta\":2,\"position\":5,\"positionDelta\":-2,\"ctrDelta\":"
+                  "\"x\",\"sparks\":{\"clicks\":[1,2,3],\"impressions\":[4]}}}}"),
               qm::providers::trafficProvider({28, kSite}));
         auto *screen = open(new qm::TrafficScreen(kSite), hasTiles);
         const auto tiles = screen->findChildren<qm::ui::StatTile *>();

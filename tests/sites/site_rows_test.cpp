@@ -11,8 +11,8 @@ using qm::sites::SiteSort;
 
 namespace {
 
-QJsonObject site(const QString &name, const QString &domain, QJsonValue score = QJsonValue::Undefined,
-                 QJsonObject totals = {}, QJsonValue crawl = QJsonValue::Undefined)
+QJsonObject site(const QString &name, const QString &domain, QJsonValue score = QJsonValue::Undefined, QJsonObject totals = {},
+                 QJsonValue crawl = QJsonValue::Undefined)
 {
     QJsonObject o{{"id", name}, {"name", name}, {"domain", domain}, {"issueTotals", totals}};
     if (!score.isUndefined())
@@ -96,8 +96,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(bool, searching);
         const QList<QJsonObject> sites{site("Mavi Diş Kliniği", "mavidisklinik.example", 73),
-                                       site("Lale Butik Otel", "laleotel.example", 84),
-                                       site("Bereket Fırın", "Bereket-FIRIN.example", 45)};
+                                       site("Lale Butik Otel", "laleotel.example", 84), site("Bereket Fırın", "Bereket-FIRIN.example", 45)};
         QCOMPARE(names(qm::sites::filterAndSort(sites, text, SiteSort::name)), expected);
         QCOMPARE(qm::sites::isSearching(text), searching);
     }
@@ -156,7 +155,7 @@ private Q_SLOTS:
     // changed is searched and ordered anew.
     void sharedIndexFollowsTheList_data()
     {
-        QTest::addColumn<bool>("shared");  // the second list is the first one, not a copy
+        QTest::addColumn<bool>("shared");    // the second list is the first one, not a copy
         QTest::addColumn<QString>("rename"); // the second list's new name for "Lale Butik Otel"
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("the same list") << true << QString() << QStringList{"Lale Butik Otel"};
@@ -169,8 +168,8 @@ private Q_SLOTS:
         QFETCH(QString, rename);
         QFETCH(QStringList, expected);
         const auto list = [](const QString &lale) {
-            return QList<QJsonObject>{site("Mavi Diş Kliniği", "mavidisklinik.example", 73),
-                                      site(lale, "laleotel.example", 84), site("Bereket Fırın", "bereket.example", 45)};
+            return QList<QJsonObject>{site("Mavi Diş Kliniği", "mavidisklinik.example", 73), site(lale, "laleotel.example", 84),
+                                      site("Bereket Fırın", "bereket.example", 45)};
         };
         const QList<QJsonObject> first = list(QStringLiteral("Lale Butik Otel"));
         const auto before = qm::sites::SiteIndex::of(first);

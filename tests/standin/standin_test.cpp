@@ -11,8 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QUrl>
 #include <QTest>
+#include <QUrl>
 
 using qm::standin::Script;
 using qm::standin::Server;
@@ -29,10 +29,9 @@ struct Answer {
     QJsonValue data() const { return json().value("data"); }
 };
 
-}  // namespace
+} // namespace
 
-class StandinTest : public QObject
-{
+class StandinTest : public QObject {
     Q_OBJECT
 
 private:
@@ -50,8 +49,7 @@ private:
         return r;
     }
 
-    Answer send(const QByteArray &method, const QString &path, const QString &token = {},
-                const QJsonObject &body = {})
+    Answer send(const QByteArray &method, const QString &path, const QString &token = {}, const QJsonObject &body = {})
     {
         QElapsedTimer clock;
         clock.start();
@@ -60,8 +58,7 @@ private:
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
             done.wait(10000);
-        Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error(),
-                 clock.elapsed()};
+        Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error(), clock.elapsed()};
         reply->deleteLater();
         return a;
     }
@@ -73,7 +70,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(server_.listen() != 0); QCOMPARE(server_.fixturesError(), QString()); }
+    void initTestCase()
+    {
+        QVERIFY(server_.listen() != 0);
+        QCOMPARE(server_.fixturesError(), QString());
+    }
     void init() { server_.reset(); }
 
     void signInOutcomes_data()
@@ -82,11 +83,16 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
-        QTest::newRow("demo") << "demo@quillmor.example" << "demo-pass-2026" << 200 << "";
-        QTest::newRow("e-mail in capitals") << "Demo@Quillmor.Example" << "demo-pass-2026" << 200 << "";
-        QTest::newRow("wrong password") << "demo@quillmor.example" << "demo-pass-2025" << 401 << "invalid_credentials";
-        QTest::newRow("deletion pending") << "pending@quillmor.example" << "pending-pass-2026" << 403 << "deletion_pending";
-        QTest::newRow("no password") << "demo@quillmor.example" << "" << 400 << "invalid_request";
+        QTest::newRow("demo") << "demo@quillmor.example"
+                              << "demo-pass-2026" << 200 << "";
+        QTest::newRow("e-mail in capitals") << "Demo@Quillmor.Example"
+                                            << "demo-pass-2026" << 200 << "";
+        QTest::newRow("wrong password") << "demo@quillmor.example"
+                                        << "demo-pass-2025" << 401 << "invalid_credentials";
+        QTest::newRow("deletion pending") << "pending@quillmor.example"
+                                          << "pending-pass-2026" << 403 << "deletion_pending";
+        QTest::newRow("no password") << "demo@quillmor.example"
+                                     << "" << 400 << "invalid_request";
     }
 
     void signInOutcomes()
@@ -176,20 +182,19 @@ private slots:
     void distinctAnswers_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QJsonObject>("script");  // as POST /__standin/script takes it
+        QTest::addColumn<QJsonObject>("script"); // as POST /__standin/script takes it
         const QJsonObject list{{"ok", true}, {"data", QJsonArray{1, 2, 3}}};
         QTest::newRow("scripted list") << "sites"
                                        << QJsonObject{{"path", "sites"}, {"status", 200}, {"body", list}, {"times", 0}, {"distinct", true}};
-        QTest::newRow("scripted empty object") << "me"
-                                               << QJsonObject{{"path", "me"}, {"status", 200}, {"body", QJsonObject{}}, {"times", 0},
-                                                              {"distinct", true}};
+        QTest::newRow("scripted empty object")
+            << "me" << QJsonObject{{"path", "me"}, {"status", 200}, {"body", QJsonObject{}}, {"times", 0}, {"distinct", true}};
         QTest::newRow("the normal answer") << "config" << QJsonObject{{"path", "config"}, {"times", 0}, {"distinct", true}};
     }
     void distinctAnswers()
     {
         QFETCH(QString, path);
         QFETCH(QJsonObject, script);
-        const auto plain = send("GET", path);  // unscripted
+        const auto plain = send("GET", path); // unscripted
         server_.script(Script::fromJson(script));
         const auto first = send("GET", path);
         const auto second = send("GET", path);
@@ -256,8 +261,7 @@ private slots:
         control("POST", "script", R"({"path":"config","method":"GET","status":418,"body":{"error":"teapot"}})");
         control("PUT", "config", R"({"maintenance":{"enabled":true,"message":"Bakım"}})");
         QCOMPARE(send("GET", "config").json().value("error").toString(), QString("teapot"));
-        QCOMPARE(send("GET", "config").data().toObject().value("maintenance").toObject().value("message").toString(),
-                 QString("Bakım"));
+        QCOMPARE(send("GET", "config").data().toObject().value("maintenance").toObject().value("message").toString(), QString("Bakım"));
         const auto log = control("GET", "log?path=config").toArray();
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.first().toObject().value("status").toInt(), 418);
@@ -282,7 +286,7 @@ private slots:
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         QVERIFY2(arrivals.size() >= 3, qPrintable(QString::number(arrivals.size())));
         const auto lines = arrivals.join().split('\n');
-        QCOMPARE(lines.last(), QByteArray());  // every event ends with a newline
+        QCOMPARE(lines.last(), QByteArray()); // every event ends with a newline
         QCOMPARE(QJsonDocument::fromJson(lines.first()).object().value("type").toString(), QString("step"));
         const auto done_ = QJsonDocument::fromJson(lines.at(lines.size() - 2)).object();
         QCOMPARE(done_.value("type").toString(), QString("done"));
@@ -340,12 +344,16 @@ private slots:
                 if (row.value("position").isNull())
                     continue;
                 const QString where = id + " " + row.value("id").toString();
-                const QJsonArray history =
-                    send("GET", "sites/" + id + "/keywords/" + row.value("id").toString() + "/history", token).data().toObject().value("history").toArray();
+                const QJsonArray history = send("GET", "sites/" + id + "/keywords/" + row.value("id").toString() + "/history", token)
+                                               .data()
+                                               .toObject()
+                                               .value("history")
+                                               .toArray();
                 QVERIFY2(history.size() >= 2, qPrintable(where));
                 const double position = row.value("position").toDouble();
                 QVERIFY2(history.last().toObject().value("position").toDouble() == position, qPrintable(where));
-                QVERIFY2(history.at(history.size() - 2).toObject().value("position").toDouble() == position + row.value("change").toDouble(),
+                QVERIFY2(history.at(history.size() - 2).toObject().value("position").toDouble()
+                             == position + row.value("change").toDouble(),
                          qPrintable(where));
                 for (const auto &h : history)
                     QVERIFY2(h.toObject().value("position").toDouble() >= row.value("best").toDouble(), qPrintable(where));
@@ -383,7 +391,8 @@ private slots:
         QVERIFY2(time.isValid(), qPrintable(at));
         QVERIFY2(time >= before && time <= QDateTime::currentDateTimeUtc().addSecs(1), qPrintable(at));
         // The traffic of the fixtures still ends on their own day.
-        const auto days = send("GET", "sites/5e1a00000001/traffic?days=7", token).data().toObject().value("gsc").toObject().value("series").toArray();
+        const auto days =
+            send("GET", "sites/5e1a00000001/traffic?days=7", token).data().toObject().value("gsc").toObject().value("series").toArray();
         QVERIFY(!days.isEmpty());
         QCOMPARE(days.last().toObject().value("date").toString(), QString("2026-12-15"));
     }

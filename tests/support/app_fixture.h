@@ -2,7 +2,6 @@
 // The whole module in one test program: the stand-in service on loopback, in-memory
 // secure storage, the translations and fonts from the source tree, and the root view in a
 // window of the desktop size.
-#include "service_fixture.h"
 #include "app/app.h"
 #include "app/config_gate.h"
 #include "app/router.h"
@@ -11,14 +10,15 @@
 #include "core/auth/session.h"
 #include "core/i18n.h"
 #include "core/prefs.h"
+#include "service_fixture.h"
 #include "ui/feedback/toast.h"
 #include "ui/fonts.h"
-#include <QSettings>
 #include <engine/method_channel.h>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QTest>
 #include <memory>
 
 namespace apptest {
@@ -49,9 +49,8 @@ struct AppFixture : qmtest::ServiceFixture {
 
     void freshPrefs()
     {
-        qm::Prefs::initWith(std::make_unique<QSettings>(prefsDir.filePath(QStringLiteral("prefs-%1.ini")
-                                                                              .arg(++m_prefsCount)),
-                                                        QSettings::IniFormat));
+        qm::Prefs::initWith(
+            std::make_unique<QSettings>(prefsDir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_prefsCount)), QSettings::IniFormat));
     }
 
     // A link from outside (a second start, the tray, a desktop notification), handed on the
@@ -63,10 +62,7 @@ struct AppFixture : qmtest::ServiceFixture {
     }
 
     // Signs the demo account in through the service, as the sign-in page would.
-    void signInDemo()
-    {
-        qmtest::wait(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
-    }
+    void signInDemo() { qmtest::wait(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026"))); }
 
 private:
     int m_prefsCount = 0;

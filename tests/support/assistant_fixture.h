@@ -16,10 +16,7 @@
 
 namespace qmtest {
 
-inline qm::AssistantController &assistant()
-{
-    return qm::providers::appContainer->notifier(qm::assistant_controller::assistantProvider);
-}
+inline qm::AssistantController &assistant() { return qm::providers::appContainer->notifier(qm::assistant_controller::assistantProvider); }
 
 inline const qm::AssistantState &assistantState() { return assistant().state(); }
 
@@ -29,10 +26,7 @@ inline void waitIdle(int timeoutMs = 10000)
     QVERIFY2(spinUntil([] { return !assistantState().busy; }, timeoutMs), "the turn did not end");
 }
 
-inline QString text(const char *key, const qm::i18n::Params &params = {})
-{
-    return qm::i18n::tr(QString::fromLatin1(key), params);
-}
+inline QString text(const char *key, const qm::i18n::Params &params = {}) { return qm::i18n::tr(QString::fromLatin1(key), params); }
 
 inline QJsonObject storedChat(const QString &org)
 {
@@ -74,8 +68,8 @@ struct AssistantFixture {
         service.server->setStreamStepDelay(5);
         claude.reset();
         claude.setPresent(withClaude);
-        qm::Prefs::initWith(std::make_unique<QSettings>(
-            dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_prefsFiles)), QSettings::IniFormat));
+        qm::Prefs::initWith(
+            std::make_unique<QSettings>(dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_prefsFiles)), QSettings::IniFormat));
         wait(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")));
         wait(qm::CliBridge::claudeAvailable(true));
         // A rebuild reads the new preference file's record.

@@ -100,26 +100,25 @@ public:
 private:
     static QByteArray script()
     {
-        return QByteArrayLiteral(
-            "#!/bin/sh\n"
-            "d=\"$FAKE_CLAUDE_DIR\"\n"
-            "i=$(/bin/cat \"$d/count\" 2>/dev/null || echo 0); i=$((i+1)); echo $i > \"$d/count\"\n"
-            "echo $$ > \"$d/pid.$i\"\n"
-            "{ echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$d/args.$i\"\n"
-            "/bin/pwd > \"$d/cwd.$i\"\n"
-            "printf '%s' \"$FAKE_MARK\" > \"$d/env.$i\"\n"
-            "prev=\n"
-            "for a in \"$@\"; do\n"
-            "  if [ \"$prev\" = --mcp-config ]; then /bin/cp \"$a\" \"$d/mcp.$i\"; fi\n"
-            "  prev=$a\n"
-            "done\n"
-            "/bin/cat > \"$d/stdin.$i\"\n"
-            "[ -f \"$d/edit\" ] && . \"$d/edit\"\n"
-            "[ -f \"$d/stderr\" ] && /bin/cat \"$d/stderr\" >&2\n"
-            "[ -f \"$d/stdout\" ] && /bin/cat \"$d/stdout\"\n"
-            "[ -n \"$FAKE_CLAUDE_HANG\" ] && exec /bin/sleep 60\n"
-            "[ -n \"$FAKE_CLAUDE_PAUSE\" ] && /bin/sleep \"$FAKE_CLAUDE_PAUSE\"\n"
-            "exit ${FAKE_CLAUDE_EXIT:-0}\n");
+        return QByteArrayLiteral("#!/bin/sh\n"
+                                 "d=\"$FAKE_CLAUDE_DIR\"\n"
+                                 "i=$(/bin/cat \"$d/count\" 2>/dev/null || echo 0); i=$((i+1)); echo $i > \"$d/count\"\n"
+                                 "echo $$ > \"$d/pid.$i\"\n"
+                                 "{ echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$d/args.$i\"\n"
+                                 "/bin/pwd > \"$d/cwd.$i\"\n"
+                                 "printf '%s' \"$FAKE_MARK\" > \"$d/env.$i\"\n"
+                                 "prev=\n"
+                                 "for a in \"$@\"; do\n"
+                                 "  if [ \"$prev\" = --mcp-config ]; then /bin/cp \"$a\" \"$d/mcp.$i\"; fi\n"
+                                 "  prev=$a\n"
+                                 "done\n"
+                                 "/bin/cat > \"$d/stdin.$i\"\n"
+                                 "[ -f \"$d/edit\" ] && . \"$d/edit\"\n"
+                                 "[ -f \"$d/stderr\" ] && /bin/cat \"$d/stderr\" >&2\n"
+                                 "[ -f \"$d/stdout\" ] && /bin/cat \"$d/stdout\"\n"
+                                 "[ -n \"$FAKE_CLAUDE_HANG\" ] && exec /bin/sleep 60\n"
+                                 "[ -n \"$FAKE_CLAUDE_PAUSE\" ] && /bin/sleep \"$FAKE_CLAUDE_PAUSE\"\n"
+                                 "exit ${FAKE_CLAUDE_EXIT:-0}\n");
     }
 
     static void writeScript(const QString &path, const QByteArray &text)

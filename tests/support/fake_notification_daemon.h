@@ -25,8 +25,7 @@ class FakeNotificationDaemon : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     // On a connection of its own, so the client's calls really cross the bus.
-    FakeNotificationDaemon()
-        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notification-daemon")))
+    FakeNotificationDaemon() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notification-daemon")))
     {
     }
     ~FakeNotificationDaemon() override { stop(); }
@@ -52,23 +51,21 @@ public:
     void click(uint id, const QString &action = QStringLiteral("default"))
     {
         auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                 QStringLiteral("org.freedesktop.Notifications"),
-                                                 QStringLiteral("ActionInvoked"));
+                                                 QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
         signal << id << action;
         m_bus.send(signal);
     }
     void close(uint id)
     {
         auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                 QStringLiteral("org.freedesktop.Notifications"),
-                                                 QStringLiteral("NotificationClosed"));
+                                                 QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("NotificationClosed"));
         signal << id << uint(2);
         m_bus.send(signal);
     }
 
 public Q_SLOTS:
-    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
         const uint id = replacesId ? replacesId : ++m_last;
         toasts.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id});

@@ -16,8 +16,7 @@ inline void loadFonts()
 
 // A top-level widget carrying a theme host in the given mode, without the blend.
 struct ThemedRoot {
-    explicit ThemedRoot(qm::AppThemeMode mode = qm::AppThemeMode::dark, QSize size = {480, 640})
-        : widget(std::make_unique<QWidget>())
+    explicit ThemedRoot(qm::AppThemeMode mode = qm::AppThemeMode::dark, QSize size = {480, 640}) : widget(std::make_unique<QWidget>())
     {
         loadFonts();
         host = new qm::ThemeHost(widget.get(), mode);

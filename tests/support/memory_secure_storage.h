@@ -1,15 +1,15 @@
 #pragma once
 // An in-memory platform side of the secure-storage channel, with a log of the calls and
 // switches to fail or to answer late.
+#include <engine/channel_error.h>
+#include <engine/messenger.h>
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
-#include <QCoro/QCoroTask>
-#include <QCoro/QCoroTimer>
-#include <engine/channel_error.h>
-#include <engine/messenger.h>
 #include <chrono>
 
 namespace qmtest {
@@ -17,16 +17,14 @@ namespace qmtest {
 class MemorySecureStorage {
 public:
     QMap<QString, QString> entries;
-    QStringList log;      // "read k", "write k=v", "delete k"
-    QString failWith;     // when set, every call fails with this ChannelError code
-    int delayMs = 0;      // answer each call this late
+    QStringList log;  // "read k", "write k=v", "delete k"
+    QString failWith; // when set, every call fails with this ChannelError code
+    int delayMs = 0;  // answer each call this late
 
     void install(engine::Messenger *messenger)
     {
         messenger->setHandler(QStringLiteral("quillmor/secure_storage"), engine::Side::Platform,
-                              [this](const QString &method, const QVariant &args) {
-                                  return handle(this, method, args.toMap());
-                              });
+                              [this](const QString &method, const QVariant &args) { return handle(this, method, args.toMap()); });
     }
 
 private:

@@ -85,10 +85,7 @@ inline QList<qm::ui::AppButton *> buttonsLabelled(const QWidget *w, const QStrin
     return out;
 }
 
-inline qm::ui::AppButton *buttonLabelled(const QWidget *w, const QString &label)
-{
-    return buttonsLabelled(w, label).value(0);
-}
+inline qm::ui::AppButton *buttonLabelled(const QWidget *w, const QString &label) { return buttonsLabelled(w, label).value(0); }
 
 inline QStringList badgeTexts(const QWidget *w)
 {
@@ -102,12 +99,14 @@ inline QStringList badgeTexts(const QWidget *w)
 inline qm::ui::AppListItem *rowTitled(const QWidget *w, const QString &title)
 {
     qm::ui::AppListItem *found = nullptr;
-    const bool seen = spinUntil([&] {
-        for (auto *r : shown<qm::ui::AppListItem>(w))
-            if (r->titleText() == title)
-                return (found = r) != nullptr;
-        return false;
-    }, 1000);
+    const bool seen = spinUntil(
+        [&] {
+            for (auto *r : shown<qm::ui::AppListItem>(w))
+                if (r->titleText() == title)
+                    return (found = r) != nullptr;
+            return false;
+        },
+        1000);
     return seen ? found : nullptr;
 }
 

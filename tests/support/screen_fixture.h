@@ -13,18 +13,18 @@
 #include "ui/feedback/root_navigator_key.h"
 #include "ui/feedback/toast.h"
 #include "ui/fonts.h"
-#include "ui/primitives/app_text.h"
 #include "ui/kit_palette.h"
 #include "ui/layout/app_screen.h"
+#include "ui/primitives/app_text.h"
+#include <engine/method_channel.h>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
-#include <QStringList>
 #include <QScrollArea>
+#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <engine/method_channel.h>
 
 namespace qmtest {
 
@@ -66,10 +66,7 @@ struct ScreenFixture {
         qm::navigation::setNavigator(nav);
     }
 
-    void signIn(const QString &email, const QString &password)
-    {
-        wait(qm::session::signIn(email, password));
-    }
+    void signIn(const QString &email, const QString &password) { wait(qm::session::signIn(email, password)); }
 
     // Signed out, the service and the cells back to their start.
     void reset()

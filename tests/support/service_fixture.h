@@ -14,11 +14,11 @@
 #include "memory_secure_storage.h"
 #include "standin/server.h"
 #include "task_wait.h"
+#include <engine/engine.h>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QTest>
-#include <engine/engine.h>
 #include <memory>
 #include <vector>
 

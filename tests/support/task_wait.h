@@ -2,15 +2,15 @@
 // Waiting for a task in a test. QCoro::waitFor hangs when the task throws, so the
 // task is wrapped in one that catches inside and the failure is rethrown here.
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTest>
-#include <QCoro/QCoroTask>
 #include <exception>
 #include <optional>
 #include <source_location>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace qmtest {
 
@@ -38,10 +38,10 @@ void settle();
 
 // In a helper that returns a value, where QVERIFY cannot return: when the wait runs out, the
 // running test fails with what it waited for and the helper goes on.
-#define QM_WAIT_OR_FAIL(...)                                                                        \
-    do {                                                                                            \
-        if (!qmtest::spinUntil(__VA_ARGS__))                                                        \
-            QTest::qFail("timed out waiting: spinUntil(" #__VA_ARGS__ ")", __FILE__, __LINE__);     \
+#define QM_WAIT_OR_FAIL(...)                                                                                                               \
+    do {                                                                                                                                   \
+        if (!qmtest::spinUntil(__VA_ARGS__))                                                                                               \
+            QTest::qFail("timed out waiting: spinUntil(" #__VA_ARGS__ ")", __FILE__, __LINE__);                                            \
     } while (false)
 
 // A wait that runs out names the line that waited: a test program waits on many tasks.
@@ -58,23 +58,33 @@ T wait(QCoro::Task<T> task, int timeoutMs = 10000, std::source_location where = 
     bool finished = false;
     if constexpr (std::is_void_v<T>) {
         auto wrapper = [](QCoro::Task<T> t, std::exception_ptr *f, bool *fin) -> QCoro::Task<> {
-            try { co_await std::move(t); } catch (...) { *f = std::current_exception(); }
+            try {
+                co_await std::move(t);
+            } catch (...) {
+                *f = std::current_exception();
+            }
             *fin = true;
         };
         auto w = wrapper(std::move(task), &failure, &finished);
         if (!spinUntil([&] { return finished; }, timeoutMs))
             unfinished(where);
-        if (failure) std::rethrow_exception(failure);
+        if (failure)
+            std::rethrow_exception(failure);
     } else {
         std::optional<T> result;
         auto wrapper = [](QCoro::Task<T> t, std::optional<T> *r, std::exception_ptr *f, bool *fin) -> QCoro::Task<> {
-            try { r->emplace(co_await std::move(t)); } catch (...) { *f = std::current_exception(); }
+            try {
+                r->emplace(co_await std::move(t));
+            } catch (...) {
+                *f = std::current_exception();
+            }
             *fin = true;
         };
         auto w = wrapper(std::move(task), &result, &failure, &finished);
         if (!spinUntil([&] { return finished; }, timeoutMs))
             unfinished(where);
-        if (failure) std::rethrow_exception(failure);
+        if (failure)
+            std::rethrow_exception(failure);
         return std::move(*result);
     }
 }
@@ -83,7 +93,11 @@ T wait(QCoro::Task<T> task, int timeoutMs = 10000, std::source_location where = 
 template <class T>
 std::exception_ptr failureOf(QCoro::Task<T> task, int timeoutMs = 10000, std::source_location where = std::source_location::current())
 {
-    try { wait(std::move(task), timeoutMs, where); } catch (...) { return std::current_exception(); }
+    try {
+        wait(std::move(task), timeoutMs, where);
+    } catch (...) {
+        return std::current_exception();
+    }
     return nullptr;
 }
 

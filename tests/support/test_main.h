@@ -24,10 +24,10 @@ int runTest(const char *file, int argc, char **argv)
 
 } // namespace qmtest
 
-#define QM_TEST_REGISTER_(TestObject, App)                                                               \
-    namespace {                                                                                          \
-    const bool qmRegistered##TestObject = qmtest::registerTest(                                          \
-        __FILE__, [](int argc, char **argv) { return qmtest::runTest<TestObject, App>(__FILE__, argc, argv); }); \
+#define QM_TEST_REGISTER_(TestObject, App)                                                                                                 \
+    namespace {                                                                                                                            \
+    const bool qmRegistered##TestObject =                                                                                                  \
+        qmtest::registerTest(__FILE__, [](int argc, char **argv) { return qmtest::runTest<TestObject, App>(__FILE__, argc, argv); });      \
     }
 
 // In place of QTEST_MAIN and QTEST_GUILESS_MAIN.

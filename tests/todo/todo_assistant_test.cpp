@@ -54,7 +54,8 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, description);
         QFETCH(QString, middle);
-        QJsonObject task{{"id", "tsk_1"}, {"title", "Compress"}, {"site", "Pembe Pati"}, {"workspace", "Web"}, {"dueAt", "2026-12-20T09:00:00Z"}};
+        QJsonObject task{
+            {"id", "tsk_1"}, {"title", "Compress"}, {"site", "Pembe Pati"}, {"workspace", "Web"}, {"dueAt", "2026-12-20T09:00:00Z"}};
         if (!description.isUndefined())
             task.insert("description", description);
         const QString text = qm::todo::instruction(task);
@@ -84,7 +85,9 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(sent[0].body).contains("task id tsk_ana_3"));
         const int loads = count(fx.screen, "tasks");
         waitIdle();
-        QVERIFY(spinUntil([&] { return !screen->runningTask() && card(screen, "tsk_ana_3") && named(card(screen, "tsk_ana_3"), "assistantResult"); }, 5000));
+        QVERIFY(spinUntil(
+            [&] { return !screen->runningTask() && card(screen, "tsk_ana_3") && named(card(screen, "tsk_ana_3"), "assistantResult"); },
+            5000));
         QVERIFY(screen->results().contains("tsk_ana_3"));
         QVERIFY(named(card(screen, "tsk_ana_3"), "answerIcon"));
         QVERIFY(toastTexts().contains("The assistant finished the task."));

@@ -15,9 +15,9 @@ namespace {
 
 QJsonObject task(const QString &id, const QString &status = QStringLiteral("proposed"))
 {
-    return QJsonObject{{"id", id},           {"title", "Fix the title of " + id}, {"status", status},
-                       {"group", "technical"}, {"site", "Pembe Pati"},            {"workspace", "Web"},
-                       {"dueAt", "2026-12-20T09:00:00Z"}, {"impact", 4}};
+    return QJsonObject{
+        {"id", id},           {"title", "Fix the title of " + id}, {"status", status}, {"group", "technical"}, {"site", "Pembe Pati"},
+        {"workspace", "Web"}, {"dueAt", "2026-12-20T09:00:00Z"},   {"impact", 4}};
 }
 
 QJsonObject lists(const QJsonArray &tasks, const QJsonArray &content = {}, const QJsonArray &social = {})
@@ -40,13 +40,18 @@ class TodoTest : public QObject {
 
     ScreenFixture fx;
 
-    TodoScreen *open(const QString &email = QStringLiteral("demo@quillmor.example"), const QString &password = QStringLiteral("demo-pass-2026"))
+    TodoScreen *open(const QString &email = QStringLiteral("demo@quillmor.example"),
+                     const QString &password = QStringLiteral("demo-pass-2026"))
     {
         fx.signIn(email, password);
         auto *screen = fx.show(new TodoScreen);
         // A cell kept from the last test shows its old value until the new reply is in.
         QM_WAIT_OR_FAIL([&] { return count(fx, "tasks") >= 1; }, 5000);
-        QM_WAIT_OR_FAIL([&] { return !qm::providers::appContainer->read(qm::providers::tasksProvider({std::nullopt, screen->tab()})).isLoading(); }, 5000);
+        QM_WAIT_OR_FAIL(
+            [&] {
+                return !qm::providers::appContainer->read(qm::providers::tasksProvider({std::nullopt, screen->tab()})).isLoading();
+            },
+            5000);
         QM_WAIT_OR_FAIL([&] { return !shown<qm::ui::GlassCard>(screen).isEmpty() || !shown<qm::ui::EmptyState>(screen).isEmpty(); }, 5000);
         return screen;
     }
@@ -60,8 +65,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("hasText");
-        QTest::newRow("pending") << "pending" << "Nothing waiting for you" << true;
-        QTest::newRow("planned") << "planned" << "Nothing here" << false;
+        QTest::newRow("pending") << "pending"
+                                 << "Nothing waiting for you" << true;
+        QTest::newRow("planned") << "planned"
+                                 << "Nothing here" << false;
     }
     void empty()
     {
@@ -167,8 +174,9 @@ private Q_SLOTS:
         QVERIFY(card(screen, "tsk_ana_4"));
         const int loads = count(fx, "tasks");
         // The reload after the action waits at the service until released.
-        auto reload = listedAgain ? qm::standin::Script::answer("tasks?status=pending", 200, envelope(lists({task("tsk_ana_3"), task("tsk_ana_4")})))
-                                  : qm::standin::Script::heldBack("tasks?status=pending");
+        auto reload = listedAgain
+            ? qm::standin::Script::answer("tasks?status=pending", 200, envelope(lists({task("tsk_ana_3"), task("tsk_ana_4")})))
+            : qm::standin::Script::heldBack("tasks?status=pending");
         reload.held = true;
         fx.service.server->script(reload.onMethod("GET"));
         card(screen, "tsk_ana_3")->findChild<qm::ui::AppButton *>(action)->accessiblePress();
@@ -190,8 +198,8 @@ private Q_SLOTS:
         auto *screen = open();
         QVERIFY(waitCard(screen, "t1"));
         card(screen, "t1")->accessiblePress();
-        fx.service.server->script(qm::standin::Script::answer("tasks/t1/approve", 409,
-                                                              QJsonObject{{"error", "invalid_state"}, {"message", "Not now"}}));
+        fx.service.server->script(
+            qm::standin::Script::answer("tasks/t1/approve", 409, QJsonObject{{"error", "invalid_state"}, {"message", "Not now"}}));
         const int loads = count(fx, "tasks");
         card(screen, "t1")->findChild<qm::ui::AppButton *>("approve")->accessiblePress();
         QVERIFY(spinUntil([&] { return !toastTexts().isEmpty(); }, 5000));
@@ -280,9 +288,10 @@ private Q_SLOTS:
         QJsonObject failed = task("t1", "failed");
         QJsonObject odd = task("t2", "parked");
         odd.insert("description", "Look at the canonical tags");
-        const QJsonObject draft{{"id", "c1"}, {"siteId", "5e1a00000008"}, {"title", "Kedi mamasi rehberi"}, {"site", "Pembe Pati"},
-                                {"wordCount", 0}, {"createdAt", "2026-12-15T10:00:00Z"}};
-        const QJsonObject post{{"id", "s1"}, {"kind", "instagram_reel_story"}, {"text", "Yeni sezon"}, {"createdAt", "2026-12-15T10:00:00Z"}};
+        const QJsonObject draft{{"id", "c1"},           {"siteId", "5e1a00000008"}, {"title", "Kedi mamasi rehberi"},
+                                {"site", "Pembe Pati"}, {"wordCount", 0},           {"createdAt", "2026-12-15T10:00:00Z"}};
+        const QJsonObject post{
+            {"id", "s1"}, {"kind", "instagram_reel_story"}, {"text", "Yeni sezon"}, {"createdAt", "2026-12-15T10:00:00Z"}};
         serve(fx, "tasks?status=pending", lists({failed, odd}, {draft}, {post}));
         auto *screen = open();
         QVERIFY(spinUntil([&] { return card(screen, "s1"); }, 5000));
@@ -293,7 +302,8 @@ private Q_SLOTS:
         QVERIFY(textsIn(card(screen, "t2")).contains("Look at the canonical tags"));
         QVERIFY(textsIn(card(screen, "t1")).contains("Pembe Pati · Web · due 20 Dec · Impact 4/5"));
         const QStringList draftTexts = textsIn(card(screen, "c1"));
-        QVERIFY2(std::any_of(draftTexts.begin(), draftTexts.end(), [](const QString &t) { return t.startsWith(QString::fromUtf8("No text yet · E-E-A-T \u2014 · ")); }),
+        QVERIFY2(std::any_of(draftTexts.begin(), draftTexts.end(),
+                             [](const QString &t) { return t.startsWith(QString::fromUtf8("No text yet · E-E-A-T \u2014 · ")); }),
                  qPrintable(draftTexts.join('|')));
         QCOMPARE(badgeTexts(card(screen, "s1"))[1], QString("instagram reel_story"));
         card(screen, "c1")->accessiblePress();

@@ -1,21 +1,21 @@
 // What assistive technology reads, through Qt's accessibility interfaces.
 #include "test_main.h"
-#include "kit_test_support.h"
-#include "core/i18n.h"
-#include "task_wait.h"
 #include "app/side_parts.h"
+#include "core/i18n.h"
 #include "features/assistant/assistant_composer.h"
+#include "kit_test_support.h"
+#include "task_wait.h"
 #include "ui/charts/score_ring.h"
 #include "ui/charts/sparkline.h"
-#include "ui/layout/app_input.h"
-#include "ui/text_controller.h"
 #include "ui/language.h"
+#include "ui/layout/app_input.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/segment_row.h"
 #include "ui/layout/segmented.h"
 #include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
+#include "ui/text_controller.h"
 #include <QAccessible>
 #include <QtTest>
 
@@ -69,7 +69,8 @@ private slots:
     {
         kittest::ThemedRoot root;
         int pressed = 0;
-        auto *live = new AppButton("Save", ButtonVariant::primary, ButtonSize::md, [&] { ++pressed; }, root.widget.get());
+        auto *live = new AppButton(
+            "Save", ButtonVariant::primary, ButtonSize::md, [&] { ++pressed; }, root.widget.get());
         auto *off = new AppButton("Wait", ButtonVariant::primary, ButtonSize::md, {}, root.widget.get());
         root.widget->show();
         QAccessibleInterface *a = iface(live);
@@ -91,8 +92,8 @@ private slots:
     {
         kittest::ThemedRoot root;
         QString chosen;
-        auto *seg = new Segmented<int>({{1, "All", std::nullopt}, {2, "Open", 3}}, 2,
-                                       [&](int v) { chosen = QString::number(v); }, false, root.widget.get());
+        auto *seg = new Segmented<int>(
+            {{1, "All", std::nullopt}, {2, "Open", 3}}, 2, [&](int v) { chosen = QString::number(v); }, false, root.widget.get());
         root.widget->show();
         QAccessibleInterface *tabs = iface(seg->row());
         QCOMPARE(tabs->role(), QAccessible::PageTabList);
@@ -110,8 +111,7 @@ private slots:
     {
         kittest::ThemedRoot root;
         int taps = 0;
-        auto *row = new AppListItem({.title = "example.org", .subtitle = Text("3 issues"), .onTap = [&] { ++taps; }},
-                                    root.widget.get());
+        auto *row = new AppListItem({.title = "example.org", .subtitle = Text("3 issues"), .onTap = [&] { ++taps; }}, root.widget.get());
         auto *md = new MarkdownText("**Done.** See <b>this</b>", 14, root.widget.get());
         auto *ring = new ScoreRing(79.6, 64, 6, Text("score"), root.widget.get());
         root.widget->show();
@@ -129,7 +129,8 @@ private slots:
         desktop_frame::SideEntry todo;
         todo.label = "To-do";
         todo.badge = 120;
-        auto *side = new SideItem(todo, [] {}, root.widget.get());
+        auto *side = new SideItem(
+            todo, [] {}, root.widget.get());
         auto *ring = new ScoreRing(64, 64, 6, Text("Average"), root.widget.get());
         auto *empty = new ScoreRing(std::nullopt, 48, 5, {}, root.widget.get());
         auto *spark = new Sparkline({10, 12, 15}, 96, 26, {}, 2, root.widget.get());
@@ -162,11 +163,11 @@ private slots:
         kittest::ThemedRoot root;
         QStringList opened;
         MarkdownText::setOpener([&](const QString &url) { opened << url; });
-        auto *md = new MarkdownText("Fix **alt text** with `img`, see [the guide](https://example.org/g) or [billing](/billing).",
-                                    14, root.widget.get());
+        auto *md = new MarkdownText("Fix **alt text** with `img`, see [the guide](https://example.org/g) or [billing](/billing).", 14,
+                                    root.widget.get());
         QString picked;
-        auto *picker = new assistant_view::Picker(Icon("tune"), "Claude", {{"a", "Claude"}, {"b", "Local agent"}},
-                                                  [&](const QString &v) { picked = v; }, root.widget.get());
+        auto *picker = new assistant_view::Picker(
+            Icon("tune"), "Claude", {{"a", "Claude"}, {"b", "Local agent"}}, [&](const QString &v) { picked = v; }, root.widget.get());
         root.widget->show();
 
         QAccessibleInterface *a = iface(md);
@@ -196,8 +197,8 @@ private slots:
     {
         kittest::ThemedRoot root;
         auto *retry = new AppText(Text::tr("common.retry"), TextVariant::label, root.widget.get());
-        auto *button = new AppButton(Text::tr("common.cancel"), ButtonVariant::ghost, ButtonSize::sm, [] {},
-                                     root.widget.get());
+        auto *button = new AppButton(
+            Text::tr("common.cancel"), ButtonVariant::ghost, ButtonSize::sm, [] {}, root.widget.get());
         root.widget->show();
         const QString english = retry->shownText();
         QSignalSpy told(retry, &KitWidget::accessibleTextChanged);

@@ -1,15 +1,15 @@
 // AsyncBody over a real container cell: loading, data, error, and the earlier data kept
 // while reloading and after a failed reload.
 #include "test_main.h"
-#include "kit_test_support.h"
 #include "core/api/api_error.h"
 #include "core/i18n.h"
 #include "core/state/container.h"
+#include "kit_test_support.h"
+#include "task_wait.h"
 #include "ui/feedback/async_body.h"
 #include "ui/layout/skeleton.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
-#include "task_wait.h"
 #include <QCoro/QCoroTimer>
 #include <QtTest>
 

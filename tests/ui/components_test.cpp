@@ -1,8 +1,8 @@
 // Geometry and colour rules of the primitives, layout pieces and charts.
 #include "test_main.h"
-#include "kit_test_support.h"
 #include "core/i18n.h"
 #include "core/navigation.h"
+#include "kit_test_support.h"
 #include "task_wait.h"
 #include "ui/charts/card_grid.h"
 #include "ui/charts/score_ring.h"
@@ -335,8 +335,7 @@ private slots:
 
         ListGroup one(std::nullopt, {new AppListItem({.title = "x"})});
         QCOMPARE(one.dividerCount(), 0);
-        ListGroup three(Text("Group"), {new AppListItem({.title = "x"}), new AppListItem({.title = "y"}),
-                                        new AppListItem({.title = "z"})});
+        ListGroup three(Text("Group"), {new AppListItem({.title = "x"}), new AppListItem({.title = "y"}), new AppListItem({.title = "z"})});
         QCOMPARE(three.dividerCount(), 2);
 
         EmptyState noAction({.icon = "inbox", .title = "Nothing", .text = Text(""), .actionLabel = Text("Add")});

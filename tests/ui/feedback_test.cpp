@@ -1,15 +1,15 @@
 // Toasts, runAction, the confirmation dialog and the sheet.
 #include "test_main.h"
-#include "kit_test_support.h"
 #include "core/api/api_error.h"
 #include "core/i18n.h"
+#include "kit_test_support.h"
+#include "task_wait.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/root_navigator_key.h"
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_screen.h"
 #include "ui/primitives/app_text.h"
-#include "task_wait.h"
 #include <QGridLayout>
 #include <QPushButton>
 #include <QSet>
@@ -23,8 +23,16 @@ namespace {
 
 QCoro::Task<> succeed() { co_return; }
 QCoro::Task<int> succeedWithValue() { co_return 42; }
-QCoro::Task<> failWithService() { throw ApiError(409, QStringLiteral("conflict"), QStringLiteral("Name is taken")); co_return; }
-QCoro::Task<> failPlain() { throw std::runtime_error("disk full"); co_return; }
+QCoro::Task<> failWithService()
+{
+    throw ApiError(409, QStringLiteral("conflict"), QStringLiteral("Name is taken"));
+    co_return;
+}
+QCoro::Task<> failPlain()
+{
+    throw std::runtime_error("disk full");
+    co_return;
+}
 
 QStringList toastTexts()
 {

@@ -1,7 +1,7 @@
 // Keyboard use of the segmented selector and the text field.
 #include "test_main.h"
-#include "kit_test_support.h"
 #include "core/i18n.h"
+#include "kit_test_support.h"
 #include "task_wait.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/segment_row.h"
@@ -47,8 +47,13 @@ private slots:
         m_col->addWidget(before);
         QStringList changes;
         Segmented<QString> *seg = nullptr;
-        seg = new Segmented<QString>({{"all", "All", std::nullopt}, {"open", "Open", 3}, {"done", "Done", std::nullopt}},
-                                     "open", [&](const QString &v) { changes << v; seg->setValue(v); }, false);
+        seg = new Segmented<QString>(
+            {{"all", "All", std::nullopt}, {"open", "Open", 3}, {"done", "Done", std::nullopt}}, "open",
+            [&](const QString &v) {
+                changes << v;
+                seg->setValue(v);
+            },
+            false);
         m_col->addWidget(seg);
         showRoot();
         before->setFocus();
@@ -95,15 +100,16 @@ private slots:
         QFETCH(int, shown);
         Segmented<QString> *seg = nullptr;
         QStringList told;
-        seg = new Segmented<QString>({{"all", "All", std::nullopt}, {"open", "Open", 3}, {"done", "Done", std::nullopt}}, "open",
-                                     [&](const QString &v) {
-                                         told << v;
-                                         if (listener == "echo")
-                                             seg->setValue(v);
-                                         else if (listener == "refuse")
-                                             seg->setValue("open");
-                                     },
-                                     true);
+        seg = new Segmented<QString>(
+            {{"all", "All", std::nullopt}, {"open", "Open", 3}, {"done", "Done", std::nullopt}}, "open",
+            [&](const QString &v) {
+                told << v;
+                if (listener == "echo")
+                    seg->setValue(v);
+                else if (listener == "refuse")
+                    seg->setValue("open");
+            },
+            true);
         m_col->addWidget(seg);
         showRoot();
         if (byKey) {
@@ -145,13 +151,14 @@ private slots:
         TextController email;
         QStringList edits;
         int submitted = 0;
-        auto *field = new AppInput(&email, {.label = Text("E-mail"),
-                                            .note = Text("We never share it"),
-                                            .hint = Text("you@example.com"),
-                                            .icon = "mail",
-                                            .keyboardType = KeyboardKind::email,
-                                            .onChanged = [&](const QString &t) { edits << t; },
-                                            .onSubmitted = [&] { ++submitted; }});
+        auto *field = new AppInput(&email,
+                                   {.label = Text("E-mail"),
+                                    .note = Text("We never share it"),
+                                    .hint = Text("you@example.com"),
+                                    .icon = "mail",
+                                    .keyboardType = KeyboardKind::email,
+                                    .onChanged = [&](const QString &t) { edits << t; },
+                                    .onSubmitted = [&] { ++submitted; }});
         m_col->addWidget(field);
         showRoot();
         before->setFocus();

@@ -2,7 +2,6 @@
 // (kit-sheet/), for people to look at: primitives, layout, charts, brand pieces and
 // Markdown, feedback, and the sheet. Animated pieces stand at fixed times.
 #include "test_main.h"
-#include "kit_test_support.h"
 #include "core/api/api_error.h"
 #include "core/auth/store.h"
 #include "core/engine_context.h"
@@ -11,6 +10,7 @@
 #include "core/state/app_container.h"
 #include "core/state/retry_policy.h"
 #include "features/shared/session_pills.h"
+#include "kit_test_support.h"
 #include "task_wait.h"
 #include "ui/assets.h"
 #include "ui/brand/brand_mark.h"
@@ -75,15 +75,9 @@ QWidget *caption(const QString &text)
     return t;
 }
 
-QWidget *row(const QList<QWidget *> &children, qreal gap = 8)
-{
-    return new HRow(children, gap, CrossAxis::center, MainAxis::start, true);
-}
+QWidget *row(const QList<QWidget *> &children, qreal gap = 8) { return new HRow(children, gap, CrossAxis::center, MainAxis::start, true); }
 
-QWidget *column(const QList<QWidget *> &children, qreal gap = 12)
-{
-    return new VCol(children, gap);
-}
+QWidget *column(const QList<QWidget *> &children, qreal gap = 12) { return new VCol(children, gap); }
 
 // Two columns side by side, so the pictures stay compact.
 QWidget *columns(const QList<QWidget *> &left, const QList<QWidget *> &right)
@@ -103,23 +97,34 @@ QWidget *primitivesPage()
 {
     QList<QWidget *> left;
     left << caption("AppText variants");
-    for (auto [v, name] : {std::pair{TextVariant::hero, "Hero 38"}, {TextVariant::display, "Display 30"},
-                           {TextVariant::title, "Title 22"}, {TextVariant::heading, "Heading 18"},
-                           {TextVariant::body, "Body 14 — görünürlük ve trafik"}, {TextVariant::label, "Label 14"},
-                           {TextVariant::caption, "Caption 11"}, {TextVariant::mono, "Mono 11 eyebrow"}})
+    for (auto [v, name] : {std::pair{TextVariant::hero, "Hero 38"},
+                           {TextVariant::display, "Display 30"},
+                           {TextVariant::title, "Title 22"},
+                           {TextVariant::heading, "Heading 18"},
+                           {TextVariant::body, "Body 14 — görünürlük ve trafik"},
+                           {TextVariant::label, "Label 14"},
+                           {TextVariant::caption, "Caption 11"},
+                           {TextVariant::mono, "Mono 11 eyebrow"}})
         left << new AppText(QString::fromUtf8(name), v);
-    left << (new AppText("Muted body text that wraps onto a second line when the column is narrow enough.",
-                         TextVariant::body))->setMuted();
-    left << (new AppText("Faint, cut to one line with an ellipsis because it is far too long to fit here.",
-                         TextVariant::body))->setFaint()->setMaxLines(1);
+    left << (new AppText("Muted body text that wraps onto a second line when the column is narrow enough.", TextVariant::body))->setMuted();
+    left << (new AppText("Faint, cut to one line with an ellipsis because it is far too long to fit here.", TextVariant::body))
+                ->setFaint()
+                ->setMaxLines(1);
     left << (new AppText("Centred label", TextVariant::label))->setAlign(Qt::AlignHCenter);
 
     left << caption("AppBadge · Dot");
     QList<QWidget *> badges;
-    for (auto [t, name] : {std::pair{Tone::brand, "brand"}, {Tone::accent, "accent"}, {Tone::success, "success"},
-                           {Tone::warning, "warning"}, {Tone::serious, "serious"}, {Tone::danger, "danger"},
-                           {Tone::info, "info"}, {Tone::neutral, "neutral"}, {Tone::cyan, "cyan"},
-                           {Tone::violet, "violet"}, {Tone::magenta, "magenta"}})
+    for (auto [t, name] : {std::pair{Tone::brand, "brand"},
+                           {Tone::accent, "accent"},
+                           {Tone::success, "success"},
+                           {Tone::warning, "warning"},
+                           {Tone::serious, "serious"},
+                           {Tone::danger, "danger"},
+                           {Tone::info, "info"},
+                           {Tone::neutral, "neutral"},
+                           {Tone::cyan, "cyan"},
+                           {Tone::violet, "violet"},
+                           {Tone::magenta, "magenta"}})
         badges << new AppBadge(QString::fromLatin1(name), t);
     left << row(badges, 6);
     left << row({new AppBadge("Large badge", Tone::success, true), new Dot(Tone::success), new Dot(Tone::warning, true),
@@ -128,10 +133,8 @@ QWidget *primitivesPage()
 
     left << caption("SoftTile · HueTile · IconView");
     QList<QWidget *> soft;
-    const Hue hues[] = {Hue::cyan, Hue::violet, Hue::magenta, Hue::lime, Hue::blue,
-                        Hue::danger, Hue::warning, Hue::success, Hue::neutral};
-    const char *icons[] = {"language", "auto_awesome", "favorite", "bolt", "insights",
-                           "error", "warning", "check_circle", "settings"};
+    const Hue hues[] = {Hue::cyan, Hue::violet, Hue::magenta, Hue::lime, Hue::blue, Hue::danger, Hue::warning, Hue::success, Hue::neutral};
+    const char *icons[] = {"language", "auto_awesome", "favorite", "bolt", "insights", "error", "warning", "check_circle", "settings"};
     for (int i = 0; i < 9; ++i)
         soft << new SoftTile(hues[i], Icon(icons[i]));
     left << row(soft, 6);
@@ -146,9 +149,12 @@ QWidget *primitivesPage()
     QList<QWidget *> right;
     right << caption("AppButton variants (md)");
     QList<QWidget *> variants;
-    for (auto [v, name] : {std::pair{ButtonVariant::primary, "Primary"}, {ButtonVariant::accent, "Accent"},
-                           {ButtonVariant::aurora, "Aurora"}, {ButtonVariant::secondary, "Secondary"},
-                           {ButtonVariant::ghost, "Ghost"}, {ButtonVariant::danger, "Danger"}})
+    for (auto [v, name] : {std::pair{ButtonVariant::primary, "Primary"},
+                           {ButtonVariant::accent, "Accent"},
+                           {ButtonVariant::aurora, "Aurora"},
+                           {ButtonVariant::secondary, "Secondary"},
+                           {ButtonVariant::ghost, "Ghost"},
+                           {ButtonVariant::danger, "Danger"}})
         variants << new AppButton(QString::fromLatin1(name), v, ButtonSize::md, noop);
     right << row(variants);
     right << caption("Sizes, icons, busy, disabled");
@@ -163,11 +169,11 @@ QWidget *primitivesPage()
     right << caption("GlassCard");
     right << GlassCard::column({new AppText("Glass card", TextVariant::heading),
                                 (new AppText("Padded 20, corner 12, card colours.", TextVariant::body))->setMuted()});
-    auto *outline = GlassCard::column({new AppText("Outline card in the danger hue", TextVariant::label)}, 8, Hue::danger,
-                                      {}, CardVariant::outline);
+    auto *outline =
+        GlassCard::column({new AppText("Outline card in the danger hue", TextVariant::label)}, 8, Hue::danger, {}, CardVariant::outline);
     right << outline;
-    auto *tinted = GlassCard::column({new AppText("Tinted card, violet, radius 30 → 14", TextVariant::label)}, 8,
-                                     Hue::violet, {}, CardVariant::tinted);
+    auto *tinted = GlassCard::column({new AppText("Tinted card, violet, radius 30 → 14", TextVariant::label)}, 8, Hue::violet, {},
+                                     CardVariant::tinted);
     tinted->setRadius(30);
     right << tinted;
     auto *hover = GlassCard::column({new AppText("Tappable card, shown hovered", TextVariant::label)}, 8, Hue::cyan, noop);
@@ -189,21 +195,27 @@ QWidget *layoutPage(QList<Skeleton *> *skeletons)
     static TextController notes("First line of a longer note\nsecond line");
     static TextController empty;
 
-    auto *seg = new Segmented<QString>({{"all", "All", 24}, {"open", "Open", 7}, {"done", "Done", std::nullopt}},
-                                       "open", [](const QString &) {}, false);
+    auto *seg = new Segmented<QString>(
+        {{"all", "All", 24}, {"open", "Open", 7}, {"done", "Done", std::nullopt}}, "open", [](const QString &) {}, false);
     auto *scrollSeg = new Segmented<int>(
-        {{1, "Overview", std::nullopt}, {2, "Issues", 31}, {3, "Keywords", std::nullopt}, {4, "Backlinks", std::nullopt},
-         {5, "Content", std::nullopt}, {6, "Traffic", std::nullopt}},
+        {{1, "Overview", std::nullopt},
+         {2, "Issues", 31},
+         {3, "Keywords", std::nullopt},
+         {4, "Backlinks", std::nullopt},
+         {5, "Content", std::nullopt},
+         {6, "Traffic", std::nullopt}},
         2, [](int) {}, true);
 
     auto *list = new ListGroup(Text("Site"), {});
-    list->addRow(new AppListItem({.title = "example.org", .subtitle = Text("Last crawl 2 hours ago"), .icon = "language",
-                                  .onTap = noop}));
-    list->addRow(new AppListItem({.title = "Critical issues", .subtitle = Text("Fix these first"),
+    list->addRow(new AppListItem({.title = "example.org", .subtitle = Text("Last crawl 2 hours ago"), .icon = "language", .onTap = noop}));
+    list->addRow(new AppListItem({.title = "Critical issues",
+                                  .subtitle = Text("Fix these first"),
                                   .leading = new Dot(Tone::danger, true),
-                                  .trailing = new AppBadge("12", Tone::danger), .onTap = noop}));
+                                  .trailing = new AppBadge("12", Tone::danger),
+                                  .onTap = noop}));
     list->addRow(new AppListItem({.title = "A title long enough to need a second line before it is cut off at the end",
-                                  .subtitle = Text("Violet tile, no tap, no chevron"), .icon = "auto_awesome",
+                                  .subtitle = Text("Violet tile, no tap, no chevron"),
+                                  .icon = "auto_awesome",
                                   .hue = Hue::violet}));
     list->addRow(new AppListItem({.title = "Delete site", .icon = "delete", .onTap = noop, .danger = true}));
 
@@ -212,14 +224,13 @@ QWidget *layoutPage(QList<Skeleton *> *skeletons)
         *skeletons << s;
 
     QList<QWidget *> left;
-    left << new Section({.eyebrow = Text("Overview"), .title = "This week", .actionLabel = Text("See all"),
-                         .onAction = noop},
+    left << new Section({.eyebrow = Text("Overview"), .title = "This week", .actionLabel = Text("See all"), .onAction = noop},
                         {seg, scrollSeg});
-    left << new AppInput(&email, {.label = Text("E-mail"), .note = Text("We never share it."), .hint = Text("you@example.com"),
-                                  .icon = "mail"});
+    left << new AppInput(&email,
+                         {.label = Text("E-mail"), .note = Text("We never share it."), .hint = Text("you@example.com"), .icon = "mail"});
     left << new AppInput(&password, {.label = Text("Password"), .icon = "lock", .obscure = true});
-    left << new AppInput(&wrong, {.label = Text("Focused with an error"), .error = Text("Enter a valid e-mail address."),
-                                  .icon = "alternate_email"});
+    left << new AppInput(
+        &wrong, {.label = Text("Focused with an error"), .error = Text("Enter a valid e-mail address."), .icon = "alternate_email"});
     left << new AppInput(&empty, {.label = Text("Code"), .hint = Text("123456"), .letterSpacing = 6});
     left << new AppInput(&notes, {.label = Text("Notes"), .icon = "notes", .maxLines = std::nullopt, .minLines = 3});
 
@@ -229,13 +240,14 @@ QWidget *layoutPage(QList<Skeleton *> *skeletons)
     right << new AppDivider(0) << new AppDivider(68);
     right << caption("SkeletonList at 375 ms");
     right << skel;
-    right << GlassCard::column({new EmptyState({.icon = "inbox", .title = "No notifications",
+    right << GlassCard::column({new EmptyState({.icon = "inbox",
+                                                .title = "No notifications",
                                                 .text = Text("New alerts about your sites show up here."),
-                                                .actionLabel = Text("Refresh"), .onAction = noop})});
+                                                .actionLabel = Text("Refresh"),
+                                                .onAction = noop})});
     right << new EmptyState({.icon = "warning", .title = "Warning tone", .tone = EmptyTone::warning});
 
-    auto *screen = new AppScreen({.title = Text("Layout · AppScreen with back and refresh"), .onRefresh = noop},
-                                 {columns(left, right)});
+    auto *screen = new AppScreen({.title = Text("Layout · AppScreen with back and refresh"), .onRefresh = noop}, {columns(left, right)});
     return screen;
 }
 
@@ -243,17 +255,16 @@ QWidget *chartsPage()
 {
     QList<QWidget *> left;
     left << caption("ScoreRing: none, 0, 42, 79.6, 95, 120 (sizes 48 · 64 · 100)");
-    left << row({new ScoreRing(std::nullopt, 64, 6), new ScoreRing(0, 64, 6), new ScoreRing(42, 64, 6),
-                 new ScoreRing(79.6, 64, 6), new ScoreRing(95, 64, 6), new ScoreRing(120, 48, 5)},
+    left << row({new ScoreRing(std::nullopt, 64, 6), new ScoreRing(0, 64, 6), new ScoreRing(42, 64, 6), new ScoreRing(79.6, 64, 6),
+                 new ScoreRing(95, 64, 6), new ScoreRing(120, 48, 5)},
                 18);
-    left << row({new ScoreRing(79.6, 100, 8, Text("Health")), new ScoreRing(88, 96, 8, Text("Score")),
-                 new ScoreRing(31, 100, 8, Text("Speed"))},
-                24);
+    left << row(
+        {new ScoreRing(79.6, 100, 8, Text("Health")), new ScoreRing(88, 96, 8, Text("Score")), new ScoreRing(31, 100, 8, Text("Speed"))},
+        24);
     left << caption("Sparkline · Bars · ProgressBar");
     left << new Sparkline({3, 5, 4, 8, 7, 11, 9, 14, 12, 16}, std::nullopt, 48);
-    left << row({new Sparkline({5, 5, 5}, 70, 26), new Sparkline({1, 3, 2, 6, 4, 9}, 70, 26, &AppTheme::magenta),
-                 new Sparkline({4}, 70, 26)},
-                16);
+    left << row(
+        {new Sparkline({5, 5, 5}, 70, 26), new Sparkline({1, 3, 2, 6, 4, 9}, 70, 26, &AppTheme::magenta), new Sparkline({4}, 70, 26)}, 16);
     left << new Bars({3, 6, 4, 9, 7, 12, 8, 10, 5, 13, 9, 15});
     left << new Bars({1, 2, 3, 4, 5, 6}, &AppTheme::violet);
     left << new ProgressBar(72, &AppTheme::accent);
@@ -262,21 +273,23 @@ QWidget *chartsPage()
 
     QList<QWidget *> right;
     right << caption("StatGrid of StatTiles (2 columns at this width)");
-    right << new StatGrid({new StatTile({.label = "Clicks", .value = "12,480", .delta = 12.345,
-                                         .spark = QList<double>{3, 4, 6, 5, 8, 9}}),
-                           new StatTile({.label = "Position", .value = "4.2", .delta = -3.0,
-                                         .spark = QList<double>{9, 8, 7, 6, 5}, .tone = Tone::success, .invert = true}),
-                           new StatTile({.label = "Issues", .value = "31", .delta = 8.0, .tone = Tone::danger}),
-                           new StatTile({.label = "A very long value", .value = "1,234,567,890", .delta = 0.0,
-                                         .hint = Text("last 28 days")})},
-                          12);
+    right << new StatGrid(
+        {new StatTile({.label = "Clicks", .value = "12,480", .delta = 12.345, .spark = QList<double>{3, 4, 6, 5, 8, 9}}),
+         new StatTile({.label = "Position",
+                       .value = "4.2",
+                       .delta = -3.0,
+                       .spark = QList<double>{9, 8, 7, 6, 5},
+                       .tone = Tone::success,
+                       .invert = true}),
+         new StatTile({.label = "Issues", .value = "31", .delta = 8.0, .tone = Tone::danger}),
+         new StatTile({.label = "A very long value", .value = "1,234,567,890", .delta = 0.0, .hint = Text("last 28 days")})},
+        12);
     right << caption("CardGrid min 200, max 3, 5 cards (2 columns here)");
     QList<QWidget *> cards;
     for (int i = 1; i <= 5; ++i)
-        cards << GlassCard::column({new AppText(QStringLiteral("Card %1").arg(i), TextVariant::label),
-                                    (new AppText(i == 2 ? "Taller card: every cell in its row takes this height."
-                                                        : "Short",
-                                                 TextVariant::caption))->setMuted()});
+        cards << GlassCard::column(
+            {new AppText(QStringLiteral("Card %1").arg(i), TextVariant::label),
+             (new AppText(i == 2 ? "Taller card: every cell in its row takes this height." : "Short", TextVariant::caption))->setMuted()});
     right << new CardGrid(cards, 200, 3, 12);
     return columns(left, right);
 }
@@ -304,20 +317,19 @@ QWidget *brandPage(Orb **orb)
         sev << new SeverityBadge(QString::fromLatin1(s)) << new SeverityDot(QString::fromLatin1(s));
     right << row(sev, 8);
     right << caption("PlanBadge");
-    right << row({new PlanBadge("agency"), new PlanBadge("pro"), new PlanBadge("starter"), new PlanBadge("free"),
-                  new PlanBadge("")});
+    right << row({new PlanBadge("agency"), new PlanBadge("pro"), new PlanBadge("starter"), new PlanBadge("free"), new PlanBadge("")});
     right << caption("MarkdownText");
-    right << GlassCard::column({new MarkdownText(
-        "# Crawl finished\n"
-        "Your site **example.org** scored *79.6* this week. Open the [issues page](/sites/1/issues) or "
-        "read [the guide](https://docs.example.org).\n\n"
-        "## What changed\n"
-        "- Fixed `robots.txt` rules\n"
-        "* Added **12** pages\n"
-        "3) Check <b>this</b> & <script>alert(1)</script>\n"
-        "---\n"
-        "### Note\n"
-        "Links like [this one](javascript:alert(1)) go nowhere; 2*3*4 stays as written.")});
+    right << GlassCard::column(
+        {new MarkdownText("# Crawl finished\n"
+                          "Your site **example.org** scored *79.6* this week. Open the [issues page](/sites/1/issues) or "
+                          "read [the guide](https://docs.example.org).\n\n"
+                          "## What changed\n"
+                          "- Fixed `robots.txt` rules\n"
+                          "* Added **12** pages\n"
+                          "3) Check <b>this</b> & <script>alert(1)</script>\n"
+                          "---\n"
+                          "### Note\n"
+                          "Links like [this one](javascript:alert(1)) go nowhere; 2*3*4 stays as written.")});
     return columns(left, right);
 }
 
@@ -325,14 +337,11 @@ QWidget *feedbackPage()
 {
     QList<QWidget *> left;
     left << caption("ErrorBox with and without retry");
-    left << new ErrorBox(std::make_exception_ptr(ApiError(503, "unavailable", "The service is down for maintenance.")),
-                         noop);
+    left << new ErrorBox(std::make_exception_ptr(ApiError(503, "unavailable", "The service is down for maintenance.")), noop);
     left << new ErrorBox(std::make_exception_ptr(std::runtime_error("x")));
     left << caption("AsyncBody: loading · error · data");
     auto make = [] {
-        return new AsyncBody<QString>([](const QString &v) {
-            return GlassCard::column({new AppText(v, TextVariant::label)});
-        },
+        return new AsyncBody<QString>([](const QString &v) { return GlassCard::column({new AppText(v, TextVariant::label)}); },
                                       [] { return new SkeletonList(2, 36); }, noop);
     };
     auto *loading = make();
@@ -371,16 +380,15 @@ private slots:
     {
         m_engine = std::make_unique<engine::Engine>(engine::EngineProject{});
         EngineContext::set(m_engine.get());
-        m_engine->messenger()->setHandler(QStringLiteral("quillmor/secure_storage"), engine::Side::Platform,
-                                          &memoryStorage);
+        m_engine->messenger()->setHandler(QStringLiteral("quillmor/secure_storage"), engine::Side::Platform, &memoryStorage);
         assets::setRoot(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + "/app/assets");
         kittest::loadFonts();
         I18n::setBundleDir(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + "/app/assets/i18n");
         qmtest::wait(I18n::use(QStringLiteral("en")));
         // The session pills follow the session through the application's container.
         providers::appContainer = std::make_unique<state::Container>(&providers::retryPolicy);
-        AuthStore::instance().setOrgs({QJsonObject{{"id", "1"}, {"name", "Tovrane Digital Agency"}},
-                                       QJsonObject{{"id", "2"}, {"name", "Second"}}});
+        AuthStore::instance().setOrgs(
+            {QJsonObject{{"id", "1"}, {"name", "Tovrane Digital Agency"}}, QJsonObject{{"id", "2"}, {"name", "Second"}}});
         AuthStore::instance().setOrg(QJsonObject{{"id", "1"}, {"name", "Tovrane Digital Agency"}});
         navigation::setNavigator({.canClose = [](const QWidget *) { return true; }});
     }
@@ -489,8 +497,7 @@ private slots:
             Toast::clearAll();
 
             auto *dialog = new ConfirmDialog(&page, "Delete this site?",
-                                             "Its crawls, issues and keywords go with it. This cannot be undone.",
-                                             "Delete", true);
+                                             "Its crawls, issues and keywords go with it. This cannot be undone.", "Delete", true);
             QCoreApplication::processEvents();
             save(&page, "kit-" + theme + "-dialog");
             dialog->finish(false);
@@ -501,8 +508,7 @@ private slots:
             v->setContentsMargins(0, 0, 0, 0);
             for (const AppLocale &l : i18n::locales())
                 v->addWidget(new AppListItem({.title = l.flag + "  " + l.name,
-                                              .trailing = l.code == "en" ? new IconView("check", 20, &AppTheme::accent)
-                                                                         : nullptr,
+                                              .trailing = l.code == "en" ? new IconView("check", 20, &AppTheme::accent) : nullptr,
                                               .chevron = false}));
             sheet->setBody(body);
             sheet->openSheet();

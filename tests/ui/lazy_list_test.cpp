@@ -199,8 +199,13 @@ private Q_SLOTS:
             // measured in the step, not by one for each of the thousands not seen yet.
             const double moved = std::abs(f.list->height() - length) / double(std::max(1, last - lastBefore));
             movedPerRow = std::max(movedPerRow, moved);
-            QVERIFY2(moved <= 6, qPrintable(QStringLiteral("step %1: %2 -> %3 px, rows %4 to %5")
-                                                 .arg(steps).arg(length).arg(f.list->height()).arg(lastBefore).arg(last)));
+            QVERIFY2(moved <= 6,
+                     qPrintable(QStringLiteral("step %1: %2 -> %3 px, rows %4 to %5")
+                                    .arg(steps)
+                                    .arg(length)
+                                    .arg(f.list->height())
+                                    .arg(lastBefore)
+                                    .arg(last)));
             length = f.list->height();
         }
         QVERIFY(steps > 100);
@@ -209,7 +214,8 @@ private Q_SLOTS:
         QWidget *last = f.list->shownRows().last();
         QCOMPARE(last->geometry().bottom(), f.list->height() - 1);
         QCOMPARE(f.list->heightForWidth(f.list->width()), f.list->height());
-        qInfo() << "steps" << steps << "widgets at most" << peak << "rows built" << f.builds << "length moved by at most" << movedPerRow << "px a row";
+        qInfo() << "steps" << steps << "widgets at most" << peak << "rows built" << f.builds << "length moved by at most" << movedPerRow
+                << "px a row";
     }
 
     void endOfThePageIsTheLastRow_data()

@@ -1,7 +1,7 @@
 // The Markdown subset: lines to blocks, inline tokens to spans, and where links may go.
 #include "test_main.h"
-#include "kit_test_support.h"
 #include "core/env.h"
+#include "kit_test_support.h"
 #include "ui/markdown/markdown_text.h"
 #include <QtTest>
 
@@ -85,8 +85,7 @@ private slots:
         row("link label not formatted", "[**x**](https://a.example)", "p(L<**x**→https://a.example>)");
         row("target with space is no link", "[x](a b)", "p([x](a b))");
         row("html shows literally", "<b>hi</b> & <script>x</script>", "p(<b>hi</b> & <script>x</script>)");
-        row("javascript link parsed, cut at the paren", "[click](javascript:alert(1))",
-            "p(L<click→javascript:alert(1>|))");
+        row("javascript link parsed, cut at the paren", "[click](javascript:alert(1))", "p(L<click→javascript:alert(1>|))");
         row("list item between paragraph lines", "a\n- b\nc", "p(a) / li•(b) / p(c)");
     }
     void parse()
@@ -100,13 +99,20 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("url");
-        QTest::newRow("dashboard path") << "/settings" << "https://" + Env::dashboardHost() + "/settings";
-        QTest::newRow("http") << "http://a.example/x" << "http://a.example/x";
-        QTest::newRow("https") << "https://a.example" << "https://a.example";
-        QTest::newRow("upper-case scheme") << "HTTPS://A.EXAMPLE" << "";
-        QTest::newRow("mailto") << "mailto:a@b.example" << "";
-        QTest::newRow("javascript") << "javascript:alert(1" << "";
-        QTest::newRow("relative") << "docs/page" << "";
+        QTest::newRow("dashboard path") << "/settings"
+                                        << "https://" + Env::dashboardHost() + "/settings";
+        QTest::newRow("http") << "http://a.example/x"
+                              << "http://a.example/x";
+        QTest::newRow("https") << "https://a.example"
+                               << "https://a.example";
+        QTest::newRow("upper-case scheme") << "HTTPS://A.EXAMPLE"
+                                           << "";
+        QTest::newRow("mailto") << "mailto:a@b.example"
+                                << "";
+        QTest::newRow("javascript") << "javascript:alert(1"
+                                    << "";
+        QTest::newRow("relative") << "docs/page"
+                                  << "";
     }
     void destinations()
     {

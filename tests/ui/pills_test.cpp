@@ -1,14 +1,14 @@
 // The language pill and its sheet, the organisation pill and the dashboard link, against the
 // stand-in service on loopback.
 #include "test_main.h"
-#include "service_fixture.h"
-#include "kit_test_support.h"
 #include "core/auth/session.h"
 #include "core/env.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/navigation.h"
 #include "features/shared/session_pills.h"
+#include "kit_test_support.h"
+#include "service_fixture.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/dialogs.h"
@@ -24,10 +24,7 @@ using namespace qm::ui;
 
 namespace {
 
-AppListItem *languageRow(QWidget *root, const QString &code)
-{
-    return root->findChild<AppListItem *>(QStringLiteral("lang-") + code);
-}
+AppListItem *languageRow(QWidget *root, const QString &code) { return root->findChild<AppListItem *>(QStringLiteral("lang-") + code); }
 
 QCoro::Task<QVariant> recordPush(QStringList *pushed, QString path)
 {
@@ -100,8 +97,8 @@ private slots:
     void orgPillShowsTheOrganisationAndSwitchesOnlyWithTwo()
     {
         QStringList pushed;
-        navigation::setNavigator({.go = [](const QString &) {},
-                             .push = [&pushed](QWidget *, const QString &path) { return recordPush(&pushed, path); }});
+        navigation::setNavigator(
+            {.go = [](const QString &) {}, .push = [&pushed](QWidget *, const QString &path) { return recordPush(&pushed, path); }});
         auto *pill = screens::orgPill();
         pill->setParent(m_root->widget.get());
         pill->show();

@@ -4,8 +4,8 @@
 // page the press closed, nor the control the focus fell to; a press that begins afterwards
 // acts as any press does.
 #include "test_main.h"
-#include "kit_test_support.h"
 #include "features/shared/form_submit.h"
+#include "kit_test_support.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/tappable.h"
@@ -33,9 +33,8 @@ QWidget *countingControl(UnderPointer kind, int *presses)
             ->setExpand(true);
     case UnderPointer::tappable:
         return new ui::Tappable(new ui::AppText(ui::Text(QStringLiteral("UnderPointer")), ui::TextVariant::body),
-                                     ui::Text(QStringLiteral("UnderPointer")), count);
-    case UnderPointer::listItem:
-        return new ui::AppListItem({.title = ui::Text(QStringLiteral("UnderPointer")), .onTap = count});
+                                ui::Text(QStringLiteral("UnderPointer")), count);
+    case UnderPointer::listItem: return new ui::AppListItem({.title = ui::Text(QStringLiteral("UnderPointer")), .onTap = count});
     }
     return nullptr;
 }
@@ -93,8 +92,10 @@ private Q_SLOTS:
         w.layout->addWidget(stack);
         int sent = 0;
         int under = 0;
-        auto *send = new ui::AppButton(ui::Text(QStringLiteral("Send")), ui::ButtonVariant::accent, ui::ButtonSize::lg,
-                                       [&] { ++sent; stack->setCurrentIndex(1); });
+        auto *send = new ui::AppButton(ui::Text(QStringLiteral("Send")), ui::ButtonVariant::accent, ui::ButtonSize::lg, [&] {
+            ++sent;
+            stack->setCurrentIndex(1);
+        });
         send->setExpand(true);
         stack->addWidget(fillingPage(send));
         stack->addWidget(fillingPage(countingControl(beneath, &under)));
@@ -155,10 +156,11 @@ private Q_SLOTS:
         int stopped = 0;
         ui::AppInput *field = nullptr;
         field = new ui::AppInput(text, {.onSubmitted = [&] {
-                                            ++sent;
-                                            field->editor()->setEnabled(false);
-                                        }});
-        auto *stop = new ui::AppButton(ui::Text(QStringLiteral("Stop")), ui::ButtonVariant::secondary, ui::ButtonSize::lg, [&] { ++stopped; });
+                                     ++sent;
+                                     field->editor()->setEnabled(false);
+                                 }});
+        auto *stop =
+            new ui::AppButton(ui::Text(QStringLiteral("Stop")), ui::ButtonVariant::secondary, ui::ButtonSize::lg, [&] { ++stopped; });
         w.layout->addWidget(field);
         w.layout->addWidget(stop);
         QVERIFY(w.show());

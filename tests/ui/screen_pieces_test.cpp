@@ -1,16 +1,16 @@
 // The shared pieces of the screens: the lazy card grid and the wide-layout watch.
 #include "test_main.h"
-#include "ui/layout/lazy_grid.h"
 #include "features/shared/wide_watch.h"
 #include "task_wait.h"
+#include "ui/layout/lazy_grid.h"
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
-using qm::ui::LazyGrid;
 using qm::screens::WideWatch;
+using qm::ui::LazyGrid;
 
 namespace {
 
@@ -175,8 +175,8 @@ private Q_SLOTS:
             return true;
         };
         const auto kind = [](int i) { return i % 2; };
-        auto *grid = new LazyGrid({.minTileWidth = 360, .maxColumns = 3, .gap = 12},
-                                  {.count = 500, .build = build, .rebind = rebind, .kind = kind});
+        auto *grid =
+            new LazyGrid({.minTileWidth = 360, .maxColumns = 3, .gap = 12}, {.count = 500, .build = build, .rebind = rebind, .kind = kind});
         QVERIFY(area.show(grid));
         const QList<QWidget *> before = grid->builtTiles();
         const int builtBefore = built;

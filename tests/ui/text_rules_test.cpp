@@ -25,25 +25,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tr");
         QTest::addColumn<QString>("en");
-        QTest::newRow("word") << "siteler" << "SİTELER" << "SITELER";
-        QTest::newRow("dotless i") << "ılık" << "ILIK" << "ILIK";
-        QTest::newRow("Turkish letters") << "giriş yapın" << "GİRİŞ YAPIN" << "GIRIŞ YAPIN";
-        QTest::newRow("host") << "quillmor.example" << "QUILLMOR.EXAMPLE" << "QUILLMOR.EXAMPLE";
-        QTest::newRow("domain") << "atlaslojistik.com" << "ATLASLOJISTIK.COM" << "ATLASLOJISTIK.COM";
-        QTest::newRow("sub-domain and port") << "app.quillmor.example:8443" << "APP.QUILLMOR.EXAMPLE:8443"
+        QTest::newRow("word") << "siteler"
+                              << "SİTELER"
+                              << "SITELER";
+        QTest::newRow("dotless i") << "ılık"
+                                   << "ILIK"
+                                   << "ILIK";
+        QTest::newRow("Turkish letters") << "giriş yapın"
+                                         << "GİRİŞ YAPIN"
+                                         << "GIRIŞ YAPIN";
+        QTest::newRow("host") << "quillmor.example"
+                              << "QUILLMOR.EXAMPLE"
+                              << "QUILLMOR.EXAMPLE";
+        QTest::newRow("domain") << "atlaslojistik.com"
+                                << "ATLASLOJISTIK.COM"
+                                << "ATLASLOJISTIK.COM";
+        QTest::newRow("sub-domain and port") << "app.quillmor.example:8443"
+                                             << "APP.QUILLMOR.EXAMPLE:8443"
                                              << "APP.QUILLMOR.EXAMPLE:8443";
-        QTest::newRow("address") << "https://cagriodeme.com.tr/gizlilik" << "HTTPS://CAGRIODEME.COM.TR/GIZLILIK"
+        QTest::newRow("address") << "https://cagriodeme.com.tr/gizlilik"
+                                 << "HTTPS://CAGRIODEME.COM.TR/GIZLILIK"
                                  << "HTTPS://CAGRIODEME.COM.TR/GIZLILIK";
-        QTest::newRow("international domain") << "çiçekçi.com.tr" << "ÇIÇEKÇI.COM.TR" << "ÇIÇEKÇI.COM.TR";
-        QTest::newRow("e-mail") << "info@lale.example" << "INFO@LALE.EXAMPLE" << "INFO@LALE.EXAMPLE";
-        QTest::newRow("words and a host") << "Tovrane · quillmor.example" << "TOVRANE · QUILLMOR.EXAMPLE"
+        QTest::newRow("international domain") << "çiçekçi.com.tr"
+                                              << "ÇIÇEKÇI.COM.TR"
+                                              << "ÇIÇEKÇI.COM.TR";
+        QTest::newRow("e-mail") << "info@lale.example"
+                                << "INFO@LALE.EXAMPLE"
+                                << "INFO@LALE.EXAMPLE";
+        QTest::newRow("words and a host") << "Tovrane · quillmor.example"
+                                          << "TOVRANE · QUILLMOR.EXAMPLE"
                                           << "TOVRANE · QUILLMOR.EXAMPLE";
-        QTest::newRow("host in brackets") << "site (pembepati.com), içerik" << "SİTE (PEMBEPATI.COM), İÇERİK"
+        QTest::newRow("host in brackets") << "site (pembepati.com), içerik"
+                                          << "SİTE (PEMBEPATI.COM), İÇERİK"
                                           << "SITE (PEMBEPATI.COM), IÇERIK";
-        QTest::newRow("version is no host") << "sürüm v1.2" << "SÜRÜM V1.2" << "SÜRÜM V1.2";
-        QTest::newRow("sentence end") << "bitti. sonra" << "BİTTİ. SONRA" << "BITTI. SONRA";
-        QTest::newRow("blanks kept") << "  iki  kelime " << "  İKİ  KELİME " << "  IKI  KELIME ";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("version is no host") << "sürüm v1.2"
+                                            << "SÜRÜM V1.2"
+                                            << "SÜRÜM V1.2";
+        QTest::newRow("sentence end") << "bitti. sonra"
+                                      << "BİTTİ. SONRA"
+                                      << "BITTI. SONRA";
+        QTest::newRow("blanks kept") << "  iki  kelime "
+                                     << "  İKİ  KELİME "
+                                     << "  IKI  KELIME ";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void upperCase()
     {
@@ -62,18 +88,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("tr");
         QTest::addColumn<QString>("en");
-        QTest::newRow("two words") << "derya aksoy" << 2 << "DA" << "DA";
-        QTest::newRow("three words, two taken") << "ayşe nur çelik" << 2 << "AN" << "AN";
-        QTest::newRow("one wanted") << "derya aksoy" << 1 << "D" << "D";
-        QTest::newRow("Turkish i") << "irem ışık" << 2 << "İI" << "II";
-        QTest::newRow("Turkish letters") << "şule ğ çağrı" << 2 << "ŞĞ" << "ŞĞ";
-        QTest::newRow("emoji") << "🚀 Roket Ajans" << 2 << "🚀R" << "🚀R";
-        QTest::newRow("emoji with skin tone") << "👍🏽 Onay" << 1 << "👍🏽" << "👍🏽";
-        QTest::newRow("joined emoji") << "👩‍💻 Kod" << 2 << "👩‍💻K" << "👩‍💻K";
-        QTest::newRow("flag") << "🇹🇷 Lojistik" << 2 << "🇹🇷L" << "🇹🇷L";
-        QTest::newRow("combining mark") << "e\u0301mile zola" << 2 << "E\u0301Z" << "E\u0301Z";
-        QTest::newRow("blanks") << "  Derya  Aksoy " << 2 << "DA" << "DA";
-        QTest::newRow("empty") << "" << 2 << "" << "";
+        QTest::newRow("two words") << "derya aksoy" << 2 << "DA"
+                                   << "DA";
+        QTest::newRow("three words, two taken") << "ayşe nur çelik" << 2 << "AN"
+                                                << "AN";
+        QTest::newRow("one wanted") << "derya aksoy" << 1 << "D"
+                                    << "D";
+        QTest::newRow("Turkish i") << "irem ışık" << 2 << "İI"
+                                   << "II";
+        QTest::newRow("Turkish letters") << "şule ğ çağrı" << 2 << "ŞĞ"
+                                         << "ŞĞ";
+        QTest::newRow("emoji") << "🚀 Roket Ajans" << 2 << "🚀R"
+                               << "🚀R";
+        QTest::newRow("emoji with skin tone") << "👍🏽 Onay" << 1 << "👍🏽"
+                                              << "👍🏽";
+        QTest::newRow("joined emoji") << "👩‍💻 Kod" << 2 << "👩‍💻K"
+                                      << "👩‍💻K";
+        QTest::newRow("flag") << "🇹🇷 Lojistik" << 2 << "🇹🇷L"
+                              << "🇹🇷L";
+        QTest::newRow("combining mark") << "e\u0301mile zola" << 2 << "E\u0301Z"
+                                        << "E\u0301Z";
+        QTest::newRow("blanks") << "  Derya  Aksoy " << 2 << "DA"
+                                << "DA";
+        QTest::newRow("empty") << "" << 2 << ""
+                               << "";
     }
     void initials()
     {

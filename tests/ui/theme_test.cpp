@@ -1,8 +1,8 @@
 // The two colour sets, the theme host with its blend, the mode preference, and components
 // painting from the set of their tree.
 #include "test_main.h"
-#include "kit_test_support.h"
 #include "core/prefs.h"
+#include "kit_test_support.h"
 #include "task_wait.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -16,10 +16,10 @@ using namespace qm::ui;
 namespace {
 QList<QColor> colours(const AppTheme &t)
 {
-    QList<QColor> c = {t.bg, t.bg2, t.surface, t.surface2, t.glass, t.glass2, t.line, t.border, t.text,
-                       t.textMuted, t.textFaint, t.primary, t.onPrimary, t.lime, t.onAccent, t.cyan, t.violet,
-                       t.magenta, t.accent, t.success, t.warning, t.orange, t.danger, t.info, t.scrim,
-                       t.glowCyan, t.glowViolet, t.glowMagenta, t.glowLime};
+    QList<QColor> c = {t.bg,     t.bg2,       t.surface,    t.surface2,    t.glass,     t.glass2, t.line,     t.border,
+                       t.text,   t.textMuted, t.textFaint,  t.primary,     t.onPrimary, t.lime,   t.onAccent, t.cyan,
+                       t.violet, t.magenta,   t.accent,     t.success,     t.warning,   t.orange, t.danger,   t.info,
+                       t.scrim,  t.glowCyan,  t.glowViolet, t.glowMagenta, t.glowLime};
     for (const QColor &x : t.bgGradient)
         c << x;
     for (const QColor &x : t.aurora)
@@ -133,8 +133,10 @@ private slots:
         QTemporaryDir dir;
         Prefs::initWith(std::make_unique<QSettings>(dir.filePath("prefs.ini"), QSettings::IniFormat));
         QCOMPARE(ThemeModeController().state(), AppThemeMode::dark);
-        for (auto [stored, mode] : {std::pair{"Dark", AppThemeMode::dark}, {"system", AppThemeMode::system},
-                                     {"light", AppThemeMode::light}, {"Light", AppThemeMode::dark}}) {
+        for (auto [stored, mode] : {std::pair{"Dark", AppThemeMode::dark},
+                                    {"system", AppThemeMode::system},
+                                    {"light", AppThemeMode::light},
+                                    {"Light", AppThemeMode::dark}}) {
             qmtest::wait(Prefs::set("qm.theme", QString(stored)));
             QCOMPARE(ThemeModeController().state(), mode);
         }
@@ -153,7 +155,8 @@ private slots:
             kittest::ThemedRoot root(mode, {300, 200});
             auto *card = new GlassCard(nullptr, root.widget.get());
             card->setGeometry(10, 10, 120, 60);
-            auto *button = new AppButton("Go", ButtonVariant::primary, ButtonSize::md, [] {}, root.widget.get());
+            auto *button = new AppButton(
+                "Go", ButtonVariant::primary, ButtonSize::md, [] {}, root.widget.get());
             button->setGeometry(150, 10, 100, 40);
             root.widget->show();
             const AppTheme &t = mode == AppThemeMode::dark ? AppTheme::dark() : AppTheme::light();

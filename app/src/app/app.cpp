@@ -41,18 +41,10 @@ QCoro::Task<> registerPush()
 void showEventToast(AppEvent event)
 {
     switch (event) {
-    case AppEvent::sessionExpired:
-        Toast::info(i18n::tr(QStringLiteral("errors.sessionExpired")));
-        break;
-    case AppEvent::deletionPending:
-        Toast::error(i18n::tr(QStringLiteral("errors.deletionPending")));
-        break;
-    case AppEvent::readOnly:
-        Toast::error(i18n::tr(QStringLiteral("errors.readOnly")));
-        break;
-    case AppEvent::sessionNotStored:
-        Toast::info(i18n::tr(QStringLiteral("errors.sessionNotStored")));
-        break;
+    case AppEvent::sessionExpired: Toast::info(i18n::tr(QStringLiteral("errors.sessionExpired"))); break;
+    case AppEvent::deletionPending: Toast::error(i18n::tr(QStringLiteral("errors.deletionPending"))); break;
+    case AppEvent::readOnly: Toast::error(i18n::tr(QStringLiteral("errors.readOnly"))); break;
+    case AppEvent::sessionNotStored: Toast::info(i18n::tr(QStringLiteral("errors.sessionNotStored"))); break;
     }
 }
 
@@ -139,8 +131,7 @@ void QuillmorApp::listenToDeepLinks()
         return;
     m_links = std::make_unique<engine::MethodChannel>(kLinksChannel, EngineContext::messenger());
     QPointer<QuillmorApp> self(this);
-    m_links->setMethodCallHandler(
-        [self](const QString &method, const QVariant &arguments) { return onLinkCall(self, method, arguments); });
+    m_links->setMethodCallHandler([self](const QString &method, const QVariant &arguments) { return onLinkCall(self, method, arguments); });
     async::detach(openInitialLink(self), QStringLiteral("links"));
 }
 

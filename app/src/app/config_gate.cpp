@@ -67,8 +67,7 @@ QWidget *maintenancePage(const QJsonObject &document, bool busy)
                               .text = message.isEmpty() ? ui::Text::tr(QStringLiteral("config.maintenanceText")) : ui::Text(message),
                               .tone = ui::EmptyTone::warning};
     screen->addChild(new ui::EmptyState(o));
-    auto *retry = new ui::AppButton(ui::Text::tr(QStringLiteral("common.retry")), ui::ButtonVariant::accent,
-                                    ui::ButtonSize::md,
+    auto *retry = new ui::AppButton(ui::Text::tr(QStringLiteral("common.retry")), ui::ButtonVariant::accent, ui::ButtonSize::md,
                                     [] { providers::appContainer->invalidate(mobileConfigProvider); });
     retry->setIcon(ui::Icon("refresh"))->setBusy(busy);
     retry->setObjectName(QStringLiteral("maintenance.retry"));
@@ -96,17 +95,14 @@ QWidget *updatePage(const QJsonObject &document)
     screen->addChild(new ui::EmptyState(o));
     if (const auto store = config.storeUrl(); store && links::opensExternally(*store)) {
         const QString url = *store;
-        auto *get = new ui::AppButton(ui::Text::tr(QStringLiteral("config.updateButton")), ui::ButtonVariant::accent,
-                                      ui::ButtonSize::md, [url] {
-                                          async::detach(links::openExternal(url), QStringLiteral("links"));
-                                      });
+        auto *get = new ui::AppButton(ui::Text::tr(QStringLiteral("config.updateButton")), ui::ButtonVariant::accent, ui::ButtonSize::md,
+                                      [url] { async::detach(links::openExternal(url), QStringLiteral("links")); });
         get->setIcon(ui::Icon("open_in_new"));
         get->setObjectName(QStringLiteral("update.store"));
         screen->addChild(centred(get));
     }
-    auto *version = new ui::AppText(
-        ui::Text::tr(QStringLiteral("settings.version"), {{QStringLiteral("version"), main::appVersion()}}),
-        ui::TextVariant::caption);
+    auto *version = new ui::AppText(ui::Text::tr(QStringLiteral("settings.version"), {{QStringLiteral("version"), main::appVersion()}}),
+                                    ui::TextVariant::caption);
     version->setMuted()->setAlign(Qt::AlignHCenter);
     screen->addChild(version);
     return screen;
@@ -145,7 +141,10 @@ void setPeriodsForTesting(std::chrono::milliseconds blankWindow, std::chrono::mi
 } // namespace config_gate
 
 ConfigGate::ConfigGate(QWidget *page, QWidget *parent)
-    : KitWidget(parent), m_page(page), m_cached(config_gate::cachedMobileConfig()), m_timer(new QTimer(this)),
+    : KitWidget(parent),
+      m_page(page),
+      m_cached(config_gate::cachedMobileConfig()),
+      m_timer(new QTimer(this)),
       m_appState(QGuiApplication::applicationState())
 {
     setObjectName(QStringLiteral("ConfigGate"));
@@ -190,8 +189,7 @@ void ConfigGate::rebuild()
     using config_gate::Outcome;
     const Outcome next = config_gate::decide(m_document, m_loading, m_timedOut, main::appVersion());
     const QJsonObject doc = m_document.value_or(QJsonObject());
-    const bool same = next == m_outcome && doc == m_shownDocument
-                      && (next != Outcome::maintenance || m_loading == m_shownBusy);
+    const bool same = next == m_outcome && doc == m_shownDocument && (next != Outcome::maintenance || m_loading == m_shownBusy);
     if (same && (m_gatePage || next == Outcome::page || next == Outcome::blank))
         return;
     if (next != m_outcome) {
@@ -207,9 +205,7 @@ void ConfigGate::rebuild()
         m_gatePage = nullptr;
     }
     switch (next) {
-    case Outcome::blank:
-        m_stack->setCurrentWidget(m_blank);
-        break;
+    case Outcome::blank: m_stack->setCurrentWidget(m_blank); break;
     case Outcome::page:
         if (m_page)
             m_stack->setCurrentWidget(m_page);

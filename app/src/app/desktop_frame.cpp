@@ -1,17 +1,17 @@
 #include "app/desktop_frame.h"
-#include "ui/focus_carry.h"
 #include "app/side_parts.h"
+#include "core/api/models_account.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
-#include "core/api/models_account.h"
 #include "core/auth/store.h"
 #include "core/navigation.h"
 #include "core/state/watcher.h"
+#include "ui/focus_carry.h"
 #include "ui/primitives/app_text.h"
 #include "ui/scroll_bar.h"
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QFocusEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -286,7 +286,8 @@ void DesktopFrame::rebuildList()
             m_listLayout->addWidget(headingWidget(e.label));
             continue;
         }
-        auto *item = new SideItem(e, [this, e] { navigate(e); }, m_list);
+        auto *item = new SideItem(
+            e, [this, e] { navigate(e); }, m_list);
         item->installEventFilter(this);
         m_listLayout->addWidget(item);
     }

@@ -12,10 +12,11 @@ NotFoundScreen::NotFoundScreen(QWidget *parent)
                               .title = ui::Text::tr(QStringLiteral("notFound.title")),
                               .text = ui::Text::tr(QStringLiteral("notFound.text")),
                               .actionLabel = ui::Text::tr(QStringLiteral("notFound.home")),
-                              .onAction = [this] {
-                                  // Replaced, not pushed: nothing of the unknown location stays to go back to.
-                                  navigation::go(QStringLiteral("/"));
-                              },
+                              .onAction =
+                                  [this] {
+                                      // Replaced, not pushed: nothing of the unknown location stays to go back to.
+                                      navigation::go(QStringLiteral("/"));
+                                  },
                               .tone = ui::EmptyTone::brand};
     addChild(new ui::EmptyState(o));
 }

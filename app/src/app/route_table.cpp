@@ -28,8 +28,7 @@ struct Matcher {
     const navigation::Location &loc;
     const QStringList segs;
 
-    RouteMatch pageMatch(const RouteNode &node, const QString &pattern, const QHash<QString, QString> &params,
-                         qsizetype end) const
+    RouteMatch pageMatch(const RouteNode &node, const QString &pattern, const QHash<QString, QString> &params, qsizetype end) const
     {
         RouteMatch m;
         m.location = loc.text();
@@ -42,8 +41,8 @@ struct Matcher {
         return m;
     }
 
-    bool matchPage(const RouteNode &node, qsizetype pos, const QString &parentPattern,
-                   QHash<QString, QString> params, MatchChain &out) const
+    bool matchPage(const RouteNode &node, qsizetype pos, const QString &parentPattern, QHash<QString, QString> params,
+                   MatchChain &out) const
     {
         const QStringList own = segmentsOf(node.path);
         for (qsizetype k = 0; k < own.size(); ++k) {

@@ -70,8 +70,7 @@ QString canonical(const QString &location) { return navigation::Location::parse(
 } // namespace
 
 Router::Router(RouterConfig config, QObject *parent)
-    : QObject(parent), m_table(std::move(config.routes)), m_redirect(std::move(config.redirect)),
-      m_errorPage(std::move(config.errorPage))
+    : QObject(parent), m_table(std::move(config.routes)), m_redirect(std::move(config.redirect)), m_errorPage(std::move(config.errorPage))
 {
     navigate(config.initialLocation, Mode::go);
 }
@@ -428,8 +427,7 @@ void Router::dropTabsIfUnused()
 {
     if (!m_tabs)
         return;
-    const bool used = std::any_of(m_root.cbegin(), m_root.cend(),
-                                  [](const RootEntry &e) { return e.kind == RootEntry::Kind::tabShell; });
+    const bool used = std::any_of(m_root.cbegin(), m_root.cend(), [](const RootEntry &e) { return e.kind == RootEntry::Kind::tabShell; });
     if (used)
         return;
     for (const auto &stack : std::as_const(m_tabs->branches))
@@ -441,16 +439,12 @@ void Router::dropTabsIfUnused()
 void Router::completeAll(const RootEntry &entry)
 {
     switch (entry.kind) {
-    case RootEntry::Kind::page:
-        entry.page.result->complete({});
-        break;
+    case RootEntry::Kind::page: entry.page.result->complete({}); break;
     case RootEntry::Kind::frameShell:
         for (const PageEntry &p : entry.pages)
             p.result->complete({});
         break;
-    case RootEntry::Kind::tabShell:
-        entry.result->complete({});
-        break;
+    case RootEntry::Kind::tabShell: entry.result->complete({}); break;
     }
 }
 
@@ -466,10 +460,8 @@ int Router::currentBranch() const
 QString Router::locationOf(const RootEntry &entry) const
 {
     switch (entry.kind) {
-    case RootEntry::Kind::page:
-        return entry.page.match.location;
-    case RootEntry::Kind::frameShell:
-        return entry.pages.isEmpty() ? QString() : entry.pages.last().match.location;
+    case RootEntry::Kind::page: return entry.page.match.location;
+    case RootEntry::Kind::frameShell: return entry.pages.isEmpty() ? QString() : entry.pages.last().match.location;
     case RootEntry::Kind::tabShell:
         if (m_tabs && !m_tabs->branches[entry.branch].isEmpty())
             return m_tabs->branches[entry.branch].last().match.location;
@@ -494,43 +486,48 @@ void Router::setAppRouter(Router *router) { appRouterSlot() = router; }
 void installNavigator()
 {
     navigation::setNavigator({
-        .go = [](const QString &path) {
-            if (Router *r = Router::appRouter())
-                r->go(path);
-        },
+        .go =
+            [](const QString &path) {
+                if (Router *r = Router::appRouter())
+                    r->go(path);
+            },
         .push = [](QWidget *context, const QString &path) -> QCoro::Task<QVariant> {
             if (Router *r = Router::of(context))
                 return r->pushForResult(path);
             return noResult();
         },
-        .replace = [](QWidget *context, const QString &path) {
-            if (Router *r = Router::of(context))
-                r->replace(path);
-        },
-        .close = [](QWidget *widget) {
-            RouterView *view = viewAround(widget);
-            if (!view) {
-                // Outside every view (an overlay): the application's router.
-                Router *r = Router::appRouter();
-                return r && r->pop();
-            }
-            QWidget *page = view->pageOf(widget);
-            return page && view->router() && view->currentPage() == page && view->router()->pop();
-        },
-        .canClose = [](const QWidget *widget) {
-            RouterView *view = viewAround(widget);
-            QWidget *page = view ? view->pageOf(widget) : nullptr;
-            if (!page || !view->router())
-                return false;
-            if (view->currentPage() == page)
-                return view->router()->canPop();
-            auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
-            return stack && stack->indexOf(page) > 0;
-        },
-        .location = [](const QWidget *context) {
-            Router *r = Router::of(context);
-            return r ? r->location() : QString();
-        },
+        .replace =
+            [](QWidget *context, const QString &path) {
+                if (Router *r = Router::of(context))
+                    r->replace(path);
+            },
+        .close =
+            [](QWidget *widget) {
+                RouterView *view = viewAround(widget);
+                if (!view) {
+                    // Outside every view (an overlay): the application's router.
+                    Router *r = Router::appRouter();
+                    return r && r->pop();
+                }
+                QWidget *page = view->pageOf(widget);
+                return page && view->router() && view->currentPage() == page && view->router()->pop();
+            },
+        .canClose =
+            [](const QWidget *widget) {
+                RouterView *view = viewAround(widget);
+                QWidget *page = view ? view->pageOf(widget) : nullptr;
+                if (!page || !view->router())
+                    return false;
+                if (view->currentPage() == page)
+                    return view->router()->canPop();
+                auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+                return stack && stack->indexOf(page) > 0;
+            },
+        .location =
+            [](const QWidget *context) {
+                Router *r = Router::of(context);
+                return r ? r->location() : QString();
+            },
     });
 }
 

@@ -40,9 +40,9 @@ struct RootEntry {
     enum class Kind { page, tabShell, frameShell };
     Kind kind = Kind::page;
     quint64 id = 0;
-    PageEntry page;              // page
-    int branch = 0;              // tabShell
-    QList<PageEntry> pages;      // frameShell
+    PageEntry page;         // page
+    int branch = 0;         // tabShell
+    QList<PageEntry> pages; // frameShell
     const RouteNode *shell = nullptr;
     std::shared_ptr<detail::PageResult> result; // tabShell: completes when the entry goes
 };

@@ -191,8 +191,7 @@ void RouterView::syncRootEntries(Live &live)
             live.frames.insert(e.id);
             break;
         }
-        case RootEntry::Kind::tabShell:
-            break;
+        case RootEntry::Kind::tabShell: break;
         }
     }
 }
@@ -231,15 +230,9 @@ void RouterView::showTop()
     const RootEntry &top = entries.last();
     QWidget *shown = nullptr;
     switch (top.kind) {
-    case RootEntry::Kind::page:
-        shown = m_pages.value(top.page.id);
-        break;
-    case RootEntry::Kind::frameShell:
-        shown = m_frames.value(top.id).frame;
-        break;
-    case RootEntry::Kind::tabShell:
-        shown = m_tab ? m_tab->shell.data() : nullptr;
-        break;
+    case RootEntry::Kind::page: shown = m_pages.value(top.page.id); break;
+    case RootEntry::Kind::frameShell: shown = m_frames.value(top.id).frame; break;
+    case RootEntry::Kind::tabShell: shown = m_tab ? m_tab->shell.data() : nullptr; break;
     }
     if (shown)
         m_root->setCurrentWidget(shown);
@@ -308,10 +301,8 @@ QWidget *RouterView::currentPage() const
         return nullptr;
     const RootEntry &top = m_router->rootEntries().last();
     switch (top.kind) {
-    case RootEntry::Kind::page:
-        return m_pages.value(top.page.id);
-    case RootEntry::Kind::frameShell:
-        return top.pages.isEmpty() ? nullptr : m_pages.value(top.pages.last().id);
+    case RootEntry::Kind::page: return m_pages.value(top.page.id);
+    case RootEntry::Kind::frameShell: return top.pages.isEmpty() ? nullptr : m_pages.value(top.pages.last().id);
     case RootEntry::Kind::tabShell: {
         const auto &tabs = m_router->tabState();
         if (!tabs || tabs->branches[top.branch].isEmpty())

@@ -100,15 +100,14 @@ std::shared_ptr<Router> buildRouter(state::Ref &ref)
 bool isSignInRoute(const QString &path)
 {
     return path == QLatin1String("/welcome") || path == QLatin1String("/login") || path == QLatin1String("/register")
-           || path == QLatin1String("/forgot") || path == QLatin1String("/cancel-deletion");
+        || path == QLatin1String("/forgot") || path == QLatin1String("/cancel-deletion");
 }
 
 SignInRedirect redirectFor(AuthStatus status, const QString &location, std::optional<QString> pending)
 {
     const QString path = navigation::Location::parse(location).path;
     switch (status) {
-    case AuthStatus::loading:
-        break;
+    case AuthStatus::loading: break;
     case AuthStatus::signedOut:
     case AuthStatus::locked:
         if (!isSignInRoute(path)) {
@@ -158,58 +157,55 @@ QList<RouteNode> appRoutes()
         r("/register", constant<RegisterScreen>()),
         r("/forgot", constant<ForgotScreen>()),
         r("/cancel-deletion", constant<CancelDeletionScreen>()),
-        R::frameShell(
-            buildFrame,
-            {
-                r("/sites/new", constant<SiteNewScreen>()),
-                r("/sites/:id", ofSite<SiteDetailScreen>(),
-                  {
-                      r("issues/:code",
-                        [](const RouteMatch &m) -> QWidget * {
-                            return new IssueScreen(m.param(QStringLiteral("id")), m.param(QStringLiteral("code")));
-                        }),
-                      r("keywords", ofSite<KeywordsScreen>()),
-                      r("keywords/:kwId",
-                        [](const RouteMatch &m) -> QWidget * {
-                            return new KeywordScreen(m.param(QStringLiteral("id")), m.param(QStringLiteral("kwId")));
-                        }),
-                      r("traffic", ofSite<TrafficScreen>()),
-                      r("content", ofSite<ContentListScreen>()),
-                      r("content/:itemId",
-                        [](const RouteMatch &m) -> QWidget * {
-                            return new ContentItemScreen(m.param(QStringLiteral("id")),
-                                                         m.param(QStringLiteral("itemId")));
-                        }),
-                      r("monitors", ofSite<MonitorsScreen>()),
-                      r("geo", ofSite<GeoScreen>()),
-                      r("local", ofSite<LocalScreen>()),
-                      r("backlinks", ofSite<BacklinksScreen>()),
-                      r("competitors",
-                        [](const RouteMatch &m) -> QWidget * {
-                            return new CompetitorsScreen(m.param(QStringLiteral("id")),
-                                                         m.query(QStringLiteral("domain")));
-                        }),
-                  }),
-                r("/fix/:id/:code",
-                  [](const RouteMatch &m) -> QWidget * {
-                      return new FixScreen(m.param(QStringLiteral("id")), m.param(QStringLiteral("code")));
-                  }),
-                r("/leads", constant<LeadsScreen>()),
-                r("/reports", constant<ReportsScreen>()),
-                r("/social", constant<SocialScreen>()),
-                r("/billing", constant<BillingScreen>()),
-                r("/members", constant<MembersScreen>()),
-                r("/settings", constant<SettingsScreen>(),
-                  {
-                      r("profile", constant<SettingsProfileScreen>()),
-                      r("password", constant<SettingsPasswordScreen>()),
-                      r("email", constant<SettingsEmailScreen>()),
-                      r("sessions", constant<SettingsSessionsScreen>()),
-                      r("push", constant<SettingsPushScreen>()),
-                      r("releases", constant<ReleasesScreen>()),
-                      R::modalRoute(QStringLiteral("delete-account"), constant<DeleteAccountScreen>()),
-                  }),
-            }),
+        R::frameShell(buildFrame,
+                      {
+                          r("/sites/new", constant<SiteNewScreen>()),
+                          r("/sites/:id", ofSite<SiteDetailScreen>(),
+                            {
+                                r("issues/:code",
+                                  [](const RouteMatch &m) -> QWidget * {
+                                      return new IssueScreen(m.param(QStringLiteral("id")), m.param(QStringLiteral("code")));
+                                  }),
+                                r("keywords", ofSite<KeywordsScreen>()),
+                                r("keywords/:kwId",
+                                  [](const RouteMatch &m) -> QWidget * {
+                                      return new KeywordScreen(m.param(QStringLiteral("id")), m.param(QStringLiteral("kwId")));
+                                  }),
+                                r("traffic", ofSite<TrafficScreen>()),
+                                r("content", ofSite<ContentListScreen>()),
+                                r("content/:itemId",
+                                  [](const RouteMatch &m) -> QWidget * {
+                                      return new ContentItemScreen(m.param(QStringLiteral("id")), m.param(QStringLiteral("itemId")));
+                                  }),
+                                r("monitors", ofSite<MonitorsScreen>()),
+                                r("geo", ofSite<GeoScreen>()),
+                                r("local", ofSite<LocalScreen>()),
+                                r("backlinks", ofSite<BacklinksScreen>()),
+                                r("competitors",
+                                  [](const RouteMatch &m) -> QWidget * {
+                                      return new CompetitorsScreen(m.param(QStringLiteral("id")), m.query(QStringLiteral("domain")));
+                                  }),
+                            }),
+                          r("/fix/:id/:code",
+                            [](const RouteMatch &m) -> QWidget * {
+                                return new FixScreen(m.param(QStringLiteral("id")), m.param(QStringLiteral("code")));
+                            }),
+                          r("/leads", constant<LeadsScreen>()),
+                          r("/reports", constant<ReportsScreen>()),
+                          r("/social", constant<SocialScreen>()),
+                          r("/billing", constant<BillingScreen>()),
+                          r("/members", constant<MembersScreen>()),
+                          r("/settings", constant<SettingsScreen>(),
+                            {
+                                r("profile", constant<SettingsProfileScreen>()),
+                                r("password", constant<SettingsPasswordScreen>()),
+                                r("email", constant<SettingsEmailScreen>()),
+                                r("sessions", constant<SettingsSessionsScreen>()),
+                                r("push", constant<SettingsPushScreen>()),
+                                r("releases", constant<ReleasesScreen>()),
+                                R::modalRoute(QStringLiteral("delete-account"), constant<DeleteAccountScreen>()),
+                            }),
+                      }),
         R::modalRoute(QStringLiteral("/verify-email"), constant<VerifyEmailScreen>()),
         R::modalRoute(QStringLiteral("/org-switcher"), constant<OrgSwitcherScreen>()),
     };
@@ -229,7 +225,6 @@ RouterConfig appRouterConfig(std::function<AuthStatus()> status)
     return c;
 }
 
-const state::Provider<std::shared_ptr<Router>> routerProvider(buildRouter,
-                                                              {.name = QStringLiteral("routerProvider")});
+const state::Provider<std::shared_ptr<Router>> routerProvider(buildRouter, {.name = QStringLiteral("routerProvider")});
 
 } // namespace qm::router

@@ -1,7 +1,7 @@
 #include "app/side_parts.h"
-#include "ui/focus_ring.h"
 #include "core/tone.h"
 #include "ui/brand/brand_mark.h"
+#include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/icon.h"
 #include <QEnterEvent>
@@ -165,10 +165,7 @@ void SideItem::mouseReleaseEvent(QMouseEvent *e)
         tap();
 }
 namespace {
-bool activates(const QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
+bool activates(const QKeyEvent *e) { return e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 } // namespace
 
 void SideItem::keyPressEvent(QKeyEvent *e)
@@ -222,8 +219,7 @@ void OrgHeader::paintEvent(QPaintEvent *)
     const qreal x = mark.right() + 10;
     const qreal w = width() - x - 36;
     elidedText(p, QRectF(x, 12, w, 19), m_label, ui::fonts::sans(13.5, ui::TextWeight::bold), t.text);
-    elidedText(p, QRectF(x, 31, w, 16), QStringLiteral("Quillmor"), ui::fonts::sans(11, ui::TextWeight::regular),
-               t.textMuted);
+    elidedText(p, QRectF(x, 31, w, 16), QStringLiteral("Quillmor"), ui::fonts::sans(11, ui::TextWeight::regular), t.textMuted);
     ui::paintIcon(&p, QRectF(width() - 32, (height() - 18) / 2.0, 18, 18), ui::Icon("unfold_more"), 18, t.textMuted);
     if (hasFocus())
         ui::paintFocusRing(&p, QRectF(rect()).adjusted(2, 2, -2, -2), 10, ui::focusRingColor(t));

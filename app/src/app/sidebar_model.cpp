@@ -27,13 +27,12 @@ struct Section {
 };
 // The pages of one site, in the order the sidebar lists them.
 constexpr Section kSections[] = {
-    {"keywords", "keywords.title"}, {"traffic", "traffic.title"},         {"content", "content.title"},
-    {"backlinks", "backlinks.title"}, {"competitors", "competitors.title"}, {"geo", "geo.title"},
-    {"monitors", "monitors.title"}, {"local", "local.title"},
+    {"keywords", "keywords.title"},       {"traffic", "traffic.title"}, {"content", "content.title"},   {"backlinks", "backlinks.title"},
+    {"competitors", "competitors.title"}, {"geo", "geo.title"},         {"monitors", "monitors.title"}, {"local", "local.title"},
 };
 
-SideEntry item(const char *name, const char *icon, const QString &label, bool selected, SideEntry::Nav nav,
-               const QString &target, qint64 badge = 0)
+SideEntry item(const char *name, const char *icon, const QString &label, bool selected, SideEntry::Nav nav, const QString &target,
+               qint64 badge = 0)
 {
     SideEntry e;
     e.name = QString::fromLatin1(name);
@@ -113,9 +112,8 @@ QList<QJsonObject> shownSites(const QList<QJsonObject> &sites, const std::option
     QList<qsizetype> shown = order.firstSix;
     if (selectedId) {
         const auto at = order.byId.constFind(*selectedId);
-        const bool amongShown = std::any_of(shown.cbegin(), shown.cend(), [&](qsizetype i) {
-            return SiteListItem(sites[i]).id() == *selectedId;
-        });
+        const bool amongShown =
+            std::any_of(shown.cbegin(), shown.cend(), [&](qsizetype i) { return SiteListItem(sites[i]).id() == *selectedId; });
         if (at != order.byId.cend() && !amongShown) {
             shown.prepend(*at);
             shown.resize(std::min<qsizetype>(6, shown.size()));
@@ -133,26 +131,25 @@ QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList
     using Nav = SideEntry::Nav;
     const Me counts(me);
     QList<SideEntry> out;
-    out << item("overview", "dashboard", i18n::tr(QStringLiteral("tabs.overview")), path == QLatin1String("/"),
-                Nav::go, QStringLiteral("/"));
-    SideEntry assistant = item("assistant", "", i18n::tr(QStringLiteral("assistant.brand")),
-                               isOrBelow(path, "/assistant"), Nav::go, QStringLiteral("/assistant"));
+    out << item("overview", "dashboard", i18n::tr(QStringLiteral("tabs.overview")), path == QLatin1String("/"), Nav::go,
+                QStringLiteral("/"));
+    SideEntry assistant = item("assistant", "", i18n::tr(QStringLiteral("assistant.brand")), isOrBelow(path, "/assistant"), Nav::go,
+                               QStringLiteral("/assistant"));
     assistant.accent = true;
     out << assistant;
-    out << item("todo", "task_alt", i18n::tr(QStringLiteral("tabs.todo")), isOrBelow(path, "/todo"), Nav::go,
-                QStringLiteral("/todo"), counts.pending().total());
-    out << item("notifications", "notifications", i18n::tr(QStringLiteral("tabs.notifications")),
-                isOrBelow(path, "/notifications"), Nav::go, QStringLiteral("/notifications"), counts.unread());
+    out << item("todo", "task_alt", i18n::tr(QStringLiteral("tabs.todo")), isOrBelow(path, "/todo"), Nav::go, QStringLiteral("/todo"),
+                counts.pending().total());
+    out << item("notifications", "notifications", i18n::tr(QStringLiteral("tabs.notifications")), isOrBelow(path, "/notifications"),
+                Nav::go, QStringLiteral("/notifications"), counts.unread());
 
     out << heading("tabs.sites");
-    out << item("allSites", "public", i18n::tr(QStringLiteral("desktop.nav.allSites")), path == QLatin1String("/sites"),
-                Nav::go, QStringLiteral("/sites"));
+    out << item("allSites", "public", i18n::tr(QStringLiteral("desktop.nav.allSites")), path == QLatin1String("/sites"), Nav::go,
+                QStringLiteral("/sites"));
     const Selection sel = selectionOf(path);
     for (const QJsonObject &site : shownSites(sites, sel.siteId)) {
         const SiteListItem s(site);
         const bool open = sel.siteId && *sel.siteId == s.id();
-        SideEntry e = item("", "", s.name().isEmpty() ? s.domain() : s.name(), open && !sel.section, Nav::push,
-                           Routes::site(s.id()));
+        SideEntry e = item("", "", s.name().isEmpty() ? s.domain() : s.name(), open && !sel.section, Nav::push, Routes::site(s.id()));
         e.name = QStringLiteral("site:") + s.id();
         e.tone = format::scoreTone(s.healthScore());
         e.bold = open;
@@ -162,19 +159,19 @@ QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList
         for (const Section &section : kSections) {
             const QString segment = QString::fromLatin1(section.segment);
             const QString target = segment == QLatin1String("competitors")
-                                       ? Routes::competitors(s.id(), s.domain())
-                                       : QStringLiteral("/sites/") + s.id() + QLatin1Char('/') + segment;
-            SideEntry sub = item("", "", i18n::tr(QString::fromLatin1(section.labelKey)),
-                                 sel.section && *sel.section == segment, Nav::push, target);
+                ? Routes::competitors(s.id(), s.domain())
+                : QStringLiteral("/sites/") + s.id() + QLatin1Char('/') + segment;
+            SideEntry sub =
+                item("", "", i18n::tr(QString::fromLatin1(section.labelKey)), sel.section && *sel.section == segment, Nav::push, target);
             sub.name = QStringLiteral("section:") + segment;
             sub.sub = true;
             out << sub;
         }
     }
     if (sites.size() > 6) {
-        SideEntry more = item("moreSites", "",
-                              i18n::tr(QStringLiteral("desktop.nav.moreSites"), {{QStringLiteral("n"), qlonglong(sites.size() - 6)}}),
-                              false, Nav::go, QStringLiteral("/sites"));
+        SideEntry more =
+            item("moreSites", "", i18n::tr(QStringLiteral("desktop.nav.moreSites"), {{QStringLiteral("n"), qlonglong(sites.size() - 6)}}),
+                 false, Nav::go, QStringLiteral("/sites"));
         more.sub = true;
         out << more;
     }
@@ -183,10 +180,9 @@ QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList
                     QStringLiteral("/sites/new"));
 
     out << heading("desktop.nav.growth");
-    out << item("leads", "call", i18n::tr(QStringLiteral("leads.title")), isOrBelow(path, "/leads"), Nav::push,
-                QStringLiteral("/leads"));
-    out << item("reports", "description", i18n::tr(QStringLiteral("reports.title")), isOrBelow(path, "/reports"),
-                Nav::push, QStringLiteral("/reports"));
+    out << item("leads", "call", i18n::tr(QStringLiteral("leads.title")), isOrBelow(path, "/leads"), Nav::push, QStringLiteral("/leads"));
+    out << item("reports", "description", i18n::tr(QStringLiteral("reports.title")), isOrBelow(path, "/reports"), Nav::push,
+                QStringLiteral("/reports"));
     out << item("social", "share", i18n::tr(QStringLiteral("social.title")), isOrBelow(path, "/social"), Nav::push,
                 QStringLiteral("/social"));
 
@@ -195,10 +191,10 @@ QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList
                 QStringLiteral("/connect"));
     out << item("members", "group", i18n::tr(QStringLiteral("members.title")), isOrBelow(path, "/members"), Nav::push,
                 QStringLiteral("/members"));
-    out << item("billing", "credit_card", i18n::tr(QStringLiteral("billing.title")), isOrBelow(path, "/billing"),
-                Nav::push, QStringLiteral("/billing"));
-    out << item("settings", "settings", i18n::tr(QStringLiteral("settings.title")), isOrBelow(path, "/settings"),
-                Nav::push, QStringLiteral("/settings"));
+    out << item("billing", "credit_card", i18n::tr(QStringLiteral("billing.title")), isOrBelow(path, "/billing"), Nav::push,
+                QStringLiteral("/billing"));
+    out << item("settings", "settings", i18n::tr(QStringLiteral("settings.title")), isOrBelow(path, "/settings"), Nav::push,
+                QStringLiteral("/settings"));
     return out;
 }
 

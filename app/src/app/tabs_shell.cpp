@@ -1,5 +1,4 @@
 #include "app/tabs_shell.h"
-#include "ui/focus_ring.h"
 #include "app/desktop_frame.h"
 #include "app/router_view.h"
 #include "app/sidebar_model.h"
@@ -7,6 +6,7 @@
 #include "core/api/providers.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
+#include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include <QEvent>
 #include <QFontMetricsF>
@@ -25,7 +25,7 @@ struct Tab {
     const char *icon;
 };
 constexpr Tab kTabs[] = {
-    {"tabs.overview", "grid_view"},       {"tabs.sites", "public"}, {"tabs.todo", "done_all"},
+    {"tabs.overview", "grid_view"},          {"tabs.sites", "public"},    {"tabs.todo", "done_all"},
     {"tabs.notifications", "notifications"}, {"tabs.more", "more_horiz"},
 };
 
@@ -157,8 +157,7 @@ TabsShell::TabsShell(router::ShellContext *context, QWidget *parent) : KitWidget
     row->setContentsMargins(0, 1, 0, 0);
     row->setSpacing(0);
     for (int i = 0; i < int(std::size(kTabs)); ++i) {
-        auto *b = new TabButton(ui::Icon(kTabs[i].icon), QString::fromLatin1(kTabs[i].labelKey),
-                                [this, i] { tapped(i); });
+        auto *b = new TabButton(ui::Icon(kTabs[i].icon), QString::fromLatin1(kTabs[i].labelKey), [this, i] { tapped(i); });
         row->addWidget(b, 1);
         m_buttons << b;
     }

@@ -5,7 +5,7 @@ namespace engine {
 class Engine;
 class Messenger;
 class View;
-}
+} // namespace engine
 
 namespace qm {
 

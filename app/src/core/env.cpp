@@ -30,8 +30,8 @@ QString Env::acceptedOverride(const QString &text)
     if (scheme == QLatin1String("http")) {
         const QString host = url.host();
         const QHostAddress address(host);
-        const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-                              || (!address.isNull() && address.isLoopback());
+        const bool loopback =
+            host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
         if (loopback)
             return withoutTrailingSlashes(text.trimmed());
     }

@@ -9,10 +9,7 @@ AppEvents &AppEvents::_ctrl()
     return *bus;
 }
 
-void AppEvents::emit(AppEvent event)
-{
-    Q_EMIT _ctrl().raised(event);
-}
+void AppEvents::emit(AppEvent event) { Q_EMIT _ctrl().raised(event); }
 
 QMetaObject::Connection AppEvents::stream(QObject *context, std::function<void(AppEvent)> listener)
 {

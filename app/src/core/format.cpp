@@ -48,10 +48,7 @@ DateValue::DateValue(const QJsonValue &value)
 void setClock(std::function<QDateTime()> now) { clock().now = std::move(now); }
 void setTimeZone(std::optional<QTimeZone> zone) { clock().zone = std::move(zone); }
 
-QString intlLocale()
-{
-    return I18n::current() == QLatin1String("tr") ? QStringLiteral("tr_TR") : QStringLiteral("en_GB");
-}
+QString intlLocale() { return I18n::current() == QLatin1String("tr") ? QStringLiteral("tr_TR") : QStringLiteral("en_GB"); }
 
 std::optional<QDateTime> parseDate(const DateValue &value)
 {

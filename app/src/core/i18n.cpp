@@ -64,10 +64,7 @@ bool isLocale(const QString &code)
 
 QString tr(const QString &key, const Params &params) { return I18n::t(key, params); }
 
-QString trOr(const QString &key, const QString &fallback)
-{
-    return I18n::has(key) ? I18n::t(key) : fallback;
-}
+QString trOr(const QString &key, const QString &fallback) { return I18n::has(key) ? I18n::t(key) : fallback; }
 
 } // namespace i18n
 
@@ -176,10 +173,7 @@ QString I18n::t(const QString &key, const i18n::Params &params)
     return out;
 }
 
-bool I18n::has(const QString &key)
-{
-    return _lookup(bundles().current, key).has_value() || _lookup(QStringLiteral("tr"), key).has_value();
-}
+bool I18n::has(const QString &key) { return _lookup(bundles().current, key).has_value() || _lookup(QStringLiteral("tr"), key).has_value(); }
 
 LocaleController::LocaleController(QObject *parent) : QObject(parent), m_state(I18n::current()) {}
 

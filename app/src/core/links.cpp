@@ -119,8 +119,7 @@ std::optional<QString> toPath(const QString &link)
         return path;
     }
 
-    static const QRegularExpression webLink(QStringLiteral("^https?://([^/?#]+)(/[^?#]*)?"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression webLink(QStringLiteral("^https?://([^/?#]+)(/[^?#]*)?"), QRegularExpression::CaseInsensitiveOption);
     if (const auto m = webLink.match(text); m.hasMatch() && isAcceptedHost(m.captured(1))) {
         const QString path = m.captured(2);
         return path.isEmpty() ? QStringLiteral("/") : path;
@@ -145,7 +144,7 @@ std::optional<QString> resolveRoute(const std::optional<QString> &link)
 bool isTabRoot(const QString &path)
 {
     return path == QLatin1String("/") || path == QLatin1String("/sites") || path == QLatin1String("/todo")
-           || path == QLatin1String("/notifications") || path == QLatin1String("/more");
+        || path == QLatin1String("/notifications") || path == QLatin1String("/more");
 }
 
 QString webUrl(const QString &path)
@@ -218,16 +217,10 @@ QString Routes::issue(const QString &siteId, const QString &issueCode)
     return site(siteId) + QStringLiteral("/issues/") + encodeComponent(issueCode);
 }
 QString Routes::keywords(const QString &siteId) { return site(siteId) + QStringLiteral("/keywords"); }
-QString Routes::keyword(const QString &siteId, const QString &keywordId)
-{
-    return keywords(siteId) + QLatin1Char('/') + keywordId;
-}
+QString Routes::keyword(const QString &siteId, const QString &keywordId) { return keywords(siteId) + QLatin1Char('/') + keywordId; }
 QString Routes::traffic(const QString &siteId) { return site(siteId) + QStringLiteral("/traffic"); }
 QString Routes::content(const QString &siteId) { return site(siteId) + QStringLiteral("/content"); }
-QString Routes::contentItem(const QString &siteId, const QString &itemId)
-{
-    return content(siteId) + QLatin1Char('/') + itemId;
-}
+QString Routes::contentItem(const QString &siteId, const QString &itemId) { return content(siteId) + QLatin1Char('/') + itemId; }
 QString Routes::monitors(const QString &siteId) { return site(siteId) + QStringLiteral("/monitors"); }
 QString Routes::geo(const QString &siteId) { return site(siteId) + QStringLiteral("/geo"); }
 QString Routes::local(const QString &siteId) { return site(siteId) + QStringLiteral("/local"); }

@@ -78,10 +78,7 @@ Location Location::parse(const QString &text)
     return loc;
 }
 
-QString Location::text() const
-{
-    return query.isEmpty() ? path : path + QLatin1Char('?') + query;
-}
+QString Location::text() const { return query.isEmpty() ? path : path + QLatin1Char('?') + query; }
 
 void setNavigator(Navigator navigator) { currentNavigator() = std::move(navigator); }
 const Navigator &navigator() { return currentNavigator(); }

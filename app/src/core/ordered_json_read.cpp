@@ -1,7 +1,7 @@
 // Reading order-keeping JSON: strictly for the files we edit, and the way Qt's reader takes
 // the service's replies.
-#include "core/ordered_json.h"
 #include "core/hex_digit.h"
+#include "core/ordered_json.h"
 #include <QLocale>
 #include <QSet>
 #include <QStringDecoder>

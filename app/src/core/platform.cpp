@@ -51,8 +51,8 @@ QString lastComponent(const QString &path, QChar separator)
 
 // Lists one folder's sub-folders and keeps those whose name passes and whose candidate
 // file exists. Any failure ends this folder quietly; what was found before stays.
-void scan(const QString &folder, QChar separator, const std::function<bool(const QString &)> &passes,
-          const QString &fileBelow, const FileSystem &fs, QList<Candidate> &out)
+void scan(const QString &folder, QChar separator, const std::function<bool(const QString &)> &passes, const QString &fileBelow,
+          const FileSystem &fs, QList<Candidate> &out)
 {
     try {
         for (const QString &sub : fs.subFolders(folder)) {
@@ -71,15 +71,14 @@ std::optional<QString> newest(QList<Candidate> candidates)
 {
     if (candidates.isEmpty())
         return std::nullopt;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.version > b.version; });
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) { return a.version > b.version; });
     return candidates.first().path;
 }
 
 const QStringList &editorFolders()
 {
-    static const QStringList folders{QStringLiteral(".vscode"), QStringLiteral(".vscode-insiders"),
-                                     QStringLiteral(".cursor"), QStringLiteral(".windsurf")};
+    static const QStringList folders{QStringLiteral(".vscode"), QStringLiteral(".vscode-insiders"), QStringLiteral(".cursor"),
+                                     QStringLiteral(".windsurf")};
     return folders;
 }
 
@@ -241,8 +240,9 @@ std::optional<QString> findClaude(const EnvList &env, const FileSystem &fs)
 
     const QString appData = valueOr(env, QStringLiteral("APPDATA"), home + QStringLiteral("\\AppData\\Roaming"));
     static const QRegularExpression versioned(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+"));
-    scan(appData + QStringLiteral("\\Claude\\claude-code"), sep,
-         [](const QString &name) { return versioned.match(name).hasMatch(); }, QStringLiteral("claude.exe"), fs, found);
+    scan(
+        appData + QStringLiteral("\\Claude\\claude-code"), sep, [](const QString &name) { return versioned.match(name).hasMatch(); },
+        QStringLiteral("claude.exe"), fs, found);
     return newest(found);
 }
 
@@ -278,10 +278,10 @@ QString quoteForCmd(const QString &argument, bool forBatchFile)
 QString cmdArguments(const QString &program, const QStringList &arguments)
 {
     QStringList parts{escapeMeta(QDir::toNativeSeparators(program))};
-    const bool shim = QRegularExpression(QStringLiteral("node_modules[\\\\/]\\.bin[\\\\/][^\\\\/]+\\.cmd$"),
-                                         QRegularExpression::CaseInsensitiveOption)
-                          .match(program)
-                          .hasMatch();
+    const bool shim =
+        QRegularExpression(QStringLiteral("node_modules[\\\\/]\\.bin[\\\\/][^\\\\/]+\\.cmd$"), QRegularExpression::CaseInsensitiveOption)
+            .match(program)
+            .hasMatch();
     for (const QString &a : arguments)
         parts.append(quoteForCmd(a, shim));
     return QStringLiteral("/d /s /c \"") + parts.join(QLatin1Char(' ')) + QLatin1Char('"');
@@ -293,13 +293,11 @@ namespace posix {
 
 namespace {
 // npm's per-user bin folder: its configured prefix (environment, then ~/.npmrc) + "/bin".
-std::optional<QString> npmUserBin(const EnvList &env, const QString &home,
-                                  const std::function<QString(const QString &)> &readFile)
+std::optional<QString> npmUserBin(const EnvList &env, const QString &home, const std::function<QString(const QString &)> &readFile)
 {
     auto prefix = envValue(env, QStringLiteral("npm_config_prefix"), Qt::CaseInsensitive);
     if (!prefix && !home.isEmpty()) {
-        static const QRegularExpression line(QStringLiteral("^\\s*prefix\\s*=\\s*(.*?)\\s*$"),
-                                             QRegularExpression::MultilineOption);
+        static const QRegularExpression line(QStringLiteral("^\\s*prefix\\s*=\\s*(.*?)\\s*$"), QRegularExpression::MultilineOption);
         const auto m = line.match(readFile(home + QStringLiteral("/.npmrc")));
         if (m.hasMatch())
             prefix = m.captured(1);
@@ -336,8 +334,7 @@ std::optional<QString> findExecutable(const QString &name, const EnvList &env, c
     return std::nullopt;
 }
 
-std::optional<QString> findClaude(const EnvList &env, const FileSystem &fs,
-                                  const std::function<QString(const QString &)> &readFile)
+std::optional<QString> findClaude(const EnvList &env, const FileSystem &fs, const std::function<QString(const QString &)> &readFile)
 {
     if (auto onPath = findExecutable(QStringLiteral("claude"), env, fs, readFile))
         return onPath;

@@ -68,8 +68,7 @@ QStringList searchFolders(const EnvList &env, const std::function<QString(const 
 // The first executable file named `name` in the search folders.
 std::optional<QString> findExecutable(const QString &name, const EnvList &env, const FileSystem &fs,
                                       const std::function<QString(const QString &)> &readFile);
-std::optional<QString> findClaude(const EnvList &env, const FileSystem &fs,
-                                  const std::function<QString(const QString &)> &readFile);
+std::optional<QString> findClaude(const EnvList &env, const FileSystem &fs, const std::function<QString(const QString &)> &readFile);
 
 } // namespace posix
 

@@ -23,8 +23,7 @@ void restrictToOwner(const QString &path)
             logging::warning(lcPrefs()) << "[prefs] cannot make the store owner-only:" << path << file.errorString();
         return;
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())
-        || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, files::kOwnerOnly))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, files::kOwnerOnly))
         logging::warning(lcPrefs()) << "[prefs] cannot create the store owner-only:" << path << file.errorString();
 }
 
@@ -38,8 +37,8 @@ std::unique_ptr<QSettings> &Prefs::store()
 
 QCoro::Task<> Prefs::init()
 {
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                QStringLiteral("Tovrane"), QStringLiteral("Quillmor"));
+    auto settings =
+        std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tovrane"), QStringLiteral("Quillmor"));
     if (settings->status() != QSettings::NoError) {
         logging::warning(lcPrefs()) << "[prefs] store unavailable:" << settings->fileName();
         settings.reset();

@@ -10,8 +10,7 @@ namespace qm::secure_storage {
 namespace {
 QCoro::Task<QVariant> call(QString method, QVariantMap arguments)
 {
-    const engine::MethodChannel channel(QString::fromLatin1(kChannel), EngineContext::messenger(),
-                                        engine::Side::App);
+    const engine::MethodChannel channel(QString::fromLatin1(kChannel), EngineContext::messenger(), engine::Side::App);
     co_return co_await channel.invoke(std::move(method), QVariant(std::move(arguments)));
 }
 } // namespace

@@ -228,12 +228,35 @@ AppTheme AppTheme::lerp(const AppTheme &a, const AppTheme &b, qreal t)
     AppTheme r;
     r.isDark = t < 0.5 ? a.isDark : b.isDark;
 #define QM_MIX(f) r.f = mix(a.f, b.f, t)
-    QM_MIX(bg); QM_MIX(bg2); QM_MIX(surface); QM_MIX(surface2); QM_MIX(glass); QM_MIX(glass2);
-    QM_MIX(line); QM_MIX(border); QM_MIX(text); QM_MIX(textMuted); QM_MIX(textFaint);
-    QM_MIX(primary); QM_MIX(onPrimary); QM_MIX(lime); QM_MIX(onAccent); QM_MIX(cyan);
-    QM_MIX(violet); QM_MIX(magenta); QM_MIX(accent); QM_MIX(success); QM_MIX(warning);
-    QM_MIX(orange); QM_MIX(danger); QM_MIX(info); QM_MIX(scrim); QM_MIX(glowCyan);
-    QM_MIX(glowViolet); QM_MIX(glowMagenta); QM_MIX(glowLime);
+    QM_MIX(bg);
+    QM_MIX(bg2);
+    QM_MIX(surface);
+    QM_MIX(surface2);
+    QM_MIX(glass);
+    QM_MIX(glass2);
+    QM_MIX(line);
+    QM_MIX(border);
+    QM_MIX(text);
+    QM_MIX(textMuted);
+    QM_MIX(textFaint);
+    QM_MIX(primary);
+    QM_MIX(onPrimary);
+    QM_MIX(lime);
+    QM_MIX(onAccent);
+    QM_MIX(cyan);
+    QM_MIX(violet);
+    QM_MIX(magenta);
+    QM_MIX(accent);
+    QM_MIX(success);
+    QM_MIX(warning);
+    QM_MIX(orange);
+    QM_MIX(danger);
+    QM_MIX(info);
+    QM_MIX(scrim);
+    QM_MIX(glowCyan);
+    QM_MIX(glowViolet);
+    QM_MIX(glowMagenta);
+    QM_MIX(glowLime);
 #undef QM_MIX
     r.bgGradient = mixAll(a.bgGradient, b.bgGradient, t);
     r.aurora = mixAll(a.aurora, b.aurora, t);
@@ -249,18 +272,14 @@ QColor ColorAlpha::op(const QColor &color, qreal alpha)
 
 // ---- ThemeHost
 
-ThemeHost::ThemeHost(QWidget *root, AppThemeMode mode)
-    : QObject(root), m_root(root), m_mode(mode)
+ThemeHost::ThemeHost(QWidget *root, AppThemeMode mode) : QObject(root), m_root(root), m_mode(mode)
 {
     if (root)
         liveThemeHosts().append(this);
     apply(targetDark() ? 1 : 0);
 }
 
-ThemeHost::~ThemeHost()
-{
-    liveThemeHosts().removeOne(this);
-}
+ThemeHost::~ThemeHost() { liveThemeHosts().removeOne(this); }
 
 ThemeHost *ThemeHost::of(const QWidget *widget)
 {
@@ -354,10 +373,8 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
     if (t >= 1)
         return b;
     auto ch = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()),
-                            ch(a.alphaF(), b.alphaF()));
+    return QColor::fromRgbF(ch(a.redF(), b.redF()), ch(a.greenF(), b.greenF()), ch(a.blueF(), b.blueF()), ch(a.alphaF(), b.alphaF()));
 }
-
 
 QString modeName(AppThemeMode mode)
 {
@@ -380,10 +397,7 @@ AppThemeMode modeFromName(const QString &name)
 
 } // namespace theme
 
-ThemeModeController::ThemeModeController(QObject *parent)
-    : QObject(parent), m_state(fromPreference())
-{
-}
+ThemeModeController::ThemeModeController(QObject *parent) : QObject(parent), m_state(fromPreference()) {}
 
 AppThemeMode ThemeModeController::fromPreference()
 {

@@ -12,8 +12,7 @@ QList<qlonglong> pieces(const QString &text)
     for (const QString &piece : head.split(QLatin1Char('.'))) {
         bool ok = false;
         // Plain decimal digits only: no sign, no blanks.
-        const bool digits = !piece.isEmpty()
-            && std::all_of(piece.begin(), piece.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const bool digits = !piece.isEmpty() && std::all_of(piece.begin(), piece.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         const qlonglong n = digits ? piece.toLongLong(&ok) : 0;
         out.append(ok ? n : 0);
     }

@@ -48,8 +48,8 @@ OrderedJson desktopEntry(const QString &key)
 #ifdef Q_OS_WIN
     // npx is a command shim there, which only cmd.exe runs.
     entry.set(QStringLiteral("command"), QStringLiteral("cmd"));
-    entry.set(QStringLiteral("args"), OrderedJson::array({QStringLiteral("/c"), QStringLiteral("npx"), QStringLiteral("-y"),
-                                                          QStringLiteral("@quillmor/mcp")}));
+    entry.set(QStringLiteral("args"),
+              OrderedJson::array({QStringLiteral("/c"), QStringLiteral("npx"), QStringLiteral("-y"), QStringLiteral("@quillmor/mcp")}));
 #else
     entry.set(QStringLiteral("command"), QStringLiteral("npx"));
     entry.set(QStringLiteral("args"), OrderedJson::array({QStringLiteral("-y"), QStringLiteral("@quillmor/mcp")}));
@@ -149,14 +149,12 @@ QCoro::Task<AiClientState> AiConnect::_claudeCodeState()
     if (!path.isEmpty())
         file = co_await _readJsonAsync(path);
     co_return AiClientState{AiClientId::claudeCode,
-                            hasServer(file, QStringLiteral("mcpServers")) ? AiStatus::connected : AiStatus::notConnected,
-                            std::nullopt};
+                            hasServer(file, QStringLiteral("mcpServers")) ? AiStatus::connected : AiStatus::notConnected, std::nullopt};
 }
 
 QCoro::Task<QList<AiClientState>> AiConnect::scan()
 {
-    const std::optional<QString> desktopNote =
-        _hasNode() ? std::nullopt : std::optional<QString>(QStringLiteral("noNode"));
+    const std::optional<QString> desktopNote = _hasNode() ? std::nullopt : std::optional<QString>(QStringLiteral("noNode"));
     // Started together; each only reads files.
     auto desktop = _jsonState(AiClientId::claudeDesktop, claudeDesktopConfig(), QStringLiteral("mcpServers"), desktopNote);
     auto code = _claudeCodeState();

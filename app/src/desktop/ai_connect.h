@@ -74,8 +74,7 @@ private:
     static QString _home();
     static QString _appData();
     static QString _p(const QStringList &parts);
-    static QCoro::Task<AiClientState> _jsonState(AiClientId id, QString path, QString tableKey,
-                                                 std::optional<QString> note = std::nullopt);
+    static QCoro::Task<AiClientState> _jsonState(AiClientId id, QString path, QString tableKey, std::optional<QString> note = std::nullopt);
     static QCoro::Task<AiClientState> _claudeCodeState();
     static QCoro::Task<std::optional<OrderedJson>> _readJsonAsync(QString path);
     static OrderedJson _readJson(const QString &path);

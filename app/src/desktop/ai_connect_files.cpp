@@ -1,7 +1,7 @@
 // The JSON configuration files of the AI tools: read strictly, changed in one member,
 // written back atomically with a backup of what was there.
-#include "desktop/ai_connect.h"
 #include "core/save_file.h"
+#include "desktop/ai_connect.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -66,8 +66,8 @@ Files filesOf(const Folders &f)
     out.claudeCode = f.join(f.home, {QStringLiteral(".claude.json")});
     out.cursor = f.join(f.home, {QStringLiteral(".cursor"), QStringLiteral("mcp.json")});
     out.vscode = f.join(f.appData, {QStringLiteral("Code"), QStringLiteral("User"), QStringLiteral("mcp.json")});
-    out.skill = f.join(f.home, {QStringLiteral(".claude"), QStringLiteral("skills"), QStringLiteral("quillmor"),
-                                QStringLiteral("SKILL.md")});
+    out.skill =
+        f.join(f.home, {QStringLiteral(".claude"), QStringLiteral("skills"), QStringLiteral("quillmor"), QStringLiteral("SKILL.md")});
     return out;
 }
 

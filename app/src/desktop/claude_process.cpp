@@ -26,8 +26,7 @@ void end(QProcess &process)
         return;
 #ifdef Q_OS_WIN
     if (process.program() == QLatin1String("cmd.exe")) {
-        const QStringList args{QStringLiteral("/PID"), QString::number(process.processId()), QStringLiteral("/T"),
-                               QStringLiteral("/F")};
+        const QStringList args{QStringLiteral("/PID"), QString::number(process.processId()), QStringLiteral("/T"), QStringLiteral("/F")};
         QProcess::startDetached(QStringLiteral("taskkill"), args);
     }
     process.kill();

@@ -61,8 +61,7 @@ public:
     // A run given `stopHandle` belongs to its caller alone: cancelling the handle ends its
     // agent (the run then reports the error of a run without a result), and stop() leaves
     // it running, so one screen's stop never ends another's run.
-    static QCoro::AsyncGenerator<QJsonObject> runClaude(QString deviceName, QString language, QString orgId,
-                                                        QString prompt, bool write,
+    static QCoro::AsyncGenerator<QJsonObject> runClaude(QString deviceName, QString language, QString orgId, QString prompt, bool write,
                                                         std::optional<QString> projectDir = std::nullopt,
                                                         std::optional<CancelHandle> stopHandle = std::nullopt);
 
@@ -70,8 +69,8 @@ public:
     static QString languageName(const QString &code);
 
 private:
-    friend std::optional<QJsonObject> cli_bridge::eventOf(const QByteArray &line, int &steps, bool &hasResult,
-                                                          const QString &label, const std::optional<QString> &projectDir);
+    friend std::optional<QJsonObject> cli_bridge::eventOf(const QByteArray &line, int &steps, bool &hasResult, const QString &label,
+                                                          const std::optional<QString> &projectDir);
 
     // The label of one tool call of the agent ("get_site · example.com", "Edit · src/a.ts").
     static QString _stepLabel(const QJsonObject &toolUse, const std::optional<QString> &projectDir);

@@ -45,14 +45,8 @@ namespace qm {
 
 namespace {
 
-engine::MethodChannel windowChannel()
-{
-    return engine::MethodChannel(QStringLiteral("quillmor/window"), EngineContext::messenger());
-}
-engine::MethodChannel trayChannel()
-{
-    return engine::MethodChannel(QStringLiteral("quillmor/tray"), EngineContext::messenger());
-}
+engine::MethodChannel windowChannel() { return engine::MethodChannel(QStringLiteral("quillmor/window"), EngineContext::messenger()); }
+engine::MethodChannel trayChannel() { return engine::MethodChannel(QStringLiteral("quillmor/tray"), EngineContext::messenger()); }
 
 QList<QPointer<DesktopBridge>> &listeners()
 {
@@ -68,10 +62,7 @@ QVariantMap item(const QString &key, const QString &label)
             {QStringLiteral("disabled"), false}};
 }
 
-QVariantMap separator()
-{
-    return {{QStringLiteral("type"), QStringLiteral("separator")}, {QStringLiteral("disabled"), true}};
-}
+QVariantMap separator() { return {{QStringLiteral("type"), QStringLiteral("separator")}, {QStringLiteral("disabled"), true}}; }
 
 QCoro::Task<QVariant> onTrayCall(QString method, QVariant arguments);
 
@@ -153,8 +144,7 @@ QCoro::Task<> DesktopBridge::_initTray()
     std::optional<QString> failure;
     try {
         // data/assets beside the program's own file.
-        const QString icon = QDir(QCoreApplication::applicationDirPath())
-                                 .filePath(QStringLiteral("data/assets/brand/tray.ico"));
+        const QString icon = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/assets/brand/tray.ico"));
         const QVariantMap args{{QStringLiteral("path"), icon}, {QStringLiteral("size"), 18}};
         co_await trayChannel().invoke(QStringLiteral("setIcon"), args);
         desktop::setTrayIconExists(true);
@@ -182,8 +172,7 @@ QCoro::Task<> DesktopBridge::_menu()
     const QString count = i18n::tr(QStringLiteral("desktop.notificationsCount"), {{QStringLiteral("n"), unread}});
     const QVariantList items{item(QStringLiteral("open"), i18n::tr(QStringLiteral("desktop.open"))),
                              item(QStringLiteral("assistant"), i18n::tr(QStringLiteral("assistant.brand"))),
-                             item(QStringLiteral("notifications"),
-                                  unread < 1 ? i18n::tr(QStringLiteral("tabs.notifications")) : count),
+                             item(QStringLiteral("notifications"), unread < 1 ? i18n::tr(QStringLiteral("tabs.notifications")) : count),
                              item(QStringLiteral("connect"), i18n::tr(QStringLiteral("connect.title"))),
                              separator(),
                              item(QStringLiteral("quit"), i18n::tr(QStringLiteral("desktop.quit")))};

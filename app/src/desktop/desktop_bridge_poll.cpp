@@ -44,8 +44,8 @@ std::chrono::milliseconds g_period = 60s;
 
 desktop::ToastIdentity toastIdentity()
 {
-    return {QStringLiteral("Quillmor"), QStringLiteral("Tovrane.Quillmor"),
-            QStringLiteral("9b6f2a3e-5c1d-4e8a-9f27-3d6b8c41a5e2"), QString()};
+    return {QStringLiteral("Quillmor"), QStringLiteral("Tovrane.Quillmor"), QStringLiteral("9b6f2a3e-5c1d-4e8a-9f27-3d6b8c41a5e2"),
+            QString()};
 }
 
 QString createdAt(const Notif &n) { return models::js(n.json(), QStringLiteral("createdAt")); }

@@ -36,10 +36,7 @@ QCoro::Task<QDBusMessage> call(QDBusMessage message)
     co_return reply;
 }
 
-QDBusMessage method(const QString &name)
-{
-    return QDBusMessage::createMethodCall(kService, kPath, kInterface, name);
-}
+QDBusMessage method(const QString &name) { return QDBusMessage::createMethodCall(kService, kPath, kInterface, name); }
 
 } // namespace
 
@@ -66,10 +63,9 @@ void DesktopNotifications::connectSignals()
     if (m_connected)
         return;
     QDBusConnection connection = bus();
-    m_connected = connection.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                                     SLOT(onActionInvoked(uint, QString)))
-        && connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                              SLOT(onClosed(uint, uint)));
+    m_connected =
+        connection.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)))
+        && connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
 }
 
 QCoro::Task<> DesktopNotifications::show(int id, QString title, QString body, QString payload)
@@ -80,8 +76,7 @@ QCoro::Task<> DesktopNotifications::show(int id, QString title, QString body, QS
     QDBusMessage message = method(QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), m_identity.appUserModelId}};
     const QStringList actions{kDefaultAction, m_identity.appName};
-    message << m_identity.appName << m_serverIds.value(id, 0u) << m_identity.iconPath << title << body << actions
-            << hints << int(-1);
+    message << m_identity.appName << m_serverIds.value(id, 0u) << m_identity.iconPath << title << body << actions << hints << int(-1);
     const QDBusMessage reply = co_await call(message);
     if (!self)
         co_return;

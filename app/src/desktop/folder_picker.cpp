@@ -1,10 +1,10 @@
 #include "desktop/folder_picker.h"
 #include "core/engine_context.h"
 #include "core/logging.h"
-#include <QDebug>
-#include <QVariantMap>
 #include <engine/channel_error.h>
 #include <engine/method_channel.h>
+#include <QDebug>
+#include <QVariantMap>
 
 namespace qm::folder_picker {
 

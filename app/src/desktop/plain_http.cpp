@@ -101,14 +101,14 @@ QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout, Red
     co_return reply->readAll();
 }
 
-QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, RedirectRule allowRedirect,
-                       std::function<void(double)> onProgress)
+QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, RedirectRule allowRedirect, std::function<void(double)> onProgress)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + path.toStdString());
     // Without a rule no redirect is followed.
-    GuardedGet get(QNetworkRequest(url), allowRedirect ? allowRedirect : [](const QUrl &) { return false; });
+    GuardedGet get(
+        QNetworkRequest(url), allowRedirect ? allowRedirect : [](const QUrl &) { return false; });
     QNetworkReply *r = get.reply.get();
     QFile *f = file.get();
     auto writeFailed = std::make_shared<bool>(false);

@@ -33,7 +33,6 @@ QCoro::Task<QByteArray> getText(QUrl url, std::chrono::milliseconds timeout, Red
 // length when it has one, else `expectedSize`; without a total nothing is reported.
 // Throws DownloadRefused for a stop by these rules, HttpClientError when the request was
 // cancelled, std::runtime_error for any other failure; a partial file stays.
-QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, RedirectRule allowRedirect,
-                       std::function<void(double)> onProgress);
+QCoro::Task<> download(QUrl url, QString path, qint64 expectedSize, RedirectRule allowRedirect, std::function<void(double)> onProgress);
 
 } // namespace qm::plain_http

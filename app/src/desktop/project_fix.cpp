@@ -48,7 +48,8 @@ public:
         const auto resume = [this, awaiting] {
             QObject::disconnect(m_finished);
             QObject::disconnect(m_failed);
-            QMetaObject::invokeMethod(&m_process, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &m_process, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
         };
         m_finished = QObject::connect(&m_process, &QProcess::finished, &m_process, resume);
         m_failed = QObject::connect(&m_process, &QProcess::errorOccurred, &m_process, resume);
@@ -75,10 +76,7 @@ std::optional<QString> ProjectFix::dirFor(const QString &siteId)
     return value;
 }
 
-QCoro::Task<> ProjectFix::setDir(QString siteId, std::optional<QString> folder)
-{
-    co_await Prefs::set(_key(siteId), std::move(folder));
-}
+QCoro::Task<> ProjectFix::setDir(QString siteId, std::optional<QString> folder) { co_await Prefs::set(_key(siteId), std::move(folder)); }
 
 QString ProjectFix::_out(const GitResult &result) { return result.out.trimmed(); }
 
@@ -177,9 +175,8 @@ namespace {
 bool isHeaderLine(QStringView line)
 {
     static const QLatin1String prefixes[] = {
-        QLatin1String("+++"),         QLatin1String("---"),     QLatin1String("index "),
-        QLatin1String("new file"),    QLatin1String("deleted file"), QLatin1String("similarity"),
-        QLatin1String("rename "),     QLatin1String("\\ No newline"),
+        QLatin1String("+++"),          QLatin1String("---"),        QLatin1String("index "),  QLatin1String("new file"),
+        QLatin1String("deleted file"), QLatin1String("similarity"), QLatin1String("rename "), QLatin1String("\\ No newline"),
     };
     // Most lines begin with a space: only a line that begins as a prefix does is compared.
     const QChar first = line.front();

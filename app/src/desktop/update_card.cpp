@@ -45,11 +45,11 @@ UpdateCard::UpdateCard(QMargins margin, QWidget *parent) : KitWidget(parent), m_
     column->addLayout(row);
     column->addSpacing(8);
 
-    m_button = new ui::AppButton(ui::Text::tr(QStringLiteral("desktop.update.button")), ui::ButtonVariant::accent,
-                                 ui::ButtonSize::sm, [this] {
-                                     if (m_release && !m_progress)
-                                         async::detach(_update(*m_release), QStringLiteral("update"));
-                                 });
+    m_button =
+        new ui::AppButton(ui::Text::tr(QStringLiteral("desktop.update.button")), ui::ButtonVariant::accent, ui::ButtonSize::sm, [this] {
+            if (m_release && !m_progress)
+                async::detach(_update(*m_release), QStringLiteral("update"));
+        });
     m_button->setExpand(true);
     column->addWidget(m_button);
 
@@ -103,8 +103,8 @@ QCoro::Task<> UpdateCard::_update(DesktopRelease release)
     const QString confirm = i18n::tr(QStringLiteral("desktop.update.confirmText"));
     const QString message = notes.isEmpty() ? confirm : notes + QStringLiteral("\n\n") + confirm;
     const i18n::Params version{{QStringLiteral("v"), release.version}};
-    const bool yes = co_await feedback::confirmDialog(this, i18n::tr(QStringLiteral("desktop.update.confirmTitle"), version),
-                                                      message, i18n::tr(QStringLiteral("desktop.update.button")));
+    const bool yes = co_await feedback::confirmDialog(this, i18n::tr(QStringLiteral("desktop.update.confirmTitle"), version), message,
+                                                      i18n::tr(QStringLiteral("desktop.update.button")));
     if (!yes || !self)
         co_return;
     setProgress(0.0);

@@ -89,10 +89,7 @@ QStringList numbersOf(const QString &version)
 // never out of it.
 bool inDownloadFolder(const QUrl &to) { return downloadAddress(to.toString(QUrl::FullyEncoded)).has_value(); }
 
-QCoro::Task<QByteArray> fetchManifest(QString url)
-{
-    co_return co_await plain_http::getText(QUrl(url), 15s, &inDownloadFolder);
-}
+QCoro::Task<QByteArray> fetchManifest(QString url) { co_return co_await plain_http::getText(QUrl(url), 15s, &inDownloadFolder); }
 
 QCoro::Task<std::optional<DesktopRelease>> checkForUpdate(state::Ref &ref)
 {
@@ -278,16 +275,15 @@ QString installerFileName(const QString &version)
     QString safe = version;
     for (QChar &c : safe) {
         const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('.') || c == QLatin1Char('_')
-            || c == QLatin1Char('+') || c == QLatin1Char('-');
+            || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('.') || c == QLatin1Char('_') || c == QLatin1Char('+')
+            || c == QLatin1Char('-');
         if (!ok)
             c = QLatin1Char('_');
     }
     return QStringLiteral("Quillmor-Setup-") + safe + QStringLiteral(".exe");
 }
 
-const state::Provider<std::optional<DesktopRelease>> updateProvider(&checkForUpdate,
-                                                                   {.name = QStringLiteral("updateProvider")});
+const state::Provider<std::optional<DesktopRelease>> updateProvider(&checkForUpdate, {.name = QStringLiteral("updateProvider")});
 const state::Provider<QList<ReleaseNote>> releasesProvider(&loadReleases, {.name = QStringLiteral("releasesProvider")});
 
 QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> onProgress)
@@ -320,8 +316,8 @@ QCoro::Task<> installUpdate(DesktopRelease release, std::function<void(double)> 
     }
 
     makeExecutable(target);
-    const QStringList arguments{QStringLiteral("/SILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
-                                QStringLiteral("/NORESTART"), QStringLiteral("/CLOSEAPPLICATIONS")};
+    const QStringList arguments{QStringLiteral("/SILENT"), QStringLiteral("/SUPPRESSMSGBOXES"), QStringLiteral("/NORESTART"),
+                                QStringLiteral("/CLOSEAPPLICATIONS")};
     if (!QProcess::startDetached(target, arguments))
         throw UpdateError(QStringLiteral("launch"));
     logging::debug(lcUpdate()) << "[update] installer started:" << target;

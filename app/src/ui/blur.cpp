@@ -97,13 +97,8 @@ QImage shape(const QString &key, const QSizeF &size, qreal sigma, const QColor &
     const qreal margin = std::ceil(3 * sigma);
     if (offset)
         *offset = QPointF(-margin, -margin);
-    const QString full = QStringLiteral("%1|%2x%3|%4|%5|%6")
-                             .arg(key)
-                             .arg(size.width())
-                             .arg(size.height())
-                             .arg(sigma)
-                             .arg(color.rgba(), 0, 16)
-                             .arg(dpr);
+    const QString full =
+        QStringLiteral("%1|%2x%3|%4|%5|%6").arg(key).arg(size.width()).arg(size.height()).arg(sigma).arg(color.rgba(), 0, 16).arg(dpr);
     if (QImage *hit = cache().object(full))
         return *hit;
     const QSize px(int(std::ceil((size.width() + 2 * margin) * dpr)), int(std::ceil((size.height() + 2 * margin) * dpr)));
@@ -136,8 +131,9 @@ QImage shape(const QString &key, const QSizeF &size, qreal sigma, const QColor &
 
 QImage roundedRect(const QSizeF &size, qreal radius, qreal sigma, const QColor &color, qreal dpr, QPointF *offset)
 {
-    return shape(QStringLiteral("rr%1").arg(radius), size, sigma, color, dpr,
-                 [&](QPainter &p) { p.drawRoundedRect(QRectF(QPointF(0, 0), size), radius, radius); }, offset);
+    return shape(
+        QStringLiteral("rr%1").arg(radius), size, sigma, color, dpr,
+        [&](QPainter &p) { p.drawRoundedRect(QRectF(QPointF(0, 0), size), radius, radius); }, offset);
 }
 
 NinePatch roundedRectPatch(qreal radius, qreal sigma, const QColor &color, qreal dpr)
@@ -163,9 +159,9 @@ void paintPatch(QPainter &p, const NinePatch &patch, const QRectF &shape)
     const qreal tileH = shape.height() >= full ? full : std::ceil(shape.height());
     const qreal r = patch.radius;
     QPointF offset;
-    const QImage tile = blur::shape(QStringLiteral("patch%1").arg(r), QSizeF(tileW, tileH), patch.sigma, patch.color,
-                                    patch.dpr,
-                                    [&](QPainter &q) { q.drawRoundedRect(QRectF(0, 0, tileW, tileH), r, r); }, &offset);
+    const QImage tile = blur::shape(
+        QStringLiteral("patch%1").arg(r), QSizeF(tileW, tileH), patch.sigma, patch.color, patch.dpr,
+        [&](QPainter &q) { q.drawRoundedRect(QRectF(0, 0, tileW, tileH), r, r); }, &offset);
     if (tile.isNull())
         return;
     const qreal dpr = tile.devicePixelRatio();

@@ -25,8 +25,7 @@ QImage shape(const QString &key, const QSizeF &size, qreal sigma, const QColor &
              const std::function<void(QPainter &)> &draw, QPointF *offset);
 
 // The common case: a rounded rectangle's shadow.
-QImage roundedRect(const QSizeF &size, qreal radius, qreal sigma, const QColor &color, qreal dpr,
-                   QPointF *offset);
+QImage roundedRect(const QSizeF &size, qreal radius, qreal sigma, const QColor &color, qreal dpr, QPointF *offset);
 
 // A rounded rectangle's shadow for any size, as nine slices of one small blurred tile: the
 // corners are kept, the edges and the middle stretched (they are uniform along the edge).

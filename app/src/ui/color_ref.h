@@ -27,10 +27,7 @@ public:
             return m_fn(t);
         return m_fixed;
     }
-    QColor resolveOr(const AppTheme &t, const QColor &fallback) const
-    {
-        return isSet() ? resolve(t) : fallback;
-    }
+    QColor resolveOr(const AppTheme &t, const QColor &fallback) const { return isSet() ? resolve(t) : fallback; }
 
 private:
     QColor m_fixed;

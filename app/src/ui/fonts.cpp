@@ -1,15 +1,15 @@
 #include "ui/fonts.h"
 #include "core/logging.h"
 #include "ui/assets.h"
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFontDatabase>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
-#include <future>
 #include <cmath>
+#include <future>
 
 namespace qm::ui::fonts {
 
@@ -26,16 +26,22 @@ State &state()
 }
 
 const char *const kFiles[] = {
-    "Geist-Regular.ttf", "Geist-Medium.ttf", "Geist-SemiBold.ttf", "Geist-Bold.ttf", "Geist-Black.ttf",
-    "Geist-Italic.ttf", "Geist-BoldItalic.ttf", "GeistMono-Regular.ttf", "GeistMono-Medium.ttf",
-    "GeistMono-SemiBold.ttf", "GeistMono-Bold.ttf", "MaterialIcons-Regular.ttf",
+    "Geist-Regular.ttf",
+    "Geist-Medium.ttf",
+    "Geist-SemiBold.ttf",
+    "Geist-Bold.ttf",
+    "Geist-Black.ttf",
+    "Geist-Italic.ttf",
+    "Geist-BoldItalic.ttf",
+    "GeistMono-Regular.ttf",
+    "GeistMono-Medium.ttf",
+    "GeistMono-SemiBold.ttf",
+    "GeistMono-Bold.ttf",
+    "MaterialIcons-Regular.ttf",
     "MaterialIconsOutlined-Regular.ttf",
 };
 
-QFont::Weight qtWeight(int css)
-{
-    return static_cast<QFont::Weight>(std::clamp(css, 100, 900));
-}
+QFont::Weight qtWeight(int css) { return static_cast<QFont::Weight>(std::clamp(css, 100, 900)); }
 
 // What registering the files gave: whether all of them loaded, and the mono family's name.
 struct FontFiles {
@@ -124,10 +130,7 @@ bool loaded() { return state().loaded; }
 
 QString sansFamily() { return QStringLiteral("Geist"); }
 QString monoFamily() { return state().mono; }
-QString iconFamily(bool outlined)
-{
-    return outlined ? QStringLiteral("Material Icons Outlined") : QStringLiteral("Material Icons");
-}
+QString iconFamily(bool outlined) { return outlined ? QStringLiteral("Material Icons Outlined") : QStringLiteral("Material Icons"); }
 
 QFont font(const QString &family, qreal px, int cssWeight, qreal letterSpacing, bool italic)
 {
@@ -151,9 +154,6 @@ QFont font(const QString &family, qreal px, int cssWeight, qreal letterSpacing, 
     return f;
 }
 
-QFont sans(qreal px, TextWeight weight, qreal letterSpacing)
-{
-    return font(sansFamily(), px, cssWeight(weight), letterSpacing);
-}
+QFont sans(qreal px, TextWeight weight, qreal letterSpacing) { return font(sansFamily(), px, cssWeight(weight), letterSpacing); }
 
 } // namespace qm::ui::fonts

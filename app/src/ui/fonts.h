@@ -14,8 +14,8 @@ bool loaded();
 // page's load() finds them (mostly) there; load() waits for what is left. Once, early.
 void preload();
 
-QString sansFamily();   // "Geist"
-QString monoFamily();   // "Geist Mono" as the font names itself
+QString sansFamily(); // "Geist"
+QString monoFamily(); // "Geist Mono" as the font names itself
 QString iconFamily(bool outlined);
 
 // A font of the family at a size in logical pixels (fractions kept).

@@ -78,10 +78,22 @@ KitPalette KitPalette::lerp(const KitPalette &a, const KitPalette &b, qreal t)
         return b;
     KitPalette r;
 #define QM_MIX(f) r.f = mix(a.f, b.f, t)
-    QM_MIX(pageBg); QM_MIX(cardFill); QM_MIX(cardFillHover); QM_MIX(cardBorder); QM_MIX(cardBorderHover);
-    QM_MIX(fieldFill); QM_MIX(cardShadow); QM_MIX(track); QM_MIX(segmentTrack); QM_MIX(segmentSelectedFill);
-    QM_MIX(segmentSelectedBorder); QM_MIX(segmentSelectedText); QM_MIX(segmentSelectedCount);
-    QM_MIX(auroraButtonFill); QM_MIX(rowPressed); QM_MIX(pillFill);
+    QM_MIX(pageBg);
+    QM_MIX(cardFill);
+    QM_MIX(cardFillHover);
+    QM_MIX(cardBorder);
+    QM_MIX(cardBorderHover);
+    QM_MIX(fieldFill);
+    QM_MIX(cardShadow);
+    QM_MIX(track);
+    QM_MIX(segmentTrack);
+    QM_MIX(segmentSelectedFill);
+    QM_MIX(segmentSelectedBorder);
+    QM_MIX(segmentSelectedText);
+    QM_MIX(segmentSelectedCount);
+    QM_MIX(auroraButtonFill);
+    QM_MIX(rowPressed);
+    QM_MIX(pillFill);
 #undef QM_MIX
     r.badgeFillAlpha = a.badgeFillAlpha + (b.badgeFillAlpha - a.badgeFillAlpha) * t;
     return r;

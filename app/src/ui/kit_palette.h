@@ -15,8 +15,8 @@ struct KitPalette {
     QColor cardBorder;
     QColor cardBorderHover;
     QColor fieldFill;
-    QColor cardShadow;       // transparent in the dark set: no shadow
-    QColor track;            // chart and bar tracks, inline code, switch track off
+    QColor cardShadow; // transparent in the dark set: no shadow
+    QColor track;      // chart and bar tracks, inline code, switch track off
     QColor segmentTrack;
     QColor segmentSelectedFill;
     QColor segmentSelectedBorder;
@@ -24,7 +24,7 @@ struct KitPalette {
     QColor segmentSelectedCount;
     QColor auroraButtonFill;
     QColor rowPressed;
-    QColor pillFill;         // organisation pill
+    QColor pillFill; // organisation pill
     qreal badgeFillAlpha = 0.12;
 
     static const KitPalette &dark();

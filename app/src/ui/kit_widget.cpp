@@ -1,6 +1,6 @@
 #include "ui/kit_widget.h"
-#include "ui/kit_accessible.h"
 #include "ui/fonts.h"
+#include "ui/kit_accessible.h"
 #include "ui/language.h"
 #include "ui/press_gate.h"
 #include <QAccessibleWidget>
@@ -150,10 +150,13 @@ public:
     {
         // Queued: pressing may rebuild the owner's row and delete the owner.
         if (isValid() && name == pressAction())
-            QMetaObject::invokeMethod(m_owner, [owner = m_owner, i = m_index] {
-                if (owner && i < owner->accessiblePartCount())
-                    owner->pressAccessiblePart(i);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_owner,
+                [owner = m_owner, i = m_index] {
+                    if (owner && i < owner->accessiblePartCount())
+                        owner->pressAccessiblePart(i);
+                },
+                Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 

@@ -1,11 +1,11 @@
 #include "ui/language.h"
 #include "core/format.h"
-#include <QLocale>
-#include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 namespace qm::ui {
 

@@ -31,7 +31,7 @@ protected:
             const auto *k = static_cast<const QKeyEvent *>(event);
             const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
             const bool again = watched == last.window && k->key() == last.key && k->modifiers() == last.modifiers && last.timestamp != 0
-                               && k->timestamp() >= last.timestamp && k->timestamp() - last.timestamp < ulong(interval);
+                && k->timestamp() >= last.timestamp && k->timestamp() - last.timestamp < ulong(interval);
             last = {watched, k->key(), k->modifiers(), k->timestamp(), k->isAutoRepeat() || again};
         }
         return false;
@@ -62,9 +62,6 @@ bool isRestOfDoublePress(const QKeyEvent *e)
     return last.rest && e->timestamp() == last.timestamp && e->key() == last.key;
 }
 
-bool isPressKey(const QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
+bool isPressKey(const QKeyEvent *e) { return e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 } // namespace qm::ui::press_gate

@@ -13,8 +13,7 @@ namespace qm::ui {
 template <class Key = bool>
 class PressTracker {
 public:
-    explicit PressTracker(std::function<void()> changed = {}, Key none = Key{})
-        : m_changed(std::move(changed)), m_none(none), m_held(none)
+    explicit PressTracker(std::function<void()> changed = {}, Key none = Key{}) : m_changed(std::move(changed)), m_none(none), m_held(none)
     {
     }
 

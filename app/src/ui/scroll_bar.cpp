@@ -13,10 +13,7 @@ KitScrollBar::KitScrollBar(Qt::Orientation orientation, QWidget *parent) : QScro
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-QSize KitScrollBar::sizeHint() const
-{
-    return orientation() == Qt::Vertical ? QSize(10, 100) : QSize(100, 10);
-}
+QSize KitScrollBar::sizeHint() const { return orientation() == Qt::Vertical ? QSize(10, 100) : QSize(100, 10); }
 
 void KitScrollBar::dress(QAbstractScrollArea *area)
 {

@@ -58,10 +58,7 @@ void TextBox::setWrap(bool wrap)
     invalidate();
 }
 
-qreal TextBox::lineBoxHeight() const
-{
-    return m_style.size * m_style.lineHeight;
-}
+qreal TextBox::lineBoxHeight() const { return m_style.size * m_style.lineHeight; }
 
 qreal TextBox::overhang() const
 {

@@ -24,8 +24,8 @@ struct TextSpan {
     QString text;
     QFont font;
     QColor color;
-    QColor background;      // invalid: none
-    QColor underline;       // invalid: none
+    QColor background; // invalid: none
+    QColor underline;  // invalid: none
     QString link;
 };
 

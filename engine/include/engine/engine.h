@@ -51,8 +51,8 @@ private:
     void onFirstFrame();
 
     EngineProject m_project;
-    View *m_view = nullptr;          // owned: deleted in the destructor, before the messenger
-    Messenger *m_messenger = nullptr; // child
+    View *m_view = nullptr;                      // owned: deleted in the destructor, before the messenger
+    Messenger *m_messenger = nullptr;            // child
     std::vector<PluginRegistrar *> m_registrars; // children
     QLibrary m_module;
     std::function<void()> m_nextFrame;

@@ -10,10 +10,10 @@ class EngineProject {
 public:
     explicit EngineProject(QString dataFolder = QStringLiteral("data"));
 
-    QString dataPath() const;          // absolute folder "data"
-    QString assetsPath() const;        // data/assets
-    QString icuDataPath() const;       // data/icudtl.dat (optional with the system's ICU)
-    QString modulePath() const;        // data/app.so
+    QString dataPath() const;    // absolute folder "data"
+    QString assetsPath() const;  // data/assets
+    QString icuDataPath() const; // data/icudtl.dat (optional with the system's ICU)
+    QString modulePath() const;  // data/app.so
 
     const QStringList &entryArguments() const { return m_arguments; }
     void setEntryArguments(QStringList arguments) { m_arguments = std::move(arguments); }

@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/view.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include "engine/view.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <xcb/xcb.h>
 #include <cstring>
+#include <xcb/xcb.h>
 
 namespace host::platform {
 
@@ -28,13 +28,12 @@ std::optional<std::uint32_t> readAppsUseLightTheme() { return std::nullopt; }
 std::optional<bool> prefersDarkTitleBar()
 {
     // org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light.
-    QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
-                          QStringLiteral("/org/freedesktop/portal/desktop"),
+    QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
                           QStringLiteral("org.freedesktop.portal.Settings"));
     if (!portal.isValid())
         return std::nullopt;
-    QDBusReply<QDBusVariant> reply = portal.call(QStringLiteral("Read"), QStringLiteral("org.freedesktop.appearance"),
-                                                 QStringLiteral("color-scheme"));
+    QDBusReply<QDBusVariant> reply =
+        portal.call(QStringLiteral("Read"), QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"));
     if (!reply.isValid())
         return std::nullopt;
     QVariant value = reply.value().variant();
@@ -58,15 +57,13 @@ bool applyTitleBarTheme(std::uintptr_t nativeWindow)
         return false;
     xcb_connection_t *c = x11->connection();
     const char name[] = "_GTK_THEME_VARIANT";
-    xcb_intern_atom_reply_t *atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    xcb_intern_atom_reply_t *utf8 =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "UTF8_STRING"), nullptr);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t *utf8 = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "UTF8_STRING"), nullptr);
     bool ok = atom && utf8;
     if (ok) {
         const char *variant = *dark ? "dark" : "light";
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(nativeWindow), atom->atom,
-                            utf8->atom, 8, static_cast<uint32_t>(std::strlen(variant)), variant);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(nativeWindow), atom->atom, utf8->atom, 8,
+                            static_cast<uint32_t>(std::strlen(variant)), variant);
         xcb_flush(c);
     }
     std::free(atom);

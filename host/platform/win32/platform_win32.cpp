@@ -1,8 +1,8 @@
 // Command line and text conversion of the Windows host.
 #include "../platform.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <memory>
 

@@ -15,9 +15,6 @@ DpiScaling enableNonClientDpiScaling(HWND window, const wchar_t *library, const 
     return result;
 }
 
-DpiScaling enableNonClientDpiScaling(HWND window)
-{
-    return enableNonClientDpiScaling(window, L"User32.dll", "EnableNonClientDpiScaling");
-}
+DpiScaling enableNonClientDpiScaling(HWND window) { return enableNonClientDpiScaling(window, L"User32.dll", "EnableNonClientDpiScaling"); }
 
 } // namespace host::platform

@@ -1,4 +1,6 @@
 #pragma once
-namespace engine { class PluginRegistrar; }
+namespace engine {
+class PluginRegistrar;
+}
 // Biometric prompt: this desktop offers no biometric method.
 void RegisterBiometricPlugin(engine::PluginRegistrar *registrar);

@@ -46,8 +46,8 @@ QString lockPath()
 bool isLink(const QString &argument)
 {
     return argument.startsWith(QLatin1String("quillmor:"), Qt::CaseInsensitive)
-           || argument.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
-           || argument.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+        || argument.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        || argument.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
 
 QString serverName()

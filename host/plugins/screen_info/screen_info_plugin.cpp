@@ -18,8 +18,10 @@ protected:
         for (const QScreen *s : QGuiApplication::screens()) {
             const QRect g = s->geometry();
             out << QVariantMap{{QStringLiteral("name"), s->name()},
-                               {QStringLiteral("x"), g.x()}, {QStringLiteral("y"), g.y()},
-                               {QStringLiteral("width"), g.width()}, {QStringLiteral("height"), g.height()},
+                               {QStringLiteral("x"), g.x()},
+                               {QStringLiteral("y"), g.y()},
+                               {QStringLiteral("width"), g.width()},
+                               {QStringLiteral("height"), g.height()},
                                {QStringLiteral("devicePixelRatio"), s->devicePixelRatio()},
                                {QStringLiteral("primary"), s == primary}};
         }

@@ -26,10 +26,8 @@ struct Outcome {
     case QKeychain::NoBackendAvailable:
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:
-    case QKeychain::OtherError:
-        throw engine::ChannelError(QStringLiteral("unavailable"), o.errorString);
-    default:
-        throw engine::ChannelError(QStringLiteral("failed"), o.errorString);
+    case QKeychain::OtherError: throw engine::ChannelError(QStringLiteral("unavailable"), o.errorString);
+    default: throw engine::ChannelError(QStringLiteral("failed"), o.errorString);
     }
 }
 

@@ -72,8 +72,7 @@ private:
             action->setEnabled(!item.value(QStringLiteral("disabled")).toBool());
             const QString key = item.value(QStringLiteral("key")).toString();
             QObject::connect(action, &QAction::triggered, this, [this, key] {
-                post(QStringLiteral("onEvent"), {{QStringLiteral("event"), QStringLiteral("menuItemClick")},
-                                                 {QStringLiteral("key"), key}});
+                post(QStringLiteral("onEvent"), {{QStringLiteral("event"), QStringLiteral("menuItemClick")}, {QStringLiteral("key"), key}});
             });
         }
     }

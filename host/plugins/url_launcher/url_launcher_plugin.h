@@ -1,3 +1,5 @@
 #pragma once
-namespace engine { class PluginRegistrar; }
+namespace engine {
+class PluginRegistrar;
+}
 void RegisterUrlLauncherPlugin(engine::PluginRegistrar *registrar);

@@ -39,14 +39,9 @@ protected:
                 return true;
             }
             return false;
-        case QEvent::WindowActivate:
-            post(QStringLiteral("onEvent"), {{QStringLiteral("event"), QStringLiteral("focus")}});
-            return false;
-        case QEvent::WindowDeactivate:
-            post(QStringLiteral("onEvent"), {{QStringLiteral("event"), QStringLiteral("blur")}});
-            return false;
-        default:
-            return false;
+        case QEvent::WindowActivate: post(QStringLiteral("onEvent"), {{QStringLiteral("event"), QStringLiteral("focus")}}); return false;
+        case QEvent::WindowDeactivate: post(QStringLiteral("onEvent"), {{QStringLiteral("event"), QStringLiteral("blur")}}); return false;
+        default: return false;
         }
     }
 

@@ -7,9 +7,8 @@ namespace qm::standin::routes {
 
 namespace {
 
-const QStringList pushEvents{"crawl.finished", "issue.new",       "uptime.down",  "uptime.up",
-                             "lead.new",       "content.ready",   "report.ready", "keyword.rank_change",
-                             "task.proposed",  "social.published"};
+const QStringList pushEvents{"crawl.finished", "issue.new",    "uptime.down",         "uptime.up",     "lead.new",
+                             "content.ready",  "report.ready", "keyword.rank_change", "task.proposed", "social.published"};
 
 Reply me(State &state, Call &c)
 {
@@ -57,8 +56,7 @@ QJsonArray sessionsOf(State &state, const Principal &who)
     QJsonArray out;
     for (const auto &s : state.tokens.sessionsOf(who.accountId))
         out.append(QJsonObject{{"id", s.id},
-                               {"deviceName", s.device.value("name").isString() ? s.device.value("name")
-                                                                                 : QJsonValue(QJsonValue::Null)},
+                               {"deviceName", s.device.value("name").isString() ? s.device.value("name") : QJsonValue(QJsonValue::Null)},
                                {"platform", s.device.value("platform").toString(QStringLiteral("windows"))},
                                {"current", s.id == who.sessionId},
                                {"ip", "127.0.0.1"},
@@ -108,13 +106,9 @@ Reply deletePreview(State &state, Call &c)
         for (const auto &p : people)
             owners += p.toObject().value("role").toString() == QLatin1String("owner");
         if (owners == 1)
-            soleOwner.append(QJsonObject{{"id", orgId},
-                                         {"name", state.org(orgId)->value("name")},
-                                         {"members", people.size()}});
+            soleOwner.append(QJsonObject{{"id", orgId}, {"name", state.org(orgId)->value("name")}, {"members", people.size()}});
     }
-    return Reply::ok(QJsonObject{{"graceDays", 30},
-                                 {"soleOwnerOrgs", soleOwner},
-                                 {"hasPassword", a->value("hasPassword").toBool(true)}});
+    return Reply::ok(QJsonObject{{"graceDays", 30}, {"soleOwnerOrgs", soleOwner}, {"hasPassword", a->value("hasPassword").toBool(true)}});
 }
 
 Reply deleteAccount(State &state, Call &c)
@@ -123,8 +117,7 @@ Reply deleteAccount(State &state, Call &c)
     const auto body = c.body();
     if (a->value("hasPassword").toBool(true)) {
         if (a->value("password").toString() != stringIn(body, "password"))
-            return Reply::error(400, QStringLiteral("invalid_password"),
-                                c.request.text("Şifre hatalı.", "The password is wrong."));
+            return Reply::error(400, QStringLiteral("invalid_password"), c.request.text("Şifre hatalı.", "The password is wrong."));
     } else if (stringIn(body, "code") != emailCode) {
         return invalidCode(c.request);
     }
@@ -140,13 +133,12 @@ Reply switchOrg(State &state, Call &c)
     const QString orgId = c.param("id");
     const QString role = state.roleOf(c.who.accountId, orgId);
     if (role.isEmpty())
-        return Reply::error(404, QStringLiteral("org_not_found"),
-                            c.request.text("Kuruluş bulunamadı.", "The organisation was not found."));
+        return Reply::error(404, QStringLiteral("org_not_found"), c.request.text("Kuruluş bulunamadı.", "The organisation was not found."));
     if (auto *session = state.tokens.session(c.who.sessionId))
         session->orgId = orgId;
     state.account(c.who.accountId)->insert("lastOrgId", orgId);
-    return Reply::ok(QJsonObject{{"accessToken", state.tokens.issueAccess(c.who.sessionId, orgId)},
-                                 {"org", views::orgSummary(state, orgId, role)}});
+    return Reply::ok(
+        QJsonObject{{"accessToken", state.tokens.issueAccess(c.who.sessionId, orgId)}, {"org", views::orgSummary(state, orgId, role)}});
 }
 
 Reply issueMcpKey(State &state, Call &c)
@@ -177,16 +169,14 @@ Reply revokeMcpKey(State &state, Call &c)
     return Reply::notFound(c.request);
 }
 
-}  // namespace
+} // namespace
 
 void addAccount(Router &router, State &state)
 {
     State *s = &state;
     router.add("GET", "me", Access::bearer, [s](Call &c) { return me(*s, c); });
     router.add("PATCH", "me", Access::bearer, [s](Call &c) { return patchMe(*s, c); });
-    router.add("POST", "me/verify-email/request", Access::bearer, [](Call &) {
-        return Reply::ok(QJsonObject{{"sent", true}});
-    });
+    router.add("POST", "me/verify-email/request", Access::bearer, [](Call &) { return Reply::ok(QJsonObject{{"sent", true}}); });
     router.add("POST", "me/verify-email", Access::bearer, [s](Call &c) {
         if (stringIn(c.body(), "code") != emailCode)
             return invalidCode(c.request);
@@ -234,9 +224,8 @@ void addAccount(Router &router, State &state)
         s->account(c.who.accountId)->insert("pushPrefs", prefs);
         return Reply::ok(QJsonObject{{"prefs", prefs}});
     });
-    router.add("GET", "me/devices", Access::bearer, [s](Call &c) {
-        return Reply::ok(s->account(c.who.accountId)->value("devices").toArray());
-    });
+    router.add("GET", "me/devices", Access::bearer,
+               [s](Call &c) { return Reply::ok(s->account(c.who.accountId)->value("devices").toArray()); });
     router.add("POST", "me/devices/test", Access::bearer, [s](Call &c) {
         return Reply::ok(QJsonObject{{"sent", s->account(c.who.accountId)->value("devices").toArray().size()}});
     });
@@ -259,4 +248,4 @@ void addAccount(Router &router, State &state)
     router.add("DELETE", "desktop/mcp-key/:id", Access::bearer, [s](Call &c) { return revokeMcpKey(*s, c); });
 }
 
-}  // namespace qm::standin::routes
+} // namespace qm::standin::routes

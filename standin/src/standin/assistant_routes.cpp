@@ -19,8 +19,7 @@ Reply config(State &state, Call &c)
         if (text.isEmpty())
             return Reply::ok(QJsonObject{{"text", QString()}});
         text.replace(QLatin1String("{site}"), site.isEmpty() ? QStringLiteral("all sites of the organisation") : site);
-        text.replace(QLatin1String("{language}"), language == QLatin1String("tr") ? QStringLiteral("Turkish")
-                                                                                  : QStringLiteral("English"));
+        text.replace(QLatin1String("{language}"), language == QLatin1String("tr") ? QStringLiteral("Turkish") : QStringLiteral("English"));
         return Reply::ok(QJsonObject{{"text", text}});
     }
     QJsonArray sites;
@@ -82,15 +81,16 @@ Reply chat(State &state, Call &c, int stepDelayMs)
     int turn = 0;
     for (const auto &tools : steps)
         reply.chunks.append({stepDelayMs, line({{"type", "step"}, {"turn", ++turn}, {"tools", tools}})});
-    reply.chunks.append({stepDelayMs, line({{"type", "done"},
-                                            {"text", answerText(state, c, question, command)},
-                                            {"model", model},
-                                            {"turns", turn + 1},
-                                            {"stopReason", "end"}})});
+    reply.chunks.append({stepDelayMs,
+                         line({{"type", "done"},
+                               {"text", answerText(state, c, question, command)},
+                               {"model", model},
+                               {"turns", turn + 1},
+                               {"stopReason", "end"}})});
     return reply;
 }
 
-}  // namespace
+} // namespace
 
 void addAssistant(Router &router, State &state, const int &stepDelayMs)
 {
@@ -100,4 +100,4 @@ void addAssistant(Router &router, State &state, const int &stepDelayMs)
     router.add("POST", "assistant", Access::bearer, [s, delay](Call &c) { return chat(*s, c, *delay); });
 }
 
-}  // namespace qm::standin::routes
+} // namespace qm::standin::routes

@@ -19,8 +19,7 @@ QString stringIn(const QJsonObject &body, const char *key)
 
 Reply invalidEmail(const Request &r)
 {
-    return Reply::error(400, QStringLiteral("invalid_email"),
-                        r.text("E-posta adresi geçersiz.", "The e-mail address is not valid."));
+    return Reply::error(400, QStringLiteral("invalid_email"), r.text("E-posta adresi geçersiz.", "The e-mail address is not valid."));
 }
 
 Reply invalidCode(const Request &r)
@@ -54,10 +53,7 @@ Reply deletionPending(const Request &r)
                         r.text("Hesabınızın silinmesi bekliyor.", "Your account is scheduled for deletion."));
 }
 
-QJsonObject deviceOf(const QJsonObject &body)
-{
-    return body.value("device").isObject() ? body.value("device").toObject() : QJsonObject();
-}
+QJsonObject deviceOf(const QJsonObject &body) { return body.value("device").isObject() ? body.value("device").toObject() : QJsonObject(); }
 
 // The reply of sign-in and registration: a new session in the account's current organisation.
 Reply sessionReply(State &state, const QJsonObject &account, const QJsonObject &device)
@@ -105,12 +101,16 @@ Reply registerAccount(State &state, Call &c)
                             c.request.text("Bu e-posta adresiyle bir hesap var.", "An account with this e-mail address exists."));
 
     const QString orgId = state.newId(QStringLiteral("org"));
-    state.orgs.append(QJsonObject{
-        {"id", orgId},
-        {"name", company.isEmpty() ? name.trimmed() + QStringLiteral(" Workspace") : company},
-        {"plan", "trial"},
-        {"billing", QJsonObject{{"plan", "trial"}, {"period", "trial"}, {"expiresAt", state.at(14 * 86400)},
-                                {"expired", false}, {"rows", QJsonArray{}}, {"features", QJsonObject{{"orgs", 1}}}}}});
+    state.orgs.append(QJsonObject{{"id", orgId},
+                                  {"name", company.isEmpty() ? name.trimmed() + QStringLiteral(" Workspace") : company},
+                                  {"plan", "trial"},
+                                  {"billing",
+                                   QJsonObject{{"plan", "trial"},
+                                               {"period", "trial"},
+                                               {"expiresAt", state.at(14 * 86400)},
+                                               {"expired", false},
+                                               {"rows", QJsonArray{}},
+                                               {"features", QJsonObject{{"orgs", 1}}}}}});
     QJsonObject account{{"id", state.newId(QStringLiteral("usr"))},
                         {"email", email},
                         {"password", password},
@@ -140,11 +140,10 @@ Reply refresh(State &state, Call &c)
     if (const auto version = stringIn(c.body(), "appVersion"); !version.isEmpty())
         session->device.insert("appVersion", version);
     const QString refreshToken = state.tokens.rotateRefresh(*session);
-    return Reply::ok(QJsonObject{
-        {"accessToken", state.tokens.issueAccess(session->id, session->orgId)},
-        {"refreshToken", refreshToken},
-        {"org", views::orgSummary(state, session->orgId, state.roleOf(session->accountId, session->orgId))},
-        {"user", views::user(*account)}});
+    return Reply::ok(QJsonObject{{"accessToken", state.tokens.issueAccess(session->id, session->orgId)},
+                                 {"refreshToken", refreshToken},
+                                 {"org", views::orgSummary(state, session->orgId, state.roleOf(session->accountId, session->orgId))},
+                                 {"user", views::user(*account)}});
 }
 
 Reply resetPassword(State &state, Call &c)
@@ -176,7 +175,7 @@ Reply cancelDeletion(State &state, Call &c)
     return Reply::ok();
 }
 
-}  // namespace
+} // namespace
 
 void addAuth(Router &router, State &state)
 {
@@ -206,4 +205,4 @@ void addAuth(Router &router, State &state)
     router.add("GET", "config", Access::open, [s](Call &) { return Reply::ok(s->config); });
 }
 
-}  // namespace qm::standin::routes
+} // namespace qm::standin::routes

@@ -85,7 +85,7 @@ QJsonArray releases(const Request &request, State &state, quint16 port)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 Reply serve(const Request &request, State &state, quint16 port)
 {
@@ -105,4 +105,4 @@ Reply serve(const Request &request, State &state, quint16 port)
     return Reply::raw(200, file.readAll(), typeOf(file.fileName()));
 }
 
-}  // namespace qm::standin::downloads
+} // namespace qm::standin::downloads

@@ -12,4 +12,4 @@ namespace qm::standin::downloads {
 // and the files under the fixture folder "downloads/".
 Reply serve(const Request &request, State &state, quint16 port);
 
-}  // namespace qm::standin::downloads
+} // namespace qm::standin::downloads

@@ -37,7 +37,7 @@ QByteArray bodyOf(const QJsonValue &value)
     return text.mid(1, text.size() - 2);
 }
 
-}  // namespace
+} // namespace
 
 QByteArray Request::header(const QByteArray &lowerName) const { return headerIn(headers, lowerName); }
 
@@ -59,20 +59,14 @@ Reply Reply::json(int status, const QJsonValue &value)
     return raw(status, bodyOf(value.isUndefined() ? QJsonValue(QJsonValue::Null) : value));
 }
 
-Reply Reply::ok(const QJsonValue &data)
-{
-    return json(200, QJsonObject{{"ok", true}, {"data", data}});
-}
+Reply Reply::ok(const QJsonValue &data) { return json(200, QJsonObject{{"ok", true}, {"data", data}}); }
 
 Reply Reply::error(int status, const QString &code, const QString &message)
 {
     return json(status, QJsonObject{{"ok", false}, {"error", code}, {"message", message}});
 }
 
-Reply Reply::notFound(const Request &request)
-{
-    return error(404, QStringLiteral("not_found"), request.text("Bulunamadı.", "Not found."));
-}
+Reply Reply::notFound(const Request &request) { return error(404, QStringLiteral("not_found"), request.text("Bulunamadı.", "Not found.")); }
 
 Reply Reply::badRequest(const Request &request, const QString &code)
 {
@@ -82,14 +76,12 @@ Reply Reply::badRequest(const Request &request, const QString &code)
 Reply Reply::forbidden(const Request &request)
 {
     return error(403, QStringLiteral("forbidden"),
-                 request.text("Bu kuruluşta yalnızca okuma yetkiniz var.",
-                              "You can only read in this organisation."));
+                 request.text("Bu kuruluşta yalnızca okuma yetkiniz var.", "You can only read in this organisation."));
 }
 
 Reply Reply::unauthorized(const Request &request)
 {
-    return error(401, QStringLiteral("unauthorized"),
-                 request.text("Oturum geçersiz.", "The session is not valid."));
+    return error(401, QStringLiteral("unauthorized"), request.text("Oturum geçersiz.", "The session is not valid."));
 }
 
 Script Script::answer(const QString &path, int status, const QJsonValue &body)
@@ -203,16 +195,12 @@ QJsonObject LoggedRequest::toJson() const
     QJsonObject headerMap;
     for (const auto &h : headers)
         headerMap.insert(QString::fromLatin1(h.first), QString::fromUtf8(h.second));
-    QJsonObject o{{"method", method},
-                  {"path", path},
-                  {"headers", headerMap},
-                  {"body", QString::fromUtf8(body)},
-                  {"status", status},
-                  {"atMs", atMs}};
+    QJsonObject o{{"method", method}, {"path", path}, {"headers", headerMap}, {"body", QString::fromUtf8(body)},
+                  {"status", status}, {"atMs", atMs}};
     const auto doc = QJsonDocument::fromJson(body);
     if (!doc.isNull())
         o.insert("bodyJson", doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
     return o;
 }
 
-}  // namespace qm::standin
+} // namespace qm::standin

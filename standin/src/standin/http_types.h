@@ -16,24 +16,24 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // One received request, copied out of the HTTP server's parser.
 struct Request {
-    QString method;          // upper case: "GET", "POST", ...
-    QString target;          // path and query as sent, percent-encoding kept
-    QString path;            // the path part of target, still encoded
-    QStringList segments;    // the decoded path segments, empty ones dropped
+    QString method;       // upper case: "GET", "POST", ...
+    QString target;       // path and query as sent, percent-encoding kept
+    QString path;         // the path part of target, still encoded
+    QStringList segments; // the decoded path segments, empty ones dropped
     QUrlQuery query;
-    HeaderList headers;      // names in lower case, in the order received
+    HeaderList headers; // names in lower case, in the order received
     QByteArray body;
 
     QByteArray header(const QByteArray &lowerName) const;
-    QJsonObject json() const;  // the body as a JSON object; {} when it is none
-    bool turkish() const;      // "accept-language" asks for Turkish
+    QJsonObject json() const; // the body as a JSON object; {} when it is none
+    bool turkish() const;     // "accept-language" asks for Turkish
     QString text(const char *tr, const char *en) const { return QString::fromUtf8(turkish() ? tr : en); }
 };
 
 // One answer; a streamed answer sends its chunks one by one with chunked transfer encoding.
 struct Reply {
     struct Chunk {
-        int delayMs = 0;  // wait before this chunk
+        int delayMs = 0; // wait before this chunk
         QByteArray data;
     };
 
@@ -43,11 +43,11 @@ struct Reply {
     QByteArray body;
     bool streamed = false;
     QList<Chunk> chunks;
-    bool headOnly = false;  // the answer to HEAD: the same head, no body
+    bool headOnly = false; // the answer to HEAD: the same head, no body
 
     static Reply raw(int status, QByteArray body, QByteArray contentType = "application/json");
     static Reply json(int status, const QJsonValue &value);
-    static Reply ok(const QJsonValue &data = QJsonObject());  // {"ok": true, "data": …}
+    static Reply ok(const QJsonValue &data = QJsonObject()); // {"ok": true, "data": …}
     static Reply error(int status, const QString &code, const QString &message);
     static Reply notFound(const Request &request);
     static Reply badRequest(const Request &request, const QString &code = QStringLiteral("invalid_request"));
@@ -57,12 +57,12 @@ struct Reply {
 
 // A scripted answer for the next requests that match; see Server::script.
 struct Script {
-    QString method;           // empty: any method
-    QString path;             // "sites" (below the REST base) or "/downloads/…" (from the origin);
-                              // with a "?" the query must match too, otherwise it is ignored
-    int times = 1;            // how many requests it answers; 0 or less: until cleared
-    int status = 0;           // 0: the normal answer (only delay, cut or drop apply)
-    QByteArray body;          // the raw body sent with a scripted status, JSON or not
+    QString method;  // empty: any method
+    QString path;    // "sites" (below the REST base) or "/downloads/…" (from the origin);
+                     // with a "?" the query must match too, otherwise it is ignored
+    int times = 1;   // how many requests it answers; 0 or less: until cleared
+    int status = 0;  // 0: the normal answer (only delay, cut or drop apply)
+    QByteArray body; // the raw body sent with a scripted status, JSON or not
     QByteArray contentType = "application/json";
     HeaderList headers;
     QList<QByteArray> chunks; // with a scripted status: a streamed body sent chunk by chunk
@@ -91,10 +91,26 @@ struct Script {
     static Script stalled(const QString &path);
     // A 200 streamed as the given raw chunks (a chunk may end inside a line or a UTF-8 sequence).
     static Script stream(const QString &path, const QList<QByteArray> &chunks, int chunkDelayMs = 20);
-    Script &onMethod(const QString &m) { method = m.toUpper(); return *this; }
-    Script &repeat(int n) { times = n; return *this; }
-    Script &eachDistinct() { distinct = true; return *this; }
-    Script &holdBeforeChunk(int index) { heldChunk = index; return *this; }
+    Script &onMethod(const QString &m)
+    {
+        method = m.toUpper();
+        return *this;
+    }
+    Script &repeat(int n)
+    {
+        times = n;
+        return *this;
+    }
+    Script &eachDistinct()
+    {
+        distinct = true;
+        return *this;
+    }
+    Script &holdBeforeChunk(int index)
+    {
+        heldChunk = index;
+        return *this;
+    }
 
     static Script fromJson(const QJsonObject &object);
     bool matches(const Request &request) const;
@@ -103,15 +119,15 @@ struct Script {
 // One line of the request log.
 struct LoggedRequest {
     QString method;
-    QString path;            // path with query, as sent
-    HeaderList headers;      // lower-case names
+    QString path;       // path with query, as sent
+    HeaderList headers; // lower-case names
     QByteArray body;
-    int status = 0;          // the status answered (0 when the connection was dropped)
-    qint64 atMs = 0;         // milliseconds since the server started
+    int status = 0;  // the status answered (0 when the connection was dropped)
+    qint64 atMs = 0; // milliseconds since the server started
 
     QByteArray header(const QByteArray &lowerName) const;
-    QJsonObject json() const;  // the body as a JSON object; {} when it is none
+    QJsonObject json() const; // the body as a JSON object; {} when it is none
     QJsonObject toJson() const;
 };
 
-}  // namespace qm::standin
+} // namespace qm::standin

@@ -37,9 +37,8 @@ Reply notifications(State &state, Call &c)
     bool numeric = false;
     int limit = c.request.query.queryItemValue("limit").toInt(&numeric);
     limit = numeric ? std::clamp(limit, 1, 100) : 50;
-    return Reply::ok(QJsonObject{{"items", arrayOf(items.mid(0, limit))},
-                                 {"unread", views::unread(state, c.who.orgId)},
-                                 {"total", items.size()}});
+    return Reply::ok(
+        QJsonObject{{"items", arrayOf(items.mid(0, limit))}, {"unread", views::unread(state, c.who.orgId)}, {"total", items.size()}});
 }
 
 Reply readOne(State &state, Call &c)
@@ -195,7 +194,7 @@ Reply billing(State &state, Call &c)
     return Reply::ok(doc);
 }
 
-}  // namespace
+} // namespace
 
 void addOrg(Router &router, State &state)
 {
@@ -216,4 +215,4 @@ void addOrg(Router &router, State &state)
     router.add("GET", "billing", Access::bearer, [s](Call &c) { return billing(*s, c); });
 }
 
-}  // namespace qm::standin::routes
+} // namespace qm::standin::routes

@@ -41,4 +41,4 @@ Router::Match Router::find(const QString &method, const QStringList &segments) c
     return result;
 }
 
-}  // namespace qm::standin
+} // namespace qm::standin

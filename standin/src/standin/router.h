@@ -13,7 +13,7 @@ struct Principal {
     QString accountId;
     QString orgId;
     QString sessionId;
-    QString role;  // the account's role in orgId
+    QString role; // the account's role in orgId
     QString accessToken;
 
     bool canWrite() const;
@@ -21,7 +21,7 @@ struct Principal {
 
 struct Call {
     const Request &request;
-    QHash<QString, QString> params;  // decoded path parameters
+    QHash<QString, QString> params; // decoded path parameters
     Principal who;
 
     QString param(const QString &name) const { return params.value(name); }
@@ -31,14 +31,13 @@ struct Call {
 using Handler = std::function<Reply(Call &)>;
 
 enum class Access {
-    open,    // no token needed
-    bearer,  // a valid access token
-    writer,  // a valid access token of a role that may change the organisation's data
+    open,   // no token needed
+    bearer, // a valid access token
+    writer, // a valid access token of a role that may change the organisation's data
 };
 
 // Matches "sites/:id/issues/:code" style patterns against the decoded segments below the REST base.
-class Router
-{
+class Router {
 public:
     void add(const QString &method, const QString &pattern, Access access, Handler handler);
 
@@ -46,7 +45,7 @@ public:
         const Handler *handler = nullptr;
         Access access = Access::open;
         QHash<QString, QString> params;
-        bool pathKnown = false;  // some route has this path, with another method
+        bool pathKnown = false; // some route has this path, with another method
     };
     Match find(const QString &method, const QStringList &segments) const;
 
@@ -60,4 +59,4 @@ private:
     QList<Route> routes_;
 };
 
-}  // namespace qm::standin
+} // namespace qm::standin

@@ -16,10 +16,10 @@ void addAssistant(Router &router, State &state, const int &stepDelayMs);
 
 // Shared checks of the request bodies and their refusals.
 bool plausibleEmail(const QString &email);
-QString stringIn(const QJsonObject &body, const char *key);  // the text, or "" for other types
+QString stringIn(const QJsonObject &body, const char *key); // the text, or "" for other types
 Reply invalidEmail(const Request &request);
 Reply invalidCode(const Request &request);
 Reply weakPassword(const Request &request);
 Reply shortName(const Request &request);
 
-}  // namespace qm::standin::routes
+} // namespace qm::standin::routes

@@ -73,12 +73,12 @@ QStringList segmentsBelow(const QString &path, const QString &base)
 
 bool isOpenApiPath(const QStringList &segments)
 {
-    static const QStringList open{"auth/login", "auth/register", "auth/google", "auth/apple", "auth/refresh",
-                                  "auth/forgot", "auth/reset", "auth/cancel-deletion", "config"};
+    static const QStringList open{"auth/login",  "auth/register", "auth/google",          "auth/apple", "auth/refresh",
+                                  "auth/forgot", "auth/reset",    "auth/cancel-deletion", "config"};
     return open.contains(segments.join(QLatin1Char('/')));
 }
 
-}  // namespace
+} // namespace
 
 Server::Server(const QString &fixturesDir, QObject *parent)
     : QAbstractHttpServer(parent), state_(std::make_unique<State>(fixturesDir)), router_(std::make_unique<Router>())
@@ -210,8 +210,7 @@ bool Server::handleRequest(const QHttpServerRequest &in, QTcpSocket *socket)
     if (request.path.startsWith(paths::controlBase)) {
         Reply reply = answerControl(request);
         if (echo_)
-            std::fprintf(stderr, "[standin] %s %s -> %d (control)\n", qPrintable(request.method),
-                         qPrintable(request.target), reply.status);
+            std::fprintf(stderr, "[standin] %s %s -> %d (control)\n", qPrintable(request.method), qPrintable(request.target), reply.status);
         Transmission::start(socket, std::move(reply), {}, close);
         return true;
     }
@@ -268,7 +267,7 @@ void Server::record(const Request &request, int status)
     entry.body = request.body;
     entry.status = status;
     entry.atMs = QDateTime::currentMSecsSinceEpoch() - startedMs_;
-    if (log_.size() >= 20000)  // a demo left running for days keeps the latest only
+    if (log_.size() >= 20000) // a demo left running for days keeps the latest only
         log_.removeFirst();
     log_.append(entry);
     if (echo_) {
@@ -283,8 +282,7 @@ Reply Server::answer(const Request &request)
     if (request.path.startsWith(paths::apiBase))
         return answerApi(request);
     if (request.path == QLatin1String("/api/mcp") || request.path.startsWith(QLatin1String("/api/mcp/")))
-        return Reply::json(200, QJsonObject{{"ok", true}, {"name", "quillmor-mcp"}, {"version", "1.0.0"},
-                                            {"transport", "http"}});
+        return Reply::json(200, QJsonObject{{"ok", true}, {"name", "quillmor-mcp"}, {"version", "1.0.0"}, {"transport", "http"}});
     if (request.path.startsWith(paths::downloadsBase))
         return downloads::serve(request, *state_, port_);
     if (request.path == QLatin1String("/"))
@@ -398,4 +396,4 @@ Reply Server::answerControl(const Request &request)
     return Reply::notFound(request);
 }
 
-}  // namespace qm::standin
+} // namespace qm::standin

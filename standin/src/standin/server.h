@@ -17,8 +17,7 @@ class State;
 
 // The stand-in of the online service: real HTTP on 127.0.0.1, fixture data kept in memory,
 // and a scripting and logging surface for tests (also reachable over HTTP under "/__standin/").
-class Server : public QAbstractHttpServer
-{
+class Server : public QAbstractHttpServer {
     Q_OBJECT
 
 public:
@@ -30,9 +29,9 @@ public:
     // Binds 127.0.0.1 only; port 0 picks a free one. Gives the port, 0 on failure.
     quint16 listen(quint16 port = 0);
     quint16 port() const { return port_; }
-    QString origin() const;   // "http://127.0.0.1:N"
-    QString apiBase() const;  // origin + "/api/mobile/v1/"
-    QString fixturesError() const;  // what failed while reading the fixtures, empty when nothing
+    QString origin() const;        // "http://127.0.0.1:N"
+    QString apiBase() const;       // origin + "/api/mobile/v1/"
+    QString fixturesError() const; // what failed while reading the fixtures, empty when nothing
 
     // Answers the next matching requests as scripted; scripts are tried in the order added.
     void script(const Script &script);
@@ -42,7 +41,7 @@ public:
     void releaseHeld();
 
     QList<LoggedRequest> log() const { return log_; }
-    QList<LoggedRequest> requests(const QString &path, const QString &method = {}) const;  // path as in Script
+    QList<LoggedRequest> requests(const QString &path, const QString &method = {}) const; // path as in Script
     void clearLog() { log_.clear(); }
 
     // Back to the fixtures: data, sessions and tokens, scripts, log, configuration.
@@ -93,8 +92,8 @@ private:
     quint16 port_ = 0;
     int streamStepDelayMs_ = 120;
     bool echo_ = false;
-    qint64 served_ = 0;  // the serial of the last distinct answer
+    qint64 served_ = 0; // the serial of the last distinct answer
     QList<QPointer<Transmission>> held_;
 };
 
-}  // namespace qm::standin
+} // namespace qm::standin

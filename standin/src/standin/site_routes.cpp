@@ -65,11 +65,12 @@ void advanceCrawl(State &state, QJsonObject &site)
         return;
     }
     site.remove("runningCrawl");
-    site.insert("lastCrawl", QJsonObject{{"id", crawl.value("id")},
-                                         {"startedAt", crawl.value("startedAt")},
-                                         {"finishedAt", state.now()},
-                                         {"pages", total},
-                                         {"status", "done"}});
+    site.insert("lastCrawl",
+                QJsonObject{{"id", crawl.value("id")},
+                            {"startedAt", crawl.value("startedAt")},
+                            {"finishedAt", state.now()},
+                            {"pages", total},
+                            {"status", "done"}});
     site.insert("pages", total);
     const double score = site.value("healthScore").isDouble() ? site.value("healthScore").toDouble() : 64;
     site.insert("healthScore", score);
@@ -100,8 +101,7 @@ Reply createSite(State &state, Call &c)
     if (name.size() < 2)
         return shortName(c.request);
     if (!urlRe.match(url).hasMatch())
-        return Reply::error(400, QStringLiteral("invalid_url"),
-                            c.request.text("Adres geçersiz.", "The address is not valid."));
+        return Reply::error(400, QStringLiteral("invalid_url"), c.request.text("Adres geçersiz.", "The address is not valid."));
     QString domain = QUrl(url).host().toLower();
     if (domain.startsWith(QLatin1String("www.")))
         domain = domain.mid(4);
@@ -123,9 +123,15 @@ Reply createSite(State &state, Call &c)
                      {"pendingTasks", 0},
                      {"content", QJsonObject{}},
                      {"index", QJsonObject{{"counts", QJsonObject{}}}},
-                     {"integrations", QJsonObject{{"gsc", false}, {"ga4", false}, {"gbp", false}, {"pixel", false},
-                                                  {"indexnow", false}, {"llmsTxt", false}, {"repo", QJsonValue::Null},
-                                                  {"contentChannel", QJsonValue::Null}}},
+                     {"integrations",
+                      QJsonObject{{"gsc", false},
+                                  {"ga4", false},
+                                  {"gbp", false},
+                                  {"pixel", false},
+                                  {"indexnow", false},
+                                  {"llmsTxt", false},
+                                  {"repo", QJsonValue::Null},
+                                  {"contentChannel", QJsonValue::Null}}},
                      {"uptime", QJsonValue::Null},
                      {"lastCrawl", QJsonValue::Null},
                      {"scoreHistory", QJsonArray{}},
@@ -154,8 +160,13 @@ QJsonObject keywordsDoc(State &state, const QString &siteId)
     QJsonObject out = doc;
     out.insert("keywords", rows);
     out.insert("avgPosition", ranked ? QJsonValue(std::round(sum / ranked * 10) / 10) : QJsonValue(QJsonValue::Null));
-    out.insert("buckets", QJsonObject{{"top3", top3}, {"top10", top10}, {"1-3", top3}, {"4-10", top10},
-                                      {"rest", ranked - top3 - top10}, {"unranked", rows.size() - ranked}});
+    out.insert("buckets",
+               QJsonObject{{"top3", top3},
+                           {"top10", top10},
+                           {"1-3", top3},
+                           {"4-10", top10},
+                           {"rest", ranked - top3 - top10},
+                           {"unranked", rows.size() - ranked}});
     if (!out.contains("dataSource"))
         out.insert("dataSource", QJsonObject{{"ok", true}, {"connected", true}});
     return out;
@@ -174,9 +185,16 @@ Reply addKeywords(State &state, Call &c)
             known = known || r.toObject().value("keyword").toString() == keyword;
         if (known)
             continue;
-        rows.append(QJsonObject{{"id", state.newId(QStringLiteral("kw"))}, {"keyword", keyword}, {"position", QJsonValue::Null},
-                                {"best", QJsonValue::Null}, {"change", QJsonValue::Null}, {"volume", QJsonValue::Null},
-                                {"kd", QJsonValue::Null}, {"aiOverview", false}, {"aiCited", false}, {"addedAt", state.now()}});
+        rows.append(QJsonObject{{"id", state.newId(QStringLiteral("kw"))},
+                                {"keyword", keyword},
+                                {"position", QJsonValue::Null},
+                                {"best", QJsonValue::Null},
+                                {"change", QJsonValue::Null},
+                                {"volume", QJsonValue::Null},
+                                {"kd", QJsonValue::Null},
+                                {"aiOverview", false},
+                                {"aiCited", false},
+                                {"addedAt", state.now()}});
         ++added;
     }
     if (c.body().value("keywords").toArray().isEmpty())
@@ -361,8 +379,9 @@ Reply contentAction(State &state, Call &c)
             if (channel == QLatin1String("github"))
                 item.insert("prUrl", QStringLiteral("https://github.example/pulls/%1").arg(i + 101));
             else if (live)
-                item.insert("publishedUrl", QStringLiteral("https://%1/blog/%2")
-                                                .arg(siteOf(state, c)->value("domain").toString(), item.value("id").toString()));
+                item.insert(
+                    "publishedUrl",
+                    QStringLiteral("https://%1/blog/%2").arg(siteOf(state, c)->value("domain").toString(), item.value("id").toString()));
         } else {
             return Reply::notFound(c.request);
         }
@@ -427,7 +446,7 @@ Handler onSite(State *s, Reply (*f)(State &, Call &))
     return [s, f](Call &c) { return siteOf(*s, c) ? f(*s, c) : Reply::notFound(c.request); };
 }
 
-}  // namespace
+} // namespace
 
 void addSites(Router &router, State &state)
 {
@@ -463,9 +482,8 @@ void addSites(Router &router, State &state)
     router.add("POST", "sites/:id/content", Access::writer, onSite(s, addContent));
     router.add("GET", "sites/:id/content/:itemId", Access::bearer, onSite(s, contentItem));
     router.add("POST", "sites/:id/content/:itemId/:action", Access::writer, onSite(s, contentAction));
-    router.add("GET", "sites/:id/keywords", Access::bearer, onSite(s, [](State &st, Call &c) {
-                   return Reply::ok(keywordsDoc(st, c.param("id")));
-               }));
+    router.add("GET", "sites/:id/keywords", Access::bearer,
+               onSite(s, [](State &st, Call &c) { return Reply::ok(keywordsDoc(st, c.param("id"))); }));
     router.add("POST", "sites/:id/keywords", Access::writer, onSite(s, addKeywords));
     router.add("DELETE", "sites/:id/keywords/:kwId", Access::writer, onSite(s, removeKeyword));
     router.add("GET", "sites/:id/keywords/:kwId/history", Access::bearer, onSite(s, keywordHistory));
@@ -492,16 +510,20 @@ void addSites(Router &router, State &state)
                        list.removeLast();
                    return Reply::ok(list);
                }));
-    addPage(router, s, QStringLiteral("geo"), QStringLiteral("geo"), QJsonObject{{"byProvider", QJsonObject{}}, {"topDomains", QJsonArray{}}});
+    addPage(router, s, QStringLiteral("geo"), QStringLiteral("geo"),
+            QJsonObject{{"byProvider", QJsonObject{}}, {"topDomains", QJsonArray{}}});
     addPage(router, s, QStringLiteral("local"), QStringLiteral("local"), QJsonObject{{"linked", false}});
     addPage(router, s, QStringLiteral("changes"), QStringLiteral("changes"), QJsonArray{});
     addPage(router, s, QStringLiteral("index-status"), QStringLiteral("indexStatus"), QJsonObject{{"counts", QJsonObject{}}});
     addPage(router, s, QStringLiteral("uptime"), QStringLiteral("uptime"), QJsonValue(QJsonValue::Null));
     addPage(router, s, QStringLiteral("competitors"), QStringLiteral("competitors"), QJsonArray{});
     addPage(router, s, QStringLiteral("backlinks"), QStringLiteral("backlinks"),
-            QJsonObject{{"latest", QJsonObject{}}, {"counts", QJsonObject{}}, {"topDomains", QJsonArray{}},
-                        {"anchors", QJsonArray{}}, {"dataSource", QJsonObject{{"ok", true}, {"connected", true}}}});
+            QJsonObject{{"latest", QJsonObject{}},
+                        {"counts", QJsonObject{}},
+                        {"topDomains", QJsonArray{}},
+                        {"anchors", QJsonArray{}},
+                        {"dataSource", QJsonObject{{"ok", true}, {"connected", true}}}});
     addPage(router, s, QStringLiteral("outreach"), QStringLiteral("outreach"), QJsonArray{});
 }
 
-}  // namespace qm::standin::routes
+} // namespace qm::standin::routes

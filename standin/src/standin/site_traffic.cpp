@@ -12,15 +12,14 @@ namespace {
 // A stable value in [-1, 1] for a site and a day.
 double wobble(const QString &siteId, int day, int salt)
 {
-    const auto digest = QCryptographicHash::hash((siteId + QString::number(day * 31 + salt)).toUtf8(),
-                                                 QCryptographicHash::Sha1);
+    const auto digest = QCryptographicHash::hash((siteId + QString::number(day * 31 + salt)).toUtf8(), QCryptographicHash::Sha1);
     const quint8 b = static_cast<quint8>(digest.at(0));
     return b / 127.5 - 1.0;
 }
 
 double factor(const QString &siteId, int daysAgo, int salt)
 {
-    const int weekday = (daysAgo + 2) % 7;  // fewer visits at the weekend
+    const int weekday = (daysAgo + 2) % 7; // fewer visits at the weekend
     const double weekend = weekday >= 5 ? 0.78 : 1.0;
     const double trend = 1.0 + 0.002 * (90 - qMin(daysAgo, 180));
     return weekend * trend * (1.0 + 0.12 * wobble(siteId, daysAgo, salt));
@@ -54,8 +53,8 @@ QJsonObject gsc(const State &state, const QString &siteId, const QJsonObject &ba
         clicks += c;
         impressions += i;
         positionSum += p;
-        series.append(QJsonObject{{"date", dayText(state, ago)}, {"clicks", c}, {"impressions", i},
-                                  {"ctr", i > 0 ? round1(c / i * 100) : 0}, {"position", p}});
+        series.append(QJsonObject{
+            {"date", dayText(state, ago)}, {"clicks", c}, {"impressions", i}, {"ctr", i > 0 ? round1(c / i * 100) : 0}, {"position", p}});
         if (ago < 14) {
             clickSparks.append(c);
             impressionSparks.append(i);
@@ -65,15 +64,16 @@ QJsonObject gsc(const State &state, const QString &siteId, const QJsonObject &ba
     const double prevCtr = prevImpressions > 0 ? prevClicks / prevImpressions * 100 : 0;
     return {{"linked", true},
             {"lastSyncAt", base.value("lastSyncAt").toString(state.fixtureAt(-3 * 3600))},
-            {"kpis", QJsonObject{{"clicks", clicks},
-                                 {"clicksDelta", delta(clicks, prevClicks)},
-                                 {"impressions", impressions},
-                                 {"impressionsDelta", delta(impressions, prevImpressions)},
-                                 {"ctr", round1(ctr)},
-                                 {"ctrDelta", delta(ctr, prevCtr)},
-                                 {"position", round1(positionSum / days)},
-                                 {"positionDelta", delta(positionSum, prevPosition)},
-                                 {"sparks", QJsonObject{{"clicks", clickSparks}, {"impressions", impressionSparks}}}}},
+            {"kpis",
+             QJsonObject{{"clicks", clicks},
+                         {"clicksDelta", delta(clicks, prevClicks)},
+                         {"impressions", impressions},
+                         {"impressionsDelta", delta(impressions, prevImpressions)},
+                         {"ctr", round1(ctr)},
+                         {"ctrDelta", delta(ctr, prevCtr)},
+                         {"position", round1(positionSum / days)},
+                         {"positionDelta", delta(positionSum, prevPosition)},
+                         {"sparks", QJsonObject{{"clicks", clickSparks}, {"impressions", impressionSparks}}}}},
             {"series", series}};
 }
 
@@ -116,7 +116,7 @@ QJsonObject ga4(const State &state, const QString &siteId, const QJsonObject &ba
             {"landing", landing}};
 }
 
-}  // namespace
+} // namespace
 
 QJsonObject traffic(const State &state, const QString &siteId, const QJsonObject &base, int days)
 {
@@ -141,7 +141,7 @@ QJsonValue rankedUrl(const QJsonObject &row)
     const QString url = row.value("url").toString();
     return url.isEmpty() ? QStringLiteral("/") : url;
 }
-}  // namespace
+} // namespace
 
 QJsonObject keywordHistory(const State &state, const QString &siteId, const QJsonObject &row)
 {
@@ -170,19 +170,20 @@ QJsonObject keywordHistory(const State &state, const QString &siteId, const QJso
                                    {"aiCited", row.value("aiCited").toBool() && week < 2}});
     }
     static const char *rivals[] = {"wikipedia.org", "hepsiburada.com", "sahibinden.com", "eksisozluk.com",
-                                   "trendyol.com", "medium.com", "youtube.com", "reddit.com"};
+                                   "trendyol.com",  "medium.com",      "youtube.com",    "reddit.com"};
     QJsonArray top;
     for (int rank = 1; rank <= 10; ++rank) {
         const QString domain = QString::fromLatin1(rivals[(rank + id.size()) % 8]);
         top.append(QJsonObject{{"rank", rank}, {"domain", domain}, {"url", QStringLiteral("https://%1/").arg(domain)}});
     }
-    return {{"keyword", QJsonObject{{"id", row.value("id")},
-                                    {"keyword", row.value("keyword")},
-                                    {"volume", row.value("volume")},
-                                    {"kd", row.value("kd")},
-                                    {"intent", row.value("intent").toString(QStringLiteral("informational"))}}},
+    return {{"keyword",
+             QJsonObject{{"id", row.value("id")},
+                         {"keyword", row.value("keyword")},
+                         {"volume", row.value("volume")},
+                         {"kd", row.value("kd")},
+                         {"intent", row.value("intent").toString(QStringLiteral("informational"))}}},
             {"history", history},
             {"top", top}};
 }
 
-}  // namespace qm::standin::traffic
+} // namespace qm::standin::traffic

@@ -9,4 +9,4 @@ namespace qm::standin::traffic {
 QJsonObject traffic(const State &state, const QString &siteId, const QJsonObject &base, int days);
 QJsonObject keywordHistory(const State &state, const QString &siteId, const QJsonObject &keywordRow);
 
-}  // namespace qm::standin::traffic
+} // namespace qm::standin::traffic

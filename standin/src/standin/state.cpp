@@ -40,7 +40,7 @@ QHash<QString, Records> recordsByKey(const QJsonObject &object, const QString &m
     return out;
 }
 
-}  // namespace
+} // namespace
 
 State::State(QString fixturesDir) : dir_(std::move(fixturesDir)) { reset(); }
 
@@ -124,17 +124,11 @@ QDateTime State::nowTime() const { return QDateTime::currentDateTimeUtc(); }
 
 QString State::now() const { return at(0); }
 
-QString State::at(qint64 secondsFromNow) const
-{
-    return nowTime().addSecs(secondsFromNow).toUTC().toString(Qt::ISODate);
-}
+QString State::at(qint64 secondsFromNow) const { return nowTime().addSecs(secondsFromNow).toUTC().toString(Qt::ISODate); }
 
 QDateTime State::fixtureTime() const { return fixedNow_.addMSecs(clock_.isValid() ? clock_.elapsed() : 0); }
 
-QString State::fixtureAt(qint64 secondsFromNow) const
-{
-    return fixtureTime().addSecs(secondsFromNow).toUTC().toString(Qt::ISODate);
-}
+QString State::fixtureAt(qint64 secondsFromNow) const { return fixtureTime().addSecs(secondsFromNow).toUTC().toString(Qt::ISODate); }
 
 QString State::newId(const QString &prefix) { return QStringLiteral("%1_n%2").arg(prefix).arg(++counter_); }
 
@@ -190,4 +184,4 @@ QString State::firstOrgOf(const QString &accountId) const
     return {};
 }
 
-}  // namespace qm::standin
+} // namespace qm::standin

@@ -16,8 +16,7 @@ using Records = QList<QJsonObject>;
 
 // Everything the stand-in knows, loaded from the fixture folder and changed in memory by writes.
 // reset() goes back to the fixtures.
-class State
-{
+class State {
 public:
     explicit State(QString fixturesDir);
 
@@ -39,14 +38,14 @@ public:
 
     Records accounts;
     Records orgs;
-    QHash<QString, Records> sites;          // org id -> full site documents
-    QHash<QString, QJsonObject> pages;      // site id -> the site's data pages
-    QHash<QString, Records> notifications;  // org id -> …
+    QHash<QString, Records> sites;         // org id -> full site documents
+    QHash<QString, QJsonObject> pages;     // site id -> the site's data pages
+    QHash<QString, Records> notifications; // org id -> …
     QHash<QString, Records> tasks;
     QHash<QString, Records> social;
     QHash<QString, Records> leads;
     QHash<QString, Records> reports;
-    QHash<QString, Records> mcpKeys;        // account id -> keys issued for local AI tools
+    QHash<QString, Records> mcpKeys; // account id -> keys issued for local AI tools
     QJsonObject config;
     QJsonObject assistant;
     QJsonObject downloads;
@@ -79,4 +78,4 @@ private:
     quint64 generation_ = 0;
 };
 
-}  // namespace qm::standin
+} // namespace qm::standin

@@ -8,12 +8,11 @@ QString randomToken(const char *prefix)
 {
     QByteArray bytes(24, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-    return QString::fromLatin1(prefix) + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding
-                                                                             | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(prefix)
+        + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-SessionRecord &TokenBook::open(const QString &accountId, const QString &orgId, const QJsonObject &device,
-                               const QString &now)
+SessionRecord &TokenBook::open(const QString &accountId, const QString &orgId, const QJsonObject &device, const QString &now)
 {
     SessionRecord s;
     s.id = randomToken("ses_").left(16);
@@ -102,4 +101,4 @@ void TokenBook::clear()
     order_.clear();
 }
 
-}  // namespace qm::standin
+} // namespace qm::standin

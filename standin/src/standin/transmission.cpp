@@ -34,7 +34,7 @@ QByteArray reason(int status)
     }
 }
 
-}  // namespace
+} // namespace
 
 Transmission *Transmission::start(QTcpSocket *socket, Reply reply, Shaping shaping, bool closeAfter)
 {
@@ -159,8 +159,8 @@ bool Transmission::writePayload(const QByteArray &data, bool chunked)
 void Transmission::end(bool close)
 {
     if (close && socket_->state() != QAbstractSocket::UnconnectedState)
-        socket_->disconnectFromHost();  // a graceful close: what was written still arrives
+        socket_->disconnectFromHost(); // a graceful close: what was written still arrives
     deleteLater();
 }
 
-}  // namespace qm::standin
+} // namespace qm::standin

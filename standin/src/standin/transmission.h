@@ -10,8 +10,7 @@ namespace qm::standin {
 
 // Writes one reply onto a connection, on the event loop: an optional delay first, a streamed
 // body chunk by chunk, and for tests a body cut after some bytes or no answer at all.
-class Transmission : public QObject
-{
+class Transmission : public QObject {
     Q_OBJECT
 
 public:
@@ -35,7 +34,7 @@ private:
     void begin();
     void writeHead();
     void nextChunk();
-    bool writePayload(const QByteArray &data, bool chunked);  // false when the cut was reached
+    bool writePayload(const QByteArray &data, bool chunked); // false when the cut was reached
     void end(bool close);
     bool connected() const;
 
@@ -44,10 +43,10 @@ private:
     Shaping shaping_;
     bool delayed_ = false; // the delay is still running
     bool released_ = false;
-    bool paused_ = false;  // waiting before the held chunk
+    bool paused_ = false; // waiting before the held chunk
     bool closeAfter_;
     qint64 sent_ = 0;
     int index_ = 0;
 };
 
-}  // namespace qm::standin
+} // namespace qm::standin

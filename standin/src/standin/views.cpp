@@ -34,8 +34,7 @@ QJsonArray orgsOf(State &state, const QString &accountId)
         return out;
     for (const auto &m : a->value("memberships").toArray()) {
         const auto membership = m.toObject();
-        const auto summary = orgSummary(state, membership.value("orgId").toString(),
-                                        membership.value("role").toString());
+        const auto summary = orgSummary(state, membership.value("orgId").toString(), membership.value("role").toString());
         if (!summary.isEmpty())
             out.append(summary);
     }
@@ -50,8 +49,7 @@ QJsonObject siteListItem(const QJsonObject &s)
     QJsonObject item{{"id", s.value("id")},
                      {"name", s.value("name")},
                      {"domain", s.value("domain")},
-                     {"healthScore", s.value("healthScore").isDouble() ? s.value("healthScore")
-                                                                       : QJsonValue(QJsonValue::Null)},
+                     {"healthScore", s.value("healthScore").isDouble() ? s.value("healthScore") : QJsonValue(QJsonValue::Null)},
                      {"lastCrawlAt", lastCrawl.isEmpty() ? QJsonValue(QJsonValue::Null) : lastCrawl.value("finishedAt")},
                      {"uptime", uptime.isEmpty() ? QJsonValue(QJsonValue::Null) : uptime.value("status")},
                      {"gsc", integrations.value("gsc").toBool()},
@@ -163,10 +161,8 @@ QJsonObject overview(State &state, const QString &orgId)
     std::stable_sort(ranked.begin(), ranked.end(), [](const Top &a, const Top &b) { return a.count > b.count; });
     QJsonArray topIssues;
     for (int i = 0; i < ranked.size() && i < 5; ++i)
-        topIssues.append(QJsonObject{{"title", ranked[i].title},
-                                     {"severity", ranked[i].severity},
-                                     {"count", ranked[i].count},
-                                     {"sites", ranked[i].sites}});
+        topIssues.append(QJsonObject{
+            {"title", ranked[i].title}, {"severity", ranked[i].severity}, {"count", ranked[i].count}, {"sites", ranked[i].sites}});
 
     const auto weekAgo = state.fixtureAt(-7 * 86400);
     int leadsNew = 0;
@@ -209,4 +205,4 @@ QJsonArray members(State &state, const QString &orgId)
     return out;
 }
 
-}  // namespace qm::standin::views
+} // namespace qm::standin::views

@@ -12,10 +12,10 @@ QJsonObject pending(State &state, const QString &orgId);
 int unread(State &state, const QString &orgId);
 QJsonObject overview(State &state, const QString &orgId);
 QJsonArray members(State &state, const QString &orgId);
-Records contentOf(State &state, const QString &orgId);  // every site's items, with "site" and "siteId"
+Records contentOf(State &state, const QString &orgId); // every site's items, with "site" and "siteId"
 
 // The task and to-do tab a status belongs to: "pending", "planned" or "done".
 QString taskTab(const QString &status);
 QString contentTab(const QString &status);
 
-}  // namespace qm::standin::views
+} // namespace qm::standin::views

@@ -21,9 +21,9 @@ namespace {
 
 // Paths below the base that never start a token refresh on 401.
 const QStringList kExempt = {
-    QStringLiteral("auth/login"),  QStringLiteral("auth/register"), QStringLiteral("auth/google"),
-    QStringLiteral("auth/apple"),  QStringLiteral("auth/refresh"),  QStringLiteral("auth/forgot"),
-    QStringLiteral("auth/reset"),  QStringLiteral("auth/cancel-deletion"), QStringLiteral("config"),
+    QStringLiteral("auth/login"), QStringLiteral("auth/register"),        QStringLiteral("auth/google"),
+    QStringLiteral("auth/apple"), QStringLiteral("auth/refresh"),         QStringLiteral("auth/forgot"),
+    QStringLiteral("auth/reset"), QStringLiteral("auth/cancel-deletion"), QStringLiteral("config"),
 };
 
 bool exempt(const QString &cleanPath)
@@ -40,8 +40,7 @@ QCoro::Task<api::Renewal> renewTokens(api::Transport &transport, api::Session &s
 {
     api::Reply reply;
     try {
-        const QJsonObject body{{QStringLiteral("refreshToken"), refreshToken},
-                               {QStringLiteral("appVersion"), main::appVersion()}};
+        const QJsonObject body{{QStringLiteral("refreshToken"), refreshToken}, {QStringLiteral("appVersion"), main::appVersion()}};
         reply = co_await transport.transfer("POST", QStringLiteral("auth/refresh"), api::encodeBody(body), false);
     } catch (const ApiError &e) {
         // No reply (offline, time-out) or a redirect out of the origin.
@@ -53,8 +52,7 @@ QCoro::Task<api::Renewal> renewTokens(api::Transport &transport, api::Session &s
             qDebug().noquote() << QStringLiteral("[api] token refresh unanswered (%1): the session is kept").arg(reply.status);
             co_return api::Renewal::unavailable(api::unansweredRenewal(reply.status));
         }
-        if (reply.body.isObject()
-            && reply.body.toObject().value(QStringLiteral("error")) == QLatin1String("deletion_pending")) {
+        if (reply.body.isObject() && reply.body.toObject().value(QStringLiteral("error")) == QLatin1String("deletion_pending")) {
             AppEvents::emit(AppEvent::deletionPending);
             co_return api::Renewal::refused();
         }
@@ -97,7 +95,9 @@ api::Session &sessionOf(const ApiClient::Options &options)
 } // namespace
 
 ApiClient::ApiClient(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_session(sessionOf(m_options)),
+    : QObject(parent),
+      m_options(std::move(options)),
+      m_session(sessionOf(m_options)),
       m_transport(m_options.origin, m_session, m_options.requestTimeout, m_options.streamTimeout)
 {
 }
@@ -142,10 +142,7 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
     co_return api::unwrap(reply.body);
 }
 
-QCoro::Task<bool> ApiClient::refreshSession()
-{
-    co_return (co_await renew()).outcome == api::Renewal::Outcome::renewed;
-}
+QCoro::Task<bool> ApiClient::refreshSession() { co_return (co_await renew()).outcome == api::Renewal::Outcome::renewed; }
 
 QCoro::Task<api::Renewal> ApiClient::renew()
 {

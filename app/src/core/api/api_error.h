@@ -10,8 +10,12 @@ namespace qm {
 // message is text for the user.
 struct ApiError : std::exception {
     ApiError(int status, QString code, QString message)
-        : status(status), code(std::move(code)), message(std::move(message)),
-          m_what(QStringLiteral("%1 %2").arg(status).arg(this->code).toStdString()) {}
+        : status(status),
+          code(std::move(code)),
+          message(std::move(message)),
+          m_what(QStringLiteral("%1 %2").arg(status).arg(this->code).toStdString())
+    {
+    }
 
     int status;
     QString code;

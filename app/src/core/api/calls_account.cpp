@@ -18,7 +18,8 @@ QCoro::Task<QJsonValue> updateProfileLocale(const QString &code)
 
 QCoro::Task<QJsonValue> changePassword(const QJsonValue &current, const QString &password)
 {
-    return Api::post(QStringLiteral("me/password"), QJsonObject{{QStringLiteral("current"), current}, {QStringLiteral("password"), password}});
+    return Api::post(QStringLiteral("me/password"),
+                     QJsonObject{{QStringLiteral("current"), current}, {QStringLiteral("password"), password}});
 }
 
 QCoro::Task<QJsonValue> requestEmailChange(const QString &email)
@@ -51,10 +52,7 @@ QCoro::Task<QJsonValue> putPushPrefs(const QJsonObject &prefs) { return Api::put
 
 QCoro::Task<QJsonObject> sendTestPush() { return Api::getJsonPost(QStringLiteral("me/devices/test")); }
 
-QCoro::Task<QJsonValue> removeDevice(const QString &deviceId)
-{
-    return Api::del(QStringLiteral("me/devices/") + pathSegment(deviceId));
-}
+QCoro::Task<QJsonValue> removeDevice(const QString &deviceId) { return Api::del(QStringLiteral("me/devices/") + pathSegment(deviceId)); }
 
 QCoro::Task<QJsonValue> revokeSession(const QString &sessionId)
 {
@@ -71,9 +69,7 @@ QCoro::Task<QJsonValue> forgotPassword(const QString &email)
 
 QCoro::Task<QJsonValue> resetPassword(const QString &email, const QString &code, const QString &password)
 {
-    const QJsonObject body{{QStringLiteral("email"), email},
-                           {QStringLiteral("code"), code},
-                           {QStringLiteral("password"), password}};
+    const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("code"), code}, {QStringLiteral("password"), password}};
     return Api::post(QStringLiteral("auth/reset"), body);
 }
 

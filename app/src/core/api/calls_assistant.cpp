@@ -21,8 +21,8 @@ QCoro::Task<QJsonObject> expandCommand(const QJsonObject &command) { return Api:
 QString expansionPath(const QJsonObject &command)
 {
     const QJsonObject args = models::jmo(command, QStringLiteral("args"));
-    return QStringLiteral("assistant?") + queryItem("expand", models::js(command, QStringLiteral("name")))
-        + QLatin1Char('&') + queryItem("site", models::js(args, QStringLiteral("site"))) + QLatin1Char('&')
+    return QStringLiteral("assistant?") + queryItem("expand", models::js(command, QStringLiteral("name"))) + QLatin1Char('&')
+        + queryItem("site", models::js(args, QStringLiteral("site"))) + QLatin1Char('&')
         + queryItem("language", models::js(args, QStringLiteral("language")));
 }
 

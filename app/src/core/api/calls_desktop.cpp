@@ -6,14 +6,8 @@ namespace qm::api {
 
 QCoro::Task<QJsonObject> latestNotifications() { return Api::getJson(QStringLiteral("notifications?limit=20")); }
 
-QCoro::Task<QJsonObject> issueMcpKey(const QJsonObject &request)
-{
-    return Api::getJsonPost(QStringLiteral("desktop/mcp-key"), request);
-}
+QCoro::Task<QJsonObject> issueMcpKey(const QJsonObject &request) { return Api::getJsonPost(QStringLiteral("desktop/mcp-key"), request); }
 
-QCoro::Task<QJsonValue> revokeMcpKey(const QString &keyId)
-{
-    return Api::del(QStringLiteral("desktop/mcp-key/") + pathSegment(keyId));
-}
+QCoro::Task<QJsonValue> revokeMcpKey(const QString &keyId) { return Api::del(QStringLiteral("desktop/mcp-key/") + pathSegment(keyId)); }
 
 } // namespace qm::api

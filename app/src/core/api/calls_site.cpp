@@ -18,10 +18,7 @@ QString crawlPath(const QString &siteId) { return sitePath(siteId, QStringLitera
 QCoro::Task<QJsonObject> siteKeywords(const QString &siteId) { return Api::getJson(sitePath(siteId, QStringLiteral("keywords"))); }
 QCoro::Task<QJsonObject> backlinks(const QString &siteId) { return Api::getJson(sitePath(siteId, QStringLiteral("backlinks"))); }
 QCoro::Task<QList<QJsonObject>> outreach(const QString &siteId) { return Api::getList(sitePath(siteId, QStringLiteral("outreach"))); }
-QCoro::Task<QList<QJsonObject>> competitors(const QString &siteId)
-{
-    return Api::getList(sitePath(siteId, QStringLiteral("competitors")));
-}
+QCoro::Task<QList<QJsonObject>> competitors(const QString &siteId) { return Api::getList(sitePath(siteId, QStringLiteral("competitors"))); }
 QCoro::Task<QList<QJsonObject>> competitorGap(const QString &siteId)
 {
     return Api::getList(sitePath(siteId, QStringLiteral("competitors/gap?limit=100")));
@@ -71,8 +68,7 @@ QCoro::Task<QJsonValue> requestContent(const QString &siteId, const QJsonObject 
     return Api::post(sitePath(siteId, QStringLiteral("content")), body);
 }
 
-QCoro::Task<QJsonValue> contentAction(const QString &siteId, const QString &itemId, const QString &action,
-                                      const QJsonObject &body)
+QCoro::Task<QJsonValue> contentAction(const QString &siteId, const QString &itemId, const QString &action, const QJsonObject &body)
 {
     return Api::post(sitePath(siteId, QStringLiteral("content/") + pathSegment(itemId) + QLatin1Char('/') + action), body);
 }

@@ -42,7 +42,6 @@ QCoro::Task<QJsonValue> addCompetitor(const QString &siteId, const QString &doma
 // POST "sites/{id}/content" with the request's body.
 QCoro::Task<QJsonValue> requestContent(const QString &siteId, const QJsonObject &body);
 // POST "sites/{id}/content/{item}/{action}" ("approve", "reject", "publish") with the body.
-QCoro::Task<QJsonValue> contentAction(const QString &siteId, const QString &itemId, const QString &action,
-                                      const QJsonObject &body);
+QCoro::Task<QJsonValue> contentAction(const QString &siteId, const QString &itemId, const QString &action, const QJsonObject &body);
 
 } // namespace qm::api

@@ -45,25 +45,16 @@ QCoro::Task<QList<QJsonObject>> Api::getList(QString path)
     co_return models::asList(co_await client().request("GET", std::move(path), std::nullopt));
 }
 
-QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue body)
-{
-    return client().request("POST", std::move(path), std::move(body));
-}
+QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue body) { return client().request("POST", std::move(path), std::move(body)); }
 
 QCoro::Task<QJsonObject> Api::getJsonPost(QString path, QJsonValue body)
 {
     co_return models::asJson(co_await client().request("POST", std::move(path), std::move(body)));
 }
 
-QCoro::Task<QJsonValue> Api::patch(QString path, QJsonValue body)
-{
-    return client().request("PATCH", std::move(path), std::move(body));
-}
+QCoro::Task<QJsonValue> Api::patch(QString path, QJsonValue body) { return client().request("PATCH", std::move(path), std::move(body)); }
 
-QCoro::Task<QJsonValue> Api::put(QString path, QJsonValue body)
-{
-    return client().request("PUT", std::move(path), std::move(body));
-}
+QCoro::Task<QJsonValue> Api::put(QString path, QJsonValue body) { return client().request("PUT", std::move(path), std::move(body)); }
 
 QCoro::Task<QJsonValue> Api::del(QString path) { return client().request("DELETE", std::move(path), std::nullopt); }
 

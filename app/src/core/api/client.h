@@ -19,7 +19,9 @@ class ApiClient;
 // receive time-out, cancelled). Only the assistant stream lets it through.
 struct HttpClientError : std::runtime_error {
     HttpClientError(int networkError, QString text)
-        : std::runtime_error(text.toStdString()), networkError(networkError), text(std::move(text)) {}
+        : std::runtime_error(text.toStdString()), networkError(networkError), text(std::move(text))
+    {
+    }
     int networkError; // QNetworkReply::NetworkError
     QString text;
 };

@@ -8,10 +8,7 @@ namespace qm::models {
 
 namespace {
 
-bool isInteger(const QJsonValue &v)
-{
-    return v.isDouble() && v.toVariant().metaType().id() == QMetaType::LongLong;
-}
+bool isInteger(const QJsonValue &v) { return v.isDouble() && v.toVariant().metaType().id() == QMetaType::LongLong; }
 
 struct ParsedText {
     double value = 0;
@@ -26,8 +23,7 @@ std::optional<ParsedText> parseNumberText(const QString &text)
     const double d = text.toDouble(&ok);
     if (ok)
         return ParsedText{d, false};
-    static const QRegularExpression numeric(
-        QStringLiteral("^\\s*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\s*$"));
+    static const QRegularExpression numeric(QStringLiteral("^\\s*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\s*$"));
     if (!numeric.match(text).hasMatch())
         return std::nullopt;
     // Out of range: infinity on overflow, zero (or a tiny real) on underflow.
@@ -88,21 +84,16 @@ qint64 truncateToInt(double value) { return truncateToIntOpt(value).value_or(0);
 QString textOf(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
+    case QJsonValue::String: return v.toString();
     case QJsonValue::Double:
         if (isInteger(v))
             return QString::number(v.toInteger());
         return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
+    case QJsonValue::Undefined: break;
     }
     return {};
 }

@@ -67,22 +67,10 @@ std::optional<QString> Billing::period() const { return jsn(m_o, QStringLiteral(
 std::optional<QString> Billing::expiresAt() const { return jsn(m_o, QStringLiteral("expiresAt")); }
 bool Billing::expired() const { return jb(m_o, QStringLiteral("expired")); }
 
-bool MobileConfig::maintenance() const
-{
-    return jb(jmo(m_o, QStringLiteral("maintenance")), QStringLiteral("enabled"));
-}
-QString MobileConfig::maintenanceMessage() const
-{
-    return js(jmo(m_o, QStringLiteral("maintenance")), QStringLiteral("message"));
-}
+bool MobileConfig::maintenance() const { return jb(jmo(m_o, QStringLiteral("maintenance")), QStringLiteral("enabled")); }
+QString MobileConfig::maintenanceMessage() const { return js(jmo(m_o, QStringLiteral("maintenance")), QStringLiteral("message")); }
 QString MobileConfig::supportEmail() const { return js(jmo(m_o, QStringLiteral("support")), QStringLiteral("email")); }
-std::optional<QString> MobileConfig::minVersion() const
-{
-    return jsn(jmo(m_o, QStringLiteral("minVersion")), QStringLiteral("windows"));
-}
-std::optional<QString> MobileConfig::storeUrl() const
-{
-    return jsn(jmo(m_o, QStringLiteral("storeUrls")), QStringLiteral("windows"));
-}
+std::optional<QString> MobileConfig::minVersion() const { return jsn(jmo(m_o, QStringLiteral("minVersion")), QStringLiteral("windows")); }
+std::optional<QString> MobileConfig::storeUrl() const { return jsn(jmo(m_o, QStringLiteral("storeUrls")), QStringLiteral("windows")); }
 
 } // namespace qm

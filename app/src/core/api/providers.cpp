@@ -5,11 +5,11 @@
 #include "core/api/calls_site.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
-#include "core/state/app_container.h"
 #include "core/api/path_segment.h"
+#include "core/state/app_container.h"
+#include <QCoro/QCoroTimer>
 #include <QUrl>
 #include <coroutine>
-#include <QCoro/QCoroTimer>
 
 namespace qm {
 
@@ -108,8 +108,7 @@ QCoro::Task<Map> _keywordHistory(providers::SiteItemArg a)
 QCoro::Task<Map> _issue(providers::IssueArg a)
 {
     // The code is the one part of a path that is encoded: it may hold "/" or spaces.
-    return _map(_site(a.siteId) + QStringLiteral("/issues/") + api::pathSegment(a.code)
-                + QStringLiteral("?limit=100"));
+    return _map(_site(a.siteId) + QStringLiteral("/issues/") + api::pathSegment(a.code) + QStringLiteral("?limit=100"));
 }
 QCoro::Task<Map> _traffic(providers::TrafficArg a)
 {
@@ -212,9 +211,8 @@ const state::NotifierProvider<CacheEpoch> cacheEpochProvider({.name = QStringLit
 const state::Provider<Map> overviewProvider = _p(&_overview, "overviewProvider");
 const state::Provider<Map> meProvider = _p(&_me, "meProvider", ProviderPoll::slow);
 const state::Provider<Maps> sitesProvider = _p(&_sites, "sitesProvider");
-const state::Family<QString, Map> siteProvider(
-    [](state::Ref &ref, const QString &id) { return _siteBuild(ref, id); },
-    {.autoDispose = true, .name = QStringLiteral("siteProvider")});
+const state::Family<QString, Map> siteProvider([](state::Ref &ref, const QString &id) { return _siteBuild(ref, id); },
+                                               {.autoDispose = true, .name = QStringLiteral("siteProvider")});
 const state::Family<QString, Maps> contentListProvider = _f(&_contentList, "contentListProvider");
 const state::Family<SiteItemArg, Map> contentItemProvider = _f(&_contentItem, "contentItemProvider");
 const state::Family<QString, Map> keywordsProvider = _f(&_keywords, "keywordsProvider");

@@ -72,34 +72,34 @@ using Maps = QList<QJsonObject>;
 
 extern const state::NotifierProvider<CacheEpoch> cacheEpochProvider;
 
-extern const state::Provider<Map> overviewProvider;        // GET "overview"
-extern const state::Provider<Map> meProvider;              // GET "me", every 60 s
-extern const state::Provider<Maps> sitesProvider;          // GET "sites"
+extern const state::Provider<Map> overviewProvider; // GET "overview"
+extern const state::Provider<Map> meProvider;       // GET "me", every 60 s
+extern const state::Provider<Maps> sitesProvider;   // GET "sites"
 // GET "sites/" + id; again 10 s after each reply that holds a map under "runningCrawl".
 extern const state::Family<QString, Map> siteProvider;
-extern const state::Family<QString, Maps> contentListProvider;           // "sites/{id}/content"
-extern const state::Family<SiteItemArg, Map> contentItemProvider;       // "sites/{site}/content/{item}"
-extern const state::Family<QString, Map> keywordsProvider;              // "sites/{id}/keywords"
-extern const state::Family<SiteItemArg, Map> keywordHistoryProvider;    // ".../keywords/{item}/history"
-extern const state::Family<IssueArg, Map> issueProvider;                // ".../issues/{code, encoded}?limit=100"
-extern const state::Family<TrafficArg, Map> trafficProvider;            // ".../traffic?days=N"
-extern const state::Family<QString, OrderedJson> geoProvider;           // "sites/{id}/geo", member order kept
-extern const state::Family<QString, Map> localProvider;                 // "sites/{id}/local"
-extern const state::Family<QString, Maps> changesProvider;              // "sites/{id}/changes"
-extern const state::Family<QString, Map> indexStatusProvider;           // "sites/{id}/index-status"
+extern const state::Family<QString, Maps> contentListProvider;       // "sites/{id}/content"
+extern const state::Family<SiteItemArg, Map> contentItemProvider;    // "sites/{site}/content/{item}"
+extern const state::Family<QString, Map> keywordsProvider;           // "sites/{id}/keywords"
+extern const state::Family<SiteItemArg, Map> keywordHistoryProvider; // ".../keywords/{item}/history"
+extern const state::Family<IssueArg, Map> issueProvider;             // ".../issues/{code, encoded}?limit=100"
+extern const state::Family<TrafficArg, Map> trafficProvider;         // ".../traffic?days=N"
+extern const state::Family<QString, OrderedJson> geoProvider;        // "sites/{id}/geo", member order kept
+extern const state::Family<QString, Map> localProvider;              // "sites/{id}/local"
+extern const state::Family<QString, Maps> changesProvider;           // "sites/{id}/changes"
+extern const state::Family<QString, Map> indexStatusProvider;        // "sites/{id}/index-status"
 // "sites/{id}/uptime"; none when the reply's data is none.
 extern const state::Family<QString, std::optional<Map>> uptimeProvider;
-extern const state::Family<TasksArg, Map> tasksProvider;                // "tasks?status=S"
-extern const state::Family<QString, Maps> leadsProvider;                // "leads", or "leads?status=S"
-extern const state::Provider<Maps> membersProvider;                     // "members"
-extern const state::Provider<Maps> reportsProvider;                     // "reports"
-extern const state::Provider<Maps> socialPostsProvider;                 // "social/posts"
-extern const state::Provider<Map> billingProvider;                      // "billing"
-extern const state::Provider<Map> notificationsProvider;                // "notifications?limit=100", every 60 s
-extern const state::Provider<Maps> devicesProvider;                     // "me/devices"
-extern const state::Provider<Maps> sessionsProvider;                    // "me/sessions"
-extern const state::Provider<Map> deletePreviewProvider;                // "me/delete/preview"
-extern const state::Provider<Map> pushPrefsProvider;                    // "me/push-prefs"
+extern const state::Family<TasksArg, Map> tasksProvider; // "tasks?status=S"
+extern const state::Family<QString, Maps> leadsProvider; // "leads", or "leads?status=S"
+extern const state::Provider<Maps> membersProvider;      // "members"
+extern const state::Provider<Maps> reportsProvider;      // "reports"
+extern const state::Provider<Maps> socialPostsProvider;  // "social/posts"
+extern const state::Provider<Map> billingProvider;       // "billing"
+extern const state::Provider<Map> notificationsProvider; // "notifications?limit=100", every 60 s
+extern const state::Provider<Maps> devicesProvider;      // "me/devices"
+extern const state::Provider<Maps> sessionsProvider;     // "me/sessions"
+extern const state::Provider<Map> deletePreviewProvider; // "me/delete/preview"
+extern const state::Provider<Map> pushPrefsProvider;     // "me/push-prefs"
 
 // Bumps the cache epoch of the application's container: every live session-bound cell
 // fetches again. Called after sign-in, registration, sign-out and organisation switch.

@@ -1,8 +1,8 @@
 #include "core/api/single_flight.h"
 #include "core/async.h"
 #include "core/i18n.h"
-#include <QObject>
 #include <QCoro/QCoroSignal>
+#include <QObject>
 
 namespace qm::api {
 
@@ -23,8 +23,7 @@ namespace {
 
 using detail::Flight;
 
-QCoro::Task<> runFlight(std::shared_ptr<Flight> flight,
-                        std::weak_ptr<std::shared_ptr<Flight>> slot, SingleFlight::Job job)
+QCoro::Task<> runFlight(std::shared_ptr<Flight> flight, std::weak_ptr<std::shared_ptr<Flight>> slot, SingleFlight::Job job)
 {
     Renewal result;
     try {

@@ -16,10 +16,7 @@ ReplyActivity::ReplyActivity(QNetworkReply *reply) : m_reply(reply) {}
 
 ReplyActivity::~ReplyActivity() { disconnectAll(); }
 
-bool ReplyActivity::await_ready() const noexcept
-{
-    return !m_reply || m_reply->isFinished() || m_reply->bytesAvailable() > 0;
-}
+bool ReplyActivity::await_ready() const noexcept { return !m_reply || m_reply->isFinished() || m_reply->bytesAvailable() > 0; }
 
 void ReplyActivity::await_suspend(std::coroutine_handle<> waiter)
 {

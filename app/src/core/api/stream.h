@@ -3,9 +3,9 @@
 #include "core/api/cancel_handle.h"
 #include "core/api/transport.h"
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QPointer>
-#include <QCoro/QCoroTask>
 #include <coroutine>
 
 class QNetworkReply;

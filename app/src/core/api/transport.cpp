@@ -3,9 +3,9 @@
 #include "core/api/api_session.h"
 #include "core/app_version.h"
 #include "core/i18n.h"
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QCoro/QCoroNetworkReply>
 
 namespace qm::api {
 
@@ -54,7 +54,9 @@ int statusOf(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::Ht
 
 Transport::Transport(const QString &origin, const Session &session, std::chrono::milliseconds requestTimeout,
                      std::chrono::milliseconds streamTimeout)
-    : m_base(origin + QStringLiteral("/api/mobile/v1/")), m_session(session), m_requestTimeout(requestTimeout),
+    : m_base(origin + QStringLiteral("/api/mobile/v1/")),
+      m_session(session),
+      m_requestTimeout(requestTimeout),
       m_streamTimeout(streamTimeout)
 {
 }

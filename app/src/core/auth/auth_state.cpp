@@ -38,22 +38,26 @@ AuthState AuthState::cleared()
 AuthState AuthState::copyWith(const AuthStateChanges &c) const
 {
     AuthState s = *this;
-    if (c.status) s.status = *c.status;
-    if (c.token) s.token = c.token;
-    if (c.refreshToken) s.refreshToken = c.refreshToken;
-    if (c.user) s.user = c.user;
-    if (c.org) s.org = c.org;
-    if (c.orgs) s.orgs = *c.orgs;
+    if (c.status)
+        s.status = *c.status;
+    if (c.token)
+        s.token = c.token;
+    if (c.refreshToken)
+        s.refreshToken = c.refreshToken;
+    if (c.user)
+        s.user = c.user;
+    if (c.org)
+        s.org = c.org;
+    if (c.orgs)
+        s.orgs = *c.orgs;
     return s;
 }
 
 QJsonObject AuthState::toJson() const
 {
     return QJsonObject{
-        {QStringLiteral("token"), orNull(token)},
-        {QStringLiteral("refreshToken"), orNull(refreshToken)},
-        {QStringLiteral("user"), orNull(user)},
-        {QStringLiteral("org"), orNull(org)},
+        {QStringLiteral("token"), orNull(token)}, {QStringLiteral("refreshToken"), orNull(refreshToken)},
+        {QStringLiteral("user"), orNull(user)},   {QStringLiteral("org"), orNull(org)},
         {QStringLiteral("orgs"), listOf(orgs)},
     };
 }
@@ -71,14 +75,8 @@ QByteArray AuthState::toJsonText() const
     return out;
 }
 
-bool AuthState::canWrite() const
-{
-    return org && models::canWriteRole(OrgSummary(*org).role());
-}
+bool AuthState::canWrite() const { return org && models::canWriteRole(OrgSummary(*org).role()); }
 
-QString AuthState::userId() const
-{
-    return user ? user->value(QStringLiteral("id")).toString() : QString();
-}
+QString AuthState::userId() const { return user ? user->value(QStringLiteral("id")).toString() : QString(); }
 
 } // namespace qm

@@ -3,9 +3,9 @@
 #include "core/i18n.h"
 #include "core/logging.h"
 #include "core/prefs.h"
-#include <QDebug>
 #include <engine/channel_error.h>
 #include <engine/method_channel.h>
+#include <QDebug>
 
 namespace qm::biometric {
 
@@ -16,8 +16,7 @@ QCoro::Task<BiometricInfo> getBiometricInfo() { co_return BiometricInfo{false, B
 QCoro::Task<bool> authenticateBiometric()
 {
     try {
-        const engine::MethodChannel channel(QStringLiteral("quillmor/biometric"), EngineContext::messenger(),
-                                            engine::Side::App);
+        const engine::MethodChannel channel(QStringLiteral("quillmor/biometric"), EngineContext::messenger(), engine::Side::App);
         // Built outside the co_await expression (g++ 12 rejects the braced temporary there).
         const QVariantMap arguments{{QStringLiteral("reason"), i18n::tr(QStringLiteral("auth.biometricPrompt"))}};
         const QVariant result = co_await channel.invoke(QStringLiteral("authenticate"), arguments);

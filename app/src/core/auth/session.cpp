@@ -1,6 +1,7 @@
 #include "core/auth/session.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
+#include "core/api/path_segment.h"
 #include "core/api/providers.h"
 #include "core/app_version.h"
 #include "core/async.h"
@@ -9,7 +10,6 @@
 #include "core/i18n.h"
 #include "core/logging.h"
 #include "core/push/push.h"
-#include "core/api/path_segment.h"
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,18 +76,15 @@ QCoro::Task<QString> deviceName()
 QCoro::Task<QJsonObject> signIn(QString email, QString password)
 {
     const QJsonObject device = co_await deviceInfo();
-    const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
-                           {QStringLiteral("password"), password},
-                           {QStringLiteral("device"), device}};
+    const QJsonObject body{
+        {QStringLiteral("email"), email.trimmed()}, {QStringLiteral("password"), password}, {QStringLiteral("device"), device}};
     const QJsonObject reply = co_await Api::getJsonPost(QStringLiteral("auth/login"), body);
     co_return _complete(reply);
 }
 
 QCoro::Task<QJsonObject> signUp(std::optional<QString> company, QString email, QString name, QString password)
 {
-    QJsonObject body{{QStringLiteral("name"), name},
-                     {QStringLiteral("email"), email.trimmed()},
-                     {QStringLiteral("password"), password}};
+    QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("email"), email.trimmed()}, {QStringLiteral("password"), password}};
     if (company && !company->isEmpty())
         body.insert(QStringLiteral("company"), *company);
     body.insert(QStringLiteral("device"), co_await deviceInfo());

@@ -4,13 +4,13 @@
 #include "core/events.h"
 #include "core/logging.h"
 #include "core/secure_storage.h"
+#include <engine/channel_error.h>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
-#include <engine/channel_error.h>
 #include <stdexcept>
 
 namespace qm {
@@ -277,10 +277,7 @@ void AuthStore::setTokens(QString token, QString refreshToken, std::optional<QJs
     _set(value().copyWith({.token = std::move(token), .refreshToken = std::move(refreshToken), .org = std::move(org)}));
 }
 
-void AuthStore::setAccess(QString token, QJsonObject org)
-{
-    _set(value().copyWith({.token = std::move(token), .org = std::move(org)}));
-}
+void AuthStore::setAccess(QString token, QJsonObject org) { _set(value().copyWith({.token = std::move(token), .org = std::move(org)})); }
 
 void AuthStore::setOrg(QJsonObject org) { _set(value().copyWith({.org = std::move(org)})); }
 
@@ -307,8 +304,7 @@ void AuthStore::forget() { _set(clearedState(), false); }
 AuthState AuthController::build(state::Ref &ref)
 {
     AuthStore &store = AuthStore::instance();
-    const QMetaObject::Connection c = QObject::connect(&store, &AuthStore::changed, &store,
-                                                       [this, &store] { setState(store.value()); });
+    const QMetaObject::Connection c = QObject::connect(&store, &AuthStore::changed, &store, [this, &store] { setState(store.value()); });
     ref.onDispose([c] { QObject::disconnect(c); });
     return store.value();
 }
@@ -325,13 +321,11 @@ const state::Provider<QString> orgIdProvider(
     },
     {.name = QStringLiteral("orgIdProvider")});
 
-const state::Provider<bool> signedInProvider(
-    [](state::Ref &ref) { return ref.watch(authProvider).value().status == AuthStatus::signedIn; },
-    {.name = QStringLiteral("signedInProvider")});
+const state::Provider<bool> signedInProvider([](state::Ref &ref) { return ref.watch(authProvider).value().status == AuthStatus::signedIn; },
+                                             {.name = QStringLiteral("signedInProvider")});
 
-const state::Provider<bool> canWriteProvider(
-    [](state::Ref &ref) { return ref.watch(authProvider).value().canWrite(); },
-    {.name = QStringLiteral("canWriteProvider")});
+const state::Provider<bool> canWriteProvider([](state::Ref &ref) { return ref.watch(authProvider).value().canWrite(); },
+                                             {.name = QStringLiteral("canWriteProvider")});
 
 void patchUser(const QJsonValue &reply)
 {

@@ -76,8 +76,7 @@ public:
     // as the same, so its listeners hear every change.
     bool sameAs(const AsyncValue &other) const
     {
-        if (m_loading != other.m_loading || m_error != other.m_error
-            || m_value.has_value() != other.m_value.has_value())
+        if (m_loading != other.m_loading || m_error != other.m_error || m_value.has_value() != other.m_value.has_value())
             return false;
         if (!m_value)
             return true;

@@ -7,19 +7,10 @@ Container::Container(RetryPolicy retry, std::chrono::milliseconds keepAlive)
 {
 }
 
-Container::~Container()
-{
-    m_core->shutdown();
-}
+Container::~Container() { m_core->shutdown(); }
 
-std::chrono::milliseconds Container::keepAlive() const
-{
-    return m_core->keepAlive();
-}
+std::chrono::milliseconds Container::keepAlive() const { return m_core->keepAlive(); }
 
-void Container::setKeepAlive(std::chrono::milliseconds duration)
-{
-    m_core->setKeepAlive(duration);
-}
+void Container::setKeepAlive(std::chrono::milliseconds duration) { m_core->setKeepAlive(duration); }
 
 } // namespace qm::state

@@ -36,8 +36,7 @@ public:
 
     // Calls `f` on every change (and at once when asked) until the subscription ends.
     template <class T>
-    [[nodiscard]] Subscription listen(const Provider<T> &p, Listener<T> f,
-                                      bool fireImmediately = false)
+    [[nodiscard]] Subscription listen(const Provider<T> &p, Listener<T> f, bool fireImmediately = false)
     {
         return detail::listenTo<T>(*m_core, p, std::move(f), fireImmediately);
     }

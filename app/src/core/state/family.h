@@ -37,15 +37,14 @@ public:
     using Sync = std::function<T(Ref &, const Arg &)>;
 
     template <class F>
-        requires std::invocable<F &, Ref &, const Arg &>
+    requires std::invocable<F &, Ref &, const Arg &>
     explicit Family(F build, ProviderOptions options = {}) : m_shared(std::make_shared<Shared>())
     {
         using R = std::invoke_result_t<F &, Ref &, const Arg &>;
         if constexpr (std::is_same_v<R, QCoro::Task<T>>) {
             m_shared->async = Async(std::move(build));
         } else {
-            static_assert(!detail::isTaskOf<R> && std::is_convertible_v<R, T>,
-                          "a build gives the cell's type, or QCoro::Task of it");
+            static_assert(!detail::isTaskOf<R> && std::is_convertible_v<R, T>, "a build gives the cell's type, or QCoro::Task of it");
             m_shared->sync = Sync(std::move(build));
         }
         m_shared->options = std::move(options);
@@ -66,11 +65,10 @@ public:
         std::shared_ptr<const detail::ProviderDefBase> def;
         if (m_shared->async) {
             def = std::make_shared<const detail::BuildDef<T>>(
-                std::move(options),
-                [build = m_shared->async, arg](Ref &ref) { return build(ref, arg); }, nullptr);
+                std::move(options), [build = m_shared->async, arg](Ref &ref) { return build(ref, arg); }, nullptr);
         } else {
-            def = std::make_shared<const detail::BuildDef<T>>(
-                std::move(options), nullptr, [build = m_shared->sync, arg](Ref &ref) { return build(ref, arg); });
+            def = std::make_shared<const detail::BuildDef<T>>(std::move(options), nullptr,
+                                                              [build = m_shared->sync, arg](Ref &ref) { return build(ref, arg); });
         }
         cells.emplace_back(arg, def);
         return Provider<T>(def);

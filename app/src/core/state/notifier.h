@@ -65,8 +65,7 @@ class NotifierElement final : public ValueElement<typename C::StateType> {
 public:
     using State = typename C::StateType;
 
-    NotifierElement(ContainerCore &core, std::shared_ptr<const NotifierDef<C>> def)
-        : ValueElement<State>(core, def), m_def(std::move(def))
+    NotifierElement(ContainerCore &core, std::shared_ptr<const NotifierDef<C>> def) : ValueElement<State>(core, def), m_def(std::move(def))
     {
     }
 
@@ -110,8 +109,7 @@ public:
     {
     }
 
-    std::unique_ptr<ElementBase> createElement(ContainerCore &core,
-                                               std::shared_ptr<const ProviderDefBase> self) const override
+    std::unique_ptr<ElementBase> createElement(ContainerCore &core, std::shared_ptr<const ProviderDefBase> self) const override
     {
         return std::make_unique<NotifierElement<C>>(core, std::static_pointer_cast<const NotifierDef<C>>(self));
     }
@@ -125,14 +123,12 @@ public:
 template <class C>
 class NotifierProvider : public Provider<typename C::StateType> {
 public:
-    explicit NotifierProvider(ProviderOptions options = {})
-        requires std::default_initializable<C>
+    explicit NotifierProvider(ProviderOptions options = {}) requires std::default_initializable<C>
         : NotifierProvider([] { return std::make_unique<C>(); }, std::move(options))
     {
     }
     explicit NotifierProvider(std::function<std::unique_ptr<C>()> create, ProviderOptions options = {})
-        : Provider<typename C::StateType>(
-              std::make_shared<const detail::NotifierDef<C>>(std::move(options), std::move(create)))
+        : Provider<typename C::StateType>(std::make_shared<const detail::NotifierDef<C>>(std::move(options), std::move(create)))
     {
     }
 };

@@ -9,8 +9,7 @@ namespace qm::state {
 
 // From the retries already made for a load (0 after the first failure) and the failure to
 // the delay before the next try, or nothing to stop and leave the cell failed.
-using RetryPolicy =
-    std::function<std::optional<std::chrono::milliseconds>(int retries, std::exception_ptr failure)>;
+using RetryPolicy = std::function<std::optional<std::chrono::milliseconds>(int retries, std::exception_ptr failure)>;
 
 // How long Ref::cacheFor() keeps a cell after its last reader left, unless the container
 // is given another duration.

@@ -21,10 +21,7 @@ class BuildDef;
 template <class T>
 class BuildElement final : public ValueElement<T> {
 public:
-    BuildElement(ContainerCore &core, std::shared_ptr<const BuildDef<T>> def)
-        : ValueElement<T>(core, def), m_def(std::move(def))
-    {
-    }
+    BuildElement(ContainerCore &core, std::shared_ptr<const BuildDef<T>> def) : ValueElement<T>(core, def), m_def(std::move(def)) {}
 
 protected:
     void runBuild() override;
@@ -45,8 +42,7 @@ public:
     {
     }
 
-    std::unique_ptr<ElementBase> createElement(ContainerCore &core,
-                                               std::shared_ptr<const ProviderDefBase> self) const override
+    std::unique_ptr<ElementBase> createElement(ContainerCore &core, std::shared_ptr<const ProviderDefBase> self) const override
     {
         return std::make_unique<BuildElement<T>>(core, std::static_pointer_cast<const BuildDef<T>>(self));
     }
@@ -65,13 +61,10 @@ std::shared_ptr<const BuildDef<T>> makeBuildDef(F f, ProviderOptions options)
 {
     using R = std::invoke_result_t<F &, Ref &>;
     if constexpr (std::is_same_v<R, QCoro::Task<T>>) {
-        return std::make_shared<const BuildDef<T>>(std::move(options), typename BuildDef<T>::Async(std::move(f)),
-                                                   nullptr);
+        return std::make_shared<const BuildDef<T>>(std::move(options), typename BuildDef<T>::Async(std::move(f)), nullptr);
     } else {
-        static_assert(!isTaskOf<R> && std::is_convertible_v<R, T>,
-                      "a build gives the cell's type, or QCoro::Task of it");
-        return std::make_shared<const BuildDef<T>>(std::move(options), nullptr,
-                                                   typename BuildDef<T>::Sync(std::move(f)));
+        static_assert(!isTaskOf<R> && std::is_convertible_v<R, T>, "a build gives the cell's type, or QCoro::Task of it");
+        return std::make_shared<const BuildDef<T>>(std::move(options), nullptr, typename BuildDef<T>::Sync(std::move(f)));
     }
 }
 
@@ -137,11 +130,8 @@ public:
     using value_type = T;
 
     template <class F>
-        requires std::invocable<F &, Ref &>
-    explicit Provider(F build, ProviderOptions options = {})
-        : m_def(detail::makeBuildDef<T>(std::move(build), std::move(options)))
-    {
-    }
+    requires std::invocable<F &, Ref &>
+    explicit Provider(F build, ProviderOptions options = {}) : m_def(detail::makeBuildDef<T>(std::move(build), std::move(options))) {}
 
     const QString &name() const { return m_def->options.name; }
     const std::shared_ptr<const detail::ProviderDefBase> &def() const { return m_def; }

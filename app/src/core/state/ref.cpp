@@ -40,10 +40,7 @@ KeepAliveLink Ref::keepAlive()
     return KeepAliveLink(std::move(state));
 }
 
-void Ref::cacheFor()
-{
-    cacheFor(element().core().keepAlive());
-}
+void Ref::cacheFor() { cacheFor(element().core().keepAlive()); }
 
 void Ref::cacheFor(std::chrono::milliseconds duration)
 {

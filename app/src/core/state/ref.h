@@ -72,8 +72,7 @@ public:
 
     // Calls `f` on every change of the other cell, until this build ends.
     template <class T>
-    void listen(const Provider<T> &p, Listener<T> f,
-                bool fireImmediately = false)
+    void listen(const Provider<T> &p, Listener<T> f, bool fireImmediately = false)
     {
         auto &self = element();
         auto sub = detail::listenTo<T>(self.core(), p, std::move(f), fireImmediately);

@@ -3,14 +3,12 @@
 
 namespace qm::state {
 
-Subscription::Subscription(std::weak_ptr<detail::ContainerCore> core, const detail::ProviderDefBase *key,
-                           quint64 id)
+Subscription::Subscription(std::weak_ptr<detail::ContainerCore> core, const detail::ProviderDefBase *key, quint64 id)
     : m_core(std::move(core)), m_key(key), m_id(id)
 {
 }
 
-Subscription::Subscription(Subscription &&other) noexcept
-    : m_core(std::move(other.m_core)), m_key(other.m_key), m_id(other.m_id)
+Subscription::Subscription(Subscription &&other) noexcept : m_core(std::move(other.m_core)), m_key(other.m_key), m_id(other.m_id)
 {
     other.m_id = 0;
 }
@@ -27,10 +25,7 @@ Subscription &Subscription::operator=(Subscription &&other) noexcept
     return *this;
 }
 
-Subscription::~Subscription()
-{
-    close();
-}
+Subscription::~Subscription() { close(); }
 
 void Subscription::close()
 {

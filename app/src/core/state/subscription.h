@@ -14,8 +14,7 @@ class ProviderDefBase;
 class Subscription {
 public:
     Subscription() = default;
-    Subscription(std::weak_ptr<detail::ContainerCore> core, const detail::ProviderDefBase *key,
-                 quint64 id);
+    Subscription(std::weak_ptr<detail::ContainerCore> core, const detail::ProviderDefBase *key, quint64 id);
     Subscription(Subscription &&other) noexcept;
     Subscription &operator=(Subscription &&other) noexcept;
     Subscription(const Subscription &) = delete;

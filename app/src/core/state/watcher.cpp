@@ -10,9 +10,6 @@ Watcher::Watcher(QWidget *owner, Container &container) : QObject(owner), m_core(
 
 Watcher::~Watcher() = default;
 
-void Watcher::clear()
-{
-    m_subscriptions.clear();
-}
+void Watcher::clear() { m_subscriptions.clear(); }
 
 } // namespace qm::state

@@ -98,9 +98,8 @@ void AsOrb::makeGlow()
     QPointF offset;
     const qreal d = m_size;
     const QImage image = ui::blur::shape(
-        QStringLiteral("as-orb-glow"), QSizeF(d, d), ui::blur::sigmaOfRadius(0.35 * d),
-        ui::ColorAlpha::op(argb(0xFF8BE85A), 0.45), devicePixelRatioF(),
-        [d](QPainter &p) { p.drawEllipse(QRectF(0, 0, d, d)); }, &offset);
+        QStringLiteral("as-orb-glow"), QSizeF(d, d), ui::blur::sigmaOfRadius(0.35 * d), ui::ColorAlpha::op(argb(0xFF8BE85A), 0.45),
+        devicePixelRatioF(), [d](QPainter &p) { p.drawEllipse(QRectF(0, 0, d, d)); }, &offset);
     m_glow->setImage(image, offset + QPointF(kRing / 2, kRing / 2 + 0.1 * d));
 }
 

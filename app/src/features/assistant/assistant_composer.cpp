@@ -1,7 +1,7 @@
 #include "features/assistant/assistant_composer.h"
-#include "ui/focus_ring.h"
 #include "desktop/cli_bridge.h"
 #include "features/assistant/assistant_parts.h"
+#include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
@@ -31,7 +31,6 @@ constexpr int kPickerHeight = 32;
 constexpr int kMaxLines = 6;
 constexpr qreal kFieldRadius = 18;
 
-
 QString menuStyle(const AppTheme &t, const ui::KitPalette &k)
 {
     auto css = [](const QColor &c) { return c.name(QColor::HexArgb); };
@@ -45,9 +44,11 @@ QString menuStyle(const AppTheme &t, const ui::KitPalette &k)
 
 // --- Picker
 
-Picker::Picker(ui::Icon icon, QString label, Options options, std::function<void(const QString &)> onSelected,
-               QWidget *parent)
-    : ui::KitWidget(parent), m_icon(std::move(icon)), m_label(std::move(label)), m_options(std::move(options)),
+Picker::Picker(ui::Icon icon, QString label, Options options, std::function<void(const QString &)> onSelected, QWidget *parent)
+    : ui::KitWidget(parent),
+      m_icon(std::move(icon)),
+      m_label(std::move(label)),
+      m_options(std::move(options)),
       m_onSelected(std::move(onSelected))
 {
     setEnabled(bool(m_onSelected));
@@ -168,10 +169,7 @@ ComposerEdit::ComposerEdit(QWidget *parent) : QPlainTextEdit(parent)
     fit();
 }
 
-int ComposerEdit::lineCount() const
-{
-    return std::max(1, int(std::ceil(document()->documentLayout()->documentSize().height())));
-}
+int ComposerEdit::lineCount() const { return std::max(1, int(std::ceil(document()->documentLayout()->documentSize().height()))); }
 
 void ComposerEdit::fit()
 {
@@ -230,8 +228,7 @@ void ComposerEdit::keyPressEvent(QKeyEvent *e)
 
 // --- ComposerButton
 
-ComposerButton::ComposerButton(std::function<void()> onPressed, QWidget *parent)
-    : ui::KitWidget(parent), m_onPressed(std::move(onPressed))
+ComposerButton::ComposerButton(std::function<void()> onPressed, QWidget *parent) : ui::KitWidget(parent), m_onPressed(std::move(onPressed))
 {
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
@@ -459,26 +456,24 @@ void Composer::rebuildPickers(const AssistantState &s)
     QList<PickerDef> wanted;
     if (s.config) {
         const bool claude = s.engine == QLatin1String("claude");
-        auto enabled = [&](const std::function<void(const QString &)> &f) {
-            return s.busy ? std::function<void(const QString &)>() : f;
-        };
+        auto enabled = [&](const std::function<void(const QString &)> &f) { return s.busy ? std::function<void(const QString &)>() : f; };
         if (s.claudeAvailable)
             wanted.append({ui::Icon(claude ? "terminal" : "cloud"),
-                          claude ? i18n::tr(QStringLiteral("assistant.engineClaude")) : i18n::tr(QStringLiteral("assistant.engineServer")),
-                          {{QStringLiteral("server"), i18n::tr(QStringLiteral("assistant.engineServer"))},
-                           {QStringLiteral("claude"), i18n::tr(QStringLiteral("assistant.engineClaude"))}},
-                          enabled(m_actions.setEngine)});
+                           claude ? i18n::tr(QStringLiteral("assistant.engineClaude")) : i18n::tr(QStringLiteral("assistant.engineServer")),
+                           {{QStringLiteral("server"), i18n::tr(QStringLiteral("assistant.engineServer"))},
+                            {QStringLiteral("claude"), i18n::tr(QStringLiteral("assistant.engineClaude"))}},
+                           enabled(m_actions.setEngine)});
         if (claude) {
             const QString stored = CliBridge::model();
             const QString shown = stored.isEmpty() ? QStringLiteral("default") : stored;
             Picker::Options options;
             for (const char *m : {"", "opus", "sonnet", "haiku"}) {
                 const QString value = QString::fromLatin1(m);
-                options.append({value, i18n::tr(QStringLiteral("assistant.claudeModels.")
-                                                + (value.isEmpty() ? QStringLiteral("default") : value))});
+                options.append(
+                    {value, i18n::tr(QStringLiteral("assistant.claudeModels.") + (value.isEmpty() ? QStringLiteral("default") : value))});
             }
             wanted.append({ui::Icon("auto_awesome"), i18n::tr(QStringLiteral("assistant.claudeModels.") + shown), options,
-                          enabled(m_actions.setClaudeModel)});
+                           enabled(m_actions.setClaudeModel)});
         }
         if (!s.config->models.isEmpty() && !claude) {
             Picker::Options options;
@@ -486,7 +481,7 @@ void Composer::rebuildPickers(const AssistantState &s)
                 options.append({m.id, m.label});
             const auto chosen = s.chosenModel();
             wanted.append({ui::Icon("psychology"), chosen ? chosen->label : i18n::tr(QStringLiteral("assistant.model")), options,
-                          enabled(m_actions.setModel)});
+                           enabled(m_actions.setModel)});
         }
         if (!s.config->sites.isEmpty()) {
             Picker::Options options{{QString(), i18n::tr(QStringLiteral("assistant.allSites"))}};
@@ -494,15 +489,15 @@ void Composer::rebuildPickers(const AssistantState &s)
                 options.append({site.id, site.domain});
             const auto chosen = s.chosenSite();
             wanted.append({ui::Icon("language"), chosen ? chosen->domain : i18n::tr(QStringLiteral("assistant.allSites")), options,
-                          enabled(m_actions.setSite)});
+                           enabled(m_actions.setSite)});
         }
     }
     // Built again only when something shown changed, so an open menu survives other updates.
     const QList<Picker *> now = pickers();
     bool same = now.size() == wanted.size();
     for (int i = 0; same && i < wanted.size(); ++i)
-        same = now[i]->label() == wanted[i].label && now[i]->options() == wanted[i].options
-            && now[i]->isEnabled() == bool(wanted[i].action) && now[i]->property("icon").toString() == wanted[i].icon.name;
+        same = now[i]->label() == wanted[i].label && now[i]->options() == wanted[i].options && now[i]->isEnabled() == bool(wanted[i].action)
+            && now[i]->property("icon").toString() == wanted[i].icon.name;
     if (same)
         return;
     // Later, not now: the change may come from a pill's own menu, still on the stack.

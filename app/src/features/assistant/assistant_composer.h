@@ -2,9 +2,9 @@
 #include "features/assistant/assistant_state.h"
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
+#include "ui/language.h"
 #include "ui/press_tracker.h"
 #include "ui/text_box.h"
-#include "ui/language.h"
 #include <QList>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -27,8 +27,7 @@ class Picker : public ui::KitWidget {
     Q_OBJECT
 public:
     using Options = QList<std::pair<QString, QString>>; // value, label
-    Picker(ui::Icon icon, QString label, Options options, std::function<void(const QString &)> onSelected,
-           QWidget *parent = nullptr);
+    Picker(ui::Icon icon, QString label, Options options, std::function<void(const QString &)> onSelected, QWidget *parent = nullptr);
 
     const QString &label() const { return m_label; }
     const Options &options() const { return m_options; }

@@ -192,16 +192,12 @@ void AssistantController::_persist()
     QJsonArray messages;
     for (const AsMsg &m : s.messages.mid(std::max<qsizetype>(0, s.messages.size() - kStored)))
         messages.append(m.toJson());
-    const QJsonObject record{{QStringLiteral("messages"), messages},
-                             {QStringLiteral("model"), s.model},
-                             {QStringLiteral("engine"), s.engine}};
+    const QJsonObject record{
+        {QStringLiteral("messages"), messages}, {QStringLiteral("model"), s.model}, {QStringLiteral("engine"), s.engine}};
     async::detach(Prefs::setJson(_key(), record), kArea);
 }
 
-QString AssistantController::_toolLabel(const QString &name)
-{
-    return i18n::trOr(QStringLiteral("assistant.tools.") + name, name);
-}
+QString AssistantController::_toolLabel(const QString &name) { return i18n::trOr(QStringLiteral("assistant.tools.") + name, name); }
 
 void AssistantController::stop()
 {

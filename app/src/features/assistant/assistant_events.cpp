@@ -56,8 +56,8 @@ AsMsg errorOf(const QJsonObject &error)
         return AsMsg::failure(i18n::tr(QStringLiteral("assistant.errors.busy")));
     if (code == QLatin1String("rateLimited") || code == QLatin1String("platformQuota"))
         return AsMsg::failure(i18n::tr(QStringLiteral("assistant.errors.rateLimited")));
-    return AsMsg::failure(i18n::tr(QStringLiteral("assistant.errors.generic"),
-                                   {{QStringLiteral("message"), textField(error, QStringLiteral("message"))}}));
+    return AsMsg::failure(
+        i18n::tr(QStringLiteral("assistant.errors.generic"), {{QStringLiteral("message"), textField(error, QStringLiteral("message"))}}));
 }
 
 AsMsg failureOf(const std::exception_ptr &failure)

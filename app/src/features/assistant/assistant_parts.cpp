@@ -1,7 +1,7 @@
 #include "features/assistant/assistant_parts.h"
-#include "ui/focus_ring.h"
 #include "features/assistant/as_orb.h"
 #include "ui/blur.h"
+#include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/glow_layer.h"
 #include "ui/markdown/markdown_text.h"
@@ -138,8 +138,7 @@ private:
 
 // --- SelectableText
 
-SelectableText::SelectableText(QString text, ui::ColorRef color, QWidget *parent)
-    : ui::KitWidget(parent), m_color(std::move(color))
+SelectableText::SelectableText(QString text, ui::ColorRef color, QWidget *parent) : ui::KitWidget(parent), m_color(std::move(color))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -220,8 +219,12 @@ constexpr int kDescLines = 3;
 } // namespace
 
 CommandCard::CommandCard(ui::Icon icon, Text title, Text description, std::function<void()> onTap, QWidget *parent)
-    : ui::KitWidget(parent), m_icon(std::move(icon)), m_title(std::move(title)), m_description(std::move(description)),
-      m_onTap(std::move(onTap)), m_anim(new QVariantAnimation)
+    : ui::KitWidget(parent),
+      m_icon(std::move(icon)),
+      m_title(std::move(title)),
+      m_description(std::move(description)),
+      m_onTap(std::move(onTap)),
+      m_anim(new QVariantAnimation)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -456,8 +459,7 @@ private:
 
 } // namespace
 
-WelcomeView::WelcomeView(const QStringList &commands, bool wide, std::function<void(const QString &)> onCommand,
-                         QWidget *parent)
+WelcomeView::WelcomeView(const QStringList &commands, bool wide, std::function<void(const QString &)> onCommand, QWidget *parent)
     : QWidget(parent), m_commands(commands), m_wide(wide)
 {
     auto *col = new QVBoxLayout(this);
@@ -479,8 +481,7 @@ WelcomeView::WelcomeView(const QStringList &commands, bool wide, std::function<v
     for (int i = 0; i < commands.size(); ++i) {
         const QString name = commands[i];
         auto *card = new CommandCard(CommandCard::iconFor(name), Text::tr(QStringLiteral("assistant.commands.") + name),
-                                     Text::tr(QStringLiteral("assistant.commandsDesc.") + name),
-                                     [onCommand, name] { onCommand(name); });
+                                     Text::tr(QStringLiteral("assistant.commandsDesc.") + name), [onCommand, name] { onCommand(name); });
         grid->addWidget(card, i / columns, i % columns);
     }
     col->addLayout(grid);
@@ -616,9 +617,8 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         row->addWidget(new Dots, 0, Qt::AlignVCenter);
-        const Text title = steps.isEmpty()
-            ? Text::tr(QStringLiteral("assistant.thinking"))
-            : Text::tr(QStringLiteral("assistant.working"), {{QStringLiteral("n"), steps.size()}});
+        const Text title = steps.isEmpty() ? Text::tr(QStringLiteral("assistant.thinking"))
+                                           : Text::tr(QStringLiteral("assistant.working"), {{QStringLiteral("n"), steps.size()}});
         row->addWidget((new AppText(title, TextVariant::body))->setSize(13)->setWeight(ui::TextWeight::medium)->setMaxLines(1), 1);
         m_layout->addWidget(first);
         const qsizetype from = std::max<qsizetype>(0, steps.size() - kStepsShown);

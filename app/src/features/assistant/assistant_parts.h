@@ -59,8 +59,7 @@ ui::TextBox paintedText(const QString &text, qreal px, ui::TextWeight weight, qr
 class CommandCard : public ui::KitWidget {
     Q_OBJECT
 public:
-    CommandCard(ui::Icon icon, ui::Text title, ui::Text description, std::function<void()> onTap,
-                QWidget *parent = nullptr);
+    CommandCard(ui::Icon icon, ui::Text title, ui::Text description, std::function<void()> onTap, QWidget *parent = nullptr);
     ~CommandCard() override;
 
     QString title() const { return m_title.str(); }
@@ -111,8 +110,7 @@ private:
 class WelcomeView : public QWidget {
     Q_OBJECT
 public:
-    WelcomeView(const QStringList &commands, bool wide, std::function<void(const QString &)> onCommand,
-                QWidget *parent = nullptr);
+    WelcomeView(const QStringList &commands, bool wide, std::function<void(const QString &)> onCommand, QWidget *parent = nullptr);
     const QStringList &commands() const { return m_commands; }
     bool wide() const { return m_wide; }
 

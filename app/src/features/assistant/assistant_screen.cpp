@@ -6,8 +6,8 @@
 #include "features/assistant/assistant_composer.h"
 #include "features/assistant/assistant_controller.h"
 #include "features/assistant/assistant_parts.h"
-#include "ui/layout/lazy_list.h"
 #include "ui/first_frame.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
@@ -38,14 +38,16 @@ public:
         row->addWidget(m_orb, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget((new ui::AppText(ui::Text::tr(QStringLiteral("assistant.brand")), ui::TextVariant::heading))
-                             ->setSize(16)->setMaxLines(1));
+        texts->addWidget(
+            (new ui::AppText(ui::Text::tr(QStringLiteral("assistant.brand")), ui::TextVariant::heading))->setSize(16)->setMaxLines(1));
         auto *status = new QHBoxLayout;
         status->setSpacing(6);
         m_dot = new StatusDot;
         status->addWidget(m_dot, 0, Qt::AlignVCenter);
         m_status = (new ui::AppText(ui::Text::tr(QStringLiteral("assistant.ready")), ui::TextVariant::caption))
-                       ->setMuted()->setSize(12)->setMaxLines(1);
+                       ->setMuted()
+                       ->setSize(12)
+                       ->setMaxLines(1);
         status->addWidget(m_status, 1);
         texts->addLayout(status);
         row->addLayout(texts, 1);
@@ -307,10 +309,11 @@ void AssistantScreen::syncMessages(const QList<AsMsg> &messages)
                              return new assistant_view::UserBubble(m);
                          return new assistant_view::AssistantBubble(m);
                      },
-                     .rebind = [this](QWidget *row, int i) {
-                         const AsMsg *shows = messageOf(row);
-                         return shows && *shows == m_messages[i];
-                     }});
+                     .rebind =
+                         [this](QWidget *row, int i) {
+                             const AsMsg *shows = messageOf(row);
+                             return shows && *shows == m_messages[i];
+                         }});
     m_list->setVisible(!m_messages.isEmpty());
 }
 
@@ -345,9 +348,8 @@ void AssistantScreen::_toEnd()
         m_scrollAnim->disconnect(this);
         const int from = bar->value();
         // The end is read on every frame: the list may still grow while it scrolls.
-        connect(m_scrollAnim, &QVariantAnimation::valueChanged, this, [bar, from](const QVariant &v) {
-            bar->setValue(from + int(std::lround((bar->maximum() - from) * v.toReal())));
-        });
+        connect(m_scrollAnim, &QVariantAnimation::valueChanged, this,
+                [bar, from](const QVariant &v) { bar->setValue(from + int(std::lround((bar->maximum() - from) * v.toReal()))); });
         m_scrollAnim->start();
     });
 }

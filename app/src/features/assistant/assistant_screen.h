@@ -14,7 +14,7 @@ class QVariantAnimation;
 namespace qm::ui {
 class LazyList;
 class TextController;
-}
+} // namespace qm::ui
 namespace qm::state {
 class Watcher;
 }

@@ -29,12 +29,11 @@ AsConfig AsConfig::fromJson(const QJsonObject &json)
     AsConfig c;
     c.readOnly = models::jb(json, QStringLiteral("readOnly"));
     for (const QJsonObject &m : models::jl(json, QStringLiteral("models")))
-        c.models.append({models::js(m, QStringLiteral("id")), models::js(m, QStringLiteral("label")),
-                         models::jb(m, QStringLiteral("isDefault"))});
+        c.models.append(
+            {models::js(m, QStringLiteral("id")), models::js(m, QStringLiteral("label")), models::jb(m, QStringLiteral("isDefault"))});
     for (const QJsonObject &s : models::jl(json, QStringLiteral("sites")))
         c.sites.append({models::js(s, QStringLiteral("id")), models::js(s, QStringLiteral("domain"))});
-    c.commands = json.value(QStringLiteral("commands")).isArray() ? models::jls(json, QStringLiteral("commands"))
-                                                                  : defaultCommands();
+    c.commands = json.value(QStringLiteral("commands")).isArray() ? models::jls(json, QStringLiteral("commands")) : defaultCommands();
     return c;
 }
 

@@ -72,12 +72,12 @@ struct AssistantChanges {
 // The chat of the current organisation. Deliberately without equality: every assignment
 // tells the listeners, also one that changes nothing.
 struct AssistantState {
-    QList<AsMsg> messages;     // oldest first
-    bool busy = false;         // a run is going
-    QStringList steps;         // tool labels of the running turn
+    QList<AsMsg> messages; // oldest first
+    bool busy = false;     // a run is going
+    QStringList steps;     // tool labels of the running turn
     std::optional<AsConfig> config;
-    QString model;             // chosen service model; empty for none
-    QString site;              // chosen site; empty for all sites
+    QString model;                             // chosen service model; empty for none
+    QString site;                              // chosen site; empty for all sites
     QString engine = QStringLiteral("claude"); // "server" or "claude"
     bool claudeAvailable = false;
 

@@ -1,8 +1,8 @@
 #include "features/auth/auth_parts.h"
 #include "features/shared/screen_actions.h"
 #include "ui/focus_ring.h"
-#include "ui/layout/app_screen.h"
 #include "ui/fonts.h"
+#include "ui/layout/app_screen.h"
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "features/auth/cancel_deletion_screen.h"
-#include "core/api/client.h"
 #include "core/api/calls_account.h"
+#include "core/api/client.h"
 #include "core/i18n.h"
 #include "core/navigation.h"
 #include "features/auth/auth_parts.h"
@@ -19,8 +19,7 @@
 namespace qm {
 
 CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
-    : KitWidget(parent), m_email(new ui::TextController(QString(), this)),
-      m_password(new ui::TextController(QString(), this))
+    : KitWidget(parent), m_email(new ui::TextController(QString(), this)), m_password(new ui::TextController(QString(), this))
 {
     setObjectName(QStringLiteral("CancelDeletionScreen"));
     auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingTitle")), ui::TextVariant::display);
@@ -28,13 +27,13 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
     auto *text = new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingText")), ui::TextVariant::body);
     text->setMuted();
     auto *error = new screens::ErrorSlot(QStringLiteral("cancelDeletion.error"));
-    m_submit = new screens::FormSubmit(this, [this] { changed(); }, error);
-    auto *hint = new ui::GlassCard(new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingHint")),
-                                                   ui::TextVariant::body));
+    m_submit = new screens::FormSubmit(
+        this, [this] { changed(); }, error);
+    auto *hint = new ui::GlassCard(new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.pendingHint")), ui::TextVariant::body));
     hint->setVariant(ui::CardVariant::outline)->setHue(Hue::warning);
 
-    m_cancel = new ui::AppButton(ui::Text::tr(QStringLiteral("deleteAccount.cancelAction")), ui::ButtonVariant::accent,
-                                 ui::ButtonSize::md, [this] { cancelDeletion(); });
+    m_cancel = new ui::AppButton(ui::Text::tr(QStringLiteral("deleteAccount.cancelAction")), ui::ButtonVariant::accent, ui::ButtonSize::md,
+                                 [this] { cancelDeletion(); });
     m_cancel->setExpand(true);
     m_cancel->setObjectName(QStringLiteral("cancelDeletion.cancel"));
     ui::AppInput::Options emailOpt{.label = ui::Text::tr(QStringLiteral("auth.email")),
@@ -51,8 +50,8 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
     auto *passwordField = new ui::AppInput(m_password, passOpt);
     passwordField->setObjectName(QStringLiteral("cancelDeletion.password"));
 
-    auto *back = new ui::AppButton(ui::Text::tr(QStringLiteral("common.back")), ui::ButtonVariant::ghost,
-                                   ui::ButtonSize::md, [this] { auth::backOrLogin(this); });
+    auto *back = new ui::AppButton(ui::Text::tr(QStringLiteral("common.back")), ui::ButtonVariant::ghost, ui::ButtonSize::md,
+                                   [this] { auth::backOrLogin(this); });
     back->setExpand(true);
 
     auto *titles = new QWidget;
@@ -63,8 +62,7 @@ CancelDeletionScreen::CancelDeletionScreen(QWidget *parent)
     tl->addWidget(text);
 
     auto *screen = auth::centredPage();
-    screen->addChild(
-        auth::centredColumn({titles, error, hint, emailField, passwordField, m_cancel, back}, 16));
+    screen->addChild(auth::centredColumn({titles, error, hint, emailField, passwordField, m_cancel, back}, 16));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(screen);

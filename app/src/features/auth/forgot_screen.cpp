@@ -19,14 +19,13 @@ namespace qm {
 
 bool ForgotScreen::canSend(const QString &email) { return !email.isEmpty(); }
 
-bool ForgotScreen::canReset(const QString &code, const QString &password)
-{
-    return code.size() == 6 && password.size() >= 8;
-}
+bool ForgotScreen::canReset(const QString &code, const QString &password) { return code.size() == 6 && password.size() >= 8; }
 
 ForgotScreen::ForgotScreen(QWidget *parent)
-    : KitWidget(parent), m_email(new ui::TextController(QString(), this)),
-      m_code(new ui::TextController(QString(), this)), m_password(new ui::TextController(QString(), this))
+    : KitWidget(parent),
+      m_email(new ui::TextController(QString(), this)),
+      m_code(new ui::TextController(QString(), this)),
+      m_password(new ui::TextController(QString(), this))
 {
     setObjectName(QStringLiteral("ForgotScreen"));
     auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("auth.forgotTitle")), ui::TextVariant::display);
@@ -34,10 +33,11 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     auto *subtitle = new ui::AppText(ui::Text::tr(QStringLiteral("auth.forgotSubtitle")), ui::TextVariant::body);
     subtitle->setMuted();
     auto *error = new screens::ErrorSlot(QStringLiteral("forgot.error"));
-    m_submit = new screens::FormSubmit(this, [this] { changed(); }, error);
+    m_submit = new screens::FormSubmit(
+        this, [this] { changed(); }, error);
 
-    m_send = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.sendCode")), ui::ButtonVariant::accent,
-                               ui::ButtonSize::md, [this] { sendCode(); });
+    m_send = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.sendCode")), ui::ButtonVariant::accent, ui::ButtonSize::md,
+                               [this] { sendCode(); });
     m_send->setExpand(true);
     m_send->setObjectName(QStringLiteral("forgot.send"));
     ui::AppInput::Options emailOpt{.label = ui::Text::tr(QStringLiteral("auth.email")),
@@ -71,17 +71,17 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     m_passwordField = new ui::AppInput(m_password, passOpt);
     m_passwordField->setObjectName(QStringLiteral("forgot.newPassword"));
 
-    m_reset = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resetPassword")), ui::ButtonVariant::accent,
-                                ui::ButtonSize::md, [this] { reset(); });
+    m_reset = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resetPassword")), ui::ButtonVariant::accent, ui::ButtonSize::md,
+                                [this] { reset(); });
     m_reset->setExpand(true);
     m_reset->setObjectName(QStringLiteral("forgot.reset"));
-    m_resend = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resendCode")), ui::ButtonVariant::ghost,
-                                 ui::ButtonSize::md, [this] { sendCode(); });
+    m_resend = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.resendCode")), ui::ButtonVariant::ghost, ui::ButtonSize::md,
+                                 [this] { sendCode(); });
     m_resend->setExpand(true);
     m_resend->setObjectName(QStringLiteral("forgot.resend"));
 
-    auto *back = new ui::AppButton(ui::Text::tr(QStringLiteral("common.back")), ui::ButtonVariant::ghost,
-                                   ui::ButtonSize::md, [this] { auth::backOrLogin(this); });
+    auto *back = new ui::AppButton(ui::Text::tr(QStringLiteral("common.back")), ui::ButtonVariant::ghost, ui::ButtonSize::md,
+                                   [this] { auth::backOrLogin(this); });
     back->setExpand(true);
     back->setObjectName(QStringLiteral("forgot.back"));
 
@@ -93,9 +93,8 @@ ForgotScreen::ForgotScreen(QWidget *parent)
     tl->addWidget(subtitle);
 
     auto *screen = auth::centredPage();
-    screen->addChild(auth::centredColumn({titles, error, m_emailField, m_send, m_sentCard, m_codeField,
-                                          m_passwordField, m_reset, m_resend, back},
-                                         16));
+    screen->addChild(
+        auth::centredColumn({titles, error, m_emailField, m_send, m_sentCard, m_codeField, m_passwordField, m_reset, m_resend, back}, 16));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(screen);
@@ -114,9 +113,8 @@ void ForgotScreen::changed()
     // The e-mail field leaves once a code is on its way; its text stays for the reset.
     m_emailField->setVisible(!m_sent);
     m_send->setVisible(!m_sent);
-    for (QWidget *w : {static_cast<QWidget *>(m_sentCard), static_cast<QWidget *>(m_codeField),
-                       static_cast<QWidget *>(m_passwordField), static_cast<QWidget *>(m_reset),
-                       static_cast<QWidget *>(m_resend)})
+    for (QWidget *w : {static_cast<QWidget *>(m_sentCard), static_cast<QWidget *>(m_codeField), static_cast<QWidget *>(m_passwordField),
+                       static_cast<QWidget *>(m_reset), static_cast<QWidget *>(m_resend)})
         w->setVisible(m_sent);
     m_send->setBusy(isBusy());
     m_send->setDisabled(!canSend(m_email->text()));
@@ -134,9 +132,8 @@ void ForgotScreen::reset()
 {
     if (!canReset(m_code->text(), m_password->text()))
         return;
-    m_submit->run([email = m_email->text(), code = m_code->text(), password = m_password->text()] {
-        return api::resetPassword(email, code, password);
-    },
+    m_submit->run([email = m_email->text(), code = m_code->text(),
+                   password = m_password->text()] { return api::resetPassword(email, code, password); },
                   {.toast = i18n::tr(QStringLiteral("auth.resetDone")),
                    .then = [this](const QJsonValue &) { screens::replace(this, QStringLiteral("/login")); }});
 }

@@ -2,11 +2,11 @@
 #include "core/i18n.h"
 #include "ui/focus_ring.h"
 #include <QDateTime>
+#include <QEasingCurve>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QEasingCurve>
-#include <QMouseEvent>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <cmath>
@@ -149,8 +149,8 @@ IntroPage::IntroPage(QWidget *content, std::function<QString()> title, int index
 
 void IntroPage::describe()
 {
-    setAccessibleDescription(i18n::tr(QStringLiteral("welcome.pageOf"), {{QStringLiteral("n"), m_index + 1},
-                                                                         {QStringLiteral("count"), m_count}}));
+    setAccessibleDescription(
+        i18n::tr(QStringLiteral("welcome.pageOf"), {{QStringLiteral("n"), m_index + 1}, {QStringLiteral("count"), m_count}}));
 }
 
 void IntroPage::languageChanged()

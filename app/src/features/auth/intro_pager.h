@@ -1,9 +1,9 @@
 #pragma once
+#include "ui/kit_widget.h"
 #include <QList>
-#include <functional>
 #include <QPointF>
 #include <QWidget>
-#include "ui/kit_widget.h"
+#include <functional>
 
 class QVariantAnimation;
 

@@ -1,5 +1,4 @@
 #include "features/auth/login_screen.h"
-#include <QApplication>
 #include "core/api/api_error.h"
 #include "core/api/models_account.h"
 #include "core/async.h"
@@ -26,6 +25,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -83,14 +83,14 @@ bool LoginForm::canSubmit(const QString &email, const QString &password, Busy bu
 }
 
 LoginForm::LoginForm(QWidget *parent)
-    : KitWidget(parent), m_email(new ui::TextController(QString(), this)),
-      m_password(new ui::TextController(QString(), this))
+    : KitWidget(parent), m_email(new ui::TextController(QString(), this)), m_password(new ui::TextController(QString(), this))
 {
     setObjectName(QStringLiteral("LoginForm"));
     auto *error = new screens::ErrorSlot(QStringLiteral("login.error"));
-    m_submit = new screens::FormSubmit(this, [this] { changed(); }, error);
-    m_signIn = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.signIn")), ui::ButtonVariant::accent,
-                                 ui::ButtonSize::lg, [this] { submit(); });
+    m_submit = new screens::FormSubmit(
+        this, [this] { changed(); }, error);
+    m_signIn =
+        new ui::AppButton(ui::Text::tr(QStringLiteral("auth.signIn")), ui::ButtonVariant::accent, ui::ButtonSize::lg, [this] { submit(); });
     m_signIn->setTrailingIcon(ui::Icon("arrow_forward"))->setExpand(true);
     m_signIn->setObjectName(QStringLiteral("login.signIn"));
 
@@ -113,7 +113,11 @@ LoginForm::LoginForm(QWidget *parent)
     auto *passwordField = new ui::AppInput(m_password, passOpt);
     passwordField->setObjectName(QStringLiteral("login.password"));
 
-    auto *forgot = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.forgot")), .onTap = [this] { screens::open(this, QStringLiteral("/forgot")); }, .color = &AppTheme::cyan, .weight = ui::TextWeight::semibold, .size = 14});
+    auto *forgot = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.forgot")),
+                                    .onTap = [this] { screens::open(this, QStringLiteral("/forgot")); },
+                                    .color = &AppTheme::cyan,
+                                    .weight = ui::TextWeight::semibold,
+                                    .size = 14});
     auto *forgotRow = new QWidget;
     auto *fr = new QHBoxLayout(forgotRow);
     fr->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +128,11 @@ LoginForm::LoginForm(QWidget *parent)
 
     auto *noAccount = new ui::AppText(ui::Text::tr(QStringLiteral("auth.noAccount")), ui::TextVariant::body);
     noAccount->setMuted();
-    auto *create = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.createAccount")), .onTap = [this] { screens::open(this, QStringLiteral("/register")); }, .color = &AppTheme::accent, .weight = ui::TextWeight::bold, .size = 14});
+    auto *create = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.createAccount")),
+                                    .onTap = [this] { screens::open(this, QStringLiteral("/register")); },
+                                    .color = &AppTheme::accent,
+                                    .weight = ui::TextWeight::bold,
+                                    .size = 14});
     create->setObjectName(QStringLiteral("login.createAccount"));
     auto *accountRow = new QWidget;
     auto *ar = new QHBoxLayout(accountRow);
@@ -135,7 +143,11 @@ LoginForm::LoginForm(QWidget *parent)
     ar->addWidget(create);
     ar->addStretch(1);
 
-    auto *whatIs = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.whatIs")), .onTap = [this] { screens::open(this, QStringLiteral("/welcome")); }, .color = &AppTheme::textFaint, .weight = ui::TextWeight::regular, .size = 12});
+    auto *whatIs = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.whatIs")),
+                                    .onTap = [this] { screens::open(this, QStringLiteral("/welcome")); },
+                                    .color = &AppTheme::textFaint,
+                                    .weight = ui::TextWeight::regular,
+                                    .size = 12});
     auto *whatRow = new QWidget;
     auto *wr = new QHBoxLayout(whatRow);
     wr->setContentsMargins(0, 0, 0, 0);
@@ -190,15 +202,14 @@ LockedView::LockedView(QString displayName, QWidget *parent) : KitWidget(parent)
     auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("auth.lockedTitle"), {{QStringLiteral("name"), displayName}}),
                                   ui::TextVariant::display);
     title->setAlign(Qt::AlignHCenter);
-    auto *text = new ui::AppText(ui::Text::tr(QStringLiteral("auth.lockedText"), {{QStringLiteral("method"), method}}),
-                                 ui::TextVariant::body);
+    auto *text =
+        new ui::AppText(ui::Text::tr(QStringLiteral("auth.lockedText"), {{QStringLiteral("method"), method}}), ui::TextVariant::body);
     text->setMuted()->setAlign(Qt::AlignHCenter);
-    m_unlock = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.unlockWith"), {{QStringLiteral("method"), method}}),
-                                 ui::ButtonVariant::accent, ui::ButtonSize::lg,
-                                 [this] { async::detach(_unlock(), QStringLiteral("auth")); });
+    m_unlock =
+        new ui::AppButton(ui::Text::tr(QStringLiteral("auth.unlockWith"), {{QStringLiteral("method"), method}}), ui::ButtonVariant::accent,
+                          ui::ButtonSize::lg, [this] { async::detach(_unlock(), QStringLiteral("auth")); });
     m_unlock->setIcon(ui::Icon("fingerprint"))->setExpand(true);
-    auto *password = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.usePassword")), ui::ButtonVariant::ghost,
-                                       ui::ButtonSize::md,
+    auto *password = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.usePassword")), ui::ButtonVariant::ghost, ui::ButtonSize::md,
                                        [] { async::detach(session::signOut(true), QStringLiteral("auth")); });
     password->setExpand(true);
     auto *markRow = new QWidget;
@@ -217,10 +228,7 @@ LockedView::LockedView(QString displayName, QWidget *parent) : KitWidget(parent)
     async::detach(_unlock(true), QStringLiteral("auth"));
 }
 
-void LockedView::setUnlocking(bool unlocking)
-{
-    m_unlock->setBusy(unlocking);
-}
+void LockedView::setUnlocking(bool unlocking) { m_unlock->setBusy(unlocking); }
 
 QCoro::Task<> LockedView::loadInfo()
 {

@@ -37,8 +37,7 @@ QWidget *caption(const char *key)
 
 void openServicePage(const char *path)
 {
-    async::detach(links::openWeb(QStringLiteral("https://") + Env::serviceHost() + QString::fromLatin1(path)),
-                  QStringLiteral("links"));
+    async::detach(links::openWeb(QStringLiteral("https://") + Env::serviceHost() + QString::fromLatin1(path)), QStringLiteral("links"));
 }
 
 // Pointers, not values: a by-value parameter of a coroutine that throws is destroyed twice by
@@ -70,8 +69,10 @@ bool RegisterScreen::isValid(const QString &name, const QString &email, const QS
 }
 
 RegisterScreen::RegisterScreen(QWidget *parent)
-    : KitWidget(parent), m_name(new ui::TextController(QString(), this)),
-      m_company(new ui::TextController(QString(), this)), m_email(new ui::TextController(QString(), this)),
+    : KitWidget(parent),
+      m_name(new ui::TextController(QString(), this)),
+      m_company(new ui::TextController(QString(), this)),
+      m_email(new ui::TextController(QString(), this)),
       m_password(new ui::TextController(QString(), this))
 {
     setObjectName(QStringLiteral("RegisterScreen"));
@@ -96,7 +97,8 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     tl->addWidget(subtitle);
 
     m_error = new screens::ErrorSlot(QStringLiteral("register.error"));
-    m_submit = new screens::FormSubmit(this, [this] { changed(); }, m_error);
+    m_submit = new screens::FormSubmit(
+        this, [this] { changed(); }, m_error);
 
     ui::AppInput::Options nameOpt{.label = ui::Text::tr(QStringLiteral("auth.name")),
                                   .icon = ui::Icon("person", true),
@@ -122,14 +124,23 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     auto *sentence = new QWidget;
     auto *flow = new ui::FlowLayout(sentence, 4);
     flow->addWidget(caption("auth.agreePrefix"));
-    flow->addWidget(new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.terms")), .onTap = [] { openServicePage("/terms"); }, .color = &AppTheme::primary, .weight = ui::TextWeight::semibold, .size = 12.5}));
+    flow->addWidget(new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.terms")),
+                                     .onTap = [] { openServicePage("/terms"); },
+                                     .color = &AppTheme::primary,
+                                     .weight = ui::TextWeight::semibold,
+                                     .size = 12.5}));
     flow->addWidget(caption("auth.agreeAnd"));
-    flow->addWidget(new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.privacy")), .onTap = [] { openServicePage("/privacy"); }, .color = &AppTheme::primary, .weight = ui::TextWeight::semibold, .size = 12.5}));
+    flow->addWidget(new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.privacy")),
+                                     .onTap = [] { openServicePage("/privacy"); },
+                                     .color = &AppTheme::primary,
+                                     .weight = ui::TextWeight::semibold,
+                                     .size = 12.5}));
     m_consent = new ui::ToggleSwitch({.name = ui::Text::of([] {
-        return i18n::tr(QStringLiteral("auth.agreePrefix")) + QLatin1Char(' ') + i18n::tr(QStringLiteral("auth.terms"))
-               + QLatin1Char(' ') + i18n::tr(QStringLiteral("auth.agreeAnd")) + QLatin1Char(' ')
-               + i18n::tr(QStringLiteral("auth.privacy"));
-    })});
+                                          return i18n::tr(QStringLiteral("auth.agreePrefix")) + QLatin1Char(' ')
+                                              + i18n::tr(QStringLiteral("auth.terms")) + QLatin1Char(' ')
+                                              + i18n::tr(QStringLiteral("auth.agreeAnd")) + QLatin1Char(' ')
+                                              + i18n::tr(QStringLiteral("auth.privacy"));
+                                      })});
     m_consent->setObjectName(QStringLiteral("register.consent"));
     auto *consentRow = new QWidget;
     auto *cr = new QHBoxLayout(consentRow);
@@ -140,14 +151,18 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     auto *consentCard = new ui::GlassCard(consentRow);
     consentCard->setVariant(ui::CardVariant::glass)->setHue(Hue::cyan)->setPadded(true);
 
-    m_create = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.createAccount")), ui::ButtonVariant::accent,
-                                 ui::ButtonSize::md, [this] { submit(); });
+    m_create = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.createAccount")), ui::ButtonVariant::accent, ui::ButtonSize::md,
+                                 [this] { submit(); });
     m_create->setExpand(true);
     m_create->setObjectName(QStringLiteral("register.create"));
 
     auto *have = new ui::AppText(ui::Text::tr(QStringLiteral("auth.haveAccount")), ui::TextVariant::body);
     have->setMuted();
-    auto *signIn = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.signIn")), .onTap = [this] { screens::open(this, QStringLiteral("/login")); }, .color = &AppTheme::primary, .weight = ui::TextWeight::medium, .size = 14});
+    auto *signIn = new ui::AppLink({.text = ui::Text::tr(QStringLiteral("auth.signIn")),
+                                    .onTap = [this] { screens::open(this, QStringLiteral("/login")); },
+                                    .color = &AppTheme::primary,
+                                    .weight = ui::TextWeight::medium,
+                                    .size = 14});
     auto *haveRow = new QWidget;
     auto *hr = new QHBoxLayout(haveRow);
     hr->setContentsMargins(0, 0, 0, 0);
@@ -158,10 +173,10 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     hr->addStretch(1);
 
     auto *screen = auth::centredPage();
-    screen->addChild(auth::centredColumn({brand, titles, m_error, field(m_name, "name", nameOpt),
-                                          field(m_company, "company", companyOpt), field(m_email, "email", emailOpt),
-                                          field(m_password, "password", passOpt), consentCard, m_create, haveRow},
-                                         16));
+    screen->addChild(
+        auth::centredColumn({brand, titles, m_error, field(m_name, "name", nameOpt), field(m_company, "company", companyOpt),
+                             field(m_email, "email", emailOpt), field(m_password, "password", passOpt), consentCard, m_create, haveRow},
+                            16));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(screen);
@@ -190,16 +205,14 @@ void RegisterScreen::submit()
     std::optional<QString> company;
     if (!m_company->text().isEmpty())
         company = m_company->text();
-    m_submit->run(
-        [company, email = m_email->text(), name = m_name->text(), password = m_password->text()] {
-            return registerAccount(&company, &email, &name, &password);
-        },
-        {.keep = [](const QJsonValue &) {
-            // Also when the page is gone meanwhile: the navigation does not need it.
-            screens::go(QStringLiteral("/"));
-            // After the next frame: the overview is drawn before the check opens over it.
-            QTimer::singleShot(0, [] { screens::open(nullptr, QStringLiteral("/verify-email")); });
-        }});
+    m_submit->run([company, email = m_email->text(), name = m_name->text(),
+                   password = m_password->text()] { return registerAccount(&company, &email, &name, &password); },
+                  {.keep = [](const QJsonValue &) {
+                      // Also when the page is gone meanwhile: the navigation does not need it.
+                      screens::go(QStringLiteral("/"));
+                      // After the next frame: the overview is drawn before the check opens over it.
+                      QTimer::singleShot(0, [] { screens::open(nullptr, QStringLiteral("/verify-email")); });
+                  }});
 }
 
 } // namespace qm

@@ -41,12 +41,10 @@ QWidget *introPage(const Intro &intro)
 {
     const QString id = QString::fromLatin1(intro.id);
     auto *badge = new ui::AppBadge(QString::fromUtf8(intro.eyebrow), Tone::cyan, true);
-    auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("welcome.") + id + QStringLiteral(".title")),
-                                  ui::TextVariant::hero);
+    auto *title = new ui::AppText(ui::Text::tr(QStringLiteral("welcome.") + id + QStringLiteral(".title")), ui::TextVariant::hero);
     title->setAlign(Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("welcome.title.") + id);
-    auto *text = new ui::AppText(ui::Text::tr(QStringLiteral("welcome.") + id + QStringLiteral(".text")),
-                                 ui::TextVariant::body);
+    auto *text = new ui::AppText(ui::Text::tr(QStringLiteral("welcome.") + id + QStringLiteral(".text")), ui::TextVariant::body);
     text->setMuted()->setSize(15)->setAlign(Qt::AlignHCenter);
     text->setMaximumWidth(320);
     auto *textRow = new QWidget;
@@ -134,10 +132,9 @@ void PageDots::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     for (int i = 0; i < m_count; ++i) {
         const qreal k = m_t[i];
-        const QColor c = QColor::fromRgbF(t.border.redF() + (t.accent.redF() - t.border.redF()) * k,
-                                          t.border.greenF() + (t.accent.greenF() - t.border.greenF()) * k,
-                                          t.border.blueF() + (t.accent.blueF() - t.border.blueF()) * k,
-                                          t.border.alphaF() + (t.accent.alphaF() - t.border.alphaF()) * k);
+        const QColor c = QColor::fromRgbF(
+            t.border.redF() + (t.accent.redF() - t.border.redF()) * k, t.border.greenF() + (t.accent.greenF() - t.border.greenF()) * k,
+            t.border.blueF() + (t.accent.blueF() - t.border.blueF()) * k, t.border.alphaF() + (t.accent.alphaF() - t.border.alphaF()) * k);
         p.setBrush(c);
         p.drawRoundedRect(dotRect(i), 4, 4);
     }
@@ -182,7 +179,8 @@ WelcomeScreen::WelcomeScreen(QWidget *parent) : KitWidget(parent)
     const int count = int(std::size(kIntros));
     for (int i = 0; i < count; ++i) {
         const QString titleKey = QStringLiteral("welcome.") + QString::fromLatin1(kIntros[i].id) + QStringLiteral(".title");
-        pages << new auth::IntroPage(introPage(kIntros[i]), [titleKey] { return i18n::tr(titleKey); }, i, count);
+        pages << new auth::IntroPage(
+            introPage(kIntros[i]), [titleKey] { return i18n::tr(titleKey); }, i, count);
     }
     m_pager = new auth::IntroPager(pages);
     m_pager->setObjectName(QStringLiteral("welcome.pager"));
@@ -198,12 +196,12 @@ WelcomeScreen::WelcomeScreen(QWidget *parent) : KitWidget(parent)
         m_dots->setCurrent(page);
     });
 
-    m_signIn = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.signIn")), ui::ButtonVariant::accent,
-                                 ui::ButtonSize::lg, [this] { screens::open(this, QStringLiteral("/login")); });
+    m_signIn = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.signIn")), ui::ButtonVariant::accent, ui::ButtonSize::lg,
+                                 [this] { screens::open(this, QStringLiteral("/login")); });
     m_signIn->setTrailingIcon(ui::Icon("arrow_forward"))->setExpand(true);
     m_signIn->setObjectName(QStringLiteral("welcome.signIn"));
-    m_register = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.createAccount")), ui::ButtonVariant::aurora,
-                                   ui::ButtonSize::lg, [this] { screens::open(this, QStringLiteral("/register")); });
+    m_register = new ui::AppButton(ui::Text::tr(QStringLiteral("auth.createAccount")), ui::ButtonVariant::aurora, ui::ButtonSize::lg,
+                                   [this] { screens::open(this, QStringLiteral("/register")); });
     m_register->setExpand(true);
     m_register->setObjectName(QStringLiteral("welcome.register"));
     auto *footer = new ui::AppText(QStringLiteral("Tovrane \u00B7 ") + Env::serviceHost(), ui::TextVariant::mono);

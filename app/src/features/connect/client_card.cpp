@@ -76,10 +76,8 @@ QWidget *pillFor(AiStatus status)
 {
     switch (status) {
     case AiStatus::connected: return new StatusPill(Text::tr(QStringLiteral("connect.status.connected")), &AppTheme::success);
-    case AiStatus::notConnected:
-        return new StatusPill(Text::tr(QStringLiteral("connect.status.notConnected")), &AppTheme::textMuted);
-    case AiStatus::notInstalled:
-        return new StatusPill(Text::tr(QStringLiteral("connect.status.notInstalled")), &AppTheme::textFaint);
+    case AiStatus::notConnected: return new StatusPill(Text::tr(QStringLiteral("connect.status.notConnected")), &AppTheme::textMuted);
+    case AiStatus::notInstalled: return new StatusPill(Text::tr(QStringLiteral("connect.status.notInstalled")), &AppTheme::textFaint);
     }
     return nullptr;
 }
@@ -109,16 +107,14 @@ ClientCard::ClientCard(Options o, QWidget *parent) : ui::GlassCard(nullptr, pare
     QList<QWidget *> lines{title};
     lines << (new AppText(Text::tr(o.descKey), TextVariant::body))->setMuted()->setSize(13);
     if (o.state.note == QLatin1String("noNode") && installed && !connected)
-        lines << (new AppText(Text::tr(QStringLiteral("connect.needsNode")), TextVariant::body))
-                     ->setSize(12.5)
-                     ->setColor(&AppTheme::warning);
+        lines
+            << (new AppText(Text::tr(QStringLiteral("connect.needsNode")), TextVariant::body))->setSize(12.5)->setColor(&AppTheme::warning);
     auto *texts = new ui::VCol(lines, 4);
 
     QWidget *action;
     if (installed) {
         m_button = new ui::AppButton(Text::tr(connected ? QStringLiteral("connect.disconnect") : QStringLiteral("connect.connect")),
-                                     connected ? ui::ButtonVariant::secondary : ui::ButtonVariant::primary, ui::ButtonSize::sm,
-                                     o.onToggle);
+                                     connected ? ui::ButtonVariant::secondary : ui::ButtonVariant::primary, ui::ButtonSize::sm, o.onToggle);
         m_button->setExpand(true)->setBusy(o.busy)->setDisabled(o.disabled);
         action = m_button;
     } else {

@@ -6,10 +6,10 @@
 #include "core/i18n.h"
 #include "features/connect/client_card.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
 #include "ui/feedback/toast.h"
 #include "ui/icon.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -85,9 +85,8 @@ QString failureText(const std::exception_ptr &failure)
 // The frame's refresh button scans again; it lives inside the page, so the page is there
 // whenever it is pressed.
 ConnectScreen::ConnectScreen(QWidget *parent)
-    : ui::AppScreen({.title = Text::tr(QStringLiteral("connect.title")),
-                     .onRefresh = [this] { async::detach(scan(), kConnectArea); }},
-                    {}, parent)
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("connect.title")), .onRefresh = [this] { async::detach(scan(), kConnectArea); }}, {},
+                    parent)
 {
     m_cards = new ui::Slot;
     addChild(headerCard());
@@ -125,9 +124,9 @@ QCoro::Task<> ConnectScreen::toggle(AiClientState state)
         } else {
             const QString device = co_await session::deviceName();
             co_await AiConnect::connect(state.id, device);
-            Toast::success(i18n::tr(state.id == AiClientId::claudeCode ? QStringLiteral("connect.connectedCode")
-                                                                       : QStringLiteral("connect.connected"),
-                                    params));
+            Toast::success(
+                i18n::tr(state.id == AiClientId::claudeCode ? QStringLiteral("connect.connectedCode") : QStringLiteral("connect.connected"),
+                         params));
         }
     } catch (...) {
         failure = std::current_exception();

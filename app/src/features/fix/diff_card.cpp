@@ -1,18 +1,18 @@
 #include "features/fix/diff_card.h"
 #include "features/shared/local_folder.h"
-#include "ui/layout/slot.h"
-#include "ui/layout/tappable.h"
 #include "ui/fonts.h"
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
+#include "ui/layout/slot.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
-#include <QPainter>
+#include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -204,10 +204,8 @@ void DiffCard::render()
 {
     auto *chevron = new ui::IconView(ui::Icon(m_expanded ? "expand_more" : "chevron_right"), 18, &AppTheme::textMuted);
     auto *path = new screens::MonoLine(m_file.path, {.weight = 600});
-    auto *added = (new AppText(QStringLiteral("+") + QString::number(m_file.added()), TextVariant::label))
-                      ->setColor(&AppTheme::success);
-    auto *removed = (new AppText(QStringLiteral("-") + QString::number(m_file.removed()), TextVariant::label))
-                        ->setColor(&AppTheme::danger);
+    auto *added = (new AppText(QStringLiteral("+") + QString::number(m_file.added()), TextVariant::label))->setColor(&AppTheme::success);
+    auto *removed = (new AppText(QStringLiteral("-") + QString::number(m_file.removed()), TextVariant::label))->setColor(&AppTheme::danger);
     auto *row = new ui::HRow({chevron, path, added, removed}, 8, ui::CrossAxis::center);
     row->setFill(path);
     auto *header = new ui::Tappable(row, Text(m_file.path), [this] { toggle(); });

@@ -12,13 +12,13 @@
 #include "features/fix/push_box.h"
 #include "features/shared/can_write.h"
 #include "features/shared/local_folder.h"
-#include "ui/layout/slot.h"
-#include "ui/layout/spinner.h"
 #include "features/shared/texts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/toast.h"
 #include "ui/icon.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
+#include "ui/layout/spinner.h"
 #include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
@@ -43,10 +43,7 @@ constexpr int kShownSteps = 12;
 
 using screens::trText;
 
-AppText *muted(Text text, qreal size = 13)
-{
-    return (new AppText(std::move(text), TextVariant::body))->setMuted()->setSize(size);
-}
+AppText *muted(Text text, qreal size = 13) { return (new AppText(std::move(text), TextVariant::body))->setMuted()->setSize(size); }
 
 // Asks the service to crawl the site again after a pushed fix; the answer changes nothing.
 QCoro::Task<> recrawlAfterPush(QString siteId)
@@ -66,7 +63,9 @@ std::optional<T> valueOf(const state::AsyncValue<T> &v)
 } // namespace
 
 FixScreen::FixScreen(QString id, QString code, QWidget *parent)
-    : ui::AppScreen({.title = Text::tr(QStringLiteral("fix.title"))}, {}, parent), m_id(std::move(id)), m_code(std::move(code)),
+    : ui::AppScreen({.title = Text::tr(QStringLiteral("fix.title"))}, {}, parent),
+      m_id(std::move(id)),
+      m_code(std::move(code)),
       m_linked(new screens::LinkedFolder(m_id, QStringLiteral("fix.folderTitle"), this))
 {
     const providers::IssueArg arg{m_code, m_id};
@@ -118,10 +117,7 @@ std::optional<providers::Map> FixScreen::issue() const
     return valueOf(providers::appContainer->read(providers::issueProvider(providers::IssueArg{m_code, m_id})));
 }
 
-std::optional<providers::Map> FixScreen::site() const
-{
-    return valueOf(providers::appContainer->read(providers::siteProvider(m_id)));
-}
+std::optional<providers::Map> FixScreen::site() const { return valueOf(providers::appContainer->read(providers::siteProvider(m_id))); }
 
 QString FixScreen::gitLine() const { return m_linked->statusText(); }
 
@@ -440,9 +436,10 @@ void FixScreen::render()
     m_startCode = m_startTools = m_stop = m_apply = m_discard = m_again = nullptr;
     m_pushBox = nullptr;
     const bool missing = m_available == std::optional<bool>(false);
-    m_missing->set(missing ? ui::GlassCard::column({(new AppText(trText("fix.noClaude"), TextVariant::body))->setWeight(ui::TextWeight::semibold),
-                                                    muted(trText("fix.noClaudeText"))})
-                           : nullptr);
+    m_missing->set(
+        missing ? ui::GlassCard::column({(new AppText(trText("fix.noClaude"), TextVariant::body))->setWeight(ui::TextWeight::semibold),
+                                         muted(trText("fix.noClaudeText"))})
+                : nullptr);
     m_setup->set(m_phase == Phase::setup && !missing ? setupCard() : nullptr);
     m_running->set(m_phase != Phase::setup ? runCard() : nullptr);
     const bool review = m_phase == Phase::review && issue().has_value();

@@ -94,8 +94,8 @@ QWidget *usageBlock(const QJsonObject &row, bool divided)
     const auto used = models::jn(row, QStringLiteral("used"));
     const auto limit = models::jn(row, QStringLiteral("limit"));
     auto *label = new AppText(more::usageKindLabel(kind), TextVariant::label);
-    auto *figures = (new AppText(format::fmtNumber(used) + QStringLiteral(" / ") + format::fmtNumber(limit), TextVariant::caption))
-                        ->setMuted();
+    auto *figures =
+        (new AppText(format::fmtNumber(used) + QStringLiteral(" / ") + format::fmtNumber(limit), TextVariant::caption))->setMuted();
     auto *top = new ui::HRow({label, figures}, 8, ui::CrossAxis::center);
     top->setFill(label);
     const double percent = more::usagePercent(used.value_or(0), limit.value_or(0));
@@ -139,9 +139,9 @@ QWidget *body(const QJsonObject &doc, const QString &orgName)
 } // namespace
 
 BillingScreen::BillingScreen(QWidget *parent)
-    : ui::AppScreen({.title = Text::tr(QStringLiteral("billing.title")),
-                     .onRefresh = [] { screens::startRefresh(providers::billingProvider); }},
-                    {}, parent)
+    : ui::AppScreen(
+        {.title = Text::tr(QStringLiteral("billing.title")), .onRefresh = [] { screens::startRefresh(providers::billingProvider); }}, {},
+        parent)
 {
     auto *cell = new screens::CellBody<providers::Map>(
         providers::billingProvider, [this](const providers::Map &doc) { return body(doc, m_orgName); },

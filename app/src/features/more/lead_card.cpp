@@ -55,8 +55,9 @@ std::function<void()> leadOpener(QString url, bool web)
 int LeadCard::shapeOf(const QJsonObject &lead)
 {
     const Lead view(lead);
-    return (view.rating() ? ratingPart : 0) | (leadHasText(view.siteStatus()) ? sitePart : 0) | (leadHasText(view.address()) ? addressPart : 0) |
-           (leadHasText(view.phone()) ? phonePart : 0) | (leadHasText(view.email()) ? mailPart : 0) | (leadHasText(view.website()) ? webPart : 0);
+    return (view.rating() ? ratingPart : 0) | (leadHasText(view.siteStatus()) ? sitePart : 0)
+        | (leadHasText(view.address()) ? addressPart : 0) | (leadHasText(view.phone()) ? phonePart : 0)
+        | (leadHasText(view.email()) ? mailPart : 0) | (leadHasText(view.website()) ? webPart : 0);
 }
 
 LeadCard::LeadCard(const QJsonObject &lead, std::function<void()> onTap, QWidget *parent)

@@ -2,9 +2,9 @@
 #include "core/api/calls_work.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
-#include "core/state/app_container.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/state/app_container.h"
 #include "features/more/leads_screen.h"
 #include "features/shared/can_write.h"
 #include "features/shared/form_submit.h"
@@ -32,8 +32,8 @@ LeadSheet::LeadSheet(QJsonObject lead, ui::AppSheet *sheet, QWidget *parent)
     QList<QWidget *> buttons;
     for (const QString &status : leads_screen::statuses()) {
         auto *b = new ui::AppButton(ui::Text::tr(QStringLiteral("leads.status.") + status),
-                                    status == view.status() ? ui::ButtonVariant::primary : ui::ButtonVariant::secondary,
-                                    ui::ButtonSize::sm, [this, status] {
+                                    status == view.status() ? ui::ButtonVariant::primary : ui::ButtonVariant::secondary, ui::ButtonSize::sm,
+                                    [this, status] {
                                         QJsonObject body;
                                         body.insert(QStringLiteral("status"), status);
                                         update(body);
@@ -62,9 +62,7 @@ LeadSheet::LeadSheet(QJsonObject lead, ui::AppSheet *sheet, QWidget *parent)
     }
 
     QList<QWidget *> lines;
-    const auto line = [&lines](const QString &text) {
-        lines << (new ui::AppText(text, ui::TextVariant::caption))->setMuted();
-    };
+    const auto line = [&lines](const QString &text) { lines << (new ui::AppText(text, ui::TextVariant::caption))->setMuted(); };
     if (const auto phone = view.phone(); phone && !phone->isEmpty())
         line(*phone);
     if (const auto email = view.email(); email && !email->isEmpty())
@@ -75,8 +73,8 @@ LeadSheet::LeadSheet(QJsonObject lead, ui::AppSheet *sheet, QWidget *parent)
         lines << (new ui::AppText(ui::Text::of([site, score] {
                                       if (!score)
                                           return site;
-                                      return site + QStringLiteral(" · ") + i18n::tr(QStringLiteral("leads.siteScore")) +
-                                             QLatin1Char(' ') + format::fmtNumber(*score);
+                                      return site + QStringLiteral(" · ") + i18n::tr(QStringLiteral("leads.siteScore")) + QLatin1Char(' ')
+                                          + format::fmtNumber(*score);
                                   }),
                                   ui::TextVariant::caption))
                      ->setMuted();

@@ -9,13 +9,13 @@
 #include "features/more/lead_sheet.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_link.h"
@@ -50,7 +50,7 @@ QString mailUrl(const QString &email) { return QStringLiteral("mailto:") + email
 QString webUrl(const QString &website)
 {
     const bool hasScheme = website.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-                           || website.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+        || website.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     return hasScheme ? website : QStringLiteral("https://") + website;
 }
 
@@ -73,7 +73,8 @@ LeadsScreen::LeadsScreen(QWidget *parent)
     for (const QString &s : leads_screen::statuses())
         options.append({s, ui::Text::tr(QStringLiteral("leads.status.") + s), std::nullopt});
     options.append({QStringLiteral("all"), ui::Text::tr(QStringLiteral("common.all")), std::nullopt});
-    auto *selector = new ui::Segmented<QString>(options, m_filter, [this](QString f) { setFilter(f); }, true);
+    auto *selector = new ui::Segmented<QString>(
+        options, m_filter, [this](QString f) { setFilter(f); }, true);
     addChild(selector);
     m_body = new ui::Slot;
     addChild(m_body);
@@ -104,9 +105,9 @@ void LeadsScreen::showFilter()
             }
             // A lead without an id opens no sheet: its changes could not be saved.
             const auto tapOf = [this](const QJsonObject &lead) {
-                return models::js(lead, QStringLiteral("id")).isEmpty()
-                           ? std::function<void()>()
-                           : [this, lead] { async::detach(_open(lead), QStringLiteral("leads")); };
+                return models::js(lead, QStringLiteral("id")).isEmpty() ? std::function<void()>() : [this, lead] {
+                    async::detach(_open(lead), QStringLiteral("leads"));
+                };
             };
             ui::LazyList::Rows rows;
             rows.count = int(leads.size());

@@ -10,7 +10,7 @@ namespace qm {
 namespace ui {
 class LazyList;
 class Slot;
-}
+} // namespace ui
 
 // The organisation's sales leads by status, with the contact actions on each card; a
 // card opens the lead sheet, where a writer sets the status and keeps notes.
@@ -21,6 +21,7 @@ public:
 
     const QString &filter() const { return m_filter; }
     void setFilter(const QString &filter);
+
 private:
     QCoro::Task<> _open(QJsonObject lead);
     void showFilter();

@@ -59,9 +59,9 @@ QWidget *memberCard(const QJsonObject &member)
 } // namespace
 
 MembersScreen::MembersScreen(QWidget *parent)
-    : ui::AppScreen({.title = Text::tr(QStringLiteral("members.title")),
-                     .onRefresh = [] { screens::startRefresh(providers::membersProvider); }},
-                    {}, parent)
+    : ui::AppScreen(
+        {.title = Text::tr(QStringLiteral("members.title")), .onRefresh = [] { screens::startRefresh(providers::membersProvider); }}, {},
+        parent)
 {
     addChild(new screens::CellBody<providers::Maps>(
         providers::membersProvider,

@@ -11,13 +11,13 @@
 #include "features/shared/screen_actions.h"
 #include "features/shared/session_pills.h"
 #include "features/shared/texts.h"
-#include "ui/layout/slot.h"
-#include "ui/language.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
 #include "ui/glow_layer.h"
 #include "ui/icon.h"
+#include "ui/language.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -102,17 +102,18 @@ MoreScreen::MoreScreen(QWidget *parent) : ui::AppScreen({.name = trText("tabs.mo
                 screens::open(self, QString::fromLatin1(path));
         };
     };
-    addChild(new ui::ListGroup(trText("more.work"),
-                               {ui::listRow(trText("assistant.brand"), trText("assistant.subtitle"), ui::Icon("bolt"), Hue::cyan, go("/assistant")),
-                                ui::listRow(trText("leads.title"), trText("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
-                                ui::listRow(trText("reports.title"), trText("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
-                                ui::listRow(trText("social.title"), trText("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
+    addChild(new ui::ListGroup(
+        trText("more.work"),
+        {ui::listRow(trText("assistant.brand"), trText("assistant.subtitle"), ui::Icon("bolt"), Hue::cyan, go("/assistant")),
+         ui::listRow(trText("leads.title"), trText("leads.subtitle"), ui::Icon("phone"), Hue::lime, go("/leads")),
+         ui::listRow(trText("reports.title"), trText("reports.subtitle"), ui::Icon("description"), Hue::cyan, go("/reports")),
+         ui::listRow(trText("social.title"), trText("social.subtitle"), ui::Icon("share"), Hue::magenta, go("/social"))}));
     addChild(account_rows::webGroup());
     addChild(account_rows::legalGroup());
     addChild(new ui::ListGroup(std::nullopt, {account_rows::signOutRow(this)}));
     auto *version = new AppText(Text::of([] {
-                                    return i18n::tr(QStringLiteral("settings.version"), {{QStringLiteral("version"), main::appVersion()}}) +
-                                           QStringLiteral(" · Tovrane");
+                                    return i18n::tr(QStringLiteral("settings.version"), {{QStringLiteral("version"), main::appVersion()}})
+                                        + QStringLiteral(" · Tovrane");
                                 }),
                                 TextVariant::mono);
     version->setFaint()->setColor(&AppTheme::textFaint)->setAlign(Qt::AlignCenter);
@@ -162,8 +163,7 @@ void MoreScreen::rebuild()
                                    .subtitle = Text::tr(QStringLiteral("org.role.") + org.role()),
                                    .icon = ui::Icon("business"),
                                    .hue = Hue::cyan,
-                                   .trailing =
-                                       switches ? new ui::AppBadge(Text(QString::number(auth.orgs.size())), Tone::cyan) : nullptr,
+                                   .trailing = switches ? new ui::AppBadge(Text(QString::number(auth.orgs.size())), Tone::cyan) : nullptr,
                                    .onTap = switches ? openSwitcher : nullptr,
                                    .chevron = switches ? std::nullopt : std::optional(false)};
         auto *orgRow = new ui::AppListItem(o);
@@ -174,10 +174,10 @@ void MoreScreen::rebuild()
                     screens::open(self, QString::fromLatin1(path));
             };
         };
-        blocks << new ui::ListGroup(trText("org.title"),
-                                    {orgRow,
-                                     ui::listRow(trText("billing.title"), trText("billing.subtitle"), ui::Icon("credit_card"), Hue::violet, go("/billing")),
-                                     ui::listRow(trText("members.title"), trText("members.subtitle"), ui::Icon("people"), Hue::magenta, go("/members"))});
+        blocks << new ui::ListGroup(
+            trText("org.title"),
+            {orgRow, ui::listRow(trText("billing.title"), trText("billing.subtitle"), ui::Icon("credit_card"), Hue::violet, go("/billing")),
+             ui::listRow(trText("members.title"), trText("members.subtitle"), ui::Icon("people"), Hue::magenta, go("/members"))});
     }
     m_top->set(new ui::VCol(blocks, 16));
 }

@@ -14,8 +14,7 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-OrgCard::OrgCard(std::function<void(const QString &)> onPick, QWidget *parent)
-    : ui::GlassCard(nullptr, parent), m_onPick(std::move(onPick))
+OrgCard::OrgCard(std::function<void(const QString &)> onPick, QWidget *parent) : ui::GlassCard(nullptr, parent), m_onPick(std::move(onPick))
 {
     m_tile = new InitialTile(QString(), 40, 12);
     m_name = new AppText(QString(), TextVariant::label);

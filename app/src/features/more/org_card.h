@@ -7,7 +7,7 @@ namespace qm::ui {
 class AppText;
 class IconView;
 class PlanBadge;
-}
+} // namespace qm::ui
 
 namespace qm::more {
 

@@ -6,10 +6,10 @@
 #include "core/auth/store.h"
 #include "core/i18n.h"
 #include "core/state/watcher.h"
-#include "features/shared/screen_actions.h"
-#include "ui/layout/lazy_list.h"
 #include "features/more/org_card.h"
+#include "features/shared/screen_actions.h"
 #include "ui/feedback/toast.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/primitives/app_text.h"
 #include <QPointer>
 
@@ -56,8 +56,11 @@ void OrgSwitcherScreen::rebuild()
         const QString id = OrgSummary(orgs[i]).id();
         const bool isCurrent = current && *current == id;
         using Mark = more::OrgCard::Mark;
-        return more::OrgCard::In{.org = orgs[i], .isCurrent = isCurrent,
-                                 .mark = switching == id ? Mark::switching : isCurrent ? Mark::current : Mark::none};
+        return more::OrgCard::In{.org = orgs[i],
+                                 .isCurrent = isCurrent,
+                                 .mark = switching == id ? Mark::switching
+                                     : isCurrent         ? Mark::current
+                                                         : Mark::none};
     };
     QPointer<OrgSwitcherScreen> self(this);
     ui::LazyList::Rows rows;
@@ -103,9 +106,6 @@ QCoro::Task<> OrgSwitcherScreen::pick(QString id)
         close();
 }
 
-void OrgSwitcherScreen::close()
-{
-    screens::closePage(this);
-}
+void OrgSwitcherScreen::close() { screens::closePage(this); }
 
 } // namespace qm

@@ -75,8 +75,7 @@ void Avatar::loaded(const QByteArray &bytes)
     if (!image.loadFromData(bytes) || image.isNull())
         return;
     const qreal dpr = devicePixelRatioF();
-    m_picture = QPixmap::fromImage(
-        image.scaled(QSize(m_size, m_size) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    m_picture = QPixmap::fromImage(image.scaled(QSize(m_size, m_size) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     m_picture.setDevicePixelRatio(dpr);
     if (m_fallback)
         m_fallback->hide();

@@ -8,12 +8,12 @@
 #include "core/state/watcher.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/tappable.h"
 #include "features/shared/site_share.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
@@ -53,21 +53,20 @@ QWidget *reportCard(const QJsonObject &report, const QString &site)
     if (!site.isEmpty())
         meta << new ui::AppBadge(site, Tone::neutral);
     meta << (new ui::AppText(ui::Text::of([days, created] {
-                                 return i18n::tr(QStringLiteral("reports.days"), {{QStringLiteral("count"), days}}) +
-                                        QStringLiteral(" · ") + format::fmtDate(created);
+                                 return i18n::tr(QStringLiteral("reports.days"), {{QStringLiteral("count"), days}}) + QStringLiteral(" · ")
+                                     + format::fmtDate(created);
                              }),
                              ui::TextVariant::caption))
                 ->setMuted()
                 ->setMaxLines(1);
     auto *metaRow = new ui::HRow(meta, 6, ui::CrossAxis::center);
     metaRow->setFill(meta.last());
-    auto *texts = new ui::VCol(
-        {(new ui::AppText(title, ui::TextVariant::label))->setWeight(ui::TextWeight::semibold)->setMaxLines(2), metaRow}, 2);
+    auto *texts =
+        new ui::VCol({(new ui::AppText(title, ui::TextVariant::label))->setWeight(ui::TextWeight::semibold)->setMaxLines(2), metaRow}, 2);
     const QString shareText = site_share::shareText(report);
-    auto *share = new ui::Tappable(new ui::IconView(ui::Icon("share"), 20, &AppTheme::textMuted),
-                                        ui::Text::tr(QStringLiteral("reports.share")), [shareText] {
-                                            async::detach(site_share::shareThroughPlatform(shareText), QStringLiteral("reports"));
-                                        });
+    auto *share =
+        new ui::Tappable(new ui::IconView(ui::Icon("share"), 20, &AppTheme::textMuted), ui::Text::tr(QStringLiteral("reports.share")),
+                         [shareText] { async::detach(site_share::shareThroughPlatform(shareText), QStringLiteral("reports")); });
     auto *row = new ui::HRow({new DocTile, texts, share}, 12, ui::CrossAxis::center);
     row->setFill(texts);
     auto *card = new ui::GlassCard(row);
@@ -101,9 +100,9 @@ QString siteName(const std::optional<QString> &siteId, const std::optional<QHash
 } // namespace reports_screen
 
 ReportsScreen::ReportsScreen(QWidget *parent)
-    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("reports.title")),
-                     .onRefresh = [] { screens::startRefresh(providers::reportsProvider); }},
-                    {}, parent)
+    : ui::AppScreen(
+        {.title = ui::Text::tr(QStringLiteral("reports.title")), .onRefresh = [] { screens::startRefresh(providers::reportsProvider); }},
+        {}, parent)
 {
     addChild((new ui::AppText(ui::Text::tr(QStringLiteral("reports.text")), ui::TextVariant::body))->setMuted());
     m_body = new screens::CellBody<providers::Maps>(

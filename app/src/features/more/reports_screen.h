@@ -1,7 +1,7 @@
 #pragma once
-#include <QHash>
 #include "core/api/providers.h"
 #include "ui/layout/app_screen.h"
+#include <QHash>
 #include <optional>
 
 namespace qm {

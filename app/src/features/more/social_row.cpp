@@ -38,19 +38,16 @@ bool postFilled(const std::optional<QString> &s) { return s && !s->isEmpty(); }
 
 } // namespace
 
-SocialRow::SocialRow(int shape) : m_shape(shape), m_box(new QVBoxLayout(this))
-{
-    m_box->setContentsMargins(0, 0, 0, 0);
-}
+SocialRow::SocialRow(int shape) : m_shape(shape), m_box(new QVBoxLayout(this)) { m_box->setContentsMargins(0, 0, 0, 0); }
 
 int SocialRow::shapeOf(const QJsonObject &post, bool canWrite)
 {
     const SocialPost view(post);
-    const bool acts = canWrite && models::js(post, QStringLiteral("status")) == QLatin1String("review") &&
-                      !models::js(post, QStringLiteral("id")).isEmpty();
-    return postPart | (postFilled(view.account()) ? accountPart : 0) | (view.scheduledAt() ? scheduledPart : 0) |
-           (postFilled(view.imageUrl()) ? imagePart : 0) | (postFilled(models::jsn(post, QStringLiteral("error"))) ? errorPart : 0) |
-           (postFilled(view.permalink()) ? linkPart : 0) | (acts ? actionsPart : 0);
+    const bool acts = canWrite && models::js(post, QStringLiteral("status")) == QLatin1String("review")
+        && !models::js(post, QStringLiteral("id")).isEmpty();
+    return postPart | (postFilled(view.account()) ? accountPart : 0) | (view.scheduledAt() ? scheduledPart : 0)
+        | (postFilled(view.imageUrl()) ? imagePart : 0) | (postFilled(models::jsn(post, QStringLiteral("error"))) ? errorPart : 0)
+        | (postFilled(view.permalink()) ? linkPart : 0) | (acts ? actionsPart : 0);
 }
 
 SocialRow *SocialRow::heading(const QJsonValue &day, int above)

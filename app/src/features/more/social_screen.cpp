@@ -7,6 +7,7 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/state/app_container.h"
+#include "features/more/social_row.h"
 #include "features/shared/can_write.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
@@ -21,7 +22,6 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
-#include "features/more/social_row.h"
 #include <QHash>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -68,9 +68,9 @@ QCoro::Task<> act(QString postId, QString action)
 } // namespace social_screen
 
 SocialScreen::SocialScreen(QWidget *parent)
-    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("social.title")),
-                     .onRefresh = [] { screens::startRefresh(providers::socialPostsProvider); }},
-                    {}, parent)
+    : ui::AppScreen(
+        {.title = ui::Text::tr(QStringLiteral("social.title")), .onRefresh = [] { screens::startRefresh(providers::socialPostsProvider); }},
+        {}, parent)
 {
     auto *body = new screens::CellBody<providers::Maps>(
         providers::socialPostsProvider,

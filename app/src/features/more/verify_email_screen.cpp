@@ -7,8 +7,8 @@
 #include "features/shared/error_slot.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
 #include "ui/layout/app_input.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -53,17 +53,18 @@ void VerifyEmailScreen::rebuild()
     if (m_verified.value_or(false)) {
         auto *card = new ui::GlassCard(new AppText(Text::tr(QStringLiteral("verify.already")), TextVariant::body));
         card->setVariant(ui::CardVariant::outline)->setHue(Hue::success);
-        auto *closeButton = new ui::AppButton(Text::tr(QStringLiteral("common.close")), ui::ButtonVariant::secondary,
-                                              ui::ButtonSize::md, [this] { close(); });
+        auto *closeButton = new ui::AppButton(Text::tr(QStringLiteral("common.close")), ui::ButtonVariant::secondary, ui::ButtonSize::md,
+                                              [this] { close(); });
         m_submit->setErrors(nullptr);
         m_body->set(new ui::VCol({card, closeButton}, 16, ui::CrossAxis::center));
         return;
     }
-    auto *text = (new AppText(Text::tr(QStringLiteral("verify.text"), {{QStringLiteral("email"), m_email}}), TextVariant::body))->setMuted();
+    auto *text =
+        (new AppText(Text::tr(QStringLiteral("verify.text"), {{QStringLiteral("email"), m_email}}), TextVariant::body))->setMuted();
     auto *errors = new screens::ErrorSlot(QStringLiteral("verify.error"));
     m_submit->setErrors(errors);
-    m_verify = new ui::AppButton(Text::tr(QStringLiteral("verify.verify")), ui::ButtonVariant::accent, ui::ButtonSize::md,
-                                 [this] { verify(); });
+    m_verify =
+        new ui::AppButton(Text::tr(QStringLiteral("verify.verify")), ui::ButtonVariant::accent, ui::ButtonSize::md, [this] { verify(); });
     auto *input = ui::codeField(m_code, screens::FormSubmit::enterPresses(m_verify));
     m_send = new ui::AppButton(Text(), ui::ButtonVariant::secondary, ui::ButtonSize::md, [this] { send(); });
     m_body->set(new ui::VCol({text, errors, input, m_verify, m_send}, 16));
@@ -94,9 +95,6 @@ void VerifyEmailScreen::verify()
                    .then = [this](const QJsonValue &) { close(); }});
 }
 
-void VerifyEmailScreen::close()
-{
-    screens::closePage(this);
-}
+void VerifyEmailScreen::close() { screens::closePage(this); }
 
 } // namespace qm

@@ -3,8 +3,8 @@
 #include "ui/primitives/app_button.h"
 #include <QJsonValue>
 #include <QPointer>
-#include <optional>
 #include <exception>
+#include <optional>
 
 namespace qm {
 

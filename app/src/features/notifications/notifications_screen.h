@@ -8,7 +8,7 @@ namespace qm {
 namespace ui {
 class LazyList;
 class Slot;
-}
+} // namespace ui
 
 // The organisation's notifications as the service lists them: the unread count, read-all,
 // and each card marks itself read and follows its link when opened. Nothing is kept

@@ -54,18 +54,16 @@ QWidget *healthCard(const Overview &overview)
     const std::optional<double> avg = overview.avgHealth();
     auto *ring = new ui::ScoreRing(avg, 96, 8, trText("overview.health"));
     const auto totals = overview.issueTotals();
-    auto *badges = new ui::HRow(
-        {screens::severityCountBadge(countOf(totals, "critical"), QStringLiteral("critical"), Tone::danger),
-         screens::severityCountBadge(countOf(totals, "serious"), QStringLiteral("serious"), Tone::serious),
-         screens::severityCountBadge(countOf(totals, "warning"), QStringLiteral("warning"), Tone::neutral)},
-        6, ui::CrossAxis::center, ui::MainAxis::start, true);
-    auto *column = new ui::VCol({new AppText(trText("overview.portfolio"), TextVariant::mono),
-                                 new AppText(trText("overview.sitesCount", {{QStringLiteral("count"), overview.sites()}}), TextVariant::title),
-                                 badges,
-                                 (new AppText(trText("overview.affectedPages", {{QStringLiteral("count"), overview.affectedPages()}}),
-                                              TextVariant::caption))
-                                     ->setMuted()},
-                                8);
+    auto *badges = new ui::HRow({screens::severityCountBadge(countOf(totals, "critical"), QStringLiteral("critical"), Tone::danger),
+                                 screens::severityCountBadge(countOf(totals, "serious"), QStringLiteral("serious"), Tone::serious),
+                                 screens::severityCountBadge(countOf(totals, "warning"), QStringLiteral("warning"), Tone::neutral)},
+                                6, ui::CrossAxis::center, ui::MainAxis::start, true);
+    auto *column = new ui::VCol(
+        {new AppText(trText("overview.portfolio"), TextVariant::mono),
+         new AppText(trText("overview.sitesCount", {{QStringLiteral("count"), overview.sites()}}), TextVariant::title), badges,
+         (new AppText(trText("overview.affectedPages", {{QStringLiteral("count"), overview.affectedPages()}}), TextVariant::caption))
+             ->setMuted()},
+        8);
     auto *row = new ui::HRow({ring, column}, 18, ui::CrossAxis::center);
     row->setFill(column);
     auto *card = new ui::GlassCard(row);
@@ -85,7 +83,8 @@ QWidget *statTiles(const Overview &overview)
     ui::StatTile::Options pendingTile = tileOf(trText("overview.pending"), integerText(total));
     pendingTile.tone = total > 0 ? Tone::accent : Tone::neutral;
 
-    ui::StatTile::Options downTile = tileOf(trText("overview.down"), integerText(down) + QLatin1Char('/') + integerText(overview.monitorsTotal()));
+    ui::StatTile::Options downTile =
+        tileOf(trText("overview.down"), integerText(down) + QLatin1Char('/') + integerText(overview.monitorsTotal()));
     downTile.tone = down <= 0 ? Tone::success : Tone::danger;
 
     ui::StatTile::Options clicksTile = tileOf(trText("overview.clicks7d"), format::absent);
@@ -102,9 +101,8 @@ QWidget *statTiles(const Overview &overview)
     ui::StatTile::Options leadsTile = tileOf(trText("overview.leads7d"), integerText(leads));
     leadsTile.tone = leads > 0 ? Tone::violet : Tone::neutral;
 
-    return new ui::StatGrid({new ui::StatTile(pendingTile), new ui::StatTile(downTile), new ui::StatTile(clicksTile),
-                             new ui::StatTile(leadsTile)},
-                            12);
+    return new ui::StatGrid(
+        {new ui::StatTile(pendingTile), new ui::StatTile(downTile), new ui::StatTile(clicksTile), new ui::StatTile(leadsTile)}, 12);
 }
 
 QWidget *pendingCard(const QJsonObject &pendingMap)
@@ -112,9 +110,10 @@ QWidget *pendingCard(const QJsonObject &pendingMap)
     const Pending pending(pendingMap);
     auto *tile = new ui::HueTile(Hue::lime, 38, ui::Icon("done_all"), 20);
     auto *title = new AppText(trText("overview.pendingTitle", {{QStringLiteral("count"), pending.total()}}), TextVariant::heading);
-    auto *breakdown = (new AppText(trText("overview.pendingBreakdown", {{QStringLiteral("ws"), pending.workspace()},
-                                                                        {QStringLiteral("content"), pending.content()},
-                                                                        {QStringLiteral("social"), pending.social()}}),
+    auto *breakdown = (new AppText(trText("overview.pendingBreakdown",
+                                          {{QStringLiteral("ws"), pending.workspace()},
+                                           {QStringLiteral("content"), pending.content()},
+                                           {QStringLiteral("social"), pending.social()}}),
                                    TextVariant::caption))
                           ->setMuted();
     auto *texts = new ui::VCol({title, breakdown}, 2);
@@ -142,9 +141,7 @@ QWidget *attentionCard(const AttentionItem &item)
     row->setFill(column);
     const std::optional<QString> href = item.href();
     auto *card = listCard(row, {});
-    card->setOnTap([card, href] {
-        screens::open(card, links::resolveRoute(href).value_or(QStringLiteral("/notifications")));
-    });
+    card->setOnTap([card, href] { screens::open(card, links::resolveRoute(href).value_or(QStringLiteral("/notifications"))); });
     return card;
 }
 
@@ -155,11 +152,11 @@ QWidget *topIssuesCard(const QList<TopIssue> &issues)
         if (!rows.isEmpty())
             rows << new ui::AppDivider(0);
         auto *title = (new AppText(issue.title(), TextVariant::label))->setWeight(ui::TextWeight::medium)->setMaxLines(1);
-        auto *onSites = (new AppText(trText("overview.onSites", {{QStringLiteral("count"), issue.sites()}}), TextVariant::caption))
-                            ->setFaint();
-        auto *row = new ui::HRow({new ui::SeverityDot(issue.severity()), title, onSites,
-                                  new ui::AppBadge(integerText(issue.count()), Tone::neutral)},
-                                 12, ui::CrossAxis::center);
+        auto *onSites =
+            (new AppText(trText("overview.onSites", {{QStringLiteral("count"), issue.sites()}}), TextVariant::caption))->setFaint();
+        auto *row = new ui::HRow(
+            {new ui::SeverityDot(issue.severity()), title, onSites, new ui::AppBadge(integerText(issue.count()), Tone::neutral)}, 12,
+            ui::CrossAxis::center);
         row->setFill(title);
         row->setContentsMargins(16, 13, 16, 13);
         rows << row;
@@ -177,13 +174,13 @@ QWidget *siteRow(const QJsonObject &site)
     const QString domain = item.domain();
     const std::optional<QString> crawled = item.lastCrawlAt();
     auto *caption = (new AppText(Text::of([domain, crawled] {
-                                     const QString age = crawled ? format::fmtAgo(*crawled)
-                                                                 : i18n::tr(QStringLiteral("sites.neverCrawled"));
+                                     const QString age =
+                                         crawled ? format::fmtAgo(*crawled) : i18n::tr(QStringLiteral("sites.neverCrawled"));
                                      return domain + QStringLiteral(" · ") + age;
                                  }),
                                  TextVariant::caption))
-                         ->setMuted()
-                         ->setMaxLines(1);
+                        ->setMuted()
+                        ->setMaxLines(1);
     auto *texts = new ui::VCol({name, caption}, 2);
     const qint64 critical = models::jcounts(site, QStringLiteral("issueTotals")).value(QStringLiteral("critical"));
     QWidget *trailing = critical >= 1 ? static_cast<QWidget *>(new ui::AppBadge(integerText(critical), Tone::danger))

@@ -9,13 +9,13 @@
 #include "features/overview/overview_cards.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/session_pills.h"
-#include "ui/layout/slot.h"
 #include "ui/brand/brand_mark.h"
 #include "ui/brand/pills.h"
 #include "ui/first_frame.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -77,8 +77,7 @@ QWidget *emailBanner()
     return card;
 }
 
-ui::Section *section(const char *eyebrow, const char *title, const QList<QWidget *> &children, QWidget *page = nullptr,
-                     QString seeAll = {})
+ui::Section *section(const char *eyebrow, const char *title, const QList<QWidget *> &children, QWidget *page = nullptr, QString seeAll = {})
 {
     // Without a label there is no action.
     ui::Section::Options o{.eyebrow = Text::tr(QString::fromLatin1(eyebrow)),

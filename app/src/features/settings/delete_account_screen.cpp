@@ -10,11 +10,11 @@
 #include "features/shared/cell_body.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/tappable.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -69,10 +69,11 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
     m_hasPassword = models::jb(preview, QStringLiteral("hasPassword"));
     const qint64 days = view.graceDays();
     QList<QWidget *> parts;
-    parts << ui::GlassCard::column({label(ui::Text::tr(QStringLiteral("deleteAccount.whatTitle"))),
-                                    ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.what"))),
-                                    ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.grace"), {{QStringLiteral("days"), days}}))},
-                                   8, Hue::violet, {}, ui::CardVariant::tinted);
+    parts << ui::GlassCard::column(
+        {label(ui::Text::tr(QStringLiteral("deleteAccount.whatTitle"))),
+         ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.what"))),
+         ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.grace"), {{QStringLiteral("days"), days}}))},
+        8, Hue::violet, {}, ui::CardVariant::tinted);
 
     const QList<QJsonObject> orgs = view.soleOwnerOrgs();
     if (!orgs.isEmpty()) {
@@ -80,11 +81,11 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
         for (const QJsonObject &org : orgs) {
             const QString name = models::js(org, QStringLiteral("name"));
             const qint64 members = models::ji(org, QStringLiteral("members"));
-            badges << new ui::AppBadge(ui::Text::of([name, members] {
-                                           return name + QStringLiteral(" · ") +
-                                                  i18n::tr(QStringLiteral("members.count"), {{QStringLiteral("count"), members}});
-                                       }),
-                                       Tone::danger);
+            badges << new ui::AppBadge(
+                ui::Text::of([name, members] {
+                    return name + QStringLiteral(" · ") + i18n::tr(QStringLiteral("members.count"), {{QStringLiteral("count"), members}});
+                }),
+                Tone::danger);
         }
         parts << ui::GlassCard::column({label(ui::Text::tr(QStringLiteral("deleteAccount.orgsTitle"))),
                                         ui::mutedCaption(ui::Text::tr(QStringLiteral("deleteAccount.orgsText"))),
@@ -105,8 +106,7 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
             parts << ui::codeField(m_code);
         }
         m_send = new ui::AppButton(ui::Text::tr(m_codeSent ? QStringLiteral("auth.resendCode") : QStringLiteral("auth.sendCode")),
-                                   ui::ButtonVariant::secondary, ui::ButtonSize::md,
-                                   [this] { sendCode(); });
+                                   ui::ButtonVariant::secondary, ui::ButtonSize::md, [this] { sendCode(); });
         m_send->setExpand(true);
         parts << m_send;
     }
@@ -116,12 +116,13 @@ QWidget *DeleteAccountScreen::buildBody(const providers::Map &preview)
     m_submit->setIcon(ui::Icon("delete"))->setExpand(true);
     parts << m_submit;
 
-    auto *web = (new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.webAlt")), ui::TextVariant::caption))
-                    ->setColor(&AppTheme::primary);
-    parts << new ui::HRow({new ui::Tappable(web, ui::Text::tr(QStringLiteral("deleteAccount.webAlt")), [] {
-                               async::detach(links::openWeb(Env::apiBaseUrl() + QStringLiteral("/account/delete")),
-                                             QStringLiteral("settings"));
-                           })},
+    auto *web =
+        (new ui::AppText(ui::Text::tr(QStringLiteral("deleteAccount.webAlt")), ui::TextVariant::caption))->setColor(&AppTheme::primary);
+    parts << new ui::HRow({new ui::Tappable(web, ui::Text::tr(QStringLiteral("deleteAccount.webAlt")),
+                                            [] {
+                                                async::detach(links::openWeb(Env::apiBaseUrl() + QStringLiteral("/account/delete")),
+                                                              QStringLiteral("settings"));
+                                            })},
                           0);
     auto *column = new ui::VCol(parts, 16);
     changed();

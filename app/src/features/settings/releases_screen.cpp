@@ -81,9 +81,9 @@ QWidget *releaseCard(const ReleaseNote &release, bool latest)
     }
     if (latest && release.url) {
         const QString url = *release.url;
-        auto *download = new ui::AppButton(ui::Text::tr(QStringLiteral("releases.download")), ui::ButtonVariant::secondary,
-                                           ui::ButtonSize::sm,
-                                           [url] { async::detach(links::openExternal(url), QStringLiteral("settings")); });
+        auto *download =
+            new ui::AppButton(ui::Text::tr(QStringLiteral("releases.download")), ui::ButtonVariant::secondary, ui::ButtonSize::sm,
+                              [url] { async::detach(links::openExternal(url), QStringLiteral("settings")); });
         download->setIcon(ui::Icon("download"));
         parts << new ui::HRow({download}, 0);
     }
@@ -117,8 +117,7 @@ ReleasesScreen::ReleasesScreen(QWidget *parent)
                      .onRefresh = [] { async::detach(refreshReleases(), QStringLiteral("settings")); }},
                     {}, parent)
 {
-    addChild(new screens::CellBody<QList<ReleaseNote>>(updater::releasesProvider, releaseList,
-                                                       [] { return new ui::SkeletonList(4, 90); }));
+    addChild(new screens::CellBody<QList<ReleaseNote>>(updater::releasesProvider, releaseList, [] { return new ui::SkeletonList(4, 90); }));
 }
 
 } // namespace qm

@@ -42,8 +42,7 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
             t->setText(ui::Text::of(currentEmailText));
     });
 
-    m_send = settings::submitButton(ui::Text::tr(QStringLiteral("auth.sendCode")),
-                                    [this] { sendCode(); });
+    m_send = settings::submitButton(ui::Text::tr(QStringLiteral("auth.sendCode")), [this] { sendCode(); });
     ui::AppInput::Options addressOpt{.label = ui::Text::tr(QStringLiteral("settings.newEmail")),
                                      .icon = ui::Icon("mail", true),
                                      .keyboardType = ui::KeyboardKind::email,
@@ -53,8 +52,7 @@ SettingsEmailScreen::SettingsEmailScreen(QWidget *parent)
     addChild(m_addressField);
     addChild(m_send);
 
-    m_confirm = settings::submitButton(ui::Text::tr(QStringLiteral("common.confirm")),
-                                       [this] { confirm(); });
+    m_confirm = settings::submitButton(ui::Text::tr(QStringLiteral("common.confirm")), [this] { confirm(); });
     m_codeField = ui::codeField(m_code, screens::FormSubmit::enterPresses(m_confirm));
     addChild(m_codeField);
     addChild(m_confirm);

@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/layout/app_screen.h"
 #include "ui/layout/app_input.h"
+#include "ui/layout/app_screen.h"
 #include <QPointer>
 
 namespace qm {

@@ -54,9 +54,9 @@ void SettingsProfileScreen::save()
         return;
     // Sent as typed.
     m_submit->run([name = m_name->text()] { return api::updateProfileName(name); },
-                  {.toast = i18n::tr(QStringLiteral("common.saved")),
-                   .keep = store::patchUser,
-                   .then = [this](const QJsonValue &) { screens::closePage(this); }});
+                  {.toast = i18n::tr(QStringLiteral("common.saved")), .keep = store::patchUser, .then = [this](const QJsonValue &) {
+                       screens::closePage(this);
+                   }});
 }
 
 } // namespace qm

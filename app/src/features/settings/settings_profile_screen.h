@@ -24,6 +24,7 @@ public:
     ui::TextController *name() const { return m_name; }
     ui::AppInput *emailField() const { return m_emailField; }
     ui::AppButton *saveButton() const { return m_save; }
+
 private:
     void save();
     void changed();

@@ -7,19 +7,19 @@
 #include "core/i18n.h"
 #include "core/prefs.h"
 #include "core/state/watcher.h"
-#include "ui/primitives/toggle_switch.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
 #include "ui/feedback/error_box.h"
 #include "ui/feedback/run_action.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include "ui/primitives/toggle_switch.h"
 #include <QJsonArray>
 
 namespace qm {
@@ -79,7 +79,8 @@ ui::AppInput *quietInput(ui::TextController *c, const char *label, const char *h
 } // namespace
 
 SettingsPushScreen::SettingsPushScreen(QWidget *parent)
-    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.push"))}, {}, parent), m_saves(std::make_shared<SaveQueue>()),
+    : ui::AppScreen({.title = ui::Text::tr(QStringLiteral("settings.push"))}, {}, parent),
+      m_saves(std::make_shared<SaveQueue>()),
       m_device(Prefs::get(kPushPref) != QStringLiteral("0"))
 {
     m_from = new ui::TextController(QString(), this);
@@ -90,9 +91,7 @@ SettingsPushScreen::SettingsPushScreen(QWidget *parent)
         [] { return new ui::SkeletonList(6, 52); });
     // Later refetches renew the catalogue only: with the same one the switches and fields
     // stay (and keep focus).
-    m_body->setKeepView([](const providers::Map &shown, const providers::Map &next) {
-        return catalogueOf(shown) == catalogueOf(next);
-    });
+    m_body->setKeepView([](const providers::Map &shown, const providers::Map &next) { return catalogueOf(shown) == catalogueOf(next); });
     addChild(m_deviceRow);
     addChild(m_body);
     buildDeviceRow();
@@ -120,13 +119,13 @@ void SettingsPushScreen::buildDeviceRow()
                                            .controlled = true,
                                            .look = ui::SwitchLook::outlined});
     m_deviceSwitch->setEnabled(!unavailable);
-    ui::AppListItem::Options o{.title = ui::Text::tr(QStringLiteral("settings.pushDevice")),
-                               .subtitle = ui::Text::tr(unavailable ? QStringLiteral("settings.pushUnavailable")
-                                                                    : QStringLiteral("settings.pushDeviceText")),
-                               .icon = ui::Icon("notifications"),
-                               .hue = Hue::magenta,
-                               .trailing = m_deviceSwitch,
-                               .chevron = false};
+    ui::AppListItem::Options o{
+        .title = ui::Text::tr(QStringLiteral("settings.pushDevice")),
+        .subtitle = ui::Text::tr(unavailable ? QStringLiteral("settings.pushUnavailable") : QStringLiteral("settings.pushDeviceText")),
+        .icon = ui::Icon("notifications"),
+        .hue = Hue::magenta,
+        .trailing = m_deviceSwitch,
+        .chevron = false};
     m_deviceRow->set(new ui::ListGroup(std::nullopt, {new ui::AppListItem(o)}));
 }
 
@@ -142,16 +141,15 @@ QWidget *SettingsPushScreen::buildBody(const providers::Map &reply)
     for (const QString &code : catalogueOf(reply)) {
         auto *noTile = new QWidget; // no icon tile
         noTile->setFixedSize(0, 0);
-        auto *sw = new ui::ToggleSwitch({.name = ui::Text::of([code] { return eventTitle(code); }),
-                                         .on = m_form.events().contains(code),
-                                         .onChanged = [this, code](bool on) { async::detach(toggleEvent(code, on), QStringLiteral("settings")); },
-                                         .controlled = true,
-                                         .look = ui::SwitchLook::outlined});
+        auto *sw =
+            new ui::ToggleSwitch({.name = ui::Text::of([code] { return eventTitle(code); }),
+                                  .on = m_form.events().contains(code),
+                                  .onChanged = [this, code](bool on) { async::detach(toggleEvent(code, on), QStringLiteral("settings")); },
+                                  .controlled = true,
+                                  .look = ui::SwitchLook::outlined});
         m_switches.insert(code, sw);
-        ui::AppListItem::Options o{.title = ui::Text::of([code] { return eventTitle(code); }),
-                                   .leading = noTile,
-                                   .trailing = sw,
-                                   .chevron = false};
+        ui::AppListItem::Options o{
+            .title = ui::Text::of([code] { return eventTitle(code); }), .leading = noTile, .trailing = sw, .chevron = false};
         events->addRow(new ui::AppListItem(o));
     }
 
@@ -162,7 +160,8 @@ QWidget *SettingsPushScreen::buildBody(const providers::Map &reply)
     auto *save = new ui::AppButton(ui::Text::tr(QStringLiteral("common.save")), ui::ButtonVariant::secondary, ui::ButtonSize::sm,
                                    [this] { async::detach(saveQuietHours(), QStringLiteral("settings")); });
     auto *quiet = ui::GlassCard::column(
-        {(new ui::AppText(ui::Text::tr(QStringLiteral("settings.quietHours")), ui::TextVariant::label))->setWeight(ui::TextWeight::semibold),
+        {(new ui::AppText(ui::Text::tr(QStringLiteral("settings.quietHours")), ui::TextVariant::label))
+             ->setWeight(ui::TextWeight::semibold),
          (new ui::AppText(ui::Text::tr(QStringLiteral("settings.quietHoursText")), ui::TextVariant::caption))->setMuted(), inputs,
          new ui::HRow({save}, 0)},
         8, Hue::violet);

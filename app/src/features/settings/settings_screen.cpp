@@ -11,12 +11,12 @@
 #include "features/shared/account_rows.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/session_pills.h"
-#include "ui/layout/slot.h"
 #include "features/shared/texts.h"
-#include "ui/focus_ring.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/toast.h"
+#include "ui/focus_ring.h"
 #include "ui/layout/app_list_item.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
@@ -45,20 +45,19 @@ ui::ListGroup *accountGroup(QWidget *ctx, const MeUser &user)
 {
     auto *account = new ui::ListGroup(trText("settings.account"), {});
     account->addRow(ui::listRow(trText("settings.profile"), Text(user.name().value_or(QString())), ui::Icon("person"), Hue::cyan,
-                        [ctx] { screens::open(ctx, QStringLiteral("/settings/profile")); }));
+                                [ctx] { screens::open(ctx, QStringLiteral("/settings/profile")); }));
     const bool verified = user.emailVerified();
     const QString email = user.email();
-    account->addRow(ui::listRow(trText("settings.email"),
-                        Text::of([email, verified] {
-                            return verified ? email : email + QStringLiteral(" · ") + i18n::tr(QStringLiteral("verify.unverified"));
-                        }),
-                        ui::Icon("mail"), Hue::violet, [ctx, verified] {
-                            screens::open(ctx, verified ? QStringLiteral("/settings/email") : QStringLiteral("/verify-email"));
-                        }));
+    account->addRow(ui::listRow(trText("settings.email"), Text::of([email, verified] {
+                                    return verified ? email : email + QStringLiteral(" · ") + i18n::tr(QStringLiteral("verify.unverified"));
+                                }),
+                                ui::Icon("mail"), Hue::violet, [ctx, verified] {
+                                    screens::open(ctx, verified ? QStringLiteral("/settings/email") : QStringLiteral("/verify-email"));
+                                }));
     account->addRow(ui::listRow(trText("settings.password"), trText(user.hasPassword() ? "settings.passwordSet" : "settings.passwordNone"),
-                        ui::Icon("lock"), Hue::warning, [ctx] { screens::open(ctx, QStringLiteral("/settings/password")); }));
+                                ui::Icon("lock"), Hue::warning, [ctx] { screens::open(ctx, QStringLiteral("/settings/password")); }));
     account->addRow(ui::listRow(trText("settings.sessions"), trText("settings.sessionsText"), ui::Icon("smartphone"), Hue::lime,
-                        [ctx] { screens::open(ctx, QStringLiteral("/settings/sessions")); }));
+                                [ctx] { screens::open(ctx, QStringLiteral("/settings/sessions")); }));
 
     return account;
 }
@@ -67,23 +66,22 @@ ui::ListGroup *preferencesGroup(QWidget *ctx, const QString &lang, AppThemeMode 
 {
     auto *prefs = new ui::ListGroup(trText("settings.preferences"), {});
     prefs->addRow(ui::listRow(trText("settings.push"), trText("settings.pushText"), ui::Icon("notifications"), Hue::magenta,
-                      [ctx] { screens::open(ctx, QStringLiteral("/settings/push")); }));
-    prefs->addRow(ui::listRow(trText("settings.language"), Text(languageLabel(lang)), ui::Icon("translate"), Hue::blue,
-                      [ctx] { async::detach(ui::brand::showLanguageSheet(ctx, &screens::tellServiceLanguage), QStringLiteral("settings")); }));
+                              [ctx] { screens::open(ctx, QStringLiteral("/settings/push")); }));
+    prefs->addRow(ui::listRow(trText("settings.language"), Text(languageLabel(lang)), ui::Icon("translate"), Hue::blue, [ctx] {
+        async::detach(ui::brand::showLanguageSheet(ctx, &screens::tellServiceLanguage), QStringLiteral("settings"));
+    }));
     {
-        ui::AppListItem::Options o{.title = trText("settings.themeTitle"),
-                                   .subtitle = Text::tr(QStringLiteral("settings.theme.") + theme::modeName(mode)),
-                                   .icon = ui::Icon("contrast"),
-                                   .hue = Hue::violet,
-                                   .trailing = (new ui::AppText(trText("settings.change"), ui::TextVariant::caption))
-                                                   ->setColor(&AppTheme::primary)
-                                                   ->setWeight(ui::TextWeight::semibold),
-                                   .onTap = [mode] {
-                                       providers::appContainer->notifier(theme::themeModeProvider)
-                                           .controller()
-                                           .set(settings::nextThemeMode(mode));
-                                   },
-                                   .chevron = false};
+        ui::AppListItem::Options o{
+            .title = trText("settings.themeTitle"),
+            .subtitle = Text::tr(QStringLiteral("settings.theme.") + theme::modeName(mode)),
+            .icon = ui::Icon("contrast"),
+            .hue = Hue::violet,
+            .trailing = (new ui::AppText(trText("settings.change"), ui::TextVariant::caption))
+                            ->setColor(&AppTheme::primary)
+                            ->setWeight(ui::TextWeight::semibold),
+            .onTap =
+                [mode] { providers::appContainer->notifier(theme::themeModeProvider).controller().set(settings::nextThemeMode(mode)); },
+            .chevron = false};
         prefs->addRow(new ui::AppListItem(o));
     }
 
@@ -91,24 +89,21 @@ ui::ListGroup *preferencesGroup(QWidget *ctx, const QString &lang, AppThemeMode 
 }
 
 // The program's version, whether an update is ready, and its release notes.
-ui::ListGroup *appGroup(QWidget *ctx, const QString &version, const std::optional<DesktopRelease> &release,
-                        std::function<void()> onCheck)
+ui::ListGroup *appGroup(QWidget *ctx, const QString &version, const std::optional<DesktopRelease> &release, std::function<void()> onCheck)
 {
     auto *app = new ui::ListGroup(trText("releases.app"), {});
     {
-        ui::AppListItem::Options o{.title = QStringLiteral("Quillmor ") + version,
-                                   .subtitle = release ? trText("releases.updateReady", {{QStringLiteral("v"), release->version}})
-                                                       : trText("releases.upToDate"),
-                                   .icon = ui::Icon("system_update"),
-                                   .hue = Hue::cyan,
-                                   .trailing = new ui::AppLink({.text = trText("releases.check"),
-                                                                .onTap = onCheck,
-                                                                .variant = ui::LinkVariant::caption}),
-                                   .chevron = false};
+        ui::AppListItem::Options o{
+            .title = QStringLiteral("Quillmor ") + version,
+            .subtitle = release ? trText("releases.updateReady", {{QStringLiteral("v"), release->version}}) : trText("releases.upToDate"),
+            .icon = ui::Icon("system_update"),
+            .hue = Hue::cyan,
+            .trailing = new ui::AppLink({.text = trText("releases.check"), .onTap = onCheck, .variant = ui::LinkVariant::caption}),
+            .chevron = false};
         app->addRow(new ui::AppListItem(o));
     }
     app->addRow(ui::listRow(trText("releases.title"), trText("releases.subtitle"), ui::Icon("history"), Hue::lime,
-                    [ctx] { screens::open(ctx, QStringLiteral("/settings/releases")); }));
+                            [ctx] { screens::open(ctx, QStringLiteral("/settings/releases")); }));
 
     return app;
 }
@@ -134,12 +129,9 @@ namespace settings {
 AppThemeMode nextThemeMode(AppThemeMode mode)
 {
     switch (mode) {
-    case AppThemeMode::dark:
-        return AppThemeMode::light;
-    case AppThemeMode::light:
-        return AppThemeMode::system;
-    case AppThemeMode::system:
-        return AppThemeMode::dark;
+    case AppThemeMode::dark: return AppThemeMode::light;
+    case AppThemeMode::light: return AppThemeMode::system;
+    case AppThemeMode::system: return AppThemeMode::dark;
     }
     return AppThemeMode::dark;
 }

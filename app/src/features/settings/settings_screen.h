@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/layout/app_screen.h"
 #include "core/theme.h"
+#include "ui/layout/app_screen.h"
 #include <QPointer>
 
 namespace qm {

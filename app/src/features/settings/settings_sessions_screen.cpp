@@ -31,15 +31,14 @@ QWidget *sessionCard(const QJsonObject &session, bool push, std::function<void()
 {
     const SessionDto dto(session);
     const bool current = dto.current();
-    auto *icon = new ui::IconView(ui::Icon(dto.platform() == QLatin1String("ios") ? "phone_iphone" : "android"), 24,
-                                  &AppTheme::textMuted);
-    QList<QWidget *> head{(new ui::AppText(dto.deviceName().value_or(dto.platform()), ui::TextVariant::label))
-                              ->setWeight(ui::TextWeight::semibold)};
+    auto *icon = new ui::IconView(ui::Icon(dto.platform() == QLatin1String("ios") ? "phone_iphone" : "android"), 24, &AppTheme::textMuted);
+    QList<QWidget *> head{
+        (new ui::AppText(dto.deviceName().value_or(dto.platform()), ui::TextVariant::label))->setWeight(ui::TextWeight::semibold)};
     if (current)
         head << new ui::AppBadge(ui::Text::tr(QStringLiteral("settings.thisDevice")), Tone::success);
-    auto *meta = (new ui::AppText(ui::Text::of([session, push] { return settings::sessionMetaLine(session, push); }),
-                                  ui::TextVariant::caption))
-                     ->setMuted();
+    auto *meta =
+        (new ui::AppText(ui::Text::of([session, push] { return settings::sessionMetaLine(session, push); }), ui::TextVariant::caption))
+            ->setMuted();
     auto *texts = new ui::VCol({new ui::HRow(head, 6, ui::CrossAxis::center, ui::MainAxis::start, true), meta}, 4);
     QList<QWidget *> parts{icon, texts};
     if (!current && onRevoke) {
@@ -116,8 +115,9 @@ QWidget *SettingsSessionsScreen::buildList(const providers::Maps &sessions)
         const QJsonObject &s = sessions[i];
         const QString id = models::js(s, QStringLiteral("id"));
         // A session without an id cannot be revoked: no button for it.
-        return sessionCard(s, settings::sessionHasPush(s, m_devices),
-                           id.isEmpty() ? std::function<void()>() : [this, id] { async::detach(_revoke(id), QStringLiteral("settings")); });
+        return sessionCard(
+            s, settings::sessionHasPush(s, m_devices),
+            id.isEmpty() ? std::function<void()>() : [this, id] { async::detach(_revoke(id), QStringLiteral("settings")); });
     };
     return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 80}, std::move(rows))}, 0);
 }

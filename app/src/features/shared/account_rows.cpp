@@ -53,21 +53,23 @@ ui::AppListItem *signOutRow(QWidget *page)
 ui::ListGroup *webGroup()
 {
     const QString dashboard = QUrl(links::webUrl(QStringLiteral("/"))).host();
-    return new ui::ListGroup(
-        trText("more.web"),
-        {ui::listRow(trText("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue, [] { openAccountLink(links::webUrl(QStringLiteral("/"))); }),
-         ui::listRow(trText("more.help"), trText("more.helpText"), ui::Icon("help_outline"), Hue::violet, [] { openAccountLink(docsUrl()); }),
-         ui::listRow(trText("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
-             async::detach(links::openExternal(QStringLiteral("mailto:") + supportAddress()), QStringLiteral("more"));
-         })});
+    return new ui::ListGroup(trText("more.web"),
+                             {ui::listRow(trText("more.openPanel"), Text(dashboard), ui::Icon("open_in_new"), Hue::blue,
+                                          [] { openAccountLink(links::webUrl(QStringLiteral("/"))); }),
+                              ui::listRow(trText("more.help"), trText("more.helpText"), ui::Icon("help_outline"), Hue::violet,
+                                          [] { openAccountLink(docsUrl()); }),
+                              ui::listRow(trText("more.support"), Text(supportAddress()), ui::Icon("mail_outline"), Hue::cyan, [] {
+                                  async::detach(links::openExternal(QStringLiteral("mailto:") + supportAddress()), QStringLiteral("more"));
+                              })});
 }
 
 ui::ListGroup *legalGroup()
 {
-    return new ui::ListGroup(
-        trText("more.legal"),
-        {ui::listRow(trText("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/privacy"))); }),
-         ui::listRow(trText("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral, [] { openAccountLink(servicePage(QStringLiteral("/terms"))); })});
+    return new ui::ListGroup(trText("more.legal"),
+                             {ui::listRow(trText("more.privacy"), std::nullopt, ui::Icon("shield"), Hue::neutral,
+                                          [] { openAccountLink(servicePage(QStringLiteral("/privacy"))); }),
+                              ui::listRow(trText("more.terms"), std::nullopt, ui::Icon("article"), Hue::neutral,
+                                          [] { openAccountLink(servicePage(QStringLiteral("/terms"))); })});
 }
 
 } // namespace qm::account_rows

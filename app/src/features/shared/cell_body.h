@@ -1,10 +1,10 @@
 #pragma once
 #include "core/state/app_container.h"
-#include "ui/layout/slot.h"
 #include "core/state/provider.h"
 #include "core/state/watcher.h"
 #include "ui/feedback/async_body.h"
 #include "ui/focus_carry.h"
+#include "ui/layout/slot.h"
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>

@@ -8,8 +8,7 @@
 namespace qm::screens {
 
 LinkedFolder::LinkedFolder(QString siteId, QString pickTitle, QObject *parent)
-    : QObject(parent), m_siteId(std::move(siteId)), m_pickTitle(std::move(pickTitle)),
-      m_folder(ProjectFix::dirFor(m_siteId))
+    : QObject(parent), m_siteId(std::move(siteId)), m_pickTitle(std::move(pickTitle)), m_folder(ProjectFix::dirFor(m_siteId))
 {
 }
 

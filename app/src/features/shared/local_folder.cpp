@@ -8,8 +8,7 @@ namespace qm::screens {
 
 MonoLine::MonoLine(QString text, QWidget *parent) : MonoLine(std::move(text), Style{}, parent) {}
 
-MonoLine::MonoLine(QString text, Style style, QWidget *parent)
-    : ui::KitWidget(parent), m_text(std::move(text)), m_style(std::move(style))
+MonoLine::MonoLine(QString text, Style style, QWidget *parent) : ui::KitWidget(parent), m_text(std::move(text)), m_style(std::move(style))
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setToolTip(m_text);

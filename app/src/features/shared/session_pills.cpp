@@ -32,9 +32,8 @@ ui::OrgPill *orgPill()
     auto *pill = new ui::OrgPill;
     pill->setOnSwitch([pill] { screens::open(pill, QStringLiteral("/org-switcher")); });
     auto *watcher = new state::Watcher(pill);
-    watcher->watch(store::authProvider, [pill](const state::AsyncValue<AuthState> &v) {
-        showCurrentOrg(pill, v.valueOr(AuthState::initial()));
-    });
+    watcher->watch(store::authProvider,
+                   [pill](const state::AsyncValue<AuthState> &v) { showCurrentOrg(pill, v.valueOr(AuthState::initial())); });
     return pill;
 }
 

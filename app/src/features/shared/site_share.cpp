@@ -4,9 +4,9 @@
 #include "core/i18n.h"
 #include "core/logging.h"
 #include "ui/feedback/toast.h"
-#include <QDebug>
 #include <engine/channel_error.h>
 #include <engine/method_channel.h>
+#include <QDebug>
 
 namespace qm::site_share {
 

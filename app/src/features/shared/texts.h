@@ -5,9 +5,6 @@
 namespace qm::screens {
 
 // A key of the bundles as a view's text: it follows a language switch.
-inline ui::Text trText(const char *key, i18n::Params params = {})
-{
-    return ui::Text::tr(QString::fromLatin1(key), std::move(params));
-}
+inline ui::Text trText(const char *key, i18n::Params params = {}) { return ui::Text::tr(QString::fromLatin1(key), std::move(params)); }
 
 } // namespace qm::screens

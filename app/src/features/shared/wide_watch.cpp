@@ -50,8 +50,7 @@ bool WideWatch::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_window)
             check();
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

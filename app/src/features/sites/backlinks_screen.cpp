@@ -1,32 +1,32 @@
 #include "features/sites/backlinks_screen.h"
-#include "core/api/calls_site.h"
 #include "core/api/api_error.h"
+#include "core/api/calls_site.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
-#include "core/state/app_container.h"
 #include "core/async.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/state/app_container.h"
 #include "core/state/watcher.h"
 #include "features/shared/can_write.h"
 #include "features/shared/cell_body.h"
-#include "ui/layout/tappable.h"
 #include "features/shared/wide_watch.h"
 #include "features/sites/data_source_banner.h"
-#include <QPointer>
-#include "ui/charts/card_grid.h"
 #include "features/sites/site_data_parts.h"
+#include "ui/charts/card_grid.h"
+#include "ui/feedback/dialogs.h"
 #include "ui/feedback/toast.h"
 #include "ui/layout/app_divider.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
-#include "ui/feedback/dialogs.h"
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -37,11 +37,13 @@ using ui::AppText;
 using ui::Text;
 using ui::TextVariant;
 
-
 QCoro::Task<providers::Map> fetchFigures(state::Ref &, QString id) { co_return co_await api::backlinks(id); }
 QCoro::Task<providers::Maps> fetchOutreach(state::Ref &, QString id) { co_return co_await api::outreach(id); }
 
-Text numberText(std::optional<double> value) { return Text::of([value] { return format::fmtNumber(value); }); }
+Text numberText(std::optional<double> value)
+{
+    return Text::of([value] { return format::fmtNumber(value); });
+}
 
 // One glass card of list rows with lines between them.
 QWidget *rowsCard(const QList<QWidget *> &rows)
@@ -67,12 +69,12 @@ QWidget *domainRow(const QJsonObject &d)
 {
     const qint64 n = models::ji(d, QStringLiteral("n"));
     const QJsonValue rank = d.value(QStringLiteral("rank"));
-    ui::AppListItem::Options o{.title = models::js(d, QStringLiteral("domain")),
-                               .subtitle = Text::tr(QStringLiteral("backlinks.links"), {{QStringLiteral("n"), n}}),
-                               .icon = ui::Icon("public"),
-                               .hue = Hue::cyan,
-                               .trailing = new ui::AppBadge(rank.isUndefined() || rank.isNull() ? format::absent : models::textOf(rank),
-                                                            Tone::neutral)};
+    ui::AppListItem::Options o{
+        .title = models::js(d, QStringLiteral("domain")),
+        .subtitle = Text::tr(QStringLiteral("backlinks.links"), {{QStringLiteral("n"), n}}),
+        .icon = ui::Icon("public"),
+        .hue = Hue::cyan,
+        .trailing = new ui::AppBadge(rank.isUndefined() || rank.isNull() ? format::absent : models::textOf(rank), Tone::neutral)};
     return new ui::AppListItem(o);
 }
 
@@ -116,10 +118,11 @@ QWidget *statusChoices(ui::AppSheet &sheet, const QStringList &statuses)
         ui::AppListItem::Options o{.title = statusLabel(s),
                                    .icon = ui::Icon("mail"), // in the status's hue, as the rows show it
                                    .hue = statusHue(s),
-                                   .onTap = [to, s] {
-                                       if (to)
-                                           to->close(s);
-                                   },
+                                   .onTap =
+                                       [to, s] {
+                                           if (to)
+                                               to->close(s);
+                                       },
                                    .chevron = false};
         col->addWidget(new ui::AppListItem(o));
     }
@@ -131,17 +134,18 @@ QWidget *statusChoices(ui::AppSheet &sheet, const QStringList &statuses)
 const QStringList BacklinksScreen::statuses{QStringLiteral("idea"), QStringLiteral("contacted"), QStringLiteral("replied"),
                                             QStringLiteral("won"), QStringLiteral("lost")};
 
-const state::Family<QString, providers::Map> BacklinksScreen::backlinksProvider(&fetchFigures,
-                                                                                {.autoDispose = true, .name = QStringLiteral("backlinksProvider")});
-const state::Family<QString, providers::Maps> BacklinksScreen::outreachProvider(&fetchOutreach,
-                                                                                {.autoDispose = true, .name = QStringLiteral("outreachProvider")});
+const state::Family<QString, providers::Map>
+    BacklinksScreen::backlinksProvider(&fetchFigures, {.autoDispose = true, .name = QStringLiteral("backlinksProvider")});
+const state::Family<QString, providers::Maps>
+    BacklinksScreen::outreachProvider(&fetchOutreach, {.autoDispose = true, .name = QStringLiteral("outreachProvider")});
 
 BacklinksScreen::BacklinksScreen(QString id, QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("backlinks.title")),
-                     .onRefresh = [id] {
-                         providers::appContainer->invalidate(backlinksProvider(id));
-                         providers::appContainer->invalidate(outreachProvider(id));
-                     }},
+                     .onRefresh =
+                         [id] {
+                             providers::appContainer->invalidate(backlinksProvider(id));
+                             providers::appContainer->invalidate(outreachProvider(id));
+                         }},
                     {}, parent),
       m_id(std::move(id))
 {
@@ -195,10 +199,10 @@ QWidget *BacklinksScreen::buildFigures(const providers::Map &figures)
     parts << new ui::StatGrid({sites::statTile("backlinks.total", numberText(num("backlinks")), Tone::brand),
                                sites::statTile("backlinks.domains", numberText(num("referringDomains")), Tone::cyan),
                                sites::statTile("backlinks.newLost", Text::of([added, lost] {
-                                        return QLatin1Char('+') + format::fmtNumber(added.value_or(0)) + QStringLiteral(" / \u2212")
-                                               + format::fmtNumber(lost.value_or(0));
-                                    }),
-                                    Tone::success),
+                                                   return QLatin1Char('+') + format::fmtNumber(added.value_or(0))
+                                                       + QStringLiteral(" / \u2212") + format::fmtNumber(lost.value_or(0));
+                                               }),
+                                               Tone::success),
                                sites::statTile("backlinks.toxic", numberText(toxic), toxicCounted ? Tone::danger : Tone::neutral)},
                               12);
 
@@ -250,10 +254,9 @@ QWidget *BacklinksScreen::outreachRow(const QJsonObject &entry)
     const QString domain = models::js(entry, QStringLiteral("domain"));
     QWidget *trailing = nullptr;
     if (m_canWrite && !outreachId.isEmpty()) {
-        auto *anchor = new ui::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status),
-                                             [this, outreachId, domain] {
-                                                 async::detach(pickStatus(outreachId, domain), QStringLiteral("backlinks"));
-                                             });
+        auto *anchor =
+            new ui::Tappable(new ui::AppBadge(statusLabel(status), Tone::brand), statusLabel(status),
+                             [this, outreachId, domain] { async::detach(pickStatus(outreachId, domain), QStringLiteral("backlinks")); });
         anchor->setObjectName(QStringLiteral("outreachStatus"));
         trailing = anchor;
     } else {

@@ -1,18 +1,17 @@
 #include "features/sites/competitors_screen.h"
-#include "core/api/calls_site.h"
 #include "core/api/api_error.h"
+#include "core/api/calls_site.h"
 #include "core/api/client.h"
 #include "core/api/models.h"
 #include "core/async.h"
-#include "core/state/app_container.h"
-#include "core/state/watcher.h"
 #include "core/i18n.h"
 #include "core/links.h"
+#include "core/state/app_container.h"
+#include "core/state/watcher.h"
 #include "features/shared/assistant_link.h"
 #include "features/shared/can_write.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
 #include "features/shared/wide_watch.h"
 #include "features/sites/data_source_banner.h"
 #include "features/sites/gap_row.h"
@@ -22,6 +21,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -46,14 +46,13 @@ QCoro::Task<providers::Map> fetchSource(state::Ref &, QString id)
 
 } // namespace
 
-const state::Family<QString, providers::Maps> competitorsProvider(
-    [](state::Ref &ref, const QString &id) { return fetchCompetitors(ref, id); },
-    {.autoDispose = true, .name = QStringLiteral("competitorsProvider")});
+const state::Family<QString, providers::Maps> competitorsProvider([](state::Ref &ref,
+                                                                     const QString &id) { return fetchCompetitors(ref, id); },
+                                                                  {.autoDispose = true, .name = QStringLiteral("competitorsProvider")});
 const state::Family<QString, providers::Maps> gapProvider([](state::Ref &ref, const QString &id) { return fetchGap(ref, id); },
                                                           {.autoDispose = true, .name = QStringLiteral("gapProvider")});
-const state::Family<QString, providers::Map> keywordSourceProvider(
-    [](state::Ref &ref, const QString &id) { return fetchSource(ref, id); },
-    {.autoDispose = true, .name = QStringLiteral("keywordSourceProvider")});
+const state::Family<QString, providers::Map> keywordSourceProvider([](state::Ref &ref, const QString &id) { return fetchSource(ref, id); },
+                                                                   {.autoDispose = true, .name = QStringLiteral("keywordSourceProvider")});
 
 QString ideaTitle(const QString &keyword)
 {
@@ -73,8 +72,7 @@ using ui::TextVariant;
 
 QCoro::Task<QJsonValue> postIdea(QString id, QString keyword)
 {
-    const QJsonObject body{{QStringLiteral("title"), ideaTitle(keyword)},
-                           {QStringLiteral("targetKeywords"), QJsonArray{keyword}}};
+    const QJsonObject body{{QStringLiteral("title"), ideaTitle(keyword)}, {QStringLiteral("targetKeywords"), QJsonArray{keyword}}};
     return api::requestContent(id, body);
 }
 
@@ -92,15 +90,15 @@ QWidget *competitorRow(const QJsonObject &c)
         shared = number(c, "intersections");
     else
         shared = number(stats, "total");
-    ui::AppListItem::Options o{.title = models::js(c, QStringLiteral("domain")),
-                               .subtitle = Text::tr(QStringLiteral("competitors.stats"),
-                                                    {{QStringLiteral("gap"), number(stats, "gap")},
-                                                     {QStringLiteral("theyWin"), number(stats, "theyWin")},
-                                                     {QStringLiteral("weWin"), number(stats, "weWin")}}),
-                               .icon = ui::Icon("sports_kabaddi"),
-                               .hue = Hue::magenta,
-                               .trailing = new ui::AppBadge(
-                                   Text::tr(QStringLiteral("competitors.shared"), {{QStringLiteral("n"), shared}}), Tone::neutral)};
+    ui::AppListItem::Options o{
+        .title = models::js(c, QStringLiteral("domain")),
+        .subtitle = Text::tr(QStringLiteral("competitors.stats"),
+                             {{QStringLiteral("gap"), number(stats, "gap")},
+                              {QStringLiteral("theyWin"), number(stats, "theyWin")},
+                              {QStringLiteral("weWin"), number(stats, "weWin")}}),
+        .icon = ui::Icon("sports_kabaddi"),
+        .hue = Hue::magenta,
+        .trailing = new ui::AppBadge(Text::tr(QStringLiteral("competitors.shared"), {{QStringLiteral("n"), shared}}), Tone::neutral)};
     return new ui::AppListItem(o);
 }
 
@@ -108,13 +106,15 @@ QWidget *competitorRow(const QJsonObject &c)
 
 CompetitorsScreen::CompetitorsScreen(QString id, QString domain, QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("competitors.title")),
-                     .onRefresh = [id] {
-                         providers::appContainer->invalidate(competitorsProvider(id));
-                         providers::appContainer->invalidate(gapProvider(id));
-                         providers::appContainer->invalidate(keywordSourceProvider(id));
-                     }},
+                     .onRefresh =
+                         [id] {
+                             providers::appContainer->invalidate(competitorsProvider(id));
+                             providers::appContainer->invalidate(gapProvider(id));
+                             providers::appContainer->invalidate(keywordSourceProvider(id));
+                         }},
                     {}, parent),
-      m_id(std::move(id)), m_domain(std::move(domain))
+      m_id(std::move(id)),
+      m_domain(std::move(domain))
 {
     m_input = new ui::TextController(QString(), this);
     auto *watcher = new state::Watcher(this);
@@ -245,8 +245,8 @@ QCoro::Task<> CompetitorsScreen::idea(QString keyword)
 void CompetitorsScreen::write(const QString &keyword)
 {
     // The request runs on whichever engine the organisation's chat has chosen.
-    assistant_link::send(i18n::tr(QStringLiteral("competitors.writePrompt"),
-                            {{QStringLiteral("domain"), m_domain}, {QStringLiteral("keyword"), keyword}}));
+    assistant_link::send(
+        i18n::tr(QStringLiteral("competitors.writePrompt"), {{QStringLiteral("domain"), m_domain}, {QStringLiteral("keyword"), keyword}}));
     screens::go(QStringLiteral("/assistant"));
 }
 

@@ -21,8 +21,8 @@ class WideWatch;
 namespace competitors_screen {
 // The screen's own cells, one entry per site: loaded on each visit and dropped when the
 // screen closes; neither bound to the session nor rebuilt on an organisation switch.
-extern const state::Family<QString, providers::Maps> competitorsProvider; // GET sites/{id}/competitors
-extern const state::Family<QString, providers::Maps> gapProvider;         // GET sites/{id}/competitors/gap?limit=100
+extern const state::Family<QString, providers::Maps> competitorsProvider;  // GET sites/{id}/competitors
+extern const state::Family<QString, providers::Maps> gapProvider;          // GET sites/{id}/competitors/gap?limit=100
 extern const state::Family<QString, providers::Map> keywordSourceProvider; // "dataSource" of GET sites/{id}/keywords
 
 // The content idea's title: the first character in upper case, the rest as typed.

@@ -81,10 +81,15 @@ AppText *mutedBody(Text text) { return (new AppText(std::move(text), TextVariant
 
 ContentItemScreen::ContentItemScreen(QString id, QString itemId, QWidget *parent)
     : ui::AppScreen({.title = trText("content.detail"),
-                     .onRefresh = [id, itemId] { screens::startRefresh(providers::contentItemProvider({itemId, id})); }},
+                     .onRefresh =
+                         [id, itemId] {
+                             screens::startRefresh(providers::contentItemProvider({itemId, id}));
+                         }},
                     {}, parent),
-      m_id(std::move(id)), m_itemId(std::move(itemId)),
-      m_note(new ui::TextController({}, this)), m_date(new ui::TextController({}, this))
+      m_id(std::move(id)),
+      m_itemId(std::move(itemId)),
+      m_note(new ui::TextController({}, this)),
+      m_date(new ui::TextController({}, this))
 {
     m_actions = new screens::BusyKey(this, [this](const std::optional<QString> &key) {
         m_busy = key;
@@ -141,7 +146,7 @@ QWidget *ContentItemScreen::buildBody(const providers::Map &map)
                               QString text = keywords + QStringLiteral(" · ") + format::fmtAgo(created);
                               if (scheduled)
                                   text += QStringLiteral(" · ")
-                                          + i18n::tr(QStringLiteral("content.scheduledFor"), {{QStringLiteral("date"), *scheduled}});
+                                      + i18n::tr(QStringLiteral("content.scheduledFor"), {{QStringLiteral("date"), *scheduled}});
                               return text;
                           }),
                           TextVariant::caption))
@@ -152,8 +157,8 @@ QWidget *ContentItemScreen::buildBody(const providers::Map &map)
         card->setVariant(ui::CardVariant::outline)->setHue(Hue::danger);
         parts << card;
     }
-    for (const auto &[url, label, icon] : {std::tuple{item.publishedUrl(), "content.openPublished", "open_in_new"},
-                                           std::tuple{item.prUrl(), "content.openPr", "merge"}}) {
+    for (const auto &[url, label, icon] :
+         {std::tuple{item.publishedUrl(), "content.openPublished", "open_in_new"}, std::tuple{item.prUrl(), "content.openPr", "merge"}}) {
         if (!present(url))
             continue;
         parts << new ui::HRow({button(trText(label), ButtonVariant::secondary, icon,
@@ -166,9 +171,8 @@ QWidget *ContentItemScreen::buildBody(const providers::Map &map)
             b->setBusy(m_busy == name);
             return b;
         };
-        auto *publishButton = busyButton(button(trText("content.publish"), ButtonVariant::accent, "upload",
-                                                [this] { openPublish(m_channel); }),
-                                         kPublish);
+        auto *publishButton =
+            busyButton(button(trText("content.publish"), ButtonVariant::accent, "upload", [this] { openPublish(m_channel); }), kPublish);
         if (QStringList{"draft", "review", "idea", "planned"}.contains(status)) {
             auto *approveButton = busyButton(button(trText("todo.approve"), ButtonVariant::accent, "check",
                                                     [this] { async::detach(approve(), QStringLiteral("content")); }),
@@ -206,7 +210,7 @@ QCoro::Task<bool> ContentItemScreen::act(QString name, Action action, QString su
 {
     // Also when the page has closed meanwhile (a rejection closes it at once).
     return m_actions->run(std::move(name), std::move(action), i18n::tr(successKey),
-                       [siteId = m_id, itemId = m_itemId] { refresh(siteId, itemId); });
+                          [siteId = m_id, itemId = m_itemId] { refresh(siteId, itemId); });
 }
 
 QCoro::Task<> ContentItemScreen::approve()
@@ -322,26 +326,25 @@ void ContentItemScreen::openPublish(const QString &channel)
                 co_return;
             const QString title = i18n::tr(QStringLiteral("content.publishWhere"));
             const std::function<QWidget *(ui::AppSheet &)> body = [self, channel](ui::AppSheet &sheet) -> QWidget * {
-                    QPointer<ui::AppSheet> at(&sheet);
-                    const auto choose = [self, at](QString ch, bool live) {
-                        return [self, at, ch, live] {
-                            if (at)
-                                at->close(true);
-                            if (self)
-                                async::detach(self->publish(ch, live), QStringLiteral("content"));
-                        };
+                QPointer<ui::AppSheet> at(&sheet);
+                const auto choose = [self, at](QString ch, bool live) {
+                    return [self, at, ch, live] {
+                        if (at)
+                            at->close(true);
+                        if (self)
+                            async::detach(self->publish(ch, live), QStringLiteral("content"));
                     };
-                    const i18n::Params params{{QStringLiteral("channel"), channel}};
-                    QList<QWidget *> parts{mutedBody(trText("content.publishText", params))};
-                    if (channel != QLatin1String("manual")) {
-                        parts << button(trText("content.publishLive", params), ButtonVariant::accent, "upload", choose(channel, true));
-                        parts << button(trText("content.publishDraft", params), ButtonVariant::secondary, nullptr, choose(channel, false));
-                    }
-                    parts << button(trText("content.publishManual"), ButtonVariant::secondary, nullptr,
-                                    choose(QStringLiteral("manual"), true));
-                    parts << (new AppText(trText("content.ownerNote"), TextVariant::caption))->setMuted();
-                    return new ui::VCol(parts, 12);
                 };
+                const i18n::Params params{{QStringLiteral("channel"), channel}};
+                QList<QWidget *> parts{mutedBody(trText("content.publishText", params))};
+                if (channel != QLatin1String("manual")) {
+                    parts << button(trText("content.publishLive", params), ButtonVariant::accent, "upload", choose(channel, true));
+                    parts << button(trText("content.publishDraft", params), ButtonVariant::secondary, nullptr, choose(channel, false));
+                }
+                parts << button(trText("content.publishManual"), ButtonVariant::secondary, nullptr, choose(QStringLiteral("manual"), true));
+                parts << (new AppText(trText("content.ownerNote"), TextVariant::caption))->setMuted();
+                return new ui::VCol(parts, 12);
+            };
             co_await feedback::showAppSheet(self, title, body);
         }(self, channel),
         QStringLiteral("content"));

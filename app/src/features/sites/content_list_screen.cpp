@@ -10,13 +10,13 @@
 #include "features/shared/can_write.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
 #include "ui/feedback/dialogs.h"
-#include "ui/layout/lazy_list.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -60,19 +60,19 @@ QWidget *card(const QString &siteId, const QJsonObject &map)
     const QString keywords = item.targetKeywords().mid(0, 3).join(QStringLiteral(", "));
     const std::optional<QString> scheduled = item.scheduledFor();
     const QJsonValue created = map.value(QStringLiteral("createdAt"));
-    auto *meta = (new AppText(Text::of([words, keywords, scheduled, created] {
-                                  QStringList parts;
-                                  parts << (!words || *words < 1
-                                                ? i18n::tr(QStringLiteral("content.noText"))
-                                                : i18n::tr(QStringLiteral("content.words"), {{QStringLiteral("count"), *words}}));
-                                  parts << keywords;
-                                  if (scheduled)
-                                      parts << i18n::tr(QStringLiteral("content.scheduledFor"), {{QStringLiteral("date"), *scheduled}});
-                                  parts << format::fmtAgo(created);
-                                  return parts.join(QStringLiteral(" · "));
-                              }),
-                              TextVariant::caption))
-                     ->setMuted();
+    auto *meta =
+        (new AppText(Text::of([words, keywords, scheduled, created] {
+                         QStringList parts;
+                         parts << (!words || *words < 1 ? i18n::tr(QStringLiteral("content.noText"))
+                                                        : i18n::tr(QStringLiteral("content.words"), {{QStringLiteral("count"), *words}}));
+                         parts << keywords;
+                         if (scheduled)
+                             parts << i18n::tr(QStringLiteral("content.scheduledFor"), {{QStringLiteral("date"), *scheduled}});
+                         parts << format::fmtAgo(created);
+                         return parts.join(QStringLiteral(" · "));
+                     }),
+                     TextVariant::caption))
+            ->setMuted();
     const QString path = Routes::contentItem(siteId, models::js(map, QStringLiteral("id")));
     auto *c = ui::GlassCard::column({new ui::HRow(badges, 6, ui::CrossAxis::center, ui::MainAxis::start, true),
                                      (new AppText(models::js(map, QStringLiteral("title")), TextVariant::label))->setMaxLines(2), meta});
@@ -94,14 +94,10 @@ std::function<QCoro::Task<QJsonValue>()> requestAction(const QString &siteId, co
 bool matches(Filter filter, const QString &status)
 {
     switch (filter) {
-    case Filter::review:
-        return oneOf(status, {"draft", "review", "generating", "idea", "planned"});
-    case Filter::scheduled:
-        return oneOf(status, {"approved", "scheduled"});
-    case Filter::published:
-        return status == QLatin1String("published");
-    case Filter::all:
-        return true;
+    case Filter::review: return oneOf(status, {"draft", "review", "generating", "idea", "planned"});
+    case Filter::scheduled: return oneOf(status, {"approved", "scheduled"});
+    case Filter::published: return status == QLatin1String("published");
+    case Filter::all: return true;
     }
     return true;
 }
@@ -131,8 +127,12 @@ QStringList keywordList(const QString &text)
 }
 
 RequestSheet::RequestSheet(QString siteId, ui::AppSheet *sheet, QWidget *parent)
-    : QWidget(parent), m_siteId(std::move(siteId)), m_sheet(sheet), m_title(new ui::TextController({}, this)),
-      m_keywords(new ui::TextController({}, this)), m_submit(new screens::FormSubmit(this, [this] { sync(); }))
+    : QWidget(parent),
+      m_siteId(std::move(siteId)),
+      m_sheet(sheet),
+      m_title(new ui::TextController({}, this)),
+      m_keywords(new ui::TextController({}, this)),
+      m_submit(new screens::FormSubmit(this, [this] { sync(); }))
 {
     ui::AppInput::Options title{.label = Text::tr(QStringLiteral("content.titleField"))};
     ui::AppInput::Options keywords{.label = Text::tr(QStringLiteral("content.keywordsField")),
@@ -232,7 +232,8 @@ void ContentListScreen::buildControls()
         {Filter::published, Text::tr(QStringLiteral("content.filter.published")), countOf(m_items, Filter::published)},
         {Filter::all, Text::tr(QStringLiteral("common.all")), std::nullopt},
     };
-    QList<QWidget *> parts{new ui::Segmented<Filter>(options, m_filter, [this](Filter f) { setFilter(f); }, true)};
+    QList<QWidget *> parts{new ui::Segmented<Filter>(
+        options, m_filter, [this](Filter f) { setFilter(f); }, true)};
     if (m_canWrite) {
         auto *request = new ui::AppButton(Text::tr(QStringLiteral("content.request")), ui::ButtonVariant::secondary, ui::ButtonSize::md,
                                           [this] { openRequest(); });

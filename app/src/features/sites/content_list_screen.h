@@ -15,7 +15,7 @@ class AppSheet;
 class LazyList;
 class Slot;
 class TextController;
-}
+} // namespace ui
 
 namespace content {
 

@@ -1,9 +1,9 @@
 #include "features/sites/data_source_banner.h"
+#include "core/api/models.h"
 #include "core/async.h"
 #include "core/links.h"
-#include "core/api/models.h"
-#include "ui/layout/tappable.h"
 #include "ui/icon.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
 #include <QHBoxLayout>
@@ -21,7 +21,9 @@ std::optional<BannerText> bannerFor(const QJsonObject &ds)
     if (ds.isEmpty() || models::jb(ds, QStringLiteral("ok")))
         return std::nullopt;
     if (!models::jb(ds, QStringLiteral("connected")))
-        return BannerText{QStringLiteral("dataSource.notConnected"), {}, QStringLiteral("dataSource.connect"),
+        return BannerText{QStringLiteral("dataSource.notConnected"),
+                          {},
+                          QStringLiteral("dataSource.connect"),
                           links::webUrl(QStringLiteral("/integrations?open=dataforseo"))};
     const QJsonValue code = ds.value(QStringLiteral("code"));
     // Only the number counts as "not verified yet"; the same digits as text are a failure code.
@@ -31,8 +33,8 @@ std::optional<BannerText> bannerFor(const QJsonObject &ds)
     // Without a code the message has no brackets to fill.
     if (codeText.isEmpty())
         return BannerText{QStringLiteral("dataSource.failingNoCode"), {}, QStringLiteral("dataSource.openDfs"), dfsAppUrl};
-    return BannerText{QStringLiteral("dataSource.failing"), {{QStringLiteral("code"), codeText}},
-                      QStringLiteral("dataSource.openDfs"), dfsAppUrl};
+    return BannerText{
+        QStringLiteral("dataSource.failing"), {{QStringLiteral("code"), codeText}}, QStringLiteral("dataSource.openDfs"), dfsAppUrl};
 }
 
 } // namespace data_source
@@ -51,8 +53,8 @@ DataSourceBanner::DataSourceBanner(QJsonObject dataSource, QWidget *parent)
                       ->setWeight(ui::TextWeight::semibold)
                       ->setColor(&AppTheme::primary);
     const QString url = m_text->url;
-    auto *link = new ui::Tappable(label, ui::Text::tr(m_text->linkLabel),
-                                       [url] { async::detach(links::openWeb(url), QStringLiteral("sites")); });
+    auto *link =
+        new ui::Tappable(label, ui::Text::tr(m_text->linkLabel), [url] { async::detach(links::openWeb(url), QStringLiteral("sites")); });
     link->setCursor(Qt::PointingHandCursor);
     auto *texts = new ui::VCol({message, new ui::HRow({link}, 0)}, 4);
     auto *layout = new QHBoxLayout(this);

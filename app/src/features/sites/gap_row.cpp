@@ -21,14 +21,10 @@ constexpr int kActionsWidth = 320;
 ui::ColorRef kdColor(KdShade shade)
 {
     switch (shade) {
-    case KdShade::easy:
-        return &AppTheme::success;
-    case KdShade::medium:
-        return &AppTheme::warning;
-    case KdShade::hard:
-        return &AppTheme::danger;
-    case KdShade::none:
-        break;
+    case KdShade::easy: return &AppTheme::success;
+    case KdShade::medium: return &AppTheme::warning;
+    case KdShade::hard: return &AppTheme::danger;
+    case KdShade::none: break;
     }
     return &AppTheme::textFaint;
 }
@@ -83,7 +79,11 @@ KdShade kdShade(const QJsonObject &gap)
 QWidget *gapHeader()
 {
     const auto h = [](const char *key, bool end) {
-        return cell(Text::tr(QString::fromLatin1(key)), end)->setFaint()->setSize(11.5)->setWeight(ui::TextWeight::semibold)->setLetterSpacing(0.3);
+        return cell(Text::tr(QString::fromLatin1(key)), end)
+            ->setFaint()
+            ->setSize(11.5)
+            ->setWeight(ui::TextWeight::semibold)
+            ->setLetterSpacing(0.3);
     };
     auto *keyword = h("competitors.col.keyword", false);
     auto *volume = h("competitors.col.volume", true);

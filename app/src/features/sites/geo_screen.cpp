@@ -1,8 +1,8 @@
 #include "features/sites/geo_screen.h"
 #include "core/api/models.h"
-#include "core/state/app_container.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/state/app_container.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "features/sites/site_data_parts.h"
@@ -77,14 +77,13 @@ QWidget *domainLine(const QJsonObject &d)
 } // namespace
 
 GeoScreen::GeoScreen(QString id, QWidget *parent)
-    : ui::AppScreen({.title = Text::tr(QStringLiteral("geo.title")),
-                     .onRefresh = [id] { screens::startRefresh(providers::geoProvider(id)); }},
-                    {}, parent),
+    : ui::AppScreen(
+        {.title = Text::tr(QStringLiteral("geo.title")), .onRefresh = [id] { screens::startRefresh(providers::geoProvider(id)); }}, {},
+        parent),
       m_id(std::move(id))
 {
     addChild(new screens::CellBody<OrderedJson>(
-        providers::geoProvider(m_id), [](const OrderedJson &geo) { return buildBody(geo); },
-        [] { return new ui::SkeletonList(3, 90); }));
+        providers::geoProvider(m_id), [](const OrderedJson &geo) { return buildBody(geo); }, [] { return new ui::SkeletonList(3, 90); }));
     addChild(new ui::HRow({ui::webLink(QStringLiteral("/geo?site=") + m_id, Text::tr(QStringLiteral("geo.manageWeb")))}, 0));
 }
 
@@ -105,17 +104,13 @@ QWidget *GeoScreen::buildBody(const OrderedJson &reply)
         return new ui::EmptyState(o);
     }
 
-    ui::StatTile::Options runsTile{.label = Text::tr(QStringLiteral("geo.runs")),
-                                   .value = QString::number(runs, 'f', 0)};
-    ui::StatTile::Options mentionTile{.label = Text::tr(QStringLiteral("geo.mentionRate")),
-                                      .value = Text::of([mentions, runs] {
-                                          return format::fmtNumber(mentions / runs * 100) + QLatin1Char('%');
-                                      }),
-                                      .tone = Tone::brand};
+    ui::StatTile::Options runsTile{.label = Text::tr(QStringLiteral("geo.runs")), .value = QString::number(runs, 'f', 0)};
+    ui::StatTile::Options mentionTile{
+        .label = Text::tr(QStringLiteral("geo.mentionRate")),
+        .value = Text::of([mentions, runs] { return format::fmtNumber(mentions / runs * 100) + QLatin1Char('%'); }),
+        .tone = Tone::brand};
     ui::StatTile::Options citeTile{.label = Text::tr(QStringLiteral("geo.citeRate")),
-                                   .value = Text::of([cites, runs] {
-                                       return format::fmtNumber(cites / runs * 100) + QLatin1Char('%');
-                                   }),
+                                   .value = Text::of([cites, runs] { return format::fmtNumber(cites / runs * 100) + QLatin1Char('%'); }),
                                    .tone = Tone::accent};
 
     QList<QWidget *> parts;

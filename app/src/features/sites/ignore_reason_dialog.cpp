@@ -16,8 +16,7 @@ IgnoreReasonDialog::IgnoreReasonDialog(QWidget *host) : ui::BoxDialog(host)
     };
     auto *cancel = action("common.cancel", std::nullopt);
     build(Text::tr(QStringLiteral("issues.ignoreAll")), Text::tr(QStringLiteral("issues.ignoreAllConfirm")),
-          {cancel, action("issues.falsePositive", QStringLiteral("false_positive")),
-           action("issues.accepted", QStringLiteral("accepted"))},
+          {cancel, action("issues.falsePositive", QStringLiteral("false_positive")), action("issues.accepted", QStringLiteral("accepted"))},
           4);
     cancel->setFocus(Qt::OtherFocusReason);
 }

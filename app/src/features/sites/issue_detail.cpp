@@ -84,7 +84,8 @@ IssueDetailPage::IssueDetailPage(QString siteId, QString code, QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("issues.title")),
                      .onRefresh = [arg = providers::IssueArg{code, siteId}] { screens::startRefresh(providers::issueProvider(arg)); }},
                     {}, parent),
-      m_siteId(std::move(siteId)), m_code(std::move(code))
+      m_siteId(std::move(siteId)),
+      m_code(std::move(code))
 {
     const providers::IssueArg arg{m_code, m_siteId};
     auto *watcher = new state::Watcher(this);
@@ -113,11 +114,10 @@ QWidget *IssueDetailPage::buildBody(const providers::Map &issue)
     QList<QWidget *> parts;
 
     auto *code = (new AppText(m_code, TextVariant::caption))->setMuted()->setMaxLines(1);
-    auto *badges = new ui::HRow({new ui::SeverityBadge(models::js(issue, QStringLiteral("severity"))),
-                                 new ui::AppBadge(Text::tr(QStringLiteral("issues.count"), {{QStringLiteral("count"), detail.count()}}),
-                                                  Tone::neutral),
-                                 code},
-                                8, ui::CrossAxis::center);
+    auto *badges = new ui::HRow(
+        {new ui::SeverityBadge(models::js(issue, QStringLiteral("severity"))),
+         new ui::AppBadge(Text::tr(QStringLiteral("issues.count"), {{QStringLiteral("count"), detail.count()}}), Tone::neutral), code},
+        8, ui::CrossAxis::center);
     badges->setFill(code);
     QList<QWidget *> header{badges, new AppText(models::js(issue, QStringLiteral("title")), TextVariant::heading)};
     if (!detail.hint().isEmpty())
@@ -137,8 +137,8 @@ QWidget *IssueDetailPage::buildBody(const providers::Map &issue)
             autoFix->setIcon(ui::Icon("merge_type"))->setExpand(true)->setBusy(m_running == kFix);
             buttons << autoFix;
         }
-        auto *ignoreAll = new ui::AppButton(Text::tr(QStringLiteral("issues.ignoreAll")), ui::ButtonVariant::secondary,
-                                            ui::ButtonSize::md, [this] { async::detach(confirmIgnoreAll(), QStringLiteral("sites")); });
+        auto *ignoreAll = new ui::AppButton(Text::tr(QStringLiteral("issues.ignoreAll")), ui::ButtonVariant::secondary, ui::ButtonSize::md,
+                                            [this] { async::detach(confirmIgnoreAll(), QStringLiteral("sites")); });
         ignoreAll->setIcon(ui::Icon("visibility_off"))->setExpand(true)->setBusy(m_running == kIgnore);
         buttons << ignoreAll;
         auto *row = new ui::HRow(buttons, 8, ui::CrossAxis::center);
@@ -161,7 +161,9 @@ QWidget *IssueDetailPage::buildBody(const providers::Map &issue)
     } else {
         ui::LazyList::Rows rows;
         rows.count = int(urls.size());
-        rows.build = [urls](int i) { return urlRow(models::js(urls[i], QStringLiteral("url")), models::jsn(urls[i], QStringLiteral("detail"))); };
+        rows.build = [urls](int i) {
+            return urlRow(models::js(urls[i], QStringLiteral("url")), models::jsn(urls[i], QStringLiteral("detail")));
+        };
         card->setChild(ui::LazyList::keep(m_urls, {.dividerIndent = 0, .estimatedRowHeight = 56}, std::move(rows)));
     }
     parts << card;

@@ -12,8 +12,7 @@ IssueGroupRow::IssueGroupRow(const IssueGroup &group, QString siteId, QWidget *c
 {
 }
 
-IssueGroupRow::IssueGroupRow(const IssueGroup &group, QString siteId, QWidget *context, ui::Dot *dot, ui::AppBadge *count,
-                             QWidget *parent)
+IssueGroupRow::IssueGroupRow(const IssueGroup &group, QString siteId, QWidget *context, ui::Dot *dot, ui::AppBadge *count, QWidget *parent)
     : ui::AppListItem({.title = group.title(),
                        .subtitle = group.hint(),
                        .hue = Hue::cyan,

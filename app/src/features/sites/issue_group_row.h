@@ -20,8 +20,7 @@ public:
     void refill(const IssueGroup &group);
 
 private:
-    IssueGroupRow(const IssueGroup &group, QString siteId, QWidget *context, ui::Dot *dot, ui::AppBadge *count,
-                  QWidget *parent);
+    IssueGroupRow(const IssueGroup &group, QString siteId, QWidget *context, ui::Dot *dot, ui::AppBadge *count, QWidget *parent);
 
     QString m_siteId;
     QString m_path;

@@ -3,11 +3,11 @@
 #include "core/i18n.h"
 #include "features/shared/screen_actions.h"
 #include "features/sites/issue_group_row.h"
-#include "ui/layout/slot.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
@@ -111,7 +111,8 @@ void IssueList::rebuildFilter()
             count = int(counts.value(code));
         options.append({code, Text::tr(QStringLiteral("severity.") + code), count});
     }
-    m_filterSlot->set(new ui::Segmented<QString>(options, m_filter, [this](QString f) { setFilter(f); }, true));
+    m_filterSlot->set(new ui::Segmented<QString>(
+        options, m_filter, [this](QString f) { setFilter(f); }, true));
 }
 
 QWidget *IssueList::buildBody(const providers::Map &site)

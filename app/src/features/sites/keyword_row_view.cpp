@@ -4,9 +4,9 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/tappable.h"
 #include "features/sites/keyword_rows.h"
 #include "ui/icon.h"
+#include "ui/layout/tappable.h"
 #include "ui/layout/virtual_list.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_text.h"
@@ -29,8 +29,8 @@ enum KeywordPart { volumePart = 1, kdPart = 2, aiPart = 4, deletePart = 8 };
 
 int KeywordRowView::partsOf(const Input &in)
 {
-    return (in.row.volume() ? volumePart : 0) | (in.row.kd() ? kdPart : 0) | (in.row.aiOverview() ? aiPart : 0) |
-           (in.canWrite ? deletePart : 0);
+    return (in.row.volume() ? volumePart : 0) | (in.row.kd() ? kdPart : 0) | (in.row.aiOverview() ? aiPart : 0)
+        | (in.canWrite ? deletePart : 0);
 }
 
 // The figures under the keyword are built for every row and hidden where a keyword lacks
@@ -89,9 +89,8 @@ void KeywordRowView::fill(const Input &in)
     const int parts = partsOf(in);
     if (parts & volumePart) {
         const auto volume = row.volume();
-        m_volume->setText(Text::of([volume] {
-            return i18n::tr(QStringLiteral("keywords.volume")) + QLatin1Char(' ') + format::fmtNumber(volume, 0);
-        }));
+        m_volume->setText(
+            Text::of([volume] { return i18n::tr(QStringLiteral("keywords.volume")) + QLatin1Char(' ') + format::fmtNumber(volume, 0); }));
     }
     if (parts & kdPart)
         m_kd->setText(QStringLiteral("KD ") + plainNumber(row.kd()));

@@ -4,8 +4,8 @@
 #include "core/text_fold.h"
 #include "features/shared/row_order.h"
 #include <QRegularExpression>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 namespace qm::keyword_rows {
 
@@ -54,10 +54,7 @@ QList<KeywordRow> KeywordIndex::visibleRows(const QString &search) const
     return out;
 }
 
-QList<KeywordRow> visibleRows(const QList<KeywordRow> &rows, const QString &search)
-{
-    return KeywordIndex(rows).visibleRows(search);
-}
+QList<KeywordRow> visibleRows(const QList<KeywordRow> &rows, const QString &search) { return KeywordIndex(rows).visibleRows(search); }
 
 QStringList splitKeywords(const QString &text)
 {

@@ -5,13 +5,13 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/tappable.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/tile_row.h"
 #include "ui/charts/sparkline.h"
 #include "ui/charts/stat_tile.h"
 #include "ui/layout/app_divider.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -38,13 +38,11 @@ QWidget *opensWeb(QWidget *view, const QString &name, const QString &url)
 QWidget *tilesOf(const KeywordHistory &history, const keyword_rows::HistoryFigures &f)
 {
     const QJsonObject keyword = history.keyword();
-    ui::StatTile::Options position{.label = Text::tr(QStringLiteral("keywords.position")),
-                                   .value = plainNumber(f.current),
-                                   .delta = f.change};
+    ui::StatTile::Options position{
+        .label = Text::tr(QStringLiteral("keywords.position")), .value = plainNumber(f.current), .delta = f.change};
     ui::StatTile::Options volume{.label = Text::tr(QStringLiteral("keywords.volume")),
                                  .value = format::fmtNumber(models::jn(keyword, QStringLiteral("volume")), 0)};
-    ui::StatTile::Options kd{.label = QStringLiteral("KD"),
-                             .value = plainNumber(models::jn(keyword, QStringLiteral("kd")))};
+    ui::StatTile::Options kd{.label = QStringLiteral("KD"), .value = plainNumber(models::jn(keyword, QStringLiteral("kd")))};
     return new sites::TileRow({new ui::StatTile(position), new ui::StatTile(volume), new ui::StatTile(kd)});
 }
 
@@ -58,8 +56,8 @@ QWidget *lineCard(const keyword_rows::HistoryFigures &f)
     const QJsonValue first = f.firstDate;
     const QJsonValue last = f.lastDate;
     const bool any = f.hasFirst;
-    auto *from = (new AppText(Text::of([first, any] { return any ? format::fmtDate(first) : QString(); }), TextVariant::caption))
-                     ->setMuted();
+    auto *from =
+        (new AppText(Text::of([first, any] { return any ? format::fmtDate(first) : QString(); }), TextVariant::caption))->setMuted();
     auto *to = (new AppText(Text::of([last, any] { return any ? format::fmtDate(last) : QString(); }), TextVariant::caption))
                    ->setMuted()
                    ->setAlign(Qt::AlignRight);
@@ -109,7 +107,8 @@ KeywordScreen::KeywordScreen(QString id, QString kwId, QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("keywords.history")),
                      .onRefresh = [arg = argOf(id, kwId)] { screens::startRefresh(providers::keywordHistoryProvider(arg)); }},
                     {}, parent),
-      m_id(std::move(id)), m_kwId(std::move(kwId))
+      m_id(std::move(id)),
+      m_kwId(std::move(kwId))
 {
     const auto cell = providers::keywordHistoryProvider(argOf(m_id, m_kwId));
     addChild(new screens::CellBody<providers::Map>(

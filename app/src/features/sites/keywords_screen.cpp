@@ -7,7 +7,6 @@
 #include "features/shared/can_write.h"
 #include "features/shared/form_submit.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
 #include "features/sites/keyword_row_view.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/tile_row.h"
@@ -19,6 +18,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -103,18 +103,15 @@ QWidget *KeywordsScreen::buildSearchRow()
     auto *row = new ui::HRow({field}, 8, ui::CrossAxis::center);
     row->setFill(field);
     if (m_canWrite) {
-        auto *add = new ui::AppButton(Text::tr(QStringLiteral("common.add")), ui::ButtonVariant::accent, ui::ButtonSize::md,
-                                      [this] { openAdd(); });
+        auto *add =
+            new ui::AppButton(Text::tr(QStringLiteral("common.add")), ui::ButtonVariant::accent, ui::ButtonSize::md, [this] { openAdd(); });
         add->setIcon(ui::Icon("add"));
         row->addChild(add);
     }
     return row;
 }
 
-QList<int> KeywordsScreen::visibleRows() const
-{
-    return m_index ? m_index->visible(m_search->text()) : QList<int>();
-}
+QList<int> KeywordsScreen::visibleRows() const { return m_index ? m_index->visible(m_search->text()) : QList<int>(); }
 
 void KeywordsScreen::filterRows()
 {
@@ -133,13 +130,12 @@ QWidget *KeywordsScreen::buildRows(const QList<int> &rows)
 {
     if (rows.isEmpty()) {
         // Without a label there is no action.
-        ui::EmptyState::Options empty{
-            .icon = ui::Icon("vpn_key"),
-            .title = Text::tr(QStringLiteral("keywords.empty")),
-            .text = Text::tr(QStringLiteral("keywords.emptyText")),
-            .actionLabel = m_canWrite ? std::optional(Text::tr(QStringLiteral("keywords.add"))) : std::nullopt,
-            .onAction = [this] { openAdd(); },
-            .tone = ui::EmptyTone::brand};
+        ui::EmptyState::Options empty{.icon = ui::Icon("vpn_key"),
+                                      .title = Text::tr(QStringLiteral("keywords.empty")),
+                                      .text = Text::tr(QStringLiteral("keywords.emptyText")),
+                                      .actionLabel = m_canWrite ? std::optional(Text::tr(QStringLiteral("keywords.add"))) : std::nullopt,
+                                      .onAction = [this] { openAdd(); },
+                                      .tone = ui::EmptyTone::brand};
         return new ui::EmptyState(empty);
     }
     // One list for the screen's life: each keystroke gives it new rows, and a reload keeps
@@ -159,8 +155,8 @@ ui::LazyList::Rows KeywordsScreen::listRows(const QList<int> &shown)
         const KeywordRow &row = all[shown[i]];
         const QString id = models::js(row.json(), QStringLiteral("id"));
         const QString keyword = row.keyword();
-        return sites::KeywordRowView::Input{
-            m_id, row, m_canWrite && !id.isEmpty(), [this, id, keyword] { async::detach(remove(id, keyword), QStringLiteral("sites")); }};
+        return sites::KeywordRowView::Input{m_id, row, m_canWrite && !id.isEmpty(),
+                                            [this, id, keyword] { async::detach(remove(id, keyword), QStringLiteral("sites")); }};
     };
     list.build = [input](int i) { return new sites::KeywordRowView(input(i)); };
     list.rebind = [input](QWidget *row, int i) { return static_cast<sites::KeywordRowView *>(row)->refill(input(i)); };

@@ -1,8 +1,8 @@
 #include "features/sites/local_screen.h"
 #include "core/api/models.h"
-#include "core/state/app_container.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/state/app_container.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "features/sites/site_data_parts.h"
@@ -27,9 +27,9 @@ using ui::TextVariant;
 } // namespace
 
 LocalScreen::LocalScreen(QString id, QWidget *parent)
-    : ui::AppScreen({.title = Text::tr(QStringLiteral("local.title")),
-                     .onRefresh = [id] { screens::startRefresh(providers::localProvider(id)); }},
-                    {}, parent),
+    : ui::AppScreen(
+        {.title = Text::tr(QStringLiteral("local.title")), .onRefresh = [id] { screens::startRefresh(providers::localProvider(id)); }}, {},
+        parent),
       m_id(std::move(id))
 {
     addChild(new screens::CellBody<providers::Map>(
@@ -54,9 +54,10 @@ QWidget *LocalScreen::buildBody(const providers::Map &map)
 
     QList<QWidget *> parts;
     parts << new AppText(local.location().value_or(QString()), TextVariant::heading);
-    parts << sites::tileRow({sites::statTile("local.rating", Text::of([avg] { return format::fmtNumber(avg, 1); }), Tone::accent),
-                             sites::statTile("local.reviews", QString::number(count), std::nullopt),
-                             sites::statTile("local.unreplied", QString::number(unreplied), unreplied <= 0 ? Tone::success : Tone::warning)});
+    parts << sites::tileRow(
+        {sites::statTile("local.rating", Text::of([avg] { return format::fmtNumber(avg, 1); }), Tone::accent),
+         sites::statTile("local.reviews", QString::number(count), std::nullopt),
+         sites::statTile("local.unreplied", QString::number(unreplied), unreplied <= 0 ? Tone::success : Tone::warning)});
     for (const QJsonObject &review : local.reviews())
         parts << buildReview(review);
     const std::optional<QString> synced = local.syncedAt();
@@ -73,8 +74,8 @@ QWidget *LocalScreen::buildReview(const QJsonObject &review)
     for (int k = 1; k <= 5; ++k)
         header << new ui::IconView(ui::Icon(k - 1 < rating ? "star" : "star_border"), 14, &AppTheme::lime);
     const std::optional<QString> reviewer = models::jsn(review, QStringLiteral("reviewer"));
-    auto *name = (new AppText(reviewer ? Text(*reviewer) : Text::tr(QStringLiteral("local.anonymous")), TextVariant::label))
-                     ->setMaxLines(1);
+    auto *name =
+        (new AppText(reviewer ? Text(*reviewer) : Text::tr(QStringLiteral("local.anonymous")), TextVariant::label))->setMaxLines(1);
     header << name;
     const QJsonValue created = review.value(QStringLiteral("createTime"));
     header << ui::mutedCaption(Text::of([created] { return format::fmtAgo(created); }));
@@ -87,9 +88,8 @@ QWidget *LocalScreen::buildReview(const QJsonObject &review)
         parts << new AppText(comment, TextVariant::body);
     const QString reply = models::jsn(review, QStringLiteral("replyComment")).value_or(QString());
     if (!reply.isEmpty()) {
-        auto *card = new ui::GlassCard(new ui::VCol({ui::mutedCaption(Text::tr(QStringLiteral("local.yourReply"))),
-                                                     new AppText(reply, TextVariant::caption)},
-                                                    4));
+        auto *card = new ui::GlassCard(
+            new ui::VCol({ui::mutedCaption(Text::tr(QStringLiteral("local.yourReply"))), new AppText(reply, TextVariant::caption)}, 4));
         card->setVariant(ui::CardVariant::tinted)->setHue(Hue::violet);
         parts << card;
     } else {

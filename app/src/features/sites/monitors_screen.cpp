@@ -1,9 +1,9 @@
 #include "features/sites/monitors_screen.h"
 #include "core/api/models.h"
-#include "core/state/app_container.h"
 #include "core/async.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/state/app_container.h"
 #include "features/shared/cell_body.h"
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
@@ -50,8 +50,8 @@ QWidget *incidentRow(const QJsonObject &incident)
     const QString error = models::jsn(incident, QStringLiteral("error")).value_or(QString());
     const qint64 checks = models::ji(incident, QStringLiteral("checks"));
     auto *when = caption(Text::of([start, end] {
-        const QString to = end.isNull() || end.isUndefined() ? i18n::tr(QStringLiteral("monitors.ongoing"))
-                                                             : format::fmtDate(end, {.time = true});
+        const QString to =
+            end.isNull() || end.isUndefined() ? i18n::tr(QStringLiteral("monitors.ongoing")) : format::fmtDate(end, {.time = true});
         return format::fmtDate(start, {.time = true}) + kArrow + to;
     }));
     auto *what = muted(Text::of([error, checks] {
@@ -70,8 +70,9 @@ QWidget *droppedRow(const QJsonObject &page)
     const QString previous = models::js(page, QStringLiteral("previous"));
     const QString verdict = models::js(page, QStringLiteral("verdict"));
     const QJsonValue checked = page.value(QStringLiteral("checkedAt"));
-    return new ui::VCol({caption(models::js(page, QStringLiteral("url")))->setMaxLines(1),
-                         muted(Text::of([previous, verdict, checked] { return previous + kArrow + verdict + kDot + format::fmtAgo(checked); }))},
+    return new ui::VCol({caption(models::js(page, QStringLiteral("url")))->setMaxLines(1), muted(Text::of([previous, verdict, checked] {
+                             return previous + kArrow + verdict + kDot + format::fmtAgo(checked);
+                         }))},
                         2);
 }
 
@@ -101,11 +102,12 @@ QWidget *changeRow(const ChangeEvent &change)
 
 MonitorsScreen::MonitorsScreen(QString id, QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("monitors.title")),
-                     .onRefresh = [id] {
-                         providers::appContainer->invalidate(providers::indexStatusProvider(id));
-                         providers::appContainer->invalidate(providers::changesProvider(id));
-                         async::detach(refreshQuietly(id), QStringLiteral("monitors"));
-                     }},
+                     .onRefresh =
+                         [id] {
+                             providers::appContainer->invalidate(providers::indexStatusProvider(id));
+                             providers::appContainer->invalidate(providers::changesProvider(id));
+                             async::detach(refreshQuietly(id), QStringLiteral("monitors"));
+                         }},
                     {}, parent),
       m_id(std::move(id))
 {
@@ -149,14 +151,15 @@ QWidget *MonitorsScreen::buildUptime(const std::optional<providers::Map> &value)
     const Tone statusTone = status == QLatin1String("up") ? Tone::success : status == QLatin1String("down") ? Tone::danger : Tone::neutral;
     auto *stats = sites::tileRow({
         sites::statTile("monitors.statusLabel", Text::of([status] {
-                 return i18n::trOr(QStringLiteral("monitors.status.") + status.value_or(QStringLiteral("unknown")),
-                                   status.value_or(format::absent));
-             }),
-             statusTone),
+                            return i18n::trOr(QStringLiteral("monitors.status.") + status.value_or(QStringLiteral("unknown")),
+                                              status.value_or(format::absent));
+                        }),
+                        statusTone),
         // Fixed-point with two decimals, not in the locale's number format.
-        sites::statTile("monitors.uptime30", fraction ? QString::number(*fraction * 100, 'f', 2) + QLatin1Char('%') : format::absent, std::nullopt),
+        sites::statTile("monitors.uptime30", fraction ? QString::number(*fraction * 100, 'f', 2) + QLatin1Char('%') : format::absent,
+                        std::nullopt),
         sites::statTile("monitors.avgMs", Text::of([avg] { return avg ? format::fmtNumber(avg) + QStringLiteral(" ms") : format::absent; }),
-             std::nullopt),
+                        std::nullopt),
     });
 
     QList<double> bars;
@@ -164,11 +167,11 @@ QWidget *MonitorsScreen::buildUptime(const std::optional<providers::Map> &value)
         bars << models::jn(day, QStringLiteral("uptime")).value_or(0) * 100;
     const QString url = up.url();
     const std::optional<QString> ssl = up.sslExpiresAt();
-    auto *address = muted(Text::of([url, ssl] {
-        return ssl ? url + QStringLiteral(" · SSL ") + format::fmtDate(*ssl, {.year = true}) : url;
-    }));
-    QList<QWidget *> parts{stats, ui::GlassCard::column({new AppText(Text::tr(QStringLiteral("monitors.daily")), TextVariant::label),
-                                                          new ui::Bars(bars, &AppTheme::success, 56), address})};
+    auto *address =
+        muted(Text::of([url, ssl] { return ssl ? url + QStringLiteral(" · SSL ") + format::fmtDate(*ssl, {.year = true}) : url; }));
+    QList<QWidget *> parts{stats,
+                           ui::GlassCard::column({new AppText(Text::tr(QStringLiteral("monitors.daily")), TextVariant::label),
+                                                  new ui::Bars(bars, &AppTheme::success, 56), address})};
     const QList<QJsonObject> incidents = up.incidents();
     if (!incidents.isEmpty()) {
         QList<QWidget *> rows;
@@ -191,9 +194,9 @@ QWidget *MonitorsScreen::buildIndex(const providers::Map &map)
     QList<QWidget *> parts;
     // The label shares its key with the site page's monitor line, which gives it the count.
     auto *indexed = sites::statTile("monitors.indexed", QString::number(pass), Tone::success, {{QStringLiteral("count"), pass}});
-    parts << sites::tileRow({indexed,
-                             sites::statTile("monitors.notIndexed", QString::number(fail + neutral), fail >= 1 ? Tone::warning : Tone::neutral),
-                             sites::statTile("monitors.dropped", QString::number(dropped.size()), dropped.isEmpty() ? Tone::neutral : Tone::danger)});
+    parts << sites::tileRow(
+        {indexed, sites::statTile("monitors.notIndexed", QString::number(fail + neutral), fail >= 1 ? Tone::warning : Tone::neutral),
+         sites::statTile("monitors.dropped", QString::number(dropped.size()), dropped.isEmpty() ? Tone::neutral : Tone::danger)});
     if (!dropped.isEmpty()) {
         QList<QWidget *> rows;
         for (const QJsonObject &page : dropped.mid(0, 10))

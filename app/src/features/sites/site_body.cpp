@@ -50,8 +50,9 @@ QWidget *healthCard(const QJsonObject &site)
         const QJsonValue finished = last->value(QStringLiteral("finishedAt"));
         const qint64 pages = models::ji(*last, QStringLiteral("pages"));
         crawled = Text::of([finished, pages] {
-            return i18n::tr(QStringLiteral("sites.lastCrawl"),
-                            {{QStringLiteral("when"), format::fmtAgo(finished)}, {QStringLiteral("pages"), format::fmtNumber(double(pages))}});
+            return i18n::tr(
+                QStringLiteral("sites.lastCrawl"),
+                {{QStringLiteral("when"), format::fmtAgo(finished)}, {QStringLiteral("pages"), format::fmtNumber(double(pages))}});
         });
     }
     texts << (new AppText(crawled, TextVariant::caption))->setMuted();
@@ -162,20 +163,19 @@ QWidget *sectionList(const QJsonObject &site, const QString &id)
         {trText("issues.title"), trText("issues.subtitle", {{QStringLiteral("count"), qlonglong(detail.issues().size())}}),
          ui::Icon("bug_report"), Hue::danger, new ui::AppBadge(QString::number(urgent), critical > 0 ? Tone::danger : Tone::neutral),
          Routes::issue(id, QStringLiteral("_all"))},
-        {trText("keywords.title"), trText("keywords.tracked", {{QStringLiteral("count"), detail.trackedKeywords()}}),
-         ui::Icon("vpn_key"), Hue::cyan, nullptr, Routes::keywords(id)},
+        {trText("keywords.title"), trText("keywords.tracked", {{QStringLiteral("count"), detail.trackedKeywords()}}), ui::Icon("vpn_key"),
+         Hue::cyan, nullptr, Routes::keywords(id)},
         {trText("backlinks.title"), trText("backlinks.subtitle"), ui::Icon("link"), Hue::blue, nullptr, Routes::backlinks(id)},
         {trText("competitors.title"), trText("competitors.subtitle"), ui::Icon("sports_kabaddi"), Hue::magenta, nullptr,
          Routes::competitors(id, SiteListItem(site).domain())},
-        {trText("traffic.title"), Text::of([integrations] { return trafficSubtitle(integrations); }), ui::Icon("trending_up"),
-         Hue::lime, nullptr, Routes::traffic(id)},
+        {trText("traffic.title"), Text::of([integrations] { return trafficSubtitle(integrations); }), ui::Icon("trending_up"), Hue::lime,
+         nullptr, Routes::traffic(id)},
         {trText("content.title"),
          trText("content.summary", {{QStringLiteral("review"), waiting}, {QStringLiteral("published"), published}}),
          ui::Icon("description"), Hue::violet, waiting >= 1 ? new ui::AppBadge(QString::number(waiting), Tone::accent) : nullptr,
          Routes::content(id)},
-        {trText("monitors.title"),
-         uptime ? Text::of([site] { return monitorLine(site); }) : trText("monitors.noMonitor"), ui::Icon("monitor_heart"),
-         Hue::success, monitorBadge, Routes::monitors(id)},
+        {trText("monitors.title"), uptime ? Text::of([site] { return monitorLine(site); }) : trText("monitors.noMonitor"),
+         ui::Icon("monitor_heart"), Hue::success, monitorBadge, Routes::monitors(id)},
         {trText("geo.title"), trText("geo.subtitle"), ui::Icon("auto_awesome"), Hue::magenta, nullptr, Routes::geo(id)},
         {trText("local.title"), trText(models::jb(integrations, QStringLiteral("gbp")) ? "local.linked" : "local.notLinked"),
          ui::Icon("place"), Hue::warning, nullptr, Routes::local(id)},
@@ -207,8 +207,8 @@ QWidget *topIssues(const QJsonObject &site, const QString &id)
         rows << new IssueGroupRow(issue, id, card);
     }
     if (rows.isEmpty()) {
-        auto *none = (new AppText(Text::tr(detail.lastCrawl() ? QStringLiteral("issues.none") : kNeverCrawled), TextVariant::body))
-                         ->setMuted();
+        auto *none =
+            (new AppText(Text::tr(detail.lastCrawl() ? QStringLiteral("issues.none") : kNeverCrawled), TextVariant::body))->setMuted();
         auto *padded = new ui::VCol({none}, 0);
         padded->setContentsMargins(16, 16, 16, 16);
         rows << padded;
@@ -239,15 +239,13 @@ QWidget *integrations(const QJsonObject &site, const QString &id)
         return channel.isEmpty() ? i18n::tr(QStringLiteral("content.noChannel"))
                                  : i18n::tr(QStringLiteral("content.channel")) + QStringLiteral(": ") + channel;
     });
-    auto *badges = new ui::HRow({integrationBadge(QStringLiteral("Search Console"), flag("gsc")),
-                                 integrationBadge(QStringLiteral("GA4"), flag("ga4")),
-                                 integrationBadge(QStringLiteral("Business Profile"), flag("gbp")),
-                                 integrationBadge(repo.isEmpty() ? QStringLiteral("GitHub") : QStringLiteral("GitHub · ") + repo,
-                                                  !repo.isEmpty()),
-                                 integrationBadge(pixel, in.pixel()), integrationBadge(QStringLiteral("IndexNow"), in.indexnow()),
-                                 integrationBadge(channelText, !channel.isEmpty()),
-                                 integrationBadge(QStringLiteral("llms.txt"), in.llmsTxt())},
-                                6, ui::CrossAxis::center, ui::MainAxis::start, true);
+    auto *badges =
+        new ui::HRow({integrationBadge(QStringLiteral("Search Console"), flag("gsc")), integrationBadge(QStringLiteral("GA4"), flag("ga4")),
+                      integrationBadge(QStringLiteral("Business Profile"), flag("gbp")),
+                      integrationBadge(repo.isEmpty() ? QStringLiteral("GitHub") : QStringLiteral("GitHub · ") + repo, !repo.isEmpty()),
+                      integrationBadge(pixel, in.pixel()), integrationBadge(QStringLiteral("IndexNow"), in.indexnow()),
+                      integrationBadge(channelText, !channel.isEmpty()), integrationBadge(QStringLiteral("llms.txt"), in.llmsTxt())},
+                     6, ui::CrossAxis::center, ui::MainAxis::start, true);
     auto *web = ui::webLink(QStringLiteral("/sites/") + id, trText("sites.manageWeb"));
     ui::Section::Options section{.eyebrow = trText("sites.integrationsEyebrow"), .title = trText("sites.integrations")};
     return new ui::Section(section, {badges, new ui::HRow({web}, 0)});
@@ -270,8 +268,8 @@ QString monitorLine(const QJsonObject &site)
 {
     const auto uptime = SiteDetail(site).uptime();
     const std::optional<QString> status = uptime ? uptime->status() : std::nullopt;
-    const QString state = i18n::trOr(QStringLiteral("monitors.status.") + status.value_or(QStringLiteral("unknown")),
-                                     status.value_or(QString()));
+    const QString state =
+        i18n::trOr(QStringLiteral("monitors.status.") + status.value_or(QStringLiteral("unknown")), status.value_or(QString()));
     const std::optional<double> fraction = uptime ? uptime->uptime30d() : std::nullopt;
     // Fixed-point with two decimals, not in the locale's number format.
     const QString percent = fraction ? QString::number(*fraction * 100, 'f', 2) + QLatin1Char('%') : format::absent;

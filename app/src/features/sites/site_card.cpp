@@ -45,8 +45,8 @@ int SiteCard::partsOf(const QJsonObject &site)
     const auto totals = models::jcounts(site, QStringLiteral("issueTotals"));
     const bool critical = totals.value(QStringLiteral("critical")) > 0;
     const bool serious = totals.value(QStringLiteral("serious")) > 0;
-    return (critical ? criticalPart : 0) | (serious ? seriousPart : 0) |
-           (!critical && !serious && item.lastCrawlAt() ? cleanPart : 0) | (item.uptime() ? statusPart : 0);
+    return (critical ? criticalPart : 0) | (serious ? seriousPart : 0) | (!critical && !serious && item.lastCrawlAt() ? cleanPart : 0)
+        | (item.uptime() ? statusPart : 0);
 }
 
 // Every part a site can show is built once; setSite fills them and hides those its data

@@ -11,9 +11,8 @@ namespace qm::sites {
 
 QWidget *statTile(const char *labelKey, ui::Text value, std::optional<Tone> tone, i18n::Params params)
 {
-    ui::StatTile::Options o{.label = ui::Text::tr(QString::fromLatin1(labelKey), std::move(params)),
-                            .value = std::move(value),
-                            .tone = tone};
+    ui::StatTile::Options o{
+        .label = ui::Text::tr(QString::fromLatin1(labelKey), std::move(params)), .value = std::move(value), .tone = tone};
     return new ui::StatTile(o);
 }
 

@@ -34,10 +34,7 @@ bool validUrl(const QString &trimmed)
     return re.match(trimmed).hasMatch();
 }
 
-bool validForm(const QString &name, const QString &address)
-{
-    return name.trimmed().size() >= 2 && validUrl(address.trimmed());
-}
+bool validForm(const QString &name, const QString &address) { return name.trimmed().size() >= 2 && validUrl(address.trimmed()); }
 
 } // namespace site_new
 

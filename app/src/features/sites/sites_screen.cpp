@@ -2,18 +2,18 @@
 #include "core/i18n.h"
 #include "core/state/watcher.h"
 #include "features/shared/can_write.h"
-#include "ui/layout/lazy_grid.h"
 #include "features/shared/screen_actions.h"
 #include "features/shared/session_pills.h"
-#include "ui/layout/slot.h"
-#include "ui/layout/tappable.h"
 #include "features/sites/site_card.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
 #include "ui/layout/app_input.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_grid.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/rows.h"
 #include "ui/primitives/tiles.h"
 #include "ui/text_controller.h"
@@ -52,7 +52,9 @@ ui::LazyGrid::Rows siteCardRows(const QList<QJsonObject> &rows)
 
 } // namespace
 
-SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::sitesProvider); }, .name = Text::tr(QStringLiteral("tabs.sites"))}, {}, parent)
+SitesScreen::SitesScreen(QWidget *parent)
+    : ui::AppScreen({.onRefresh = [] { screens::startRefresh(providers::sitesProvider); }, .name = Text::tr(QStringLiteral("tabs.sites"))},
+                    {}, parent)
 {
     m_search = new ui::TextController(QString(), this);
     auto *watcher = new state::Watcher(this);
@@ -65,7 +67,8 @@ SitesScreen::SitesScreen(QWidget *parent) : ui::AppScreen({.onRefresh = [] { scr
     ui::AppInput::Options input{.hint = Text::tr(QStringLiteral("common.search")), .icon = ui::Icon("search")};
     auto *field = new ui::AppInput(m_search, input);
 
-    m_sorts = new ui::Segmented<SiteSort>(sortOptions(), m_sort, [this](SiteSort s) { setSort(s); }, true);
+    m_sorts = new ui::Segmented<SiteSort>(
+        sortOptions(), m_sort, [this](SiteSort s) { setSort(s); }, true);
     m_body = new screens::CellBody<providers::Maps>(
         providers::sitesProvider, [this](const providers::Maps &sites) { return buildBody(sites); },
         [] { return new ui::SkeletonList(5, 104); });
@@ -118,14 +121,12 @@ void SitesScreen::rebuildHeader()
     auto *trailing = new ui::HRow({screens::orgPill()}, 8);
     if (m_canWrite) {
         auto *tile = new ui::HueTile(Hue::lime, 38, ui::Icon("add"), 22);
-        trailing->addChild(new ui::Tappable(tile, Text::tr(QStringLiteral("sites.add")),
-                                                 [this] { screens::open(this, kNewSite); }));
+        trailing->addChild(new ui::Tappable(tile, Text::tr(QStringLiteral("sites.add")), [this] { screens::open(this, kNewSite); }));
     }
     std::optional<Text> subtitle;
     if (m_count)
         subtitle = Text::tr(QStringLiteral("sites.count"), {{QStringLiteral("count"), qlonglong(*m_count)}});
-    m_header->set(new ui::Header(Text::tr(QStringLiteral("sites.eyebrow")), Text::tr(QStringLiteral("tabs.sites")), subtitle,
-                                 trailing));
+    m_header->set(new ui::Header(Text::tr(QStringLiteral("sites.eyebrow")), Text::tr(QStringLiteral("tabs.sites")), subtitle, trailing));
 }
 
 QWidget *SitesScreen::buildBody(const providers::Maps &sites)
@@ -139,13 +140,13 @@ QWidget *SitesScreen::buildBody(const providers::Maps &sites)
     m_grid = nullptr;
     const bool searching = sites::isSearching(m_search->text());
     // Without a label there is no action.
-    ui::EmptyState::Options empty{
-        .icon = ui::Icon("public"),
-        .title = Text::tr(searching ? QStringLiteral("common.noResults") : QStringLiteral("sites.empty")),
-        .text = searching ? std::nullopt : std::optional(Text::tr(QStringLiteral("sites.emptyText"))),
-        .actionLabel = m_canWrite && !searching ? std::optional(Text::tr(QStringLiteral("sites.add"))) : std::nullopt,
-        .onAction = [this] { screens::open(this, kNewSite); },
-        .tone = ui::EmptyTone::brand};
+    ui::EmptyState::Options empty{.icon = ui::Icon("public"),
+                                  .title = Text::tr(searching ? QStringLiteral("common.noResults") : QStringLiteral("sites.empty")),
+                                  .text = searching ? std::nullopt : std::optional(Text::tr(QStringLiteral("sites.emptyText"))),
+                                  .actionLabel =
+                                      m_canWrite && !searching ? std::optional(Text::tr(QStringLiteral("sites.add"))) : std::nullopt,
+                                  .onAction = [this] { screens::open(this, kNewSite); },
+                                  .tone = ui::EmptyTone::brand};
     return new ui::EmptyState(empty);
 }
 

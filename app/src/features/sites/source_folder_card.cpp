@@ -2,8 +2,8 @@
 #include "core/async.h"
 #include "core/i18n.h"
 #include "features/shared/local_folder.h"
-#include "ui/layout/slot.h"
 #include "ui/icon.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
@@ -14,8 +14,7 @@ namespace qm::sites {
 using ui::Text;
 
 SourceFolderCard::SourceFolderCard(QString siteId, QWidget *parent)
-    : ui::GlassCard(nullptr, parent),
-      m_linked(new screens::LinkedFolder(std::move(siteId), QStringLiteral("fix.siteFolderTitle"), this))
+    : ui::GlassCard(nullptr, parent), m_linked(new screens::LinkedFolder(std::move(siteId), QStringLiteral("fix.siteFolderTitle"), this))
 {
     setVariant(ui::CardVariant::glass);
     setHue(Hue::cyan);
@@ -29,16 +28,16 @@ SourceFolderCard::SourceFolderCard(QString siteId, QWidget *parent)
 void SourceFolderCard::render()
 {
     auto *icon = new ui::IconView(ui::Icon("folder"), 18, &AppTheme::primary);
-    auto *title = (new ui::AppText(Text::tr(QStringLiteral("fix.siteFolderTitle")), ui::TextVariant::body))
-                      ->setWeight(ui::TextWeight::semibold);
+    auto *title =
+        (new ui::AppText(Text::tr(QStringLiteral("fix.siteFolderTitle")), ui::TextVariant::body))->setWeight(ui::TextWeight::semibold);
     auto *row = new ui::HRow({icon, title}, 8, ui::CrossAxis::center);
     row->setFill(title);
     const auto start = [this](QCoro::Task<> task) { async::detach(std::move(task), QStringLiteral("sites")); };
     QList<QWidget *> lines{row};
     const std::optional<QString> &folder = m_linked->folder();
     if (!folder) {
-        auto *pickButton = new ui::AppButton(Text::tr(QStringLiteral("fix.pick")), ui::ButtonVariant::secondary,
-                                             ui::ButtonSize::sm, [this, start] { start(pick()); });
+        auto *pickButton = new ui::AppButton(Text::tr(QStringLiteral("fix.pick")), ui::ButtonVariant::secondary, ui::ButtonSize::sm,
+                                             [this, start] { start(pick()); });
         pickButton->setIcon(ui::Icon("folder_open"));
         row->addChild(pickButton);
         lines << (new ui::AppText(Text::tr(QStringLiteral("fix.siteFolderText")), ui::TextVariant::body))->setMuted()->setSize(13);

@@ -6,10 +6,7 @@ namespace qm::sites {
 namespace {
 constexpr int kGap = 8;
 
-int heightOf(const QWidget *w, int width)
-{
-    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-}
+int heightOf(const QWidget *w, int width) { return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height(); }
 } // namespace
 
 TileRow::TileRow(const QList<QWidget *> &tiles, QWidget *parent) : QWidget(parent), m_tiles(tiles)

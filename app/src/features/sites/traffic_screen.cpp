@@ -1,12 +1,11 @@
 #include "features/sites/traffic_screen.h"
 #include "core/api/models.h"
-#include "core/state/app_container.h"
 #include "core/async.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/state/app_container.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
-#include "ui/layout/slot.h"
 #include "features/sites/site_data_parts.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/charts/card_grid.h"
@@ -16,6 +15,7 @@
 #include "ui/layout/empty_state.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
@@ -33,11 +33,8 @@ std::optional<double> num(const QJsonObject &o, const char *key) { return models
 
 ui::StatTile *tile(Text label, Text value, std::optional<double> delta, std::optional<QList<double>> spark = {}, bool invert = false)
 {
-    ui::StatTile::Options o{.label = std::move(label),
-                            .value = std::move(value),
-                            .delta = delta,
-                            .spark = std::move(spark),
-                            .invert = invert};
+    ui::StatTile::Options o{
+        .label = std::move(label), .value = std::move(value), .delta = delta, .spark = std::move(spark), .invert = invert};
     return new ui::StatTile(o);
 }
 
@@ -71,15 +68,14 @@ QWidget *searchConsole(const QJsonObject &gsc)
               models::jln(sparks, QStringLiteral("impressions"))),
          tile(QStringLiteral("CTR"), numberText(num(kpis, "ctr"), 2, QStringLiteral("%")), num(kpis, "ctrDelta")),
          // A falling position is a gain.
-         tile(Text::tr(QStringLiteral("traffic.position")), numberText(num(kpis, "position"), 1), num(kpis, "positionDelta"), {},
-              true)},
+         tile(Text::tr(QStringLiteral("traffic.position")), numberText(num(kpis, "position"), 1), num(kpis, "positionDelta"), {}, true)},
         8);
     const QJsonValue synced = gsc.value(QStringLiteral("lastSyncAt"));
-    auto *chart = ui::GlassCard::column(
-        {new AppText(Text::tr(QStringLiteral("traffic.dailyClicks")), TextVariant::label), new ui::Bars(barsOf(gsc, "clicks"), {}, 56),
-         ui::mutedCaption(Text::of([synced] {
-             return i18n::tr(QStringLiteral("traffic.synced"), {{QStringLiteral("when"), format::fmtAgo(synced)}});
-         }))});
+    auto *chart =
+        ui::GlassCard::column({new AppText(Text::tr(QStringLiteral("traffic.dailyClicks")), TextVariant::label),
+                               new ui::Bars(barsOf(gsc, "clicks"), {}, 56), ui::mutedCaption(Text::of([synced] {
+                                   return i18n::tr(QStringLiteral("traffic.synced"), {{QStringLiteral("when"), format::fmtAgo(synced)}});
+                               }))});
     return new ui::VCol({new AppText(QStringLiteral("Search Console"), TextVariant::heading), grid, chart}, 16);
 }
 
@@ -96,9 +92,10 @@ QWidget *analytics(const QJsonObject &ga4)
 {
     QList<QWidget *> parts;
     parts << new AppText(QStringLiteral("Google Analytics 4"), TextVariant::heading);
-    parts << sites::tileRow({tile(Text::tr(QStringLiteral("traffic.sessions")), numberText(num(ga4, "sessions")), num(ga4, "sessionsDelta")),
-                             tile(Text::tr(QStringLiteral("traffic.organic")), numberText(num(ga4, "organicSessions")), num(ga4, "organicDelta")),
-                             tile(Text::tr(QStringLiteral("traffic.keyEvents")), numberText(num(ga4, "keyEvents")), std::nullopt)});
+    parts << sites::tileRow(
+        {tile(Text::tr(QStringLiteral("traffic.sessions")), numberText(num(ga4, "sessions")), num(ga4, "sessionsDelta")),
+         tile(Text::tr(QStringLiteral("traffic.organic")), numberText(num(ga4, "organicSessions")), num(ga4, "organicDelta")),
+         tile(Text::tr(QStringLiteral("traffic.keyEvents")), numberText(num(ga4, "keyEvents")), std::nullopt)});
     parts << ui::GlassCard::column({new AppText(Text::tr(QStringLiteral("traffic.dailyOrganic")), TextVariant::label),
                                     new ui::Bars(barsOf(ga4, "organicSessions"), &AppTheme::lime, 56)});
     const QList<QJsonObject> landing = models::jl(ga4, QStringLiteral("landing"));
@@ -116,7 +113,7 @@ QWidget *queryRow(const QJsonObject &q)
     auto *query = (new AppText(models::js(q, QStringLiteral("query")), TextVariant::label))->setMaxLines(1);
     auto *detail = ui::mutedCaption(Text::of([impressions, ctr] {
         return format::fmtNumber(impressions) + QLatin1Char(' ') + i18n::tr(QStringLiteral("traffic.impressions")).toLower()
-               + QStringLiteral(" · CTR ") + format::fmtNumber(ctr, 1) + QLatin1Char('%');
+            + QStringLiteral(" · CTR ") + format::fmtNumber(ctr, 1) + QLatin1Char('%');
     }));
     auto *left = new ui::VCol({query, detail}, 2);
     const auto position = num(q, "position");
@@ -135,13 +132,18 @@ QWidget *queryRow(const QJsonObject &q)
 
 TrafficScreen::TrafficScreen(QString id, QWidget *parent)
     : ui::AppScreen({.title = Text::tr(QStringLiteral("traffic.title")),
-                     .onRefresh = [this] { screens::startRefresh(providers::trafficProvider({days(), m_id})); }},
+                     .onRefresh =
+                         [this] {
+                             screens::startRefresh(providers::trafficProvider({days(), m_id}));
+                         }},
                     {}, parent),
       m_id(std::move(id))
-{    auto *periods = new ui::Segmented<int>({{7, Text::tr(QStringLiteral("traffic.d7")), std::nullopt},
-                                            {28, Text::tr(QStringLiteral("traffic.d28")), std::nullopt},
-                                            {90, Text::tr(QStringLiteral("traffic.d90")), std::nullopt}},
-                                           m_days, [this](int days) { setDays(days); }, false);
+{
+    auto *periods = new ui::Segmented<int>(
+        {{7, Text::tr(QStringLiteral("traffic.d7")), std::nullopt},
+         {28, Text::tr(QStringLiteral("traffic.d28")), std::nullopt},
+         {90, Text::tr(QStringLiteral("traffic.d90")), std::nullopt}},
+        m_days, [this](int days) { setDays(days); }, false);
     addChild(periods);
     m_body = new ui::Slot;
     addChild(m_body);

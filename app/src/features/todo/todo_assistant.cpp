@@ -1,9 +1,9 @@
 #include "features/todo/todo_assistant.h"
 #include "core/api/models.h"
 #include "core/i18n.h"
-#include "ui/layout/spinner.h"
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
+#include "ui/layout/spinner.h"
 #include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
@@ -53,9 +53,9 @@ private:
 QString instruction(const QJsonObject &json)
 {
     const TaskItem task(json);
-    QString text = QStringLiteral("Quillmor plan task for ") + task.site() + QStringLiteral(" (workspace \"") + task.workspace() +
-                   QStringLiteral("\", task id ") + models::js(json, QStringLiteral("id")) + QStringLiteral(", due ") + task.dueAt() +
-                   QStringLiteral("):\n") + models::js(json, QStringLiteral("title"));
+    QString text = QStringLiteral("Quillmor plan task for ") + task.site() + QStringLiteral(" (workspace \"") + task.workspace()
+        + QStringLiteral("\", task id ") + models::js(json, QStringLiteral("id")) + QStringLiteral(", due ") + task.dueAt()
+        + QStringLiteral("):\n") + models::js(json, QStringLiteral("title"));
     if (const auto description = task.description(); description && !description->isEmpty())
         text += QLatin1Char('\n') + *description;
     text += QStringLiteral("\n\nDo what you can with the Quillmor tools (content, outreach, fixes, Pixel rules). Mark the task done "
@@ -78,8 +78,9 @@ QWidget *runningView(const QStringList &steps, QPointer<ui::AppText> *line)
     *line = text;
     auto *row = new ui::HRow({new ui::Spinner, text}, 8, ui::CrossAxis::center);
     row->setFill(text);
-    auto *box = new Box(row, [](const AppTheme &t) { return ColorAlpha::op(t.primary, 0.08); },
-                        [](const AppTheme &t) { return ColorAlpha::op(t.primary, 0.30); });
+    auto *box = new Box(
+        row, [](const AppTheme &t) { return ColorAlpha::op(t.primary, 0.08); },
+        [](const AppTheme &t) { return ColorAlpha::op(t.primary, 0.30); });
     box->setObjectName(QStringLiteral("assistantRunning"));
     return box;
 }
@@ -90,12 +91,12 @@ QWidget *resultView(const assistant_link::Answer &message, std::function<void()>
     auto *icon = error ? new ui::IconView(ui::Icon("error_outline"), 16, &AppTheme::danger)
                        : new ui::IconView(ui::Icon("auto_fix_high"), 16, &AppTheme::primary);
     icon->setObjectName(error ? QStringLiteral("errorIcon") : QStringLiteral("answerIcon"));
-    auto *title = (new AppText(Text::tr(QStringLiteral("fix.claudeAnswer")), TextVariant::label))
-                      ->setWeight(ui::TextWeight::semibold)
-                      ->setSize(12.5);
-    auto *open = new ui::AppButton(Text::tr(QStringLiteral("fix.openInAssistant")), ui::ButtonVariant::ghost, ui::ButtonSize::sm,
-                                   std::move(onOpen));
-    auto *close = new ui::IconButton(ui::Icon("close"), 16, &AppTheme::textMuted, Text::tr(QStringLiteral("common.close")), std::move(onDismiss));
+    auto *title =
+        (new AppText(Text::tr(QStringLiteral("fix.claudeAnswer")), TextVariant::label))->setWeight(ui::TextWeight::semibold)->setSize(12.5);
+    auto *open =
+        new ui::AppButton(Text::tr(QStringLiteral("fix.openInAssistant")), ui::ButtonVariant::ghost, ui::ButtonSize::sm, std::move(onOpen));
+    auto *close =
+        new ui::IconButton(ui::Icon("close"), 16, &AppTheme::textMuted, Text::tr(QStringLiteral("common.close")), std::move(onDismiss));
     close->setObjectName(QStringLiteral("dismiss"));
     auto *header = new ui::HRow({icon, title, open, close}, 8, ui::CrossAxis::center);
     header->setFill(title);
@@ -111,9 +112,10 @@ QWidget *resultView(const assistant_link::Answer &message, std::function<void()>
     scroll->setMaximumHeight(260);
     // As tall as the answer, up to 260.
     scroll->setMinimumHeight(std::min(260, answer->heightForWidth(480)));
-    auto *box = new Box(new ui::VCol({header, scroll}, 6),
-                        [](const AppTheme &t) { return t.isDark ? ColorAlpha::op(QColor(Qt::white), 0.05) : QColor(Qt::white); },
-                        [error](const AppTheme &t) { return error ? ColorAlpha::op(t.danger, 0.5) : t.line; });
+    auto *box = new Box(
+        new ui::VCol({header, scroll}, 6),
+        [](const AppTheme &t) { return t.isDark ? ColorAlpha::op(QColor(Qt::white), 0.05) : QColor(Qt::white); },
+        [error](const AppTheme &t) { return error ? ColorAlpha::op(t.danger, 0.5) : t.line; });
     box->setObjectName(QStringLiteral("assistantResult"));
     return box;
 }

@@ -63,8 +63,8 @@ int taskShape(const TaskCardIn &in)
 {
     const auto description = TaskItem(in.task).description();
     const QString status = models::js(in.task, QStringLiteral("status"));
-    return (description && !description->isEmpty() ? descriptionPart : 0) | (in.selectable ? selectablePart : 0) |
-           (status != QLatin1String("done") && in.onAssistant ? assistantPart : 0) | (in.extra.isEmpty() ? 0 : extraPart);
+    return (description && !description->isEmpty() ? descriptionPart : 0) | (in.selectable ? selectablePart : 0)
+        | (status != QLatin1String("done") && in.onAssistant ? assistantPart : 0) | (in.extra.isEmpty() ? 0 : extraPart);
 }
 
 // A plan task: its group and status, title, description and meta line, the decisions for
@@ -174,7 +174,8 @@ public:
     {
         m_site = new ui::AppBadge(QString(), Tone::neutral);
         m_site->setMinimumWidth(0);
-        auto *badges = new ui::HRow({new ui::AppBadge(Text::tr(QStringLiteral("todo.contentDraft")), Tone::brand), m_site}, 6, ui::CrossAxis::center);
+        auto *badges =
+            new ui::HRow({new ui::AppBadge(Text::tr(QStringLiteral("todo.contentDraft")), Tone::brand), m_site}, 6, ui::CrossAxis::center);
         m_title = new AppText(QString(), TextVariant::label);
         m_meta = (new AppText(QString(), TextVariant::caption))->setMuted();
         auto *open = (new AppText(Text::tr(QStringLiteral("todo.openToReview")), TextVariant::caption))->setColor(&AppTheme::primary);
@@ -210,7 +211,8 @@ public:
     explicit SocialCard(const SocialCardIn &in) : m_canWrite(in.canWrite)
     {
         m_kind = new ui::AppBadge(QString(), Tone::neutral);
-        auto *badges = new ui::HRow({new ui::AppBadge(Text::tr(QStringLiteral("todo.socialPost")), Tone::info), m_kind}, 6, ui::CrossAxis::center);
+        auto *badges =
+            new ui::HRow({new ui::AppBadge(Text::tr(QStringLiteral("todo.socialPost")), Tone::info), m_kind}, 6, ui::CrossAxis::center);
         m_text = (new AppText(QString(), TextVariant::body))->setMaxLines(4);
         m_when = (new AppText(QString(), TextVariant::caption))->setMuted();
         QList<QWidget *> parts{badges, m_text, m_when};

@@ -5,25 +5,25 @@
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/state/watcher.h"
+#include "features/shared/assistant_link.h"
 #include "features/shared/can_write.h"
 #include "features/shared/screen_actions.h"
-#include "features/shared/assistant_link.h"
 #include "features/shared/session_pills.h"
-#include "ui/layout/slot.h"
 #include "features/todo/todo_assistant.h"
 #include "features/todo/todo_cards.h"
-#include "ui/feedback/toast.h"
-#include "ui/primitives/app_text.h"
 #include "ui/brand/brand_parts.h"
 #include "ui/brand/pills.h"
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/run_action.h"
+#include "ui/feedback/toast.h"
 #include "ui/icon.h"
 #include "ui/layout/empty_state.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/layout/segmented.h"
 #include "ui/layout/skeleton.h"
+#include "ui/layout/slot.h"
 #include "ui/primitives/app_button.h"
+#include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
 #include <QJsonArray>
 
@@ -52,7 +52,8 @@ TodoScreen::TodoScreen(QWidget *parent)
                      .name = Text::tr(QStringLiteral("tabs.todo"))},
                     {}, parent)
 {
-    addChild(new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), screens::orgPill()));
+    addChild(
+        new ui::Header(std::nullopt, Text::tr(QStringLiteral("tabs.todo")), Text::tr(QStringLiteral("todo.subtitle")), screens::orgPill()));
     using Option = ui::SegmentOption<QString>;
     auto *tabs = new ui::Segmented<QString>(
         {Option{QStringLiteral("pending"), Text::tr(QStringLiteral("todo.pending")), std::nullopt},
@@ -173,10 +174,9 @@ QWidget *TodoScreen::buildList(const providers::Map &doc)
 QWidget *TodoScreen::emptyList() const
 {
     const bool pending = m_tab == QLatin1String("pending");
-    ui::EmptyState::Options empty{
-        .icon = ui::Icon("done_all"),
-        .title = Text::tr(pending ? QStringLiteral("todo.emptyPending") : QStringLiteral("todo.empty")),
-        .text = pending ? std::optional(Text::tr(QStringLiteral("todo.emptyPendingText"))) : std::nullopt};
+    ui::EmptyState::Options empty{.icon = ui::Icon("done_all"),
+                                  .title = Text::tr(pending ? QStringLiteral("todo.emptyPending") : QStringLiteral("todo.empty")),
+                                  .text = pending ? std::optional(Text::tr(QStringLiteral("todo.emptyPendingText"))) : std::nullopt};
     return new ui::EmptyState(empty);
 }
 
@@ -190,28 +190,20 @@ ui::LazyList::Rows TodoScreen::listRows(std::shared_ptr<const todo::ListRows> ro
     out.build = [this, rows, bar](int i) -> QWidget * {
         const todo::RowAt at = todo::rowAt(*rows, bar, i);
         switch (at.part) {
-        case Part::bar:
-            return bulkBar(rows);
-        case Part::task:
-            return taskRow(rows->tasks[at.index]);
-        case Part::content:
-            return contentRow(rows->content[at.index]);
-        case Part::social:
-            break;
+        case Part::bar: return bulkBar(rows);
+        case Part::task: return taskRow(rows->tasks[at.index]);
+        case Part::content: return contentRow(rows->content[at.index]);
+        case Part::social: break;
         }
         return socialRow(rows->social[at.index]);
     };
     out.rebind = [this, rows, bar](QWidget *row, int i) {
         const todo::RowAt at = todo::rowAt(*rows, bar, i);
         switch (at.part) {
-        case Part::bar:
-            return refillBulkBar(row, rows);
-        case Part::task:
-            return refillTaskRow(row, rows->tasks[at.index]);
-        case Part::content:
-            return refillContentRow(row, rows->content[at.index]);
-        case Part::social:
-            break;
+        case Part::bar: return refillBulkBar(row, rows);
+        case Part::task: return refillTaskRow(row, rows->tasks[at.index]);
+        case Part::content: return refillContentRow(row, rows->content[at.index]);
+        case Part::social: break;
         }
         return refillSocialRow(row, rows->social[at.index]);
     };
@@ -240,12 +232,14 @@ QList<QWidget *> TodoScreen::bulkButtons(const std::shared_ptr<const todo::ListR
     if (m_selection.isEmpty())
         return bar;
     const qsizetype count = m_selection.size();
-    auto *approve = new ui::AppButton(
-        Text::of([count] { return i18n::tr(QStringLiteral("todo.approve")) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'); }),
-        ui::ButtonVariant::accent, ui::ButtonSize::sm, [self] {
-            if (self)
-                async::detach(self->bulk(QStringLiteral("approve")), QStringLiteral("todo"));
-        });
+    auto *approve = new ui::AppButton(Text::of([count] {
+                                          return i18n::tr(QStringLiteral("todo.approve")) + QStringLiteral(" (") + QString::number(count)
+                                              + QLatin1Char(')');
+                                      }),
+                                      ui::ButtonVariant::accent, ui::ButtonSize::sm, [self] {
+                                          if (self)
+                                              async::detach(self->bulk(QStringLiteral("approve")), QStringLiteral("todo"));
+                                      });
     approve->setBusy(m_busy == QLatin1String("bulk"));
     approve->setObjectName(QStringLiteral("bulkApprove"));
     auto *reject = new ui::AppButton(Text::tr(QStringLiteral("todo.reject")), ui::ButtonVariant::danger, ui::ButtonSize::sm, [self] {

@@ -5,8 +5,8 @@
 #include "features/shared/cell_body.h"
 #include "features/todo/todo_cards.h"
 #include "features/todo/todo_rows.h"
-#include "ui/layout/lazy_list.h"
 #include "ui/layout/app_screen.h"
+#include "ui/layout/lazy_list.h"
 #include <QJsonValue>
 #include <QMap>
 #include <QPointer>
@@ -23,7 +23,7 @@ class LazyList;
 class Slot;
 template <class T>
 class Segmented;
-}
+} // namespace ui
 
 // The to-do tab: what the service planned or drafted for the organisation, in three tabs
 // (pending, planned, done). Writers approve, defer or reject tasks one by one or several

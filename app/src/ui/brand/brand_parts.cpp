@@ -1,9 +1,9 @@
 #include "ui/brand/brand_parts.h"
-#include "ui/focus_ring.h"
 #include "core/async.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "ui/brand/brand_mark.h"
+#include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/icon.h"
 #include "ui/primitives/app_text.h"
@@ -103,9 +103,7 @@ void PlanBadge::setPlan(const QString &plan)
     setTone(planTone(plan));
 }
 
-Header::Header(std::optional<Text> eyebrow, Text title, std::optional<Text> subtitle, QWidget *trailing,
-               QWidget *parent)
-    : QWidget(parent)
+Header::Header(std::optional<Text> eyebrow, Text title, std::optional<Text> subtitle, QWidget *trailing, QWidget *parent) : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -47,8 +47,7 @@ public:
 class Header : public QWidget {
     Q_OBJECT
 public:
-    Header(std::optional<Text> eyebrow, Text title, std::optional<Text> subtitle, QWidget *trailing,
-           QWidget *parent = nullptr);
+    Header(std::optional<Text> eyebrow, Text title, std::optional<Text> subtitle, QWidget *trailing, QWidget *parent = nullptr);
 
 private:
     int m_offset = 0;

@@ -1,8 +1,8 @@
 #include "ui/brand/orb.h"
 #include "ui/brand/brand_mark.h"
 #include <QLinearGradient>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRadialGradient>
 #include <QTimerEvent>
 #include <cmath>
@@ -22,9 +22,7 @@ constexpr qreal kArcWidth = 2.5;
 QRegion annulus(const QRect &square, qreal radius, qreal margin)
 {
     const QPointF c = QRectF(square).center();
-    const auto disc = [&c](qreal r) {
-        return QRegion(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse);
-    };
+    const auto disc = [&c](qreal r) { return QRegion(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse); };
     return disc(radius + margin) - disc(std::max<qreal>(0, radius - margin));
 }
 } // namespace

@@ -50,11 +50,11 @@ private:
     qint64 m_before = 0;   // ms turned before the clock last started
     QElapsedTimer m_clock; // since the turning last (re)started
     QBasicTimer m_frames;
-    QRegion m_band;        // what a frame changes: the square without the still middle
-    QRegion m_ringArea;    // where the turned ring has pixels
-    QRegion m_arcArea;     // where the turned arc has pixels
-    QImage m_base;         // background, halo and core
-    QImage m_ring;         // the dashes, turned as a whole
+    QRegion m_band;     // what a frame changes: the square without the still middle
+    QRegion m_ringArea; // where the turned ring has pixels
+    QRegion m_arcArea;  // where the turned arc has pixels
+    QImage m_base;      // background, halo and core
+    QImage m_ring;      // the dashes, turned as a whole
     QImage m_arc;
     BrandMark *m_mark;
 };

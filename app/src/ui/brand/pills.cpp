@@ -1,8 +1,8 @@
 #include "ui/brand/pills.h"
-#include "ui/focus_ring.h"
 #include "core/async.h"
 #include "core/i18n.h"
 #include "ui/feedback/dialogs.h"
+#include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/icon.h"
 #include "ui/language.h"
@@ -69,13 +69,13 @@ private:
         for (const AppLocale &l : i18n::locales()) {
             const QString code = l.code;
             QPointer<AppSheet> sheet = m_sheet;
-            AppListItem::Options o{.title = l.flag + QStringLiteral("  ") + l.name,
-                                   .hue = Hue::cyan,
-                                   .trailing = l.code == current ? new IconView(Icon("check"), 20, &AppTheme::accent) : nullptr,
-                                   .onTap = [sheet, code, onChosen = m_onChosen] {
-                                       async::detach(pickLanguage(sheet, code, onChosen), QStringLiteral("i18n"));
-                                   },
-                                   .chevron = false};
+            AppListItem::Options o{
+                .title = l.flag + QStringLiteral("  ") + l.name,
+                .hue = Hue::cyan,
+                .trailing = l.code == current ? new IconView(Icon("check"), 20, &AppTheme::accent) : nullptr,
+                .onTap = [sheet, code,
+                          onChosen = m_onChosen] { async::detach(pickLanguage(sheet, code, onChosen), QStringLiteral("i18n")); },
+                .chevron = false};
             auto *row = new AppListItem(o);
             row->setObjectName(QStringLiteral("lang-") + l.code);
             col->addWidget(row);
@@ -142,10 +142,7 @@ void LanguagePill::languageChanged()
     notifyAccessibleText();
 }
 
-void LanguagePill::accessiblePress()
-{
-    async::detach(brand::showLanguageSheet(this, m_onChosen), QStringLiteral("i18n"));
-}
+void LanguagePill::accessiblePress() { async::detach(brand::showLanguageSheet(this, m_onChosen), QStringLiteral("i18n")); }
 
 void LanguagePill::mousePressEvent(QMouseEvent *e) { m_press.press(e, true); }
 

@@ -85,8 +85,8 @@ int CardGridLayout::arrange(const QRect &rect, bool apply) const
         if (apply) {
             for (qsizetype i = start; i < end; ++i) {
                 const qreal x = rect.x() + (i - start) * (cellW + m_gap);
-                const QRect cell(int(std::round(x)), int(std::round(y)),
-                                 int(std::round(x + cellW)) - int(std::round(x)), int(std::ceil(rowH)));
+                const QRect cell(int(std::round(x)), int(std::round(y)), int(std::round(x + cellW)) - int(std::round(x)),
+                                 int(std::ceil(rowH)));
                 m_items[i]->setGeometry(cell);
             }
         }
@@ -95,8 +95,7 @@ int CardGridLayout::arrange(const QRect &rect, bool apply) const
     return int(std::ceil(y - rect.y()));
 }
 
-CardGrid::CardGrid(const QList<QWidget *> &children, qreal minTileWidth, int maxColumns, qreal gap, QWidget *parent)
-    : QWidget(parent)
+CardGrid::CardGrid(const QList<QWidget *> &children, qreal minTileWidth, int maxColumns, qreal gap, QWidget *parent) : QWidget(parent)
 {
     m_layout = new CardGridLayout(minTileWidth, maxColumns, gap, this);
     for (QWidget *c : children)

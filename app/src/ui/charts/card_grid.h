@@ -51,10 +51,7 @@ private:
 class StatGrid : public CardGrid {
     Q_OBJECT
 public:
-    StatGrid(const QList<QWidget *> &children, qreal gap, QWidget *parent = nullptr)
-        : CardGrid(children, 200, 4, gap, parent)
-    {
-    }
+    StatGrid(const QList<QWidget *> &children, qreal gap, QWidget *parent = nullptr) : CardGrid(children, 200, 4, gap, parent) {}
 };
 
 } // namespace qm::ui

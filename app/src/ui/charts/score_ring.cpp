@@ -1,9 +1,9 @@
 #include "ui/charts/score_ring.h"
-#include "ui/language.h"
 #include "core/format.h"
 #include "ui/blur.h"
 #include "ui/fonts.h"
 #include "ui/glow_layer.h"
+#include "ui/language.h"
 #include "ui/primitives/app_text.h"
 #include "ui/shape_cache.h"
 #include <QConicalGradient>
@@ -97,14 +97,14 @@ void ScoreRing::updateGlow()
     const qreal outer = 2 * r + glowStroke;
     const QColor c = ColorAlpha::op(toneColor(), 0.25);
     QPointF offset;
-    const QImage img = blur::shape(QStringLiteral("ring%1/%2").arg(r).arg(glowStroke), QSizeF(outer, outer), 8, c,
-                                   devicePixelRatioF(),
-                                   [&](QPainter &p) {
-                                       p.setBrush(Qt::NoBrush);
-                                       p.setPen(QPen(Qt::white, glowStroke));
-                                       p.drawEllipse(QPointF(outer / 2, outer / 2), r, r);
-                                   },
-                                   &offset);
+    const QImage img = blur::shape(
+        QStringLiteral("ring%1/%2").arg(r).arg(glowStroke), QSizeF(outer, outer), 8, c, devicePixelRatioF(),
+        [&](QPainter &p) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::white, glowStroke));
+            p.drawEllipse(QPointF(outer / 2, outer / 2), r, r);
+        },
+        &offset);
     offset += QPointF((w - outer) / 2, (w - outer) / 2);
     m_glow->setImage(img, offset);
 }

@@ -13,8 +13,7 @@ class GlowLayer;
 class ScoreRing : public KitWidget {
     Q_OBJECT
 public:
-    ScoreRing(std::optional<double> score, qreal size, qreal stroke, std::optional<Text> label = {},
-              QWidget *parent = nullptr);
+    ScoreRing(std::optional<double> score, qreal size, qreal stroke, std::optional<Text> label = {}, QWidget *parent = nullptr);
 
     void setScore(std::optional<double> score);
     std::optional<double> score() const { return m_score; }

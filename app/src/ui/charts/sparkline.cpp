@@ -1,7 +1,7 @@
 #include "ui/charts/sparkline.h"
-#include "ui/blur.h"
 #include "core/format.h"
 #include "core/i18n.h"
+#include "ui/blur.h"
 #include "ui/glow_layer.h"
 #include <QLinearGradient>
 #include <QPainter>
@@ -21,10 +21,8 @@ QList<double> finite(const QList<double> &values)
 }
 } // namespace
 
-Sparkline::Sparkline(QList<double> values, std::optional<qreal> width, qreal height, ColorRef color, qreal stroke,
-                     QWidget *parent)
-    : KitWidget(parent), m_points(finite(values)), m_width(width), m_height(height), m_color(std::move(color)),
-      m_stroke(stroke)
+Sparkline::Sparkline(QList<double> values, std::optional<qreal> width, qreal height, ColorRef color, qreal stroke, QWidget *parent)
+    : KitWidget(parent), m_points(finite(values)), m_width(width), m_height(height), m_color(std::move(color)), m_stroke(stroke)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (width)
@@ -125,9 +123,10 @@ QString Bars::accessibleText() const
     if (m_values.isEmpty())
         return i18n::tr(QStringLiteral("charts.empty"));
     const double top = *std::max_element(m_values.begin(), m_values.end());
-    return i18n::tr(QStringLiteral("charts.bars"), {{QStringLiteral("n"), QString::number(m_values.size())},
-                                                   {QStringLiteral("last"), format::fmtNumber(m_values.last())},
-                                                   {QStringLiteral("max"), format::fmtNumber(top)}});
+    return i18n::tr(QStringLiteral("charts.bars"),
+                    {{QStringLiteral("n"), QString::number(m_values.size())},
+                     {QStringLiteral("last"), format::fmtNumber(m_values.last())},
+                     {QStringLiteral("max"), format::fmtNumber(top)}});
 }
 
 qreal ProgressBar::percent() const

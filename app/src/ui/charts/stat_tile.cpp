@@ -89,8 +89,7 @@ StatTile::StatTile(Options o, QWidget *parent) : GlassCard(nullptr, parent), m_o
     if (showsSpark()) {
         row->addSpacing(8);
         const std::optional<Tone> tone = m_opt.tone;
-        ColorRef color = tone ? ColorRef([tone](const AppTheme &t) { return toneColor(t, *tone); })
-                              : ColorRef(&AppTheme::cyan);
+        ColorRef color = tone ? ColorRef([tone](const AppTheme &t) { return toneColor(t, *tone); }) : ColorRef(&AppTheme::cyan);
         row->addWidget(new Sparkline(*m_opt.spark, 70, 26, color, 2), 0, Qt::AlignBottom);
     }
     col->addLayout(row);
@@ -125,9 +124,6 @@ void StatTile::syncFooter()
     m_footer->setVisible(true);
 }
 
-void StatTile::languageChanged()
-{
-    GlassCard::languageChanged();
-}
+void StatTile::languageChanged() { GlassCard::languageChanged(); }
 
 } // namespace qm::ui

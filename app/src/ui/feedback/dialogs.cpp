@@ -1,12 +1,12 @@
 #include "ui/feedback/dialogs.h"
-#include "ui/focus_ring.h"
 #include "core/i18n.h"
 #include "ui/feedback/root_navigator_key.h"
+#include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/metrics.h"
+#include "ui/press_tracker.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
-#include "ui/press_tracker.h"
 #include "ui/scroll_bar.h"
 #include "ui/toolkit_texts.h"
 #include <QFontMetricsF>
@@ -70,9 +70,7 @@ protected:
         p.setFont(f);
         p.setPen(c);
         const QString text = m_label.str();
-        p.drawText(QPointF((width() - fm.horizontalAdvance(text)) / 2,
-                           (height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent()),
-                   text);
+        p.drawText(QPointF((width() - fm.horizontalAdvance(text)) / 2, (height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent()), text);
     }
     void enterEvent(QEnterEvent *e) override
     {
@@ -205,8 +203,8 @@ void BoxDialog::placePanel()
     box->setFixedWidth(w);
     const QMargins m = box->layout()->contentsMargins();
     const int inner = w - m.left() - m.right();
-    const int chrome = m.top() + m.bottom() + 2 * box->layout()->spacing() + m_titleText->heightForWidth(inner)
-                       + m_actions->sizeHint().height();
+    const int chrome =
+        m.top() + m.bottom() + 2 * box->layout()->spacing() + m_titleText->heightForWidth(inner) + m_actions->sizeHint().height();
     // The message gets what the window leaves after the rest; beyond that it scrolls.
     const int room = std::max(0, height() - 2 * metrics::dialogMargin - chrome);
     const int shown = std::min(m_messageText->heightForWidth(inner), room);
@@ -220,10 +218,9 @@ void BoxDialog::placePanel()
 ConfirmDialog::ConfirmDialog(QWidget *host, QString title, QString message, QString confirmLabel, bool destructive)
     : BoxDialog(host), m_title(title)
 {
-    m_cancel = new TextButton(Text::tr(QStringLiteral("common.cancel")), TextWeight::semibold, &AppTheme::textMuted,
-                              [this] { finish(false); });
-    m_confirm = new TextButton(confirmLabel, TextWeight::bold,
-                               destructive ? ColorRef(&AppTheme::danger) : ColorRef(&AppTheme::accent),
+    m_cancel =
+        new TextButton(Text::tr(QStringLiteral("common.cancel")), TextWeight::semibold, &AppTheme::textMuted, [this] { finish(false); });
+    m_confirm = new TextButton(confirmLabel, TextWeight::bold, destructive ? ColorRef(&AppTheme::danger) : ColorRef(&AppTheme::accent),
                                [this] { finish(true); });
     build(title, message, {m_cancel, m_confirm}, 8);
     m_cancel->setFocus(Qt::OtherFocusReason);
@@ -252,8 +249,8 @@ AppSheet::AppSheet(QWidget *host, QString title) : Overlay(host), m_title(title)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 16, 12);
     header->addWidget(new AppText(title, TextVariant::heading), 1, Qt::AlignVCenter);
-    m_close = new IconButton(Icon("close"), 22, &AppTheme::textMuted,
-                             Text::of([] { return toolkitText(ToolkitText::close); }), [this] { finish(std::nullopt); });
+    m_close = new IconButton(Icon("close"), 22, &AppTheme::textMuted, Text::of([] { return toolkitText(ToolkitText::close); }),
+                             [this] { finish(std::nullopt); });
     m_close->setProperty("padding", 4);
     static_cast<IconButton *>(m_close)->setPadding(4);
     header->addWidget(m_close, 0, Qt::AlignVCenter);
@@ -371,8 +368,7 @@ void AppSheet::finish(std::optional<QVariant> value)
 
 namespace qm::feedback {
 
-QCoro::Task<bool> confirmDialog(QWidget *context, QString title, QString message, QString confirmLabel,
-                                bool destructive)
+QCoro::Task<bool> confirmDialog(QWidget *context, QString title, QString message, QString confirmLabel, bool destructive)
 {
     QWidget *host = overlayHostFor(context);
     if (!host)
@@ -382,8 +378,7 @@ QCoro::Task<bool> confirmDialog(QWidget *context, QString title, QString message
     co_return co_await result.wait();
 }
 
-QCoro::Task<std::optional<QVariant>> showAppSheet(QWidget *context, QString title,
-                                                  std::function<QWidget *(ui::AppSheet &sheet)> body)
+QCoro::Task<std::optional<QVariant>> showAppSheet(QWidget *context, QString title, std::function<QWidget *(ui::AppSheet &sheet)> body)
 {
     QWidget *host = overlayHostFor(context);
     if (!host)

@@ -106,12 +106,10 @@ private:
 namespace qm::feedback {
 
 // True only when the confirm button was pressed; every other way out gives false.
-QCoro::Task<bool> confirmDialog(QWidget *context, QString title, QString message, QString confirmLabel,
-                                bool destructive = false);
+QCoro::Task<bool> confirmDialog(QWidget *context, QString title, QString message, QString confirmLabel, bool destructive = false);
 
 // Opens a bottom sheet over the context's page; completes with the value the sheet's
 // content closed it with (`sheet.close(value)`), or none when it was dismissed.
-QCoro::Task<std::optional<QVariant>> showAppSheet(QWidget *context, QString title,
-                                                  std::function<QWidget *(ui::AppSheet &sheet)> body);
+QCoro::Task<std::optional<QVariant>> showAppSheet(QWidget *context, QString title, std::function<QWidget *(ui::AppSheet &sheet)> body);
 
 } // namespace qm::feedback

@@ -7,8 +7,7 @@
 
 namespace qm::ui {
 
-ErrorBox::ErrorBox(std::exception_ptr error, std::function<void()> onRetry, QWidget *parent)
-    : GlassCard(nullptr, parent), m_error(error)
+ErrorBox::ErrorBox(std::exception_ptr error, std::function<void()> onRetry, QWidget *parent) : GlassCard(nullptr, parent), m_error(error)
 {
     setVariant(CardVariant::outline)->setHue(Hue::danger)->setPadded(true);
     auto *body = new QWidget;
@@ -21,8 +20,7 @@ ErrorBox::ErrorBox(std::exception_ptr error, std::function<void()> onRetry, QWid
     row->addWidget(m_text, 1, Qt::AlignVCenter);
     if (onRetry) {
         row->addSpacing(8);
-        m_retry = new AppButton(Text::tr(QStringLiteral("common.retry")), ButtonVariant::secondary, ButtonSize::sm,
-                                std::move(onRetry));
+        m_retry = new AppButton(Text::tr(QStringLiteral("common.retry")), ButtonVariant::secondary, ButtonSize::sm, std::move(onRetry));
         row->addWidget(m_retry, 0, Qt::AlignVCenter);
     }
     setChild(body);

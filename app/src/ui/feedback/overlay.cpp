@@ -63,10 +63,7 @@ void Overlay::paintEvent(QPaintEvent *)
     p.fillRect(rect(), th().scrim);
 }
 
-bool Overlay::onScrim(const QMouseEvent *e) const
-{
-    return !m_panel || !m_panel->geometry().contains(e->position().toPoint());
-}
+bool Overlay::onScrim(const QMouseEvent *e) const { return !m_panel || !m_panel->geometry().contains(e->position().toPoint()); }
 
 // The scrim takes every press, so nothing under it is reached.
 void Overlay::mousePressEvent(QMouseEvent *e)

@@ -19,7 +19,6 @@ public:
     void setScrimOpacity(qreal opacity);
     bool paintsSurface() const override { return true; }
 
-
 protected:
     void setPanel(QWidget *panel);
     virtual void placePanel() = 0;

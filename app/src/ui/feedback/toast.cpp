@@ -88,8 +88,7 @@ void Toast::clearAll()
 
 namespace ui {
 
-ToastView::ToastView(ToastKind kind, QString text, QWidget *root)
-    : KitWidget(root), m_kind(kind), m_text(std::move(text))
+ToastView::ToastView(ToastKind kind, QString text, QWidget *root) : KitWidget(root), m_kind(kind), m_text(std::move(text))
 {
     setCursor(Qt::PointingHandCursor);
     m_box.setText(m_text, AppText::styleOf(this, TextVariant::body));
@@ -174,8 +173,7 @@ void ToastView::updateShadow()
         // Fading in, the box must not show its own shadow through itself.
         m_shadow->setClipOut(kRadius);
     }
-    m_shadow->setPatch(blur::roundedRectPatch(kRadius, blur::sigmaOfRadius(16), QColor(0, 0, 0, 51), devicePixelRatioF()),
-                       QPointF(0, 6));
+    m_shadow->setPatch(blur::roundedRectPatch(kRadius, blur::sigmaOfRadius(16), QColor(0, 0, 0, 51), devicePixelRatioF()), QPointF(0, 6));
 }
 
 bool ToastView::eventFilter(QObject *watched, QEvent *event)
@@ -232,9 +230,18 @@ void ToastView::paintEvent(QPaintEvent *)
     Icon icon;
     QColor color;
     switch (m_kind) {
-    case ToastKind::success: icon = Icon("check_circle"); color = t.success; break;
-    case ToastKind::error: icon = Icon("error"); color = t.danger; break;
-    case ToastKind::info: icon = Icon("info"); color = t.info; break;
+    case ToastKind::success:
+        icon = Icon("check_circle");
+        color = t.success;
+        break;
+    case ToastKind::error:
+        icon = Icon("error");
+        color = t.danger;
+        break;
+    case ToastKind::info:
+        icon = Icon("info");
+        color = t.info;
+        break;
     }
     const qreal textW = std::max<qreal>(1, width() - 2 * kPad - kIcon - kGap);
     const qreal textH = m_box.heightForWidth(textW);

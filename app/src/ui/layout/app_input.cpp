@@ -31,8 +31,7 @@ using theme::mix;
 // Hidden text shows as "•".
 class BulletStyle : public QProxyStyle {
 public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *ret) const override
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *ret) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter)
             return 0x2022;
@@ -79,10 +78,7 @@ AppInput::AppInput(TextController *controller, Options options, QWidget *parent)
     build();
 }
 
-QWidget *AppInput::editor() const
-{
-    return m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
-}
+QWidget *AppInput::editor() const { return m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi); }
 
 KeyboardKind AppInput::keyboardKind() const
 {
@@ -145,9 +141,8 @@ void AppInput::buildBox()
 
 void AppInput::addIcon(QHBoxLayout *row, Qt::Alignment align)
 {
-    m_icon = new IconView(m_opt.icon, metrics::fieldIconSize, ColorRef([this](const AppTheme &t) {
-                              return mix(t.textMuted, t.cyan, m_focus);
-                          }));
+    m_icon =
+        new IconView(m_opt.icon, metrics::fieldIconSize, ColorRef([this](const AppTheme &t) { return mix(t.textMuted, t.cyan, m_focus); }));
     if (m_opt.maxLines == 1) {
         row->addWidget(m_icon, 0, align);
     } else {
@@ -262,9 +257,7 @@ void AppInput::followController()
 void AppInput::addRevealToggle(QHBoxLayout *row, Qt::Alignment align)
 {
     m_toggle = new IconButton(Icon("visibility"), metrics::fieldIconSize, &AppTheme::textMuted,
-                              Text::of([this] {
-                                  return toolkitText(m_revealed ? ToolkitText::hideText : ToolkitText::showText);
-                              }),
+                              Text::of([this] { return toolkitText(m_revealed ? ToolkitText::hideText : ToolkitText::showText); }),
                               [this] { toggleReveal(); });
     m_toggle->setPadding(metrics::fieldRevealPadding);
     row->addWidget(m_toggle, 0, align);
@@ -349,8 +342,7 @@ void AppInput::syncCaptions()
     m_captionGap->setVisible(hasError || hasNote);
     // Named by its label or, without one, by its placeholder.
     editor()->setAccessibleName(accessibleText());
-    editor()->setAccessibleDescription(hasError ? m_errorText->shownText()
-                                                : (hasNote ? m_noteText->shownText() : QString()));
+    editor()->setAccessibleDescription(hasError ? m_errorText->shownText() : (hasNote ? m_noteText->shownText() : QString()));
     m_box->update();
 }
 
@@ -420,9 +412,7 @@ void AppInput::toggleReveal()
     if (m_line)
         m_line->setEchoMode(m_revealed ? QLineEdit::Normal : QLineEdit::Password);
     m_toggle->setIcon(Icon(m_revealed ? "visibility_off" : "visibility"));
-    m_toggle->setTooltip(Text::of([this] {
-        return toolkitText(m_revealed ? ToolkitText::hideText : ToolkitText::showText);
-    }));
+    m_toggle->setTooltip(Text::of([this] { return toolkitText(m_revealed ? ToolkitText::hideText : ToolkitText::showText); }));
 }
 
 bool AppInput::eventFilter(QObject *watched, QEvent *event)
@@ -462,14 +452,15 @@ void AppInput::languageChanged()
 
 AppInput *codeField(TextController *controller, std::function<void()> onSubmitted)
 {
-    return new AppInput(controller, {.label = Text::tr(QStringLiteral("auth.code")),
-                                     .icon = Icon("dialpad"),
-                                     .keyboardType = KeyboardKind::number,
-                                     .onSubmitted = std::move(onSubmitted),
-                                     .autofillHints = {QStringLiteral("oneTimeCode")},
-                                     .maxLength = 6,
-                                     .letterSpacing = 6,
-                                     .autocorrect = false});
+    return new AppInput(controller,
+                        {.label = Text::tr(QStringLiteral("auth.code")),
+                         .icon = Icon("dialpad"),
+                         .keyboardType = KeyboardKind::number,
+                         .onSubmitted = std::move(onSubmitted),
+                         .autofillHints = {QStringLiteral("oneTimeCode")},
+                         .maxLength = 6,
+                         .letterSpacing = 6,
+                         .autocorrect = false});
 }
 
 } // namespace qm::ui

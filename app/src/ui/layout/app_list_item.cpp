@@ -217,8 +217,7 @@ void AppListItem::paintEvent(QPaintEvent *)
     }
     const Geometry g = geometryFor(width());
     if (!m_leading && !m_opt.icon.isNull())
-        SoftTile::paint(&p, QRectF(kSide, (height() - kTile) / 2, kTile, kTile), t, effectiveHue(), m_opt.icon,
-                        iconColor());
+        SoftTile::paint(&p, QRectF(kSide, (height() - kTile) / 2, kTile, kTile), t, effectiveHue(), m_opt.icon, iconColor());
     m_title.setColor(titleColor());
     m_subtitle.setColor(t.textMuted);
     qreal y = (height() - g.middleH) / 2;
@@ -228,21 +227,16 @@ void AppListItem::paintEvent(QPaintEvent *)
         m_subtitle.paint(&p, QPointF(g.textX, y), g.textW);
     }
     if (showsChevron())
-        paintIcon(&p, QRectF(width() - kSide - 20, (height() - 20) / 2.0, 20, 20), Icon("chevron_right"), 20,
-                  t.textFaint);
+        paintIcon(&p, QRectF(width() - kSide - 20, (height() - 20) / 2.0, 20, 20), Icon("chevron_right"), 20, t.textFaint);
 }
 
 AppListItem *listRow(Text title, std::optional<Text> subtitle, Icon icon, Hue hue, std::function<void()> onTap)
 {
-    return new AppListItem({.title = std::move(title),
-                            .subtitle = std::move(subtitle),
-                            .icon = std::move(icon),
-                            .hue = hue,
-                            .onTap = std::move(onTap)});
+    return new AppListItem(
+        {.title = std::move(title), .subtitle = std::move(subtitle), .icon = std::move(icon), .hue = hue, .onTap = std::move(onTap)});
 }
 
-ListGroup::ListGroup(std::optional<Text> title, const QList<QWidget *> &children, QWidget *parent)
-    : VCol({}, 8, CrossAxis::stretch, parent)
+ListGroup::ListGroup(std::optional<Text> title, const QList<QWidget *> &children, QWidget *parent) : VCol({}, 8, CrossAxis::stretch, parent)
 {
     if (title) {
         auto *holder = new QWidget;

@@ -3,9 +3,9 @@
 #include "ui/icon.h"
 #include "ui/kit_widget.h"
 #include "ui/language.h"
-#include "ui/text_box.h"
 #include "ui/press_tracker.h"
 #include "ui/primitives/rows.h"
+#include "ui/text_box.h"
 #include <QPointer>
 #include <functional>
 #include <optional>

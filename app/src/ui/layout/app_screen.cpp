@@ -77,8 +77,7 @@ private:
 
 } // namespace
 
-AppScreen::AppScreen(Options options, const QList<QWidget *> &children, QWidget *parent)
-    : KitWidget(parent), m_opt(std::move(options))
+AppScreen::AppScreen(Options options, const QList<QWidget *> &children, QWidget *parent) : KitWidget(parent), m_opt(std::move(options))
 {
     build();
     for (QWidget *c : children)
@@ -116,8 +115,7 @@ void AppScreen::build()
         if (m_opt.onRefresh) {
             auto refresh = m_opt.onRefresh;
             m_refresh = new IconButton(Icon("refresh"), 20, &AppTheme::textMuted,
-                                       Text::of([] { return toolkitText(ToolkitText::refresh); }),
-                                       [refresh] { refresh(); });
+                                       Text::of([] { return toolkitText(ToolkitText::refresh); }), [refresh] { refresh(); });
             row->addWidget(m_refresh);
         }
         outer->addWidget(m_bar);

@@ -1,5 +1,6 @@
 #include "ui/layout/empty_state.h"
 #include "ui/focus_ring.h"
+#include "ui/fonts.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_link.h"
 #include "ui/primitives/app_text.h"
@@ -9,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include "ui/fonts.h"
 
 namespace qm::ui {
 
@@ -45,8 +45,7 @@ EmptyState::EmptyState(Options o, QWidget *parent) : QWidget(parent)
     }
 }
 
-Section::Section(Options o, const QList<QWidget *> &children, QWidget *parent)
-    : VCol({}, 12, CrossAxis::stretch, parent)
+Section::Section(Options o, const QList<QWidget *> &children, QWidget *parent) : VCol({}, 12, CrossAxis::stretch, parent)
 {
     auto *head = new QWidget;
     auto *row = new QHBoxLayout(head);

@@ -13,8 +13,7 @@ namespace {
 constexpr int kEstimatedRowHeight = 140;
 } // namespace
 
-LazyGrid::LazyGrid(Options options, Rows rows, QWidget *parent)
-    : QWidget(parent), m_opt(options), m_rows(std::move(rows))
+LazyGrid::LazyGrid(Options options, Rows rows, QWidget *parent) : QWidget(parent), m_opt(options), m_rows(std::move(rows))
 {
     m_rows.count = std::max(0, m_rows.count);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -71,10 +70,7 @@ QWidget *LazyGrid::tileFor(int index)
     return tile;
 }
 
-int LazyGrid::columnCount() const
-{
-    return CardGridLayout::columnsFor(width(), m_opt.minTileWidth, m_opt.maxColumns, m_opt.gap);
-}
+int LazyGrid::columnCount() const { return CardGridLayout::columnsFor(width(), m_opt.minTileWidth, m_opt.maxColumns, m_opt.gap); }
 
 QList<QWidget *> LazyGrid::builtTiles() const
 {

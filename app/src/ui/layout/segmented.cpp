@@ -1,12 +1,11 @@
 #include "ui/layout/segmented.h"
 #include "core/theme.h"
 #include "ui/focus_ring.h"
-#include "ui/layout/segment_row.h"
 #include "ui/fonts.h"
+#include "ui/layout/segment_row.h"
 #include "ui/metrics.h"
 #include "ui/scroll_bar.h"
 #include <QAccessibleWidget>
-#include <QPointer>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -65,10 +65,10 @@ struct SegmentOption {
 template <class T>
 class Segmented : public SegmentedBase {
 public:
-    Segmented(QList<SegmentOption<T>> options, T value, std::function<void(T)> onChanged, bool scrollable,
-              QWidget *parent = nullptr)
+    Segmented(QList<SegmentOption<T>> options, T value, std::function<void(T)> onChanged, bool scrollable, QWidget *parent = nullptr)
         : SegmentedBase(toSegments(options), indexIn(options, value), scrollable, parent),
-          m_options(std::move(options)), m_onChanged(std::move(onChanged))
+          m_options(std::move(options)),
+          m_onChanged(std::move(onChanged))
     {
         QObject::connect(this, &SegmentedBase::activated, this, [this](int i) {
             if (i >= 0 && i < m_options.size() && m_onChanged) {

@@ -4,10 +4,7 @@
 
 namespace qm::ui {
 
-Spinner::Spinner(QWidget *parent) : KitWidget(parent)
-{
-    setFixedSize(14, 14);
-}
+Spinner::Spinner(QWidget *parent) : KitWidget(parent) { setFixedSize(14, 14); }
 
 void Spinner::showEvent(QShowEvent *) { m_turn.start(80, this); }
 

@@ -34,18 +34,14 @@ const QRegularExpression &numbered()
 // Bold, code, link, italic; tried in that order at each position.
 const QRegularExpression &token()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "\\*\\*(.+?)\\*\\*"
-        "|`([^`]+)`"
-        "|\\[([^\\]]+)\\]\\(((?:(?!" QM_WS ")[^)])+)\\)"
-        "|(?<![A-Za-z0-9_*])\\*(?!" QM_WS ")(.+?)(?<!" QM_WS ")\\*(?![A-Za-z0-9_*])"));
+    static const QRegularExpression re(QStringLiteral("\\*\\*(.+?)\\*\\*"
+                                                      "|`([^`]+)`"
+                                                      "|\\[([^\\]]+)\\]\\(((?:(?!" QM_WS ")[^)])+)\\)"
+                                                      "|(?<![A-Za-z0-9_*])\\*(?!" QM_WS ")(.+?)(?<!" QM_WS ")\\*(?![A-Za-z0-9_*])"));
     return re;
 }
 
-bool isSpace(QChar c)
-{
-    return c.isSpace() || c == QChar(0xFEFF);
-}
+bool isSpace(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
 
 QString trimEnd(const QString &s)
 {

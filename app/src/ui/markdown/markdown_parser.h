@@ -21,8 +21,8 @@ enum class BlockKind { paragraph, heading, rule, bullet, numbered };
 
 struct Block {
     BlockKind kind = BlockKind::paragraph;
-    int level = 0;   // headings: 1..6
-    QString marker;  // list items: "•" or the number and "."
+    int level = 0;  // headings: 1..6
+    QString marker; // list items: "•" or the number and "."
     QList<Span> spans;
 
     bool operator==(const Block &) const = default;

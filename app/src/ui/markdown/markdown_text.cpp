@@ -2,12 +2,12 @@
 #include "core/async.h"
 #include "core/links.h"
 #include "ui/fonts.h"
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cmath>
 
@@ -41,8 +41,7 @@ constexpr qint64 kIdleSliceMs = 4;
 
 } // namespace
 
-MarkdownText::MarkdownText(QString text, qreal size, QWidget *parent)
-    : KitWidget(parent), m_text(std::move(text)), m_size(size)
+MarkdownText::MarkdownText(QString text, qreal size, QWidget *parent) : KitWidget(parent), m_text(std::move(text)), m_size(size)
 {
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
@@ -71,7 +70,9 @@ int MarkdownText::accessiblePartCount() const { return int(links().size()); }
 KitWidget::AccessiblePart MarkdownText::accessiblePart(int index) const
 {
     const Link link = links().value(index);
-    return {.role = QAccessible::Link, .name = link.text, .description = markdown::linkDestination(link.target),
+    return {.role = QAccessible::Link,
+            .name = link.text,
+            .description = markdown::linkDestination(link.target),
             .focused = hasFocus() && m_focusLink == index};
 }
 

@@ -98,8 +98,7 @@ private:
     void scheduleIdle();
     qreal layoutHeight(qreal width, bool atOnce = true) const;
     // Calls f(index, laid block, top, text x, text width) for each block at this width.
-    void walk(qreal width, const std::function<void(size_t, const Laid &, qreal top, qreal x, qreal w)> &f,
-              bool atOnce = true) const;
+    void walk(qreal width, const std::function<void(size_t, const Laid &, qreal top, qreal x, qreal w)> &f, bool atOnce = true) const;
     QStringList linkTargets() const;
 
     QString m_text;

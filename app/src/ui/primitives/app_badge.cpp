@@ -120,9 +120,9 @@ void Dot::updateGlow()
         m_layer = new GlowLayer(this);
     QPointF offset;
     const QColor c = ColorAlpha::op(toneColor(th(), m_tone), 0.9);
-    const QImage img = blur::shape(QStringLiteral("dot"), QSizeF(8, 8), blur::sigmaOfRadius(metrics::dotGlowBlur), c,
-                                   devicePixelRatioF(), [](QPainter &p) { p.drawEllipse(QRectF(0, 0, 8, 8)); },
-                                   &offset);
+    const QImage img = blur::shape(
+        QStringLiteral("dot"), QSizeF(8, 8), blur::sigmaOfRadius(metrics::dotGlowBlur), c, devicePixelRatioF(),
+        [](QPainter &p) { p.drawEllipse(QRectF(0, 0, 8, 8)); }, &offset);
     m_layer->setImage(img, offset);
 }
 

@@ -29,9 +29,12 @@ AppButton::Metrics AppButton::metricsOf(ButtonSize size)
     return {40, 15, 18, 18};
 }
 
-AppButton::AppButton(Text label, ButtonVariant variant, ButtonSize size, std::function<void()> onPressed,
-                     QWidget *parent)
-    : KitWidget(parent), m_label(std::move(label)), m_shownLabel(m_label.str()), m_variant(variant), m_size(size),
+AppButton::AppButton(Text label, ButtonVariant variant, ButtonSize size, std::function<void()> onPressed, QWidget *parent)
+    : KitWidget(parent),
+      m_label(std::move(label)),
+      m_shownLabel(m_label.str()),
+      m_variant(variant),
+      m_size(size),
       m_onPressed(std::move(onPressed))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -48,10 +51,7 @@ AppButton::~AppButton() = default;
 
 bool AppButton::isActive() const { return m_onPressed && !m_busy && !m_disabled; }
 
-QFont AppButton::labelFont() const
-{
-    return fonts::font(fonts::sansFamily(), metricsOf(m_size).font, 700);
-}
+QFont AppButton::labelFont() const { return fonts::font(fonts::sansFamily(), metricsOf(m_size).font, 700); }
 
 void AppButton::refreshState()
 {
@@ -240,8 +240,7 @@ void AppButton::leaveEvent(QEvent *e)
 
 void AppButton::keyPressEvent(QKeyEvent *e)
 {
-    if (isActive() && !e->isAutoRepeat()
-        && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    if (isActive() && !e->isAutoRepeat() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         press();
         return;
     }
@@ -354,8 +353,7 @@ void AppButton::paintFocus(QPainter &p, const QRectF &box, const QColor &ink) co
     // On a filled button the ring takes the label's ink, which stands out from the fill;
     // a band of the fill stays outside it, so it never reads as the button's edge.
     const qreal r = metrics::buttonRadius;
-    const bool filled = m_variant == ButtonVariant::primary || m_variant == ButtonVariant::accent
-                        || m_variant == ButtonVariant::danger;
+    const bool filled = m_variant == ButtonVariant::primary || m_variant == ButtonVariant::accent || m_variant == ButtonVariant::danger;
     if (filled)
         paintFocusRing(&p, box.adjusted(2, 2, -2, -2), r - 2, ink);
     else

@@ -20,8 +20,7 @@ enum class ButtonSize { lg, md, sm };
 class AppButton : public KitWidget {
     Q_OBJECT
 public:
-    AppButton(Text label, ButtonVariant variant, ButtonSize size, std::function<void()> onPressed = {},
-              QWidget *parent = nullptr);
+    AppButton(Text label, ButtonVariant variant, ButtonSize size, std::function<void()> onPressed = {}, QWidget *parent = nullptr);
     ~AppButton() override;
 
     AppButton *setLabel(Text label);

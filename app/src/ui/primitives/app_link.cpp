@@ -30,10 +30,7 @@ AppLink::AppLink(Options options, QWidget *parent) : KitWidget(parent), m_option
     }
 }
 
-QString AppLink::url() const
-{
-    return m_options.variant == LinkVariant::web ? links::webUrl(m_options.webPath) : QString();
-}
+QString AppLink::url() const { return m_options.variant == LinkVariant::web ? links::webUrl(m_options.webPath) : QString(); }
 
 QFont AppLink::linkFont() const
 {
@@ -56,14 +53,10 @@ QSize AppLink::sizeHint() const
     const QFontMetricsF fm(linkFont());
     const qreal advance = fm.horizontalAdvance(shownText());
     switch (m_options.variant) {
-    case LinkVariant::text:
-        return {int(std::ceil(advance + 4)), int(std::ceil(m_options.size * 1.45))};
-    case LinkVariant::web:
-        return {int(std::ceil(16 + 8 + advance)) + 2, int(std::ceil(10 + 14 * kLinkLineFactor + 10))};
-    case LinkVariant::action:
-        return {int(std::ceil(12 + advance + 4 + 14)), int(std::ceil(14 * kLinkLineFactor + 4))};
-    case LinkVariant::caption:
-        return {int(std::ceil(m_caption.naturalWidth())), int(std::ceil(m_caption.heightOfLines(1)))};
+    case LinkVariant::text: return {int(std::ceil(advance + 4)), int(std::ceil(m_options.size * 1.45))};
+    case LinkVariant::web: return {int(std::ceil(16 + 8 + advance)) + 2, int(std::ceil(10 + 14 * kLinkLineFactor + 10))};
+    case LinkVariant::action: return {int(std::ceil(12 + advance + 4 + 14)), int(std::ceil(14 * kLinkLineFactor + 4))};
+    case LinkVariant::caption: return {int(std::ceil(m_caption.naturalWidth())), int(std::ceil(m_caption.heightOfLines(1)))};
     }
     return {};
 }
@@ -185,9 +178,8 @@ void AppLink::languageChanged()
 
 AppLink *webLink(QString path, std::optional<Text> label)
 {
-    return new AppLink({.text = label ? *label : Text::tr(QStringLiteral("common.openWeb")),
-                        .variant = LinkVariant::web,
-                        .webPath = std::move(path)});
+    return new AppLink(
+        {.text = label ? *label : Text::tr(QStringLiteral("common.openWeb")), .variant = LinkVariant::web, .webPath = std::move(path)});
 }
 
 } // namespace qm::ui

@@ -1,13 +1,13 @@
 #include "ui/primitives/app_text.h"
-#include "ui/language.h"
 #include "ui/fonts.h"
+#include "ui/language.h"
 #include <QPainter>
 #include <cmath>
 
 namespace qm::ui {
 
-TextStyle AppText::styleOf(const QWidget *context, TextVariant variant, std::optional<TextWeight> weight,
-                           std::optional<QColor> color, std::optional<qreal> size)
+TextStyle AppText::styleOf(const QWidget *context, TextVariant variant, std::optional<TextWeight> weight, std::optional<QColor> color,
+                           std::optional<qreal> size)
 {
     const VariantStyle v = variantStyle(variant);
     const AppTheme &t = ThemeX::th(context);
@@ -20,8 +20,7 @@ TextStyle AppText::styleOf(const QWidget *context, TextVariant variant, std::opt
     return s;
 }
 
-AppText::AppText(Text text, TextVariant variant, QWidget *parent)
-    : KitWidget(parent), m_text(std::move(text)), m_variant(variant)
+AppText::AppText(Text text, TextVariant variant, QWidget *parent) : KitWidget(parent), m_text(std::move(text)), m_variant(variant)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QSizePolicy sp = sizePolicy();

@@ -1,16 +1,16 @@
 #include "ui/primitives/glass_card.h"
 #include "core/theme.h"
-#include "ui/focus_ring.h"
 #include "ui/blur.h"
+#include "ui/focus_ring.h"
 #include "ui/glow_layer.h"
 #include "ui/metrics.h"
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
-#include <cmath>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <cmath>
 
 namespace qm::ui {
 
@@ -141,8 +141,7 @@ GlassCard *GlassCard::setColumn(const QList<QWidget *> &children, qreal gap)
     return setChild(body);
 }
 
-GlassCard *GlassCard::column(const QList<QWidget *> &children, qreal gap, Hue hue, std::function<void()> onTap,
-                             CardVariant variant)
+GlassCard *GlassCard::column(const QList<QWidget *> &children, qreal gap, Hue hue, std::function<void()> onTap, CardVariant variant)
 {
     auto *card = new GlassCard;
     card->setColumn(children, gap);
@@ -256,8 +255,7 @@ void GlassCard::updateShadow()
     if (!m_shadow)
         m_shadow = new GlowLayer(this);
     // Stretched from one small tile: a card may be a whole list tall.
-    m_shadow->setPatch(blur::roundedRectPatch(cornerRadius(), blur::sigmaOfRadius(2), shadow, devicePixelRatioF()),
-                       QPointF(0, 1));
+    m_shadow->setPatch(blur::roundedRectPatch(cornerRadius(), blur::sigmaOfRadius(2), shadow, devicePixelRatioF()), QPointF(0, 1));
 }
 
 void GlassCard::paintEvent(QPaintEvent *e)

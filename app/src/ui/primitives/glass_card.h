@@ -43,8 +43,8 @@ public:
     // The card's child: a column of the children, `gap` apart, stretched to full width.
     GlassCard *setColumn(const QList<QWidget *> &children, qreal gap = 8);
     // A padded card around a column of the children, `gap` apart, stretched to full width.
-    static GlassCard *column(const QList<QWidget *> &children, qreal gap = 8, Hue hue = Hue::cyan,
-                             std::function<void()> onTap = {}, CardVariant variant = CardVariant::glass);
+    static GlassCard *column(const QList<QWidget *> &children, qreal gap = 8, Hue hue = Hue::cyan, std::function<void()> onTap = {},
+                             CardVariant variant = CardVariant::glass);
 
     QAccessible::Role accessibleRole() const override;
     bool paintsSurface() const override { return true; }

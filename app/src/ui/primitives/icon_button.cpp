@@ -7,10 +7,13 @@
 
 namespace qm::ui {
 
-IconButton::IconButton(Icon icon, qreal iconSize, ColorRef color, Text tooltip, std::function<void()> onPressed,
-                       QWidget *parent)
-    : KitWidget(parent), m_icon(std::move(icon)), m_iconSize(iconSize), m_color(std::move(color)),
-      m_tooltip(std::move(tooltip)), m_onPressed(std::move(onPressed))
+IconButton::IconButton(Icon icon, qreal iconSize, ColorRef color, Text tooltip, std::function<void()> onPressed, QWidget *parent)
+    : KitWidget(parent),
+      m_icon(std::move(icon)),
+      m_iconSize(iconSize),
+      m_color(std::move(color)),
+      m_tooltip(std::move(tooltip)),
+      m_onPressed(std::move(onPressed))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

@@ -12,8 +12,7 @@ namespace qm::ui {
 class IconButton : public KitWidget {
     Q_OBJECT
 public:
-    IconButton(Icon icon, qreal iconSize, ColorRef color, Text tooltip, std::function<void()> onPressed,
-               QWidget *parent = nullptr);
+    IconButton(Icon icon, qreal iconSize, ColorRef color, Text tooltip, std::function<void()> onPressed, QWidget *parent = nullptr);
 
     IconButton *setIcon(Icon icon);
     IconButton *setTooltip(Text tooltip);

@@ -99,8 +99,7 @@ void HRow::addChild(QWidget *child)
     }
 }
 
-VCol::VCol(const QList<QWidget *> &children, qreal gap, CrossAxis cross, QWidget *parent)
-    : QWidget(parent), m_cross(cross)
+VCol::VCol(const QList<QWidget *> &children, qreal gap, CrossAxis cross, QWidget *parent) : QWidget(parent), m_cross(cross)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -21,8 +21,8 @@ QList<QWidget *> gapped(const QList<QWidget *> &children, qreal gap, Axis axis =
 class HRow : public QWidget {
     Q_OBJECT
 public:
-    HRow(const QList<QWidget *> &children, qreal gap, CrossAxis cross = CrossAxis::center,
-         MainAxis main = MainAxis::start, bool wrap = false, QWidget *parent = nullptr);
+    HRow(const QList<QWidget *> &children, qreal gap, CrossAxis cross = CrossAxis::center, MainAxis main = MainAxis::start,
+         bool wrap = false, QWidget *parent = nullptr);
 
     // Lets a child take the remaining width (several share it by their factors).
     HRow *setFill(QWidget *child, int stretch = 1);

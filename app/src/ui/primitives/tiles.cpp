@@ -27,8 +27,7 @@ SoftTile *SoftTile::setIcon(Icon icon)
     return this;
 }
 
-void SoftTile::paint(QPainter *p, const QRectF &box, const AppTheme &t, Hue hue, const Icon &icon,
-                     const QColor &iconColor)
+void SoftTile::paint(QPainter *p, const QRectF &box, const AppTheme &t, Hue hue, const Icon &icon, const QColor &iconColor)
 {
     const QColor c = t.hueColor(hue);
     const qreal r = box.width() * metrics::tileRadiusFactor;
@@ -38,8 +37,7 @@ void SoftTile::paint(QPainter *p, const QRectF &box, const AppTheme &t, Hue hue,
     p->setBrush(ColorAlpha::op(c, 0.12));
     p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
     if (!icon.isNull())
-        paintIcon(p, box, icon, box.width() * metrics::softTileIconFactor,
-                  iconColor.isValid() ? iconColor : t.hueText(hue));
+        paintIcon(p, box, icon, box.width() * metrics::softTileIconFactor, iconColor.isValid() ? iconColor : t.hueText(hue));
     p->restore();
 }
 

@@ -16,8 +16,7 @@ public:
     QSize sizeHint() const override { return {38, 38}; }
 
     // Also used by rows that paint a tile themselves.
-    static void paint(QPainter *p, const QRectF &box, const AppTheme &t, Hue hue, const Icon &icon,
-                      const QColor &iconColor);
+    static void paint(QPainter *p, const QRectF &box, const AppTheme &t, Hue hue, const Icon &icon, const QColor &iconColor);
 
 protected:
     void paintEvent(QPaintEvent *) override;

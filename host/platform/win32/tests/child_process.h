@@ -17,9 +17,9 @@ inline std::wstring besideSelf(const std::wstring &fileName)
 
 struct ChildRun {
     bool started = false;
-    bool ended = false;  // within the time limit
+    bool ended = false; // within the time limit
     DWORD exitCode = 0;
-    std::string output;  // standard output and error, when captured
+    std::string output; // standard output and error, when captured
 };
 
 enum class Output { captured, none };
@@ -55,8 +55,7 @@ inline bool debugUntilExit(DWORD timeoutMs)
             if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
                 status = DBG_EXCEPTION_NOT_HANDLED;
             break;
-        default:
-            break;
+        default: break;
         }
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
         if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT)
@@ -98,8 +97,8 @@ inline ChildRun runChild(const std::wstring &application, std::wstring commandLi
     startup.hStdError = writeEnd;
     const DWORD flags = CREATE_NO_WINDOW | (options.debugged ? DEBUG_ONLY_THIS_PROCESS : 0);
     PROCESS_INFORMATION process{};
-    run.started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, capture, flags, nullptr,
-                                 nullptr, &startup, &process);
+    run.started =
+        CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, capture, flags, nullptr, nullptr, &startup, &process);
     if (writeEnd)
         CloseHandle(writeEnd);
     if (!run.started) {

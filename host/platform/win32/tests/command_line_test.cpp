@@ -71,7 +71,8 @@ TEST("arguments split with the Windows rules")
         {"4 backslashes before a closing quote", program + L" \"a\\\\\\\\\" b", {"a\\\\", "b"}},
         {"2n+1 backslashes before a quote", program + L" a\\\\\\\"b", {"a\\\"b"}},
         {"backslashes before no quote", program + L" C:\\dir\\ a\\\\b", {"C:\\dir\\", "a\\\\b"}},
-        {"non-ASCII text", program + L" \u011f\u00fc\u015f\u0131\u00f6\u00e7 \U0001F600",
+        {"non-ASCII text",
+         program + L" \u011f\u00fc\u015f\u0131\u00f6\u00e7 \U0001F600",
          {"\xc4\x9f\xc3\xbc\xc5\x9f\xc4\xb1\xc3\xb6\xc3\xa7", "\xf0\x9f\x98\x80"}},
         {"unconvertible argument kept in place", program + L" a x" + wchar_t(0xD800) + L"y b", {"a", "", "b"}},
     };

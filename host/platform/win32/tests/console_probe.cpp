@@ -18,14 +18,10 @@ const char *kindOf(HANDLE handle)
     if (!handle || handle == INVALID_HANDLE_VALUE)
         return "none";
     switch (GetFileType(handle)) {
-    case FILE_TYPE_CHAR:
-        return "console";
-    case FILE_TYPE_PIPE:
-        return "pipe";
-    case FILE_TYPE_DISK:
-        return "file";
-    default:
-        return "none";
+    case FILE_TYPE_CHAR: return "console";
+    case FILE_TYPE_PIPE: return "pipe";
+    case FILE_TYPE_DISK: return "file";
+    default: return "none";
     }
 }
 
@@ -54,9 +50,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     FILE *report = _wfopen(path, L"w");
     if (!report)
         return 3;
-    std::fprintf(report, "resync=%d\nconsole=%s\nstdout=%s\nstderr=%s\nstdout-handle=%s\nstderr-handle=%s\n",
-                 resyncCount, GetConsoleCP() ? "yes" : "no", kindOf(stdout), kindOf(stderr),
-                 kindOf(GetStdHandle(STD_OUTPUT_HANDLE)), kindOf(GetStdHandle(STD_ERROR_HANDLE)));
+    std::fprintf(report, "resync=%d\nconsole=%s\nstdout=%s\nstderr=%s\nstdout-handle=%s\nstderr-handle=%s\n", resyncCount,
+                 GetConsoleCP() ? "yes" : "no", kindOf(stdout), kindOf(stderr), kindOf(GetStdHandle(STD_OUTPUT_HANDLE)),
+                 kindOf(GetStdHandle(STD_ERROR_HANDLE)));
     std::fclose(report);
     return 0;
 }

@@ -35,7 +35,7 @@ struct Registrar {
 struct State {
     int passed = 0;
     int failed = 0;
-    int rows = 0;          // rows run by the current test
+    int rows = 0; // rows run by the current test
     bool inRow = false;
     bool rowFailed = false;
     bool testFailed = false; // a check outside any row failed
@@ -107,7 +107,7 @@ std::string show(const T &value)
         return std::to_string(static_cast<long long>(value));
     } else if constexpr (std::is_arithmetic_v<T>) {
         return std::to_string(value);
-    } else if constexpr (requires(std::ostream &o) { o << value; }) {
+    } else if constexpr (requires(std::ostream & o) { o << value; }) {
         std::ostringstream o;
         o << value;
         return o.str();
@@ -175,32 +175,32 @@ inline int runAll()
 
 #define MT_CONCAT2(a, b) a##b
 #define MT_CONCAT(a, b) MT_CONCAT2(a, b)
-#define MT_TEST_IMPL(name, fn)                                                                                         \
-    static void fn();                                                                                                  \
-    static const minitest::Registrar MT_CONCAT(fn, _registrar)(name, &fn);                                            \
+#define MT_TEST_IMPL(name, fn)                                                                                                             \
+    static void fn();                                                                                                                      \
+    static const minitest::Registrar MT_CONCAT(fn, _registrar)(name, &fn);                                                                 \
     static void fn()
 #define TEST(name) MT_TEST_IMPL(name, MT_CONCAT(mt_test_, __LINE__))
 
-#define CHECK(cond)                                                                                                    \
-    do {                                                                                                               \
-        if (!(cond))                                                                                                   \
-            minitest::fail(__FILE__, __LINE__, "CHECK(" #cond ")");                                                    \
+#define CHECK(cond)                                                                                                                        \
+    do {                                                                                                                                   \
+        if (!(cond))                                                                                                                       \
+            minitest::fail(__FILE__, __LINE__, "CHECK(" #cond ")");                                                                        \
     } while (0)
 
-#define REQUIRE(cond)                                                                                                  \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            minitest::fail(__FILE__, __LINE__, "REQUIRE(" #cond ")");                                                  \
-            throw minitest::Abort{};                                                                                   \
-        }                                                                                                              \
+#define REQUIRE(cond)                                                                                                                      \
+    do {                                                                                                                                   \
+        if (!(cond)) {                                                                                                                     \
+            minitest::fail(__FILE__, __LINE__, "REQUIRE(" #cond ")");                                                                      \
+            throw minitest::Abort{};                                                                                                       \
+        }                                                                                                                                  \
     } while (0)
 
-#define CHECK_EQ(actual, expected)                                                                                     \
-    do {                                                                                                               \
-        const auto &mt_a = (actual);                                                                                   \
-        const auto &mt_e = (expected);                                                                                 \
-        if (!(mt_a == mt_e))                                                                                           \
-            minitest::fail(__FILE__, __LINE__,                                                                         \
-                           #actual " == " #expected "\n      actual:   " + minitest::show(mt_a) +                       \
-                               "\n      expected: " + minitest::show(mt_e));                                           \
+#define CHECK_EQ(actual, expected)                                                                                                         \
+    do {                                                                                                                                   \
+        const auto &mt_a = (actual);                                                                                                       \
+        const auto &mt_e = (expected);                                                                                                     \
+        if (!(mt_a == mt_e))                                                                                                               \
+            minitest::fail(__FILE__, __LINE__,                                                                                             \
+                           #actual " == " #expected "\n      actual:   " + minitest::show(mt_a)                                            \
+                               + "\n      expected: " + minitest::show(mt_e));                                                             \
     } while (0)

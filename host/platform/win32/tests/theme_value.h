@@ -10,11 +10,9 @@ class ThemeValue {
 public:
     ThemeValue()
     {
-        RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
-                        &disposition_);
+        RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, &disposition_);
         DWORD type = 0, size = sizeof(saved_);
-        if (key_ && RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE *>(&saved_), &size) ==
-                        ERROR_SUCCESS)
+        if (key_ && RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE *>(&saved_), &size) == ERROR_SUCCESS)
             savedType_ = type;
     }
     ~ThemeValue()
@@ -39,13 +37,12 @@ public:
             const LSTATUS status = RegDeleteValueW(key_, name);
             return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
         }
-        return RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&*value), sizeof(DWORD)) ==
-               ERROR_SUCCESS;
+        return RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&*value), sizeof(DWORD)) == ERROR_SUCCESS;
     }
     bool setText(const wchar_t *text) const
     {
-        return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
-                              DWORD((wcslen(text) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+        return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text), DWORD((wcslen(text) + 1) * sizeof(wchar_t)))
+            == ERROR_SUCCESS;
     }
 
 private:

@@ -15,10 +15,7 @@ struct Row {
 
 } // namespace
 
-TEST("null gives an empty text")
-{
-    CHECK_EQ(wideToUtf8(nullptr), std::string());
-}
+TEST("null gives an empty text") { CHECK_EQ(wideToUtf8(nullptr), std::string()); }
 
 TEST("conversion")
 {
@@ -26,7 +23,9 @@ TEST("conversion")
         {"empty", u"", ""},
         {"ascii", u"Quillmor 1.3", "Quillmor 1.3"},
         {"turkish", u"\u011f\u00fc\u015f\u0131\u00f6\u00e7", "\xc4\x9f\xc3\xbc\xc5\x9f\xc4\xb1\xc3\xb6\xc3\xa7"},
-        {"emoji surrogate pair", u"a\U0001F600b", "a\xf0\x9f\x98\x80" "b"},
+        {"emoji surrogate pair", u"a\U0001F600b",
+         "a\xf0\x9f\x98\x80"
+         "b"},
         {"lone high surrogate", {u'a', char16_t(0xD800), u'b'}, ""},
         {"lone low surrogate", {u'a', char16_t(0xDC00), u'b'}, ""},
         {"high surrogate at the end", {u'a', char16_t(0xDBFF)}, ""},
@@ -46,7 +45,8 @@ TEST("length cut at 32767 units")
         {"pair ending at the cut", repeat(u'a', 32765) + pair + u"bbbb", std::string(32765, 'a') + "\xf0\x9f\x98\x80"},
         // The cut would split this pair: the text is cut before it rather than lost.
         {"pair across the cut", repeat(u'a', 32766) + pair + u"bbbb", std::string(32766, 'a')},
-        {"40000 units of Turkish", repeat(u'\u011f', 40000), [] {
+        {"40000 units of Turkish", repeat(u'\u011f', 40000),
+         [] {
              std::string s;
              for (int i = 0; i < 32767; ++i)
                  s += "\xc4\x9f";

@@ -38,8 +38,8 @@ HWND createHiddenWindow()
     }();
     if (!registered)
         return nullptr;
-    return CreateWindowExW(0, className, L"Quillmor", WS_OVERLAPPEDWINDOW, 10, 10, 1360, 860, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(0, className, L"Quillmor", WS_OVERLAPPEDWINDOW, 10, 10, 1360, 860, nullptr, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
 }
 
 struct Window {
@@ -83,10 +83,8 @@ TEST("non-client dpi scaling is looked up by name")
     // Present in wine's and Windows 10's User32.dll; whether it is granted depends on the
     // process's dpi awareness.
     CHECK(scalingAtCreate != DpiScaling::unavailable);
-    CHECK_EQ(host::platform::enableNonClientDpiScaling(window.handle, L"User32.dll", "NoSuchFunctionInUser32"),
-             DpiScaling::unavailable);
-    CHECK_EQ(host::platform::enableNonClientDpiScaling(window.handle, L"quillmor_no_such_library.dll",
-                                                       "EnableNonClientDpiScaling"),
+    CHECK_EQ(host::platform::enableNonClientDpiScaling(window.handle, L"User32.dll", "NoSuchFunctionInUser32"), DpiScaling::unavailable);
+    CHECK_EQ(host::platform::enableNonClientDpiScaling(window.handle, L"quillmor_no_such_library.dll", "EnableNonClientDpiScaling"),
              DpiScaling::unavailable);
 }
 
@@ -162,8 +160,7 @@ TEST("theme change messages")
         {"dpi change", WM_DPICHANGED, MAKEWPARAM(120, 120), nullptr, false},
     };
     minitest::table("messages", rows, [](const Row &row) {
-        CHECK_EQ(host::platform::isThemeChangeMessage(row.message, row.wparam, reinterpret_cast<LPARAM>(row.setting)),
-                 row.expected);
+        CHECK_EQ(host::platform::isThemeChangeMessage(row.message, row.wparam, reinterpret_cast<LPARAM>(row.setting)), row.expected);
     });
 }
 

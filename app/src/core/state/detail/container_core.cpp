@@ -10,10 +10,7 @@ ContainerCore::ContainerCore(RetryPolicy retry, std::chrono::milliseconds keepAl
 {
 }
 
-ContainerCore::~ContainerCore()
-{
-    shutdown();
-}
+ContainerCore::~ContainerCore() { shutdown(); }
 
 ElementBase &ContainerCore::obtain(const std::shared_ptr<const ProviderDefBase> &def)
 {
@@ -67,8 +64,7 @@ void ContainerCore::post(ElementBase &element, std::function<void(ElementBase &)
 
 void ContainerCore::disposeIfUnused(ElementBase &element)
 {
-    if (!element.def().options.autoDispose || element.hasListeners() || element.hasKeepAlive()
-        || element.isBuilding())
+    if (!element.def().options.autoDispose || element.hasListeners() || element.hasKeepAlive() || element.isBuilding())
         return;
     auto it = m_elements.find(&element.def());
     if (it == m_elements.end() || it->second.get() != &element)

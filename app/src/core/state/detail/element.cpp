@@ -43,10 +43,7 @@ ElementBase::ElementBase(ContainerCore &core, std::shared_ptr<const ProviderDefB
 
 ElementBase::~ElementBase() = default;
 
-QString ElementBase::name() const
-{
-    return m_def->options.name.isEmpty() ? QStringLiteral("cell") : m_def->options.name;
-}
+QString ElementBase::name() const { return m_def->options.name.isEmpty() ? QStringLiteral("cell") : m_def->options.name; }
 
 void ElementBase::runGuarded(const std::function<void()> &f, const char *what) const
 {
@@ -54,7 +51,7 @@ void ElementBase::runGuarded(const std::function<void()> &f, const char *what) c
         f();
     } catch (...) {
         logging::warning(lcState()) << QStringLiteral("[state] %1 of %2 failed:").arg(QLatin1String(what), name())
-                             << failureText(std::current_exception());
+                                    << failureText(std::current_exception());
     }
 }
 
@@ -67,10 +64,7 @@ void ElementBase::ensureBuilt()
     rebuildFor(Reason::Fresh);
 }
 
-void ElementBase::rebuild()
-{
-    rebuildFor(Reason::Fresh);
-}
+void ElementBase::rebuild() { rebuildFor(Reason::Fresh); }
 
 void ElementBase::invalidate()
 {
@@ -142,10 +136,7 @@ void ElementBase::closeScope()
         dep->removeDependent(this);
 }
 
-void ElementBase::stopRetry()
-{
-    m_retryTimer.reset();
-}
+void ElementBase::stopRetry() { m_retryTimer.reset(); }
 
 void ElementBase::buildFailed(std::exception_ptr failure)
 {
@@ -161,8 +152,7 @@ void ElementBase::buildFailed(std::exception_ptr failure)
     ++m_retries;
     enterRetryWait();
     m_retryTimer = makeTimer(*delay);
-    QObject::connect(m_retryTimer.get(), &QTimer::timeout, m_retryTimer.get(),
-                     [this] { rebuildFor(Reason::Retry); });
+    QObject::connect(m_retryTimer.get(), &QTimer::timeout, m_retryTimer.get(), [this] { rebuildFor(Reason::Retry); });
     m_retryTimer->start();
 }
 
@@ -264,8 +254,7 @@ void ElementBase::listenersLost()
 
 bool ElementBase::hasKeepAlive() const
 {
-    return m_scope && std::any_of(m_scope->links.begin(), m_scope->links.end(),
-                                  [](const auto &link) { return link->open; });
+    return m_scope && std::any_of(m_scope->links.begin(), m_scope->links.end(), [](const auto &link) { return link->open; });
 }
 
 void ElementBase::maybeScheduleDispose()

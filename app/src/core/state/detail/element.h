@@ -45,8 +45,7 @@ class ProviderDefBase {
 public:
     explicit ProviderDefBase(ProviderOptions opts) : options(std::move(opts)) {}
     virtual ~ProviderDefBase() = default;
-    virtual std::unique_ptr<ElementBase>
-    createElement(ContainerCore &core, std::shared_ptr<const ProviderDefBase> self) const = 0;
+    virtual std::unique_ptr<ElementBase> createElement(ContainerCore &core, std::shared_ptr<const ProviderDefBase> self) const = 0;
 
     const ProviderOptions options;
 };

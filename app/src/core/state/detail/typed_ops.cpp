@@ -15,9 +15,6 @@ void Wakeup::wake()
         QCoreApplication::instance(), [h = handle] { h.resume(); }, Qt::QueuedConnection);
 }
 
-void throwContainerGone()
-{
-    throw std::logic_error("the state container was destroyed");
-}
+void throwContainerGone() { throw std::logic_error("the state container was destroyed"); }
 
 } // namespace qm::state::detail

@@ -28,9 +28,7 @@ AsyncValue<T> readState(ContainerCore &core, const Provider<T> &p)
 }
 
 template <class T>
-Subscription listenTo(ContainerCore &core, const Provider<T> &p,
-                      Listener<T> f, bool fireImmediately,
-                      std::function<void()> onGone = {})
+Subscription listenTo(ContainerCore &core, const Provider<T> &p, Listener<T> f, bool fireImmediately, std::function<void()> onGone = {})
 {
     auto &element = typedElement<T>(core.readElement(p.def()));
     ValueElement<T> *typed = &element;
