@@ -1,8 +1,10 @@
 // Command line and text conversion of the Windows host.
 #include "../platform.h"
 
-#include <shellapi.h>
+// shellapi.h needs what windows.h declares.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <memory>
 
