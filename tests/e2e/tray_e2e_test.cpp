@@ -102,12 +102,13 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()), QStringLiteral("click"),
                          QStringLiteral("3")}));
         std::optional<QRect> menu;
-        QVERIFY2(qmtest::spinUntil([&] { return (menu = x.popupMenu(QStringLiteral("Quillmor"))).has_value(); }, 5000),
+        // A loaded machine takes seconds to map the menu and to end the program.
+        QVERIFY2(qmtest::spinUntil([&] { return (menu = x.popupMenu(QStringLiteral("Quillmor"))).has_value(); }, 15000),
                  qPrintable(run.log()));
         // A click, not keys: the pointer reaches the shown menu whether or not it has the keyboard yet.
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(menu->center().x()), QString::number(menu->bottom() - 8),
                          QStringLiteral("click"), QStringLiteral("1")}));
-        QVERIFY2(run.waitForExit(8000), qPrintable(run.log()));
+        QVERIFY2(run.waitForExit(20000), qPrintable(run.log()));
         QCOMPARE(run.exitCode(), 0);
     }
 
