@@ -55,9 +55,9 @@ QObject *keychainThread()
     return context;
 }
 
-// Makes the job on the keychain's thread, runs it there and gives what it said to `done`
-// (when there is one), there.
-void run(std::function<QKeychain::Job *()> make, std::function<void(Outcome)> done = {})
+// Makes the job on the keychain's thread, runs it there and gives what it said to `done`,
+// there.
+void run(std::function<QKeychain::Job *()> make, std::function<void(Outcome)> done)
 {
     QMetaObject::invokeMethod(keychainThread(), [make = std::move(make), done = std::move(done)] {
         QKeychain::Job *job = make();
@@ -67,8 +67,7 @@ void run(std::function<QKeychain::Job *()> make, std::function<void(Outcome)> do
             Outcome o{job->error(), job->errorString(), {}};
             if (const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job))
                 o.text = read->textData();
-            if (done)
-                done(std::move(o));
+            done(std::move(o));
             job->deleteLater();
         });
         job->start();
@@ -190,9 +189,4 @@ void RegisterSecureStoragePlugin(engine::PluginRegistrar *registrar)
 {
     new SecureStoragePlugin(registrar);
     resumer();
-    // The keychain's first job loads its library and opens the session with the service,
-    // tens of milliseconds; done now, on its thread, the module's first read (the stored
-    // session, as it starts) finds both ready. The entry read is one nothing writes: finding
-    // nothing asks the user for nothing, and what it says is not looked at.
-    run(makeJob<QKeychain::ReadPasswordJob>(QStringLiteral("quillmor.warm-up")));
 }
