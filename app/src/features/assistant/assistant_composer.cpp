@@ -182,7 +182,6 @@ void ComposerEdit::fit()
 
 void ComposerEdit::setPlaceholder(const QString &text)
 {
-    m_placeholder = text;
     m_placeholderText = QStaticText(text);
     m_placeholderText.setTextFormat(Qt::PlainText);
     m_placeholderText.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -194,7 +193,7 @@ void ComposerEdit::paintEvent(QPaintEvent *e)
 {
     QPlainTextEdit::paintEvent(e);
     const QTextBlock first = document()->firstBlock();
-    if (m_placeholder.isEmpty() || !document()->isEmpty() || (first.layout() && !first.layout()->preeditAreaText().isEmpty()))
+    if (m_placeholderText.text().isEmpty() || !document()->isEmpty() || (first.layout() && !first.layout()->preeditAreaText().isEmpty()))
         return;
     // Where and how the stock placeholder stands: the viewport inside the document's margin,
     // wrapped at its width, in the palette's placeholder colour.

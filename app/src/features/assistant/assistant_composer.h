@@ -82,7 +82,7 @@ public:
     // The grey hint while the field is empty, painted as the stock one is but laid out once:
     // the stock one lays out its text on every paint, and the cursor's blink repaints.
     void setPlaceholder(const QString &text);
-    const QString &placeholder() const { return m_placeholder; }
+    QString placeholder() const { return m_placeholderText.text(); }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -91,7 +91,6 @@ protected:
 private:
     void fit();
     bool m_wide = true;
-    QString m_placeholder;
     QStaticText m_placeholderText;
 };
 
