@@ -89,8 +89,10 @@ private Q_SLOTS:
         fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
         qm::AuthStore::instance().patchUser(QJsonObject{{"name", name}});
         auto *screen = fx.show(new OverviewScreen);
-        // The hero follows the session cell, which may take a turn to tell the new user.
-        QTRY_COMPARE_WITH_TIMEOUT(heroTexts(screen), lines, 5000);
+        // The hero follows the session cell, which may take a turn to tell the new user. One
+        // read decides: QTRY reads again after a match, and a rebuild between the two reads
+        // shows the old hero hidden and the new one not yet shown.
+        QVERIFY2(qmtest::spinUntil([&] { return heroTexts(screen) == lines; }, 5000), qPrintable(heroTexts(screen).join('|')));
     }
 
     void overviewBlocks()
