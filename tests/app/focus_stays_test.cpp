@@ -171,9 +171,15 @@ private Q_SLOTS:
             [&] { return !f.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("POST")).isEmpty(); }, 5000));
         QVERIFY(qmtest::spinUntil(
             [&] { return int(f.requests(QStringLiteral("sites/5e1a00000001/keywords"), QStringLiteral("GET")).size()) > reads; }, 5000));
-        qmtest::settle();
-        QVERIFY2(qmtest::spinUntil([&] { return inPage(); }, 3000), qPrintable(focusDescription(keyboard())));
-        QVERIFY2(readName(keyboard()) == i18n::tr(QStringLiteral("common.add")) || qobject_cast<ui::LazyList *>(keyboard()),
+        // The page's body holds the keyboard while the list is rebuilt, and hands it on a turn
+        // later: wait for where it ends.
+        QVERIFY2(qmtest::spinUntil(
+                     [&] {
+                         return inPage()
+                             && (readName(keyboard()) == i18n::tr(QStringLiteral("common.add"))
+                                 || qobject_cast<ui::LazyList *>(keyboard()));
+                     },
+                     3000),
                  qPrintable(focusDescription(keyboard())));
     }
 
