@@ -129,11 +129,10 @@ private Q_SLOTS:
         QVERIFY2(qmtest::spinUntil(
                      [&] {
                          ui::GlassCard *next = taskCard(s->page(), QStringLiteral("tsk_ana_4"));
-                         return next && next->isAncestorOf(keyboard());
+                         return next && next->isAncestorOf(keyboard()) && readName(keyboard()) == i18n::tr(QStringLiteral("todo.reject"));
                      },
                      5000),
                  qPrintable(focusDescription(keyboard())));
-        QCOMPARE(readName(keyboard()), i18n::tr(QStringLiteral("todo.reject")));
     }
 
     // A keyword added through the sheet: the sheet's button goes, and the keyboard stays on
@@ -216,8 +215,8 @@ private Q_SLOTS:
             5000));
         press(control);
         QVERIFY(at(path));
-        QVERIFY2(qmtest::spinUntil([&] { return inPage(); }, 3000), qPrintable(focusDescription(keyboard())));
-        QCOMPARE(readName(keyboard()), name);
+        QVERIFY2(qmtest::spinUntil([&] { return inPage() && readName(keyboard()) == name; }, 3000),
+                 qPrintable(focusDescription(keyboard())));
     }
 
 private:
