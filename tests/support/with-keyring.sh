@@ -13,10 +13,14 @@ exec dbus-run-session -- bash -c '
     keyring_env=(XDG_DATA_HOME="$QM_KEYRING_DIR/data" XDG_RUNTIME_DIR="$QM_KEYRING_DIR/run")
   fi
   echo -n "quillmor-test" | env "${keyring_env[@]}" gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  # Wait until the Secret Service answers on the bus.
-  for i in $(seq 1 50); do
+  # Wait until the Secret Service answers on the bus (seconds on a loaded machine).
+  answers() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"
+  }
+  for i in $(seq 1 600); do
+    answers && break
     sleep 0.1
   done
+  answers || { echo "with-keyring.sh: the Secret Service did not start" >&2; exit 1; }
   exec "$@"' _ "$@"
