@@ -443,6 +443,29 @@ private Q_SLOTS:
         qmtest::expectNothingFor(50);
         QCOMPARE(fx.requests("assistant").size(), 1);
     }
+
+    // A reader that leaves ends the request on the wire too: QtNetwork opens six connections
+    // to a host, and six answers left running would hold every one of them, so the next
+    // request waited for the service to end a stream nobody reads.
+    void leftStreamsFreeTheirConnections()
+    {
+        signIn();
+        const QList<QByteArray> chunks{R"({"type":"step","turn":1,"tools":["list_sites"]})"
+                                       "\n",
+                                       R"({"type":"done","text":"x"})"
+                                       "\n"};
+        fx.server->script(Script::stream(QStringLiteral("assistant"), chunks, 0).holdBeforeChunk(1).repeat(0));
+        for (int i = 0; i < 7; ++i) {
+            auto stream = Api::postNdjson(kChat, CancelHandle());
+            auto first = [](QCoro::AsyncGenerator<QJsonObject> &s) -> QCoro::Task<QJsonObject> {
+                auto it = co_await s.begin();
+                co_return *it;
+            };
+            QCOMPARE(qmtest::wait(first(stream), 5000).value("type").toString(), QStringLiteral("step"));
+        } // each reader leaves after the first event, its answer held back
+        QCOMPARE(qmtest::wait(Api::getJson(QStringLiteral("me")), 5000).value("user").toObject().value("email").toString(),
+                 QStringLiteral("demo@quillmor.example"));
+    }
 };
 
 QM_TEST_MAIN(ApiStreamTest)

@@ -1,5 +1,6 @@
 #include "desktop/plain_http.h"
 #include "core/api/client.h"
+#include "core/api/transport.h"
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
@@ -41,18 +42,7 @@ void requireSuccess(QNetworkReply *reply)
 
 } // namespace
 
-// Not in the anonymous namespace: coroutine frames hold these, and where sources are
-// compiled in batches a frame's member of an internal type is warned about.
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+using api::ReplyPtr;
 
 // A GET that follows a redirect only where `allow` says (any, without a rule). Every hop is
 // checked, not only the first; a refused one ends the reply and its target is kept.

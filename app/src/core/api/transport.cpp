@@ -36,9 +36,21 @@ QByteArray bodyOf(QNetworkReply *reply)
 
 void ReplyDeleter::operator()(QNetworkReply *reply) const
 {
-    // Destroying a running reply cancels its request quietly; abort() would report a
-    // second error for a reply whose error status is still on its way.
-    reply->disconnect();
+    // Whoever waited on the reply is gone: its waits go first, so that nothing resumes from
+    // the abort. Only these signals: disconnecting every one would also cut QtNetwork's own
+    // line from the reply to its request, and a running reply left that way kept its
+    // connection busy until the service ended the answer (six of them, and every further
+    // request to the service waited).
+    QObject::disconnect(reply, &QNetworkReply::finished, nullptr, nullptr);
+    QObject::disconnect(reply, &QNetworkReply::errorOccurred, nullptr, nullptr);
+    QObject::disconnect(reply, &QNetworkReply::metaDataChanged, nullptr, nullptr);
+    QObject::disconnect(reply, &QNetworkReply::redirected, nullptr, nullptr);
+    QObject::disconnect(reply, &QNetworkReply::downloadProgress, nullptr, nullptr);
+    QObject::disconnect(reply, &QNetworkReply::uploadProgress, nullptr, nullptr);
+    QObject::disconnect(reply, &QIODevice::readyRead, nullptr, nullptr);
+    QObject::disconnect(reply, &QIODevice::readChannelFinished, nullptr, nullptr);
+    if (reply->isRunning())
+        reply->abort();
     reply->deleteLater();
 }
 

@@ -16,6 +16,7 @@ namespace qm::api {
 
 class Session;
 
+// Ends a reply whose caller is gone; one still running is aborted, on the wire too.
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const;
 };
