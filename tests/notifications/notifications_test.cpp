@@ -1,13 +1,17 @@
 // The notifications list against the stand-in: the unread count and its read-all icon,
 // opening read and unread cards with and without links, read-all (also when refused),
-// and the texts of the cards.
+// the texts of the cards, and cards refilled for other rows as the list scrolls.
 #include "test_main.h"
+#include "features/notifications/notification_card.h"
 #include "features/notifications/notifications_screen.h"
 #include "org_fixture.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/tappable.h"
 #include "ui/primitives/glass_card.h"
 #include <QGraphicsOpacityEffect>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using qm::NotificationsScreen;
 using namespace qmtest;
@@ -219,6 +223,64 @@ private Q_SLOTS:
         auto *fade = qobject_cast<QGraphicsOpacityEffect *>(card(screen, "n2")->graphicsEffect());
         QVERIFY(fade);
         QCOMPARE(fade->opacity(), 0.75);
+    }
+
+    // Every card shows the row it stands for, whichever row its widget was made for: a
+    // card that scrolled away is refilled for another of its parts (a body or none, a link
+    // to a page or none, read or unread), and its texts, fade and chevron are that row's.
+    void cardsFollowTheirRowsWhileScrolling()
+    {
+        QJsonArray items;
+        QHash<QString, QJsonObject> byId;
+        for (int i = 0; i < 300; ++i) {
+            QJsonObject n =
+                notif(QStringLiteral("r%1").arg(i), i % 4 == 0 ? QJsonValue(QJsonValue::Null) : QJsonValue("2026-12-15T11:00:00Z"),
+                      i % 2 == 0 ? QJsonValue("/leads") : QJsonValue(QJsonValue::Null));
+            if (i % 3 != 1)
+                n.insert("body", QStringLiteral("Body of row %1").arg(i));
+            items.append(n);
+            byId.insert(n.value("id").toString(), n);
+        }
+        serve(fx, "notifications", QJsonObject{{"items", items}, {"unread", 75}});
+        auto *screen = open("r0");
+        auto *list = screen->findChild<qm::ui::LazyList *>();
+        QVERIFY(list);
+        QCOMPARE(list->count(), 300);
+        QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
+        QHash<const QWidget *, QSet<QString>> shownOn;
+        QSet<QString> seen;
+        for (int step = 0; step < 400 && !seen.contains("r299"); ++step) {
+            for (const auto &[c, texts] : textsByCard<qm::notifications::NotificationCard>(screen)) {
+                const QString id = c->objectName();
+                QVERIFY2(byId.contains(id), qPrintable(id));
+                const QJsonObject n = byId.value(id);
+                QStringList want{"Title " + id};
+                if (n.contains("body"))
+                    want << n.value("body").toString();
+                QCOMPARE(texts.mid(0, want.size()), want);
+                QCOMPARE(texts.size(), want.size() + 1);
+                QCOMPARE(c->graphicsEffect() != nullptr, !n.value("readAt").isNull());
+                QCOMPARE(named(c, "chevron") != nullptr, n.value("href").isString());
+                shownOn[c].insert(id);
+                seen.insert(id);
+            }
+            QVERIFY(list->widgetCount() < 60);
+            bar->setValue(bar->value() + screen->scrollArea()->viewport()->height() / 2);
+        }
+        QVERIFY(seen.contains("r299"));
+        QVERIFY(std::any_of(shownOn.cbegin(), shownOn.cend(), [](const QSet<QString> &ids) { return ids.size() > 1; }));
+    }
+
+    // An element of the list that is not an object shows no card; the others show.
+    void onlyObjectsShowCards()
+    {
+        serve(fx, "notifications",
+              QJsonObject{{"items", QJsonArray{notif("a", QJsonValue::Null), 5, QJsonValue::Null, "x", notif("b", "2026-12-15T11:00:00Z")}},
+                          {"unread", 1}});
+        auto *screen = open("b");
+        QCOMPARE(screen->findChild<qm::ui::LazyList *>()->count(), 2);
+        QVERIFY(card(screen, "a"));
+        QCOMPARE(textsIn(card(screen, "b")).value(0), QStringLiteral("Title b"));
     }
 };
 

@@ -8,15 +8,18 @@
 #include "ui/charts/score_ring.h"
 #include "ui/charts/sparkline.h"
 #include "ui/charts/stat_tile.h"
+#include "ui/kit_palette.h"
 #include "ui/layout/app_list_item.h"
 #include "ui/layout/app_screen.h"
 #include "ui/layout/empty_state.h"
+#include "ui/metrics.h"
 #include "ui/primitives/app_button.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/icon_button.h"
 #include "ui/primitives/rows.h"
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <cmath>
 
@@ -24,6 +27,30 @@ using namespace qm;
 using namespace qm::ui;
 
 namespace {
+// A block of a set height at any width; remembers every width it was laid out at.
+class GrowingBlock : public QWidget {
+public:
+    int rows = 1;
+    QList<int> widths;
+
+    GrowingBlock()
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return rows * 40; }
+    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        if (widths.isEmpty() || widths.last() != e->size().width())
+            widths << e->size().width();
+    }
+};
+
 bool near(const QColor &a, const QColor &b, int tolerance = 6)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
@@ -307,7 +334,8 @@ private slots:
         screen->setGeometry(root.widget->rect());
         root.widget->show();
         QVERIFY(!screen->showsLeadingButton());
-        QCOMPARE(screen->content()->width(), 1264);
+        // The column and the width kept for the scroll bar beside it make the cap.
+        QCOMPARE(screen->content()->width() + screen->scrollArea()->verticalScrollBar()->width(), 1264);
         QCOMPARE(content->width(), 1200);
         QCOMPARE(content->mapTo(screen, QPoint(0, 0)).x(), (1500 - 1264) / 2 + 32);
 
@@ -319,6 +347,54 @@ private slots:
         modal->refreshLeading();
         QVERIFY(modal->showsLeadingButton());
         QCOMPARE(modal->leadingButton()->icon().name, QStringLiteral("close"));
+    }
+
+    // A page that grows past the window gets its scroll bar in the width kept for it: the
+    // page is not laid out again narrower, nothing on it moves, and nothing is under the bar.
+    // Where it fits, the page stands as wide and where it stood without a bar.
+    void pageKeepsItsWidthWhenTheBarComes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<AppThemeMode>("mode");
+        QTest::newRow("1360 dark") << 1360 << AppThemeMode::dark;
+        QTest::newRow("1360 light") << 1360 << AppThemeMode::light;
+        QTest::newRow("980 dark") << 980 << AppThemeMode::dark;
+        QTest::newRow("980 light") << 980 << AppThemeMode::light;
+    }
+    void pageKeepsItsWidthWhenTheBarComes()
+    {
+        QFETCH(int, width);
+        QFETCH(AppThemeMode, mode);
+        kittest::ThemedRoot root(mode, {width, 700});
+        navigation::setNavigator({});
+        auto *block = new GrowingBlock;
+        auto *screen = new AppScreen({.title = Text("Sites")}, {block}, root.widget.get());
+        screen->setGeometry(root.widget->rect());
+        root.widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root.widget.get()));
+        QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
+        const int columnWidth = std::min(width, 1264);
+        // The page's insets from a column of at most 1264 centred in the page's whole width
+        // (the centring stretches may take a pixel of an uncapped column).
+        const QRect inset((width - columnWidth) / 2 + int(metrics::pagePadLeft), int(metrics::topBarHeight + metrics::pagePadTop),
+                          columnWidth - int(metrics::pagePadLeft + metrics::pagePadRight), 40);
+        QTRY_COMPARE(block->height(), 40);
+        const QRect fits(block->mapTo(screen, QPoint(0, 0)), block->size());
+        QVERIFY2(std::abs(fits.left() - inset.left()) <= 1 && std::abs(fits.right() - inset.right()) <= 1 && fits.top() == inset.top(),
+                 qPrintable(QStringLiteral("%1,%2 %3 wide").arg(fits.x()).arg(fits.y()).arg(fits.width())));
+        QCOMPARE(bar->maximum(), 0);
+        // The bar's strip shows the page while there is nothing to scroll.
+        const QColor page = KitPalette::of(screen).pageBg;
+        QVERIFY(near(kittest::pixel(screen, QPoint(width - 5, 400)), page, 2));
+
+        block->rows = 100;
+        block->updateGeometry();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(block->height(), 4000);
+        QCOMPARE(block->mapTo(screen, QPoint(0, 0)), fits.topLeft());
+        QCOMPARE(block->widths, QList<int>{fits.width()});
+        QVERIFY(bar->isVisible());
+        QVERIFY(block->mapTo(screen, QPoint(block->width(), 0)).x() <= bar->mapTo(screen, QPoint(0, 0)).x());
     }
 
     void listsAndEmptyStates()

@@ -2,10 +2,10 @@
 #include "core/api/calls_work.h"
 #include "core/api/models.h"
 #include "core/async.h"
-#include "core/format.h"
 #include "core/i18n.h"
 #include "core/links.h"
 #include "core/state/watcher.h"
+#include "features/notifications/notification_card.h"
 #include "features/shared/cell_body.h"
 #include "features/shared/screen_actions.h"
 #include "ui/brand/brand_parts.h"
@@ -15,10 +15,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/layout/slot.h"
 #include "ui/layout/tappable.h"
-#include "ui/primitives/app_text.h"
-#include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
-#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -71,46 +68,35 @@ QWidget *iconTap(const char *icon, ui::ColorRef color, const char *name, std::fu
     return tap;
 }
 
-QWidget *notifCard(const QJsonObject &item, std::function<void()> onTap)
-{
-    const Notif n(item);
-    const bool unread = n.unread();
-    QList<QWidget *> lines;
-    lines << (new AppText(n.title(), TextVariant::label))
-                 ->setWeight(unread ? ui::TextWeight::semibold : ui::TextWeight::regular)
-                 ->setMaxLines(2);
-    if (const auto body = n.body(); body && !body->isEmpty())
-        lines << (new AppText(*body, TextVariant::caption))->setMuted()->setMaxLines(3);
-    const QString event = i18n::trOr(QStringLiteral("notifications.events.") + n.event(), n.event());
-    lines << (new AppText(event + QStringLiteral(" · ") + format::fmtAgo(models::js(item, QStringLiteral("createdAt"))),
-                          TextVariant::caption))
-                 ->setMuted();
-    auto *texts = new ui::VCol(lines, 2);
-    auto *dot = new QWidget;
-    auto *dotLayout = new QVBoxLayout(dot);
-    dotLayout->setContentsMargins(0, 6, 0, 0);
-    dotLayout->addWidget(new ui::SeverityDot(models::js(item, QStringLiteral("severity"))));
-    QList<QWidget *> parts{dot, texts};
-    if (links::resolveRoute(n.href())) {
-        auto *chevron = new QWidget;
-        chevron->setObjectName(QStringLiteral("chevron"));
-        auto *l = new QVBoxLayout(chevron);
-        l->setContentsMargins(0, 4, 0, 0);
-        l->addWidget(new ui::IconView(ui::Icon("chevron_right"), 16, &AppTheme::textMuted));
-        parts << chevron;
+// The reply's notifications by row: the objects of "items" where they stand, so that a
+// row is read when it is built and nothing is made per notification up front. Where an
+// element is not an object, the places of the objects are listed (such an element shows
+// no card).
+class ItemRows {
+public:
+    explicit ItemRows(const QJsonObject &doc) : m_items(doc.value(QStringLiteral("items")).toArray())
+    {
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            if (!m_items.at(i).isObject()) {
+                listPlaces();
+                break;
+            }
     }
-    auto *row = new ui::HRow(parts, 12, ui::CrossAxis::start);
-    row->setFill(texts);
-    auto *card = new ui::GlassCard(row);
-    card->setObjectName(n.id());
-    card->setOnTap(std::move(onTap));
-    if (!unread) {
-        auto *fade = new QGraphicsOpacityEffect(card);
-        fade->setOpacity(0.75);
-        card->setGraphicsEffect(fade);
+    int count() const { return int(m_places ? m_places->size() : m_items.size()); }
+    QJsonObject at(int row) const { return m_items.at(m_places ? (*m_places)[row] : row).toObject(); }
+
+private:
+    void listPlaces()
+    {
+        m_places.emplace();
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            if (m_items.at(i).isObject())
+                m_places->append(int(i));
     }
-    return card;
-}
+
+    QJsonArray m_items;
+    std::optional<QList<int>> m_places;
+};
 
 } // namespace
 
@@ -124,19 +110,27 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
     addChild(new screens::CellBody<providers::Map>(
         providers::notificationsProvider,
         [this](const providers::Map &doc) -> QWidget * {
-            const auto items = NotificationsResult(doc).items();
-            if (items.isEmpty()) {
+            const auto items = std::make_shared<const ItemRows>(doc);
+            if (items->count() == 0) {
                 ui::EmptyState::Options empty{.icon = ui::Icon("notifications_off"),
                                               .title = Text::tr(QStringLiteral("notifications.empty")),
                                               .text = Text::tr(QStringLiteral("notifications.emptyText"))};
                 return new ui::EmptyState(empty);
             }
+            // Rows are made from their index when they come into view, or a card that
+            // scrolled away is refilled for them.
             ui::LazyList::Rows rows;
-            rows.count = int(items.size());
-            rows.build = [this, items](int i) {
-                const QJsonObject item = items[i].json();
-                return notifCard(item, [this, item] { open(item); });
+            rows.count = items->count();
+            rows.build = [this, items](int i) -> QWidget * {
+                const QJsonObject item = items->at(i);
+                return new notifications::NotificationCard(item, [this, item] { open(item); });
             };
+            rows.rebind = [this, items](QWidget *row, int i) {
+                auto *card = qobject_cast<notifications::NotificationCard *>(row);
+                const QJsonObject item = items->at(i);
+                return card && card->refill(item, [this, item] { open(item); });
+            };
+            rows.kind = [items](int i) { return notifications::NotificationCard::partsOf(items->at(i)); };
             return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 8, .estimatedRowHeight = 80}, std::move(rows))}, 0);
         },
         [] { return new ui::SkeletonList(6, 80); }));

@@ -33,16 +33,18 @@ protected:
     }
 };
 
-// Gives the padded column at most 1264 px, centred; the rest stays empty.
+// Gives the padded column at most 1264 px, centred; the rest stays empty. `reserved`: the
+// width beside the box that its page keeps for the scroll bar, taken from the cap too, so
+// that the column stands where it would stand without that width kept.
 class CapBox : public QWidget {
 public:
-    CapBox(QWidget *column, bool capped)
+    CapBox(QWidget *column, bool capped, int reserved)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         if (capped) {
-            column->setMaximumWidth(int(metrics::pageMaxWidth));
+            column->setMaximumWidth(int(metrics::pageMaxWidth) - reserved);
             row->addStretch(1);
             row->addWidget(column, 1000);
             row->addStretch(1);
@@ -122,11 +124,23 @@ void AppScreen::build()
         refreshLeading();
     }
 
+    if (m_opt.scroll) {
+        m_scroll = new QScrollArea(this);
+        KitScrollBar::dress(m_scroll);
+    }
+    // A padded page keeps the scroll bar's width always, out of its right inset: a bar that
+    // came when the page grew past the window would narrow it, and the whole page would be
+    // laid out and painted again at the new width. The bar paints nothing while there is
+    // nothing to scroll, so a page that fits looks as it would without it.
+    const int reserved = m_scroll && m_opt.padded ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
+    if (reserved > 0)
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
     m_column = new QWidget;
     m_items = new QVBoxLayout(m_column);
     m_items->setSpacing(int(metrics::pageGap));
     if (m_opt.padded)
-        m_items->setContentsMargins(int(metrics::pagePadLeft), int(metrics::pagePadTop), int(metrics::pagePadRight),
+        m_items->setContentsMargins(int(metrics::pagePadLeft), int(metrics::pagePadTop), int(metrics::pagePadRight) - reserved,
                                     int(metrics::pagePadBottom));
     else
         m_items->setContentsMargins(0, 0, 0, 0);
@@ -136,10 +150,8 @@ void AppScreen::build()
     m_items->addStretch(1);
     setCentered(m_opt.centered);
 
-    auto *cap = new CapBox(m_column, m_opt.padded);
-    if (m_opt.scroll) {
-        m_scroll = new QScrollArea(this);
-        KitScrollBar::dress(m_scroll);
+    auto *cap = new CapBox(m_column, m_opt.padded, reserved);
+    if (m_scroll) {
         // No Tab stop of its own: the page keys below scroll it.
         m_scroll->setFocusPolicy(Qt::NoFocus);
         m_scroll->setWidgetResizable(true);
@@ -195,6 +207,11 @@ void AppScreen::refreshLeading()
 void AppScreen::showEvent(QShowEvent *e)
 {
     KitWidget::showEvent(e);
+    // The column takes its length now, not a few posted layout requests later: with the bar
+    // kept, no bar coming does it, and the first frame would show the column squeezed into
+    // the window's height.
+    if (m_scroll)
+        m_scroll->setWidgetResizable(true);
     refreshLeading();
     // A modal page takes the keyboard with it: focus starts on its close button.
     if (m_opt.modal && m_leading) {
