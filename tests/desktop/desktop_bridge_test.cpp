@@ -13,7 +13,6 @@
 #include "fake_notification_daemon.h"
 #include "memory_shell_channels.h"
 #include "service_fixture.h"
-#include "ui/first_frame.h"
 #include "ui/language.h"
 #include <QApplication>
 #include <QJsonArray>
@@ -72,20 +71,6 @@ class DesktopBridgeTest : public QObject {
     QTemporaryDir prefsDir;
     QStringList opened;
     std::unique_ptr<DesktopBridge> bridge;
-    std::unique_ptr<QWidget> firstPage;
-
-    // A page on screen, as at every start: from then on a new bridge sets its tray up on the
-    // next turn instead of waiting for one.
-    void showFirstPage()
-    {
-        if (firstPage)
-            return;
-        firstPage = std::make_unique<QWidget>();
-        firstPage->resize(200, 100);
-        qm::ui::logFirstFrameOnScreen(firstPage.get(), "[test] first page on screen");
-        firstPage->show();
-        QTRY_VERIFY(messages().contains(QStringLiteral("[test] first page on screen")));
-    }
 
     void signIn()
     {
@@ -96,7 +81,6 @@ class DesktopBridgeTest : public QObject {
     // A bridge whose tray and toasts are set up (or have failed).
     void makeBridge()
     {
-        showFirstPage();
         bridge = std::make_unique<DesktopBridge>(new QWidget, [this](QString location) { opened << location; });
         QTRY_VERIFY(shell.log.contains(QStringLiteral("tray setToolTip {\"text\":\"Quillmor\"}"))
                     || messages().filter(QStringLiteral("[desktop] tray unavailable")).size() > 0);
@@ -262,33 +246,6 @@ private Q_SLOTS:
         qmtest::wait(shell.trayEvent(QStringLiteral("mouseDown")));
         QTRY_VERIFY(shell.visible);
         QCOMPARE(opened, QStringList());
-    }
-
-    // A close that comes before the tray is set up (the first page not yet on screen) starts
-    // the set-up and waits for it: then it hides the window in the tray, or, without one,
-    // ends the program, since the host kept the window while close prevention was on.
-    void aCloseBeforeTheTraySetUpWaitsForIt_data()
-    {
-        QTest::addColumn<bool>("trayAvailable");
-        QTest::addColumn<QStringList>("last");
-        QTest::newRow("tray") << true << QStringList{QStringLiteral("window isPreventClose"), QStringLiteral("window hide")};
-        QTest::newRow("no tray") << false
-                                 << QStringList{QStringLiteral("window setPreventClose {\"value\":false}"),
-                                                QStringLiteral("window destroy")};
-    }
-    void aCloseBeforeTheTraySetUpWaitsForIt()
-    {
-        QFETCH(bool, trayAvailable);
-        QFETCH(QStringList, last);
-        shell.trayAvailable = trayAvailable;
-        bridge = std::make_unique<DesktopBridge>(new QWidget, [this](QString location) { opened << location; });
-        QVERIFY(!bridge->traySettled());
-        QVERIFY(shell.log.filter(QStringLiteral("tray setIcon")).isEmpty());
-        qmtest::wait(shell.windowEvent(QStringLiteral("close")));
-        QTRY_VERIFY(shell.log.size() >= 2 && shell.log.mid(shell.log.size() - 2) == last);
-        QVERIFY(bridge->traySettled());
-        QVERIFY(shell.log.first().startsWith(QStringLiteral("tray setIcon")));
-        QCOMPARE(shell.visible, !trayAvailable);
     }
 
     void withoutATrayACloseRequestEndsTheProgram()

@@ -10,7 +10,6 @@
 #include "task_wait.h"
 #include "x11_probe.h"
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -90,20 +89,16 @@ private Q_SLOTS:
         QVERIFY2(!x.isMapped(*window), qPrintable(run.log()));
         QVERIFY(run.isRunning());
 
-        // A left click on the icon shows the window again. Where the icon is now: the tray host
-        // may still have been placing it when it was first seen.
-        icon = x.trayIcon(QStringLiteral("Quillmor"));
-        QVERIFY(icon);
+        // A left click on the icon shows the window again.
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()), QStringLiteral("click"),
                          QStringLiteral("1")}));
-        QVERIFY2(qmtest::spinUntil([&] { return x.isMapped(*window); }, 5000), qPrintable(run.log()));
+        QVERIFY(qmtest::spinUntil([&] { return x.isMapped(*window); }, 5000));
+        QVERIFY2(x.isMapped(*window), qPrintable(run.log()));
 
         // Hidden again, the menu's last entry ("quit") ends the program.
         x.requestClose(*window);
         QVERIFY(qmtest::spinUntil([&] { return !x.isMapped(*window); }, 5000));
         QVERIFY(!x.isMapped(*window));
-        icon = x.trayIcon(QStringLiteral("Quillmor"));
-        QVERIFY(icon);
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()), QStringLiteral("click"),
                          QStringLiteral("3")}));
         std::optional<QRect> menu;
@@ -155,13 +150,8 @@ private Q_SLOTS:
         ProgramRun run({}, environment());
         const auto window = shownWindow(run);
         QVERIFY2(window, qPrintable(run.log()));
-        // Logged once close prevention is off; the tray is looked for only once the first page
-        // is on screen with what it shows (the session the last test stored, or the welcome page).
+        // Logged once close prevention is off.
         QVERIFY2(run.waitForLog(QStringLiteral("[desktop] tray unavailable: "), 10000), qPrintable(run.log()));
-        static const QRegularExpression firstPage(QStringLiteral("^\\[(overview|welcome)\\] first (data )?frame on screen$"),
-                                                  QRegularExpression::MultilineOption);
-        const qsizetype page = run.log().indexOf(firstPage);
-        QVERIFY2(page >= 0 && page < run.log().indexOf(QStringLiteral("[desktop] tray unavailable: ")), qPrintable(run.log()));
         x.requestClose(*window);
         QVERIFY2(run.waitForExit(8000), qPrintable(run.log()));
         QCOMPARE(run.exitCode(), 0);

@@ -5,14 +5,11 @@
 #include "core/logging.h"
 #include "desktop/tray_state.h"
 #include "desktop/window_events.h"
-#include "ui/first_frame.h"
 #include <engine/method_channel.h>
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantMap>
 #include <optional>
@@ -47,12 +44,6 @@ QCoro::Task<> initDesktopWindow()
 namespace qm {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// The tray and the toasts at the latest this long after the bridge is made, when no page
-// has said it is on screen (a start page that shows no first frame of its own).
-constexpr auto kTrayAtTheLatest = 2s;
 
 engine::MethodChannel windowChannel() { return engine::MethodChannel(QStringLiteral("quillmor/window"), EngineContext::messenger()); }
 engine::MethodChannel trayChannel() { return engine::MethodChannel(QStringLiteral("quillmor/tray"), EngineContext::messenger()); }
@@ -125,23 +116,11 @@ DesktopBridge::DesktopBridge(QWidget *child, std::function<void(QString)> onOpen
             [this] { async::detach(onClose(), QStringLiteral("desktop")); });
     DesktopBridgeEvents::install();
     listeners().append(this);
-    // 2., 3. Once the first page shows what it shows first (the welcome page, the overview's
-    // data): the tray's set-up waits on the display server and the bus, and would hold that
-    // frame up. A close request that comes earlier starts them (onClose), and so does the
-    // time limit for a start page that never tells.
-    ui::afterFirstPageOnScreen(this, [this] { startTrayAndToasts(); });
-    QTimer::singleShot(kTrayAtTheLatest, this, [this] { startTrayAndToasts(); });
-    // 4.
-    startPolling();
-}
-
-void DesktopBridge::startTrayAndToasts()
-{
-    if (m_trayStarted)
-        return;
-    m_trayStarted = true;
+    // 2., 3.
     async::detach(_initTray(), QStringLiteral("desktop"));
     async::detach(_initNotifications(), QStringLiteral("desktop"));
+    // 4.
+    startPolling();
 }
 
 DesktopBridge::~DesktopBridge()
@@ -184,10 +163,6 @@ QCoro::Task<> DesktopBridge::_initTray()
     // Logged once the close button does what it will, so whoever reads the log can rely on it.
     if (failure)
         logging::debug(lcDesktop()) << "[desktop] tray unavailable:" << *failure;
-    if (!self)
-        co_return;
-    m_traySettled = true;
-    Q_EMIT trayHasSettled();
 }
 
 QCoro::Task<> DesktopBridge::_menu()
@@ -252,21 +227,6 @@ QCoro::Task<> DesktopBridge::quit()
 
 QCoro::Task<> DesktopBridge::onClose()
 {
-    QPointer<DesktopBridge> self(this);
-    // What a close does depends on the tray: one that comes before its set-up starts it and
-    // waits for it, then does what it would have done after.
-    const bool early = !m_traySettled;
-    startTrayAndToasts();
-    if (!m_traySettled)
-        co_await qCoro(this, &DesktopBridge::trayHasSettled);
-    if (!self)
-        co_return;
-    if (early && !desktop::trayIconExists()) {
-        // The host kept the window while close prevention was still on: no tray, so the
-        // close ends the program, as it does once the tray is known to be missing.
-        co_await windowChannel().invoke(QStringLiteral("destroy"));
-        co_return;
-    }
     const QVariant preventing = co_await windowChannel().invoke(QStringLiteral("isPreventClose"));
     // Hidden only while the tray icon can bring the window back.
     if (preventing.toBool() && desktop::trayIconExists())

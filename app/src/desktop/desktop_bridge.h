@@ -34,16 +34,11 @@ public:
     void showAt(const QString &location);
     int unreadCount() const { return m_unread; }
     bool notificationsReady() const { return m_notificationsReady; }
-    // Whether the tray's set-up has ended, with an icon or without one.
-    bool traySettled() const { return m_traySettled; }
 
     // Tests: the delay of the first poll and the period of the others (zero restores 5 s and 60 s).
     static void setPollTimesForTesting(std::chrono::milliseconds first, std::chrono::milliseconds period);
     // Tests: one poll now, as the timers start it.
     QCoro::Task<> pollNow() { return _check(); }
-
-Q_SIGNALS:
-    void trayHasSettled();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -52,7 +47,6 @@ private:
     friend struct DesktopBridgeEvents;
 
     QCoro::Task<> _show(std::optional<QString> location = std::nullopt);
-    void startTrayAndToasts();
     QCoro::Task<> _initTray();
     QCoro::Task<> _menu();
     QCoro::Task<> _initNotifications();
@@ -67,8 +61,6 @@ private:
     QTimer m_pollTimer;
     int m_unread = 0;
     bool m_notificationsReady = false;
-    bool m_trayStarted = false;
-    bool m_traySettled = false;
 };
 
 } // namespace qm
