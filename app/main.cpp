@@ -17,13 +17,16 @@
 #include "desktop/desktop_bridge.h"
 #include "desktop/update_card.h"
 #include "main_startup.h"
+#include "ui/brand/brand_mark.h"
 #include "ui/fonts.h"
 #include <engine/engine.h>
 #include <engine/view.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
 
 namespace qm::main {
@@ -134,6 +137,8 @@ extern "C" __attribute__((visibility("default"))) int quillmor_app_entry(engine:
     // Meanwhile the window, preferences and translations come first; the root view's first
     // widget waits for whatever of the fonts is left.
     qm::ui::fonts::preload();
+    // The sidebar's header and the overview show the mark at 28 px.
+    qm::ui::brand::preloadMark(int(std::ceil(28 * qApp->devicePixelRatio())));
     qm::async::detach(qm::main::main(), QStringLiteral("app"));
     return 0;
 }

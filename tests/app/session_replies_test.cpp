@@ -38,6 +38,14 @@ int siteEntries(DesktopFrame *frame)
     return n;
 }
 
+qint64 sideBadge(DesktopFrame *frame, const QString &name)
+{
+    for (SideItem *i : frame->items())
+        if (i->entry().name == name)
+            return i->entry().badge;
+    return -1;
+}
+
 ui::ErrorBox *shownErrorBox(const QWidget *page)
 {
     for (auto *box : page->findChildren<ui::ErrorBox *>())
@@ -81,7 +89,8 @@ private Q_SLOTS:
 
     // Runs first, like a start: the page under "/" is built while the session is restored,
     // and GET "me" takes 5 s. The overview and the sidebar's sites load by themselves,
-    // once each, with the restored token, long before "me" answers.
+    // once each, with the restored token, long before "me" answers; one GET "me" serves
+    // the user's refresh and the sidebar's counters.
     void restartShowsTheOverviewAndTheSitesWithoutRetry()
     {
         const auto tokens = f.server->signInDirectly(qmtest::kEmail);
@@ -111,6 +120,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return overview->findChild<ui::ScoreRing *>() && siteEntries(shell->frame()) > 0; }, 4000));
         QVERIFY(!shownErrorBox(overview));
         QVERIFY(!AuthStore::instance().value().user->contains("name")); // "me" is still on its way
+        QCOMPARE(sideBadge(shell->frame(), QStringLiteral("notifications")), 0);
         const QByteArray bearer = "Bearer " + tokens.accessToken.toUtf8();
         for (const QString &path : {QStringLiteral("overview"), QStringLiteral("sites")}) {
             const auto sent = f.requests(path, QStringLiteral("GET"));
@@ -122,9 +132,12 @@ private Q_SLOTS:
         f.storage.delayMs = 0;
         // "me" answers in the end, and nothing is fetched again for it.
         QVERIFY(waitFor([] { return AuthStore::instance().value().user->contains("name"); }, 8000));
+        // The demo's organisation has unread notifications: the sidebar counts them from it.
+        QVERIFY(waitFor([&] { return sideBadge(shell->frame(), QStringLiteral("notifications")) > 0; }, 4000));
         qmtest::expectNothingFor(100);
         QCOMPARE(f.requests(QStringLiteral("overview"), QStringLiteral("GET")).size(), 1);
         QCOMPARE(f.requests(QStringLiteral("sites"), QStringLiteral("GET")).size(), 1);
+        QCOMPARE(f.requests(QStringLiteral("me"), QStringLiteral("GET")).size(), 1);
     }
 
     // A refresh refused because the account awaits deletion: the deletion notice first,

@@ -43,6 +43,8 @@ private Q_SLOTS:
         QVERIFY(qmtest::spinUntil([&] { return x.minimumSize(*window).has_value(); }, 5000));
         QTRY_COMPARE_WITH_TIMEOUT(x.geometry(*window).size(), QSize(1360, 860), 5000);
         QCOMPARE(x.minimumSize(*window), std::optional<QSize>(QSize(980, 640)));
+        // And the keyboard: the module's start-up asks for the focus after showing it.
+        QVERIFY2(qmtest::spinUntil([&] { return x.hasInputFocus(*window); }, 10000), qPrintable(run.log()));
 
         // The icon, set after the first frame, offers the window system the small sizes only.
         const QList<QSize> iconSizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};

@@ -36,6 +36,24 @@ private slots:
         QVERIFY(brand::cutMark(0).isNull());
     }
 
+    // Read on a thread of its own at start-up: the size asked for then comes from there,
+    // the same mark; another size is still read when it is asked for.
+    void aPreloadedMarkIsTheMarkAtItsSize()
+    {
+        assets::setRoot(dir());
+        brand::preloadMark(40);
+        const QImage other = brand::cutMark(41);
+        QCOMPARE(other.size(), QSize(41, 41));
+        const QImage cut = brand::cutMark(40);
+        QCOMPARE(cut.size(), QSize(40, 40));
+        QCOMPARE(cut.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(cut.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(cut.pixelColor(39, 39).alpha(), 0);
+        const QColor tile = cut.pixelColor(5, 25);
+        QVERIFY2(tile.alpha() == 255 && tile.green() > 200 && tile.blue() < 140, qPrintable(tile.name()));
+        QCOMPARE(brand::cutMark(40), cut);
+    }
+
     void trayIconHoldsFourSizesWithTransparentCorners()
     {
         QImageReader reader(dir() + "/brand/tray.ico");

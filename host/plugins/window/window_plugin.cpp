@@ -6,6 +6,7 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -61,8 +62,13 @@ protected:
         } else if (method == QLatin1String("show")) {
             win->show();
         } else if (method == QLatin1String("focus")) {
-            win->raise();
-            win->activateWindow();
+            // Asked for on the next turn: on X11 the activation waits for the display server
+            // to answer, behind everything sent to it before (at start-up the first frame's
+            // pixels), and the module's start-up goes on meanwhile.
+            QTimer::singleShot(0, win, [win] {
+                win->raise();
+                win->activateWindow();
+            });
         } else if (method == QLatin1String("hide")) {
             win->hide();
         } else if (method == QLatin1String("isVisible")) {

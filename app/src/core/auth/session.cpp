@@ -10,12 +10,18 @@
 #include "core/i18n.h"
 #include "core/logging.h"
 #include "core/push/push.h"
+#include "core/state/app_container.h"
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
 
 namespace qm::session {
+
+// Where the user refresh takes its GET "me" reply from. Not in the anonymous namespace: a
+// coroutine's parameter, and where sources are compiled in batches a frame's member of an
+// internal type is warned about.
+enum class MeSource { request, cell };
 
 namespace {
 // A session reply without an access token is a failed sign-in, never a session that
@@ -36,11 +42,46 @@ QJsonObject _complete(const QJsonObject &reply)
     return models::jmo(reply, QStringLiteral("user"));
 }
 
+QString _currentOrgId()
+{
+    const auto &org = AuthStore::instance().value().org;
+    return org ? OrgSummary(*org).id() : QString();
+}
+
+// The user refresh, its reply from `source`. The "me" cell asks for the same reply, so at
+// start-up, when nothing can have been fetched yet, the refresh takes the cell's first one
+// instead of sending a request of its own; later the cell may hold an older reply.
+QCoro::Task<std::optional<QJsonObject>> _refreshMe(MeSource source)
+{
+    const QString asked = _currentOrgId();
+    QJsonObject reply;
+    try {
+        if (source == MeSource::cell)
+            reply = co_await providers::appContainer->future(providers::meProvider);
+        else
+            reply = co_await Api::getJson(QStringLiteral("me"));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    // Switched (or signed out) while it ran: the reply is about the organisation left.
+    if (_currentOrgId() != asked)
+        co_return std::nullopt;
+    AuthStore &store = AuthStore::instance();
+    store.setUser(models::jmo(reply, QStringLiteral("user")));
+    store.setOrgs(models::jl(reply, QStringLiteral("orgs")));
+    const QJsonObject org = models::jmo(reply, QStringLiteral("org"));
+    const QString id = OrgSummary(org).id();
+    const auto &current = store.value().org;
+    if (!id.isEmpty() && (!current || OrgSummary(*current).id() != id))
+        store.setOrg(org);
+    co_return reply;
+}
+
 // Whether the service still took the session: nothing on screen changes when a restored
 // session holds, so the log is the one place that tells (support, the whole-program tests).
-QCoro::Task<> _refreshInBackground()
+QCoro::Task<> _refreshInBackground(MeSource source = MeSource::request)
 {
-    const std::optional<QJsonObject> me = co_await refreshMe();
+    const std::optional<QJsonObject> me = co_await _refreshMe(source);
     logging::debug(lcSession()) << "[session] user" << (me ? "refreshed" : "not refreshed");
 }
 
@@ -130,32 +171,7 @@ QCoro::Task<QJsonObject> switchOrg(QString orgId)
     co_return org;
 }
 
-QCoro::Task<std::optional<QJsonObject>> refreshMe()
-{
-    const std::function orgId = [] {
-        const auto &org = AuthStore::instance().value().org;
-        return org ? OrgSummary(*org).id() : QString();
-    };
-    const QString asked = orgId();
-    QJsonObject reply;
-    try {
-        reply = co_await Api::getJson(QStringLiteral("me"));
-    } catch (...) {
-        co_return std::nullopt;
-    }
-    // Switched (or signed out) while it ran: the reply is about the organisation left.
-    if (orgId() != asked)
-        co_return std::nullopt;
-    AuthStore &store = AuthStore::instance();
-    store.setUser(models::jmo(reply, QStringLiteral("user")));
-    store.setOrgs(models::jl(reply, QStringLiteral("orgs")));
-    const QJsonObject org = models::jmo(reply, QStringLiteral("org"));
-    const QString id = OrgSummary(org).id();
-    const auto &current = store.value().org;
-    if (!id.isEmpty() && (!current || OrgSummary(*current).id() != id))
-        store.setOrg(org);
-    co_return reply;
-}
+QCoro::Task<std::optional<QJsonObject>> refreshMe() { return _refreshMe(MeSource::request); }
 
 QCoro::Task<> bootstrapSession()
 {
@@ -166,8 +182,9 @@ QCoro::Task<> bootstrapSession()
         co_return;
     }
     // The user is asked for before the signed-in pages react to the status, so that the
-    // request is on its way while they are built.
-    async::detach(_refreshInBackground(), QStringLiteral("session"));
+    // request is on its way while they are built; one request serves the refresh and the
+    // "me" cell the frame shows.
+    async::detach(_refreshInBackground(MeSource::cell), QStringLiteral("session"));
     store.setStatus(AuthStatus::signedIn);
 }
 

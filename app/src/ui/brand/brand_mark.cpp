@@ -2,12 +2,14 @@
 #include "ui/assets.h"
 #include "ui/blur.h"
 #include "ui/glow_layer.h"
+#include <QCoreApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <future>
 
 namespace qm::ui {
 
@@ -54,13 +56,11 @@ void paintMark(QPainter &p, const QRectF &r)
     p.restore();
 }
 
-QImage cutMark(int px)
+namespace {
+
+// The mark read and cut at `px` now, kept nowhere. Only QImage work: it runs on any thread.
+QImage readCut(int px)
 {
-    static QHash<int, QImage> cut;
-    if (px <= 0)
-        return {};
-    if (const auto it = cut.constFind(px); it != cut.constEnd())
-        return *it;
     QImage scaled;
     {
         // Read as the PNG it is: left to guess, the reader loads every image-format plugin
@@ -88,6 +88,45 @@ QImage cutMark(int px)
     p.setClipPath(clip);
     p.drawImage(QRectF(0, 0, px, px), scaled);
     p.end();
+    return image;
+}
+
+struct Preloaded {
+    int px = 0;
+    std::future<QImage> image;
+};
+
+Preloaded &preloaded()
+{
+    static Preloaded p;
+    return p;
+}
+
+} // namespace
+
+void preloadMark(int px)
+{
+    Preloaded &p = preloaded();
+    if (px <= 0 || p.image.valid())
+        return;
+    p.px = px;
+    p.image = std::async(std::launch::async, [px] { return readCut(px); });
+    // Not left running into the application's teardown when nothing painted the mark.
+    qAddPostRoutine([] {
+        if (preloaded().image.valid())
+            preloaded().image.wait();
+    });
+}
+
+QImage cutMark(int px)
+{
+    static QHash<int, QImage> cut;
+    if (px <= 0)
+        return {};
+    if (const auto it = cut.constFind(px); it != cut.constEnd())
+        return *it;
+    Preloaded &p = preloaded();
+    const QImage image = p.image.valid() && p.px == px ? p.image.get() : readCut(px);
     cut.insert(px, image);
     return image;
 }

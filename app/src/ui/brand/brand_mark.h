@@ -16,6 +16,9 @@ void paintMark(QPainter &p, const QRectF &square);
 // rounded square (radius 0.24 of the side). Kept per size: the 512 px file itself is read
 // again for a new size rather than kept for the whole run.
 QImage cutMark(int px);
+// Reads and cuts the mark at `px` on a thread of its own, so that the first frame that
+// shows it at that size (the frame's header at start-up) does not; cutMark(px) takes it.
+void preloadMark(int px);
 } // namespace brand
 
 // The app mark: the image at `size`, rounded by 0.24 × size, with a lime glow below it.
