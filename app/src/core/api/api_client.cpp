@@ -113,9 +113,13 @@ QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, st
     }
     QPointer<ApiClient> self(this);
     api::Session &session = m_session;
-    const bool hadToken = session.accessToken().has_value();
+    const std::optional<QString> sentWith = session.accessToken();
     api::Reply reply = co_await m_transport.transfer(method, cleanPath, body, true);
-    if (reply.status == 401 && retry && hadToken && !exempt(cleanPath) && self) {
+    if (reply.status == 401 && retry && sentWith && !exempt(cleanPath) && self) {
+        // Renewed while this request was out (its 401 came after the shared refresh had
+        // ended): sent once more with the new token, not renewed again.
+        if (const std::optional<QString> now = session.accessToken(); now && now != sentWith)
+            co_return co_await self->send(method, cleanPath, body, false);
         const api::Renewal renewal = co_await self->renew();
         if (renewal.outcome == api::Renewal::Outcome::unavailable)
             throw *renewal.failure;
