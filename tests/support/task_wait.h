@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTest>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <stdexcept>
@@ -51,42 +52,54 @@ void settle();
                              + std::to_string(where.line()));
 }
 
+// What a task left once it ended, shared with the coroutine that awaits it: a wait that runs
+// out returns while that coroutine is still suspended, and it must not write into the stack
+// of a call that has returned when the task ends later.
+template <class T>
+struct WaitOutcome {
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
+    std::exception_ptr failure;
+    bool finished = false;
+};
+
+// A task under way and what it will have left.
+template <class T>
+struct Started {
+    std::shared_ptr<WaitOutcome<T>> outcome;
+    QCoro::Task<> running;
+};
+
+// Starts the task without waiting for it; `outcome->finished` tells when it has ended.
+template <class T>
+Started<T> startTask(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<WaitOutcome<T>>();
+    auto into = [](QCoro::Task<T> t, std::shared_ptr<WaitOutcome<T>> o) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await std::move(t);
+            else
+                o->result.emplace(co_await std::move(t));
+        } catch (...) {
+            o->failure = std::current_exception();
+        }
+        o->finished = true;
+    };
+    auto running = into(std::move(task), outcome);
+    return {std::move(outcome), std::move(running)};
+}
+
 template <class T>
 T wait(QCoro::Task<T> task, int timeoutMs = 10000, std::source_location where = std::source_location::current())
 {
-    std::exception_ptr failure;
-    bool finished = false;
-    if constexpr (std::is_void_v<T>) {
-        auto wrapper = [](QCoro::Task<T> t, std::exception_ptr *f, bool *fin) -> QCoro::Task<> {
-            try {
-                co_await std::move(t);
-            } catch (...) {
-                *f = std::current_exception();
-            }
-            *fin = true;
-        };
-        auto w = wrapper(std::move(task), &failure, &finished);
-        if (!spinUntil([&] { return finished; }, timeoutMs))
-            unfinished(where);
-        if (failure)
-            std::rethrow_exception(failure);
-    } else {
-        std::optional<T> result;
-        auto wrapper = [](QCoro::Task<T> t, std::optional<T> *r, std::exception_ptr *f, bool *fin) -> QCoro::Task<> {
-            try {
-                r->emplace(co_await std::move(t));
-            } catch (...) {
-                *f = std::current_exception();
-            }
-            *fin = true;
-        };
-        auto w = wrapper(std::move(task), &result, &failure, &finished);
-        if (!spinUntil([&] { return finished; }, timeoutMs))
-            unfinished(where);
-        if (failure)
-            std::rethrow_exception(failure);
-        return std::move(*result);
-    }
+    const Started<T> started = startTask(std::move(task));
+    const auto &outcome = started.outcome;
+    if (!spinUntil([&outcome] { return outcome->finished; }, timeoutMs))
+        unfinished(where);
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome->result);
 }
 
 // Runs the task and gives its failure (or null when it succeeded).
