@@ -36,6 +36,24 @@ class ApiClientTest : public QObject {
         fx.server->clearLog();
     }
 
+    static QCoro::Task<> askAgainAfterAFailure(qm::ApiClient *client)
+    {
+        try {
+            co_await client->request("GET", QStringLiteral("overview"), std::nullopt);
+        } catch (const ApiError &) {
+        }
+        co_await client->request("GET", QStringLiteral("sites"), std::nullopt);
+    }
+
+    static QCoro::Task<int> streamEvents(qm::ApiClient *client)
+    {
+        int events = 0;
+        auto stream = client->postNdjson(QJsonObject{{"message", "Hi"}}, qm::CancelHandle());
+        for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
+            ++events;
+        co_return events;
+    }
+
 private Q_SLOTS:
     void initTestCase() { fx.start(); }
     void init() { fx.reset(); }
@@ -682,6 +700,32 @@ private Q_SLOTS:
         fx.server->script(Script::delayed(QStringLiteral("overview"), 1000));
         QVERIFY(!qmtest::wait(Api::getJson(QStringLiteral("overview"))).isEmpty());
         QCOMPARE(fx.requests("overview").size(), 2);
+    }
+
+    // A client that ends with requests under way ends them: each waiting caller resumes with
+    // the offline error, a caller that resumes and asks again is refused without a request,
+    // and the assistant's stream ends the same way.
+    void anEndingClientEndsItsRequests()
+    {
+        auto own = std::make_unique<qm::ApiClient>(fx.clientOptions());
+        for (const char *path : {"overview", "assistant"})
+            fx.server->script(Script::stalled(QString::fromLatin1(path)).repeat(0));
+        const auto a = qmtest::startTask(own->request("GET", QStringLiteral("overview"), std::nullopt));
+        const auto b = qmtest::startTask(askAgainAfterAFailure(own.get()));
+        const auto c = qmtest::startTask(streamEvents(own.get()));
+        QTRY_COMPARE(fx.requests("overview").size(), 2);
+        QTRY_COMPARE(fx.requests("assistant").size(), 1);
+        QVERIFY(!a.outcome->finished && !b.outcome->finished && !c.outcome->finished);
+
+        own.reset();
+        QVERIFY(a.outcome->finished && b.outcome->finished && c.outcome->finished);
+        for (const std::exception_ptr &failure : {a.outcome->failure, b.outcome->failure, c.outcome->failure}) {
+            const ApiError e = qmtest::apiErrorOf(failure);
+            QCOMPARE(e.status, 0);
+            QCOMPARE(e.code, QStringLiteral("offline"));
+            QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.offline")));
+        }
+        QCOMPARE(fx.requests("sites").size(), 0);
     }
 
     void errorMessageOfOtherFailuresIsGeneric()

@@ -102,7 +102,12 @@ ApiClient::ApiClient(Options options, QObject *parent)
 {
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient()
+{
+    // While the whole client still stands: the callers that resume may still reach it (a
+    // refresh in its single flight, a request asked for again).
+    m_transport.close();
+}
 
 QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool retry)
 {

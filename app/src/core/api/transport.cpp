@@ -6,6 +6,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
 namespace qm::api {
 
@@ -22,6 +23,14 @@ bool timedOut(QNetworkReply::NetworkError e)
 {
     // A transfer time-out aborts the reply; nothing else cancels these requests.
     return e == QNetworkReply::TimeoutError || e == QNetworkReply::OperationCanceledError;
+}
+
+// Set on the replies close() ends, so that their callers are told "offline", not "timeout".
+constexpr char kEndedByClose[] = "qm.endedByClose";
+
+[[noreturn]] void throwOffline(const char *code = "offline")
+{
+    throw ApiError(0, QString::fromLatin1(code), i18n::tr(QStringLiteral("errors.offline")));
 }
 
 QByteArray bodyOf(QNetworkReply *reply)
@@ -73,7 +82,22 @@ Transport::Transport(const QString &origin, const Session &session, std::chrono:
 {
 }
 
-Transport::~Transport() = default;
+Transport::~Transport() { close(); }
+
+void Transport::close()
+{
+    m_closed = true;
+    if (!m_manager)
+        return;
+    // abort() finishes a reply at once: its caller resumes inside this loop.
+    const QList<QNetworkReply *> replies = m_manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QNetworkReply> reply : replies) {
+        if (!reply || !reply->isRunning())
+            continue;
+        reply->setProperty(kEndedByClose, true);
+        reply->abort();
+    }
+}
 
 QUrl Transport::url(const QString &path) const { return QUrl(m_base + api::cleanPath(path)); }
 
@@ -120,20 +144,20 @@ ReplyPtr Transport::start(const QByteArray &method, const QNetworkRequest &reque
 
 QCoro::Task<Reply> Transport::transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise)
 {
+    if (m_closed)
+        throwOffline();
     // Members are read before the reply is awaited only: the reply is all that is used after.
     ReplyPtr reply = start(method, request(cleanPath, authorise, m_requestTimeout), body);
     co_await reply.get();
+    if (reply->property(kEndedByClose).toBool())
+        throwOffline();
     const int status = statusOf(reply.get());
     const auto error = reply->error();
     // A redirect to another origin is the service's answer, not a lost connection.
     if (error == QNetworkReply::InsecureRedirectError)
         throw ApiError(status, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
-    if (transportFailure(error, status)) {
-        const QString offline = i18n::tr(QStringLiteral("errors.offline"));
-        if (timedOut(error))
-            throw ApiError(0, QStringLiteral("timeout"), offline);
-        throw ApiError(0, QStringLiteral("offline"), offline);
-    }
+    if (transportFailure(error, status))
+        throwOffline(timedOut(error) ? "timeout" : "offline");
     co_return makeReply(status, bodyOf(reply.get()));
 }
 

@@ -53,6 +53,12 @@ public:
     QCoro::Task<Reply> transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise);
     // Made at the first request; every request of this client goes through it.
     QNetworkAccessManager &manager();
+    // Ends every request still under way, before the manager goes: each waiting caller
+    // resumes now with the offline error (the manager would delete the replies unanswered
+    // and leave their callers waiting for good). A request asked for afterwards, by a caller
+    // that resumed, fails at once without being sent.
+    void close();
+    bool closed() const { return m_closed; }
 
 private:
     QString m_base;
@@ -60,6 +66,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::chrono::milliseconds m_requestTimeout;
     std::chrono::milliseconds m_streamTimeout;
+    bool m_closed = false;
 };
 
 } // namespace qm::api
