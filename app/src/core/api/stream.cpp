@@ -42,8 +42,6 @@ QCoro::Task<StreamStart> openStream(Transport &transport, QByteArray body, Cance
         out.cancelled = true;
         co_return out;
     }
-    if (transport.closed())
-        throw ApiError(0, QStringLiteral("offline"), i18n::tr(QStringLiteral("errors.offline")));
     out.reply = transport.start("POST", transport.request(QStringLiteral("assistant"), true, transport.streamTimeout()), body);
     QNetworkReply *raw = out.reply.get();
     const int id = cancel.onCancel([raw]() { raw->abort(); });

@@ -82,7 +82,7 @@ Transport::Transport(const QString &origin, const Session &session, std::chrono:
 {
 }
 
-Transport::~Transport() { close(); }
+Transport::~Transport() = default;
 
 void Transport::close()
 {
@@ -131,6 +131,8 @@ QNetworkRequest Transport::request(const QString &cleanPath, bool authorise, std
 
 ReplyPtr Transport::start(const QByteArray &method, const QNetworkRequest &request, const std::optional<QByteArray> &body)
 {
+    if (m_closed)
+        throwOffline();
     QNetworkRequest r = request;
     if (body)
         r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -144,8 +146,6 @@ ReplyPtr Transport::start(const QByteArray &method, const QNetworkRequest &reque
 
 QCoro::Task<Reply> Transport::transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise)
 {
-    if (m_closed)
-        throwOffline();
     // Members are read before the reply is awaited only: the reply is all that is used after.
     ReplyPtr reply = start(method, request(cleanPath, authorise, m_requestTimeout), body);
     co_await reply.get();

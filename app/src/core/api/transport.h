@@ -58,7 +58,6 @@ public:
     // and leave their callers waiting for good). A request asked for afterwards, by a caller
     // that resumed, fails at once without being sent.
     void close();
-    bool closed() const { return m_closed; }
 
 private:
     QString m_base;
