@@ -15,6 +15,7 @@
 #include "ui/layout/skeleton.h"
 #include "ui/layout/slot.h"
 #include "ui/layout/tappable.h"
+#include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/rows.h"
 #include <QVBoxLayout>
