@@ -565,7 +565,7 @@ private Q_SLOTS:
                          : i % 3 == 2 ? QStringLiteral("-old %1\n")
                                       : QStringLiteral(" same %1\n"))
                         .arg(i);
-        const QList<qm::FileDiff> files = qm::project_fix::parseDiff(text, qm::fix::DiffCard::kMaxLines);
+        const QList<qm::FileDiff> files = qm::project_fix::parseDiff(text.toUtf8(), qm::fix::DiffCard::kMaxLines);
         QCOMPARE(files.size(), 1);
         QCOMPARE(files[0].lineCount(), 20000);
         QCOMPARE(files[0].added() + files[0].removed(), 20000 - 500 - (20000 - 500 + 2) / 3);
