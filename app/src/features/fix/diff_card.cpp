@@ -96,7 +96,12 @@ public:
         m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_edit->document()->setDocumentMargin(kTextMargin);
-        m_edit->setFont(ui::fonts::font(ui::fonts::monoFamily(), kMonoSize, 400));
+        // Code shows character by character: the mono face has no ligatures or kerning to
+        // shape, and a row's glyphs come straight from its character map (scripts that need
+        // shaping are still shaped).
+        QFont mono = ui::fonts::font(ui::fonts::monoFamily(), kMonoSize, 400);
+        mono.setStyleStrategy(QFont::PreferNoShaping);
+        m_edit->setFont(mono);
         // Scrolled by the page, never by itself: an edit of the lines' full height would
         // otherwise lay every line out to fit its last ones in view whenever it is shown
         // or resized. Its own vertical range stays empty, so a wheel or a key moves the page.
