@@ -3,7 +3,7 @@
 // organisations against 3, and one switch until the page shows it), the to-do tab (opening
 // 5,000 tasks against 10, and one approve until the page shows the task gone), the
 // notifications (first opening of 10,000 against 10) and the fix screen's review card (a
-// diff of 20,000 lines against 20, and against 400, from git's text to the card painted).
+// diff of 20,000 lines against 20, and against 400, from git's output to the card painted).
 // Every round gets a reply of its own (other names and texts), so no cache of an earlier
 // round answers it. Each run is a process of its own; the parent runs three and prints, per
 // figure, the ratio's min / median / max and the medians in ms of the last run.
@@ -309,7 +309,8 @@ QString diffText(int lines, int round)
 
 void diff(Page &page, int lines, int round, std::vector<qint64> &open)
 {
-    const QString text = diffText(lines, round);
+    // As git writes it: the bytes, not yet text.
+    const QByteArray text = diffText(lines, round).toUtf8();
     open.push_back(page.open(
         [&text] {
             // In a scrolling page as on the fix screen: a column of its own would grow the

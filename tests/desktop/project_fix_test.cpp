@@ -262,7 +262,7 @@ private Q_SLOTS:
             qmtest::git(dir, {QStringLiteral("diff"), QStringLiteral("--no-color"), QStringLiteral("-M"), QStringLiteral("HEAD")});
         QCOMPARE(out.code, 0);
 
-        const QList<FileDiff> files = project_fix::parseDiff(out.out + QLatin1Char('\n'));
+        const QList<FileDiff> files = project_fix::parseDiff((out.out + QLatin1Char('\n')).toUtf8());
         QStringList paths;
         for (const FileDiff &f : files)
             paths << f.path;
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, paths);
         QFETCH(int, lineCount);
-        const auto files = project_fix::parseDiff(text);
+        const auto files = project_fix::parseDiff(text.toUtf8());
         QStringList got;
         int lines = 0;
         for (const auto &f : files) {

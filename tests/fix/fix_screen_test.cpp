@@ -18,6 +18,7 @@
 #include "ui/layout/app_screen.h"
 #include "ui/markdown/markdown_text.h"
 #include "ui/primitives/app_button.h"
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -553,6 +554,45 @@ private Q_SLOTS:
             QCOMPARE(shown, at(row + 3));
     }
 
+    // The lines past a screen go in after the first paint; the user acting on the text
+    // before that (a key, a press, the focus) acts on every line.
+    void diffLinesWholeWhenUsed_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::newRow("select all by key") << "key";
+        QTest::newRow("press") << "press";
+        QTest::newRow("focus") << "focus";
+    }
+    void diffLinesWholeWhenUsed()
+    {
+        QFETCH(QString, act);
+        qm::FileDiff file{"page.html", {"@@ -1,400 +1,400 @@"}};
+        for (int i = 1; i < qm::fix::DiffCard::kMaxLines; ++i)
+            file.lines << QStringLiteral("+satır %1").arg(i);
+        auto *card = new qm::fix::DiffCard(file);
+        std::unique_ptr<QWidget> holder(new QWidget);
+        auto *layout = new QVBoxLayout(holder.get());
+        layout->addWidget(card);
+        holder->resize(600, 400);
+        holder->show();
+        QPlainTextEdit *edit = card->linesView();
+        QVERIFY(edit->document()->blockCount() < qm::fix::DiffCard::kMaxLines);
+        if (act == QLatin1String("key"))
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        else if (act == QLatin1String("press"))
+            QTest::mousePress(edit->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        else {
+            QApplication::setActiveWindow(holder.get());
+            edit->setFocus(Qt::TabFocusReason);
+        }
+        QCOMPARE(edit->document()->blockCount(), qm::fix::DiffCard::kMaxLines);
+        QCOMPARE(edit->toPlainText(), file.lines.join(QLatin1Char('\n')));
+        if (act == QLatin1String("key")) {
+            edit->copy();
+            QCOMPARE(QGuiApplication::clipboard()->text(), file.lines.join(QLatin1Char('\n')));
+        }
+    }
+
     // A card of a long diff in a page that scrolls, as on the fix screen: only the lines in
     // the window are laid out, those further down once the page brings them into view, and
     // the lines still select and copy whole.
@@ -565,7 +605,7 @@ private Q_SLOTS:
                          : i % 3 == 2 ? QStringLiteral("-old %1\n")
                                       : QStringLiteral(" same %1\n"))
                         .arg(i);
-        const QList<qm::FileDiff> files = qm::project_fix::parseDiff(text, qm::fix::DiffCard::kMaxLines);
+        const QList<qm::FileDiff> files = qm::project_fix::parseDiff(text.toUtf8(), qm::fix::DiffCard::kMaxLines);
         QCOMPARE(files.size(), 1);
         QCOMPARE(files[0].lineCount(), 20000);
         QCOMPARE(files[0].added() + files[0].removed(), 20000 - 500 - (20000 - 500 + 2) / 3);
@@ -575,7 +615,8 @@ private Q_SLOTS:
         page->show();
         QPlainTextEdit *edit = card->linesView();
         QTextDocument *doc = edit->document();
-        QCOMPARE(doc->blockCount(), qm::fix::DiffCard::kMaxLines);
+        // The rows past a screen go in once the first ones were painted.
+        QVERIFY(until([&] { return doc->blockCount() == qm::fix::DiffCard::kMaxLines; }));
         QCOMPARE(card->moreText(), QStringLiteral("… 19600"));
         const auto laidOut = [doc](int line) { return doc->findBlockByNumber(line).layout()->lineCount() > 0; };
         QVERIFY(until([&] { return laidOut(0); }));

@@ -177,10 +177,9 @@ void pathSegment(QByteArrayView data)
 
 void gitDiff(QByteArrayView data)
 {
-    const QString text = textOf(data);
-    const qsizetype inputLines = text.count(QLatin1Char('\n')) + 1;
+    const qsizetype inputLines = data.count('\n') + 1;
     qsizetype kept = 0;
-    for (const qm::FileDiff &file : qm::project_fix::parseDiff(text)) {
+    for (const qm::FileDiff &file : qm::project_fix::parseDiff(data)) {
         kept += 1 + file.lines.size();
         require(file.added() + file.removed() <= file.lines.size(), "git_diff", QStringLiteral("more changes than lines"));
         for (const QString &line : file.lines)

@@ -52,7 +52,7 @@ struct Fixture {
     int crossKind = 0; // rebinds of a row of another kind
     QList<int> taps;
 
-    explicit Fixture(QList<Item> items, bool reuse = false) : data(std::move(items))
+    explicit Fixture(QList<Item> items, bool reuse = false, bool settle = true) : data(std::move(items))
     {
         list = new LazyList({.dividerIndent = 16, .estimatedRowHeight = 60}, rows(reuse));
         screen = new AppScreen({.title = Text("Rows")}, {list}, root.widget.get());
@@ -60,7 +60,8 @@ struct Fixture {
         root.widget->show();
         // Where a navigation leaves the keyboard: on the page, not on a row.
         screen->setFocus(Qt::OtherFocusReason);
-        qmtest::settle();
+        if (settle)
+            qmtest::settle();
     }
 
     LazyList::Rows rows(bool reuse)
@@ -153,6 +154,15 @@ void checkShown(const Fixture &f, const QList<Item> &data)
     QVERIFY(shown.last()->geometry().bottom() >= view.bottom());
 }
 
+// Rows that exist wholly below the part of the list in view.
+int rowsBelowTheView(const Fixture &f)
+{
+    int n = 0;
+    for (QWidget *w : f.list->shownRows())
+        n += w->geometry().top() > f.viewportInList().bottom() ? 1 : 0;
+    return n;
+}
+
 struct ShowCounter : QObject {
     int shows = 0;
     bool eventFilter(QObject *, QEvent *e) override
@@ -168,6 +178,18 @@ class LazyListTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QAccessible::setActive(true); }
+
+    // The first frame builds the rows it shows; the rows ahead of the view, there for
+    // scrolling, come once it has been painted.
+    void rowsAheadComeAfterTheFirstFrame()
+    {
+        Fixture f(makeData(200), false, false);
+        checkShown(f, f.data);
+        QCOMPARE(rowsBelowTheView(f), 0);
+        qmtest::settle();
+        QVERIFY(rowsBelowTheView(f) > 0);
+        checkShown(f, f.data);
+    }
 
     void scrollsThroughAllRowsWithBoundedWidgets()
     {

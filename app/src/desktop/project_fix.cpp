@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStringTokenizer>
 #include <coroutine>
 
 namespace qm {
@@ -78,7 +77,7 @@ std::optional<QString> ProjectFix::dirFor(const QString &siteId)
 
 QCoro::Task<> ProjectFix::setDir(QString siteId, std::optional<QString> folder) { co_await Prefs::set(_key(siteId), std::move(folder)); }
 
-QString ProjectFix::_out(const GitResult &result) { return result.out.trimmed(); }
+QString ProjectFix::_out(const GitResult &result) { return QString::fromLocal8Bit(result.out).trimmed(); }
 
 QCoro::Task<ProjectFix::GitResult> ProjectFix::_git(QString folder, QStringList arguments)
 {
@@ -109,7 +108,7 @@ QCoro::Task<ProjectFix::GitResult> ProjectFix::_git(QString folder, QStringList 
         throw GitRunError(QStringLiteral("git crashed: ") + proc.errorString());
     GitResult result;
     result.exitCode = proc.exitCode();
-    result.out = QString::fromLocal8Bit(proc.readAllStandardOutput());
+    result.out = proc.readAllStandardOutput();
     result.err = QString::fromLocal8Bit(proc.readAllStandardError());
     co_return result;
 }
@@ -147,7 +146,7 @@ QCoro::Task<std::optional<QString>> ProjectFix::commitAndPush(QString folder, QS
     co_await _git(folder, argv("add", "-A"));
     const GitResult commit = co_await _git(folder, argv("commit", "-m", message));
     if (commit.exitCode != 0)
-        co_return QStringLiteral("commit: ") + (commit.err + commit.out).trimmed();
+        co_return QStringLiteral("commit: ") + (commit.err + QString::fromLocal8Bit(commit.out)).trimmed();
     if (!push)
         co_return std::nullopt;
     const GitResult first = co_await _git(folder, argv("push"));
@@ -172,15 +171,14 @@ namespace project_fix {
 
 namespace {
 
-bool isHeaderLine(QStringView line)
+bool isHeaderLine(QByteArrayView line)
 {
-    static const QLatin1String prefixes[] = {
-        QLatin1String("+++"),          QLatin1String("---"),        QLatin1String("index "),  QLatin1String("new file"),
-        QLatin1String("deleted file"), QLatin1String("similarity"), QLatin1String("rename "), QLatin1String("\\ No newline"),
+    static constexpr QByteArrayView prefixes[] = {
+        "+++", "---", "index ", "new file", "deleted file", "similarity", "rename ", "\\ No newline",
     };
     // Most lines begin with a space: only a line that begins as a prefix does is compared.
-    const QChar first = line.front();
-    for (const auto &p : prefixes) {
+    const char first = line.front();
+    for (const QByteArrayView p : prefixes) {
         if (p.front() == first && line.startsWith(p))
             return true;
     }
@@ -189,7 +187,7 @@ bool isHeaderLine(QStringView line)
 
 } // namespace
 
-QList<FileDiff> parseDiff(const QString &text, qsizetype keepLines)
+QList<FileDiff> parseDiff(QByteArrayView text, qsizetype keepLines)
 {
     static const QRegularExpression header(QStringLiteral("^diff --git a/(.+?) b/(.+)$"));
     QList<FileDiff> files;
@@ -198,24 +196,33 @@ QList<FileDiff> parseDiff(const QString &text, qsizetype keepLines)
         if (current)
             files.append(*std::exchange(current, std::nullopt));
     };
-    // Read in place: only the lines kept are copied out of the text; past them a line is
-    // only counted.
-    for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("diff --git "))) {
+    // Read in place as git wrote it: only the lines kept are decoded; past them a line is
+    // only counted, by its first byte.
+    static constexpr QByteArrayView fileHeader("diff --git ");
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = text.sliced(at, end - at);
+        at = end + 1;
+        if (line.isEmpty())
+            continue;
+        if (line.front() == 'd' && line.startsWith(fileHeader)) {
             close();
-            const auto m = header.match(line.toString());
-            current = FileDiff{m.hasMatch() ? m.captured(2) : line.mid(11).toString(), {}};
+            const QString decoded = QString::fromLocal8Bit(line);
+            const auto m = header.match(decoded);
+            current = FileDiff{m.hasMatch() ? m.captured(2) : decoded.mid(11), {}};
             continue;
         }
-        if (!current || line.isEmpty() || isHeaderLine(line))
+        if (!current || isHeaderLine(line))
             continue;
         if (current->lines.size() < keepLines) {
-            current->lines.append(line.toString());
+            current->lines.append(QString::fromLocal8Bit(line));
             continue;
         }
         ++current->moreLines;
-        current->moreAdded += line.front() == QLatin1Char('+') ? 1 : 0;
-        current->moreRemoved += line.front() == QLatin1Char('-') ? 1 : 0;
+        current->moreAdded += line.front() == '+' ? 1 : 0;
+        current->moreRemoved += line.front() == '-' ? 1 : 0;
     }
     close();
     return files;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -55,7 +56,7 @@ public:
     static constexpr qsizetype kAllLines = std::numeric_limits<qsizetype>::max();
     struct GitResult {
         int exitCode = 0;
-        QString out;
+        QByteArray out; // as git wrote it: a diff is decoded only as far as it is kept
         QString err;
     };
 
@@ -81,9 +82,9 @@ private:
 };
 
 namespace project_fix {
-// Splits `git diff` output into files; header lines are dropped, the rest kept in order,
-// up to `keepLines` of a file (the rest counted).
-QList<FileDiff> parseDiff(const QString &text, qsizetype keepLines = ProjectFix::kAllLines);
+// Splits `git diff` output, as git wrote it, into files; header lines are dropped, the rest
+// kept in order, up to `keepLines` of a file (the rest counted, not decoded).
+QList<FileDiff> parseDiff(QByteArrayView text, qsizetype keepLines = ProjectFix::kAllLines);
 } // namespace project_fix
 
 } // namespace qm

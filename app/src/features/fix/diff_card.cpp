@@ -12,9 +12,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -34,22 +36,86 @@ constexpr int kTextMargin = 4;
 // page scrolls it, so only the lines in the part being painted are laid out and drawn.
 // Every line is one row (no wrapping) of one font, so the first of them is found by its
 // number. Added and removed lines are tinted as they are painted.
+//
+// The document first holds as many lines as a screen can show; the rest go in once the
+// lines have been painted, or at once when a paint reaches them or the user acts on the
+// text (a press, a key, the focus), so a selection or a copy always has every line.
 class DiffEdit : public QPlainTextEdit {
 public:
     QColor addedTint, removedTint;
 
+    void setLines(const QStringList &lines, int first)
+    {
+        m_rest = lines.mid(first);
+        setPlainText(lines.mid(0, first).join(QLatin1Char('\n')));
+    }
+
+    void fillRest()
+    {
+        if (m_rest.isEmpty())
+            return;
+        const int from = document()->blockCount();
+        QTextCursor cursor(document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        cursor.insertText(QLatin1Char('\n') + m_rest.join(QLatin1Char('\n')));
+        cursor.endEditBlock();
+        m_rest.clear();
+        markHunks(from);
+    }
+
+    // The hunk lines, one in many, take the hunk colour in the text's own format: a mark
+    // over the text (an extra selection) lays its line out when it is set. Set again only
+    // when the colour changes: a change lays the line out anew.
+    void setHunkColour(const QColor &colour)
+    {
+        if (m_hunkColour == colour)
+            return;
+        m_hunkColour = colour;
+        markHunks(0);
+    }
+
 protected:
+    void focusInEvent(QFocusEvent *e) override
+    {
+        fillRest();
+        QPlainTextEdit::focusInEvent(e);
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        fillRest();
+        QPlainTextEdit::mousePressEvent(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        fillRest();
+        QPlainTextEdit::keyPressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        fillRest();
+        QPlainTextEdit::contextMenuEvent(e);
+    }
+
     void paintEvent(QPaintEvent *e) override
     {
         QTextDocument *doc = document();
         if (doc->isEmpty())
             return;
-        QPainter p(viewport());
         const QRect exposed = e->rect();
         const QPointF origin = contentOffset();
         // The first line's row holds the top margin; the rows after it are alike.
         const qreal margin = doc->documentMargin();
         const qreal row = blockBoundingRect(doc->findBlockByNumber(std::min(1, doc->blockCount() - 1))).height();
+        if (!m_rest.isEmpty()) {
+            if (row > 0 && exposed.bottom() - origin.y() - margin >= doc->blockCount() * row)
+                fillRest();
+            else if (!m_restQueued) {
+                m_restQueued = true;
+                QTimer::singleShot(0, this, [this] { fillRest(); });
+            }
+        }
+        QPainter p(viewport());
         const int first = row > 0 ? std::clamp(int((exposed.top() - origin.y() - margin) / row), 0, doc->blockCount() - 1) : 0;
         qreal top = origin.y() + (first == 0 ? 0 : margin + first * row);
         const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
@@ -80,6 +146,30 @@ protected:
                 block.layout()->drawCursor(&p, r.topLeft(), context.cursorPosition - at, cursorWidth());
         }
     }
+
+private:
+    // In one edit block: a cursor moved outside one lays its line out to place itself.
+    void markHunks(int fromBlock)
+    {
+        if (!m_hunkColour.isValid())
+            return;
+        QTextCharFormat hunk;
+        hunk.setForeground(m_hunkColour);
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        for (QTextBlock block = document()->findBlockByNumber(fromBlock); block.isValid(); block = block.next()) {
+            if (!block.text().startsWith(QLatin1String("@@")))
+                continue;
+            cursor.setPosition(block.position());
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(hunk);
+        }
+        cursor.endEditBlock();
+    }
+
+    QStringList m_rest;
+    bool m_restQueued = false;
+    QColor m_hunkColour;
 };
 
 // The diff lines: plain text that is selected, not edited, each line on one row however
@@ -96,7 +186,12 @@ public:
         m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_edit->document()->setDocumentMargin(kTextMargin);
-        m_edit->setFont(ui::fonts::font(ui::fonts::monoFamily(), kMonoSize, 400));
+        // Code shows character by character: the mono face has no ligatures or kerning to
+        // shape, and a row's glyphs come straight from its character map (scripts that need
+        // shaping are still shaped).
+        QFont mono = ui::fonts::font(ui::fonts::monoFamily(), kMonoSize, 400);
+        mono.setStyleStrategy(QFont::PreferNoShaping);
+        m_edit->setFont(mono);
         // Scrolled by the page, never by itself: an edit of the lines' full height would
         // otherwise lay every line out to fit its last ones in view whenever it is shown
         // or resized. Its own vertical range stays empty, so a wheel or a key moves the page.
@@ -106,7 +201,8 @@ public:
                 bar->setRange(0, 0);
         });
         m_edit->document()->setUndoRedoEnabled(false);
-        m_edit->setPlainText(lines.join(QLatin1Char('\n')));
+        m_rows = int(lines.size());
+        m_edit->setLines(lines, std::min(m_rows, screenRows()));
         m_edit->setAccessibleName(QStringLiteral("diff"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -127,10 +223,18 @@ protected:
     }
 
 private:
+    // The rows a screen can show at most: the document starts with those.
+    int screenRows() const
+    {
+        const QScreen *s = screen();
+        const int height = s ? s->availableGeometry().height() : 1080;
+        return height / QFontMetrics(m_edit->font()).lineSpacing() + 2;
+    }
+
     // As tall as its rows, plus the sideways scroll bar when one shows.
     void fitHeight()
     {
-        const int rows = std::max(1, m_edit->document()->blockCount());
+        const int rows = std::max(1, m_rows);
         const int lineHeight = QFontMetrics(m_edit->font()).lineSpacing();
         QScrollBar *bar = m_edit->horizontalScrollBar();
         const int barHeight = bar->maximum() > 0 ? bar->sizeHint().height() : 0;
@@ -150,29 +254,11 @@ private:
         m_edit->addedTint = ColorAlpha::op(t.success, 0.10);
         m_edit->removedTint = ColorAlpha::op(t.danger, 0.10);
         m_edit->viewport()->update();
-        // The hunk lines, one in many, take the hunk colour in the text's own format: a
-        // mark over the text (an extra selection) lays its line out when it is set. Set
-        // again only when the colour changes: a change lays the line out anew.
-        if (m_hunkColour == t.cyan)
-            return;
-        m_hunkColour = t.cyan;
-        QTextCharFormat hunk;
-        hunk.setForeground(t.cyan);
-        // In one edit block: a cursor moved outside one lays its line out to place itself.
-        QTextCursor cursor(m_edit->document());
-        cursor.beginEditBlock();
-        for (QTextBlock block = m_edit->document()->begin(); block.isValid(); block = block.next()) {
-            if (!block.text().startsWith(QLatin1String("@@")))
-                continue;
-            cursor.setPosition(block.position());
-            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-            cursor.mergeCharFormat(hunk);
-        }
-        cursor.endEditBlock();
+        m_edit->setHunkColour(t.cyan);
     }
 
     DiffEdit *m_edit;
-    QColor m_hunkColour;
+    int m_rows = 0;
 };
 
 } // namespace

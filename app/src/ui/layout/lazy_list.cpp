@@ -274,7 +274,7 @@ QRect LazyList::reach() const
     }
     QWidget *viewport = m_scroll.area()->viewport();
     const QRect seen(mapFrom(viewport, QPoint(0, 0)), viewport->size());
-    const int margin = marginFor(viewport->height());
+    const int margin = m_ahead ? marginFor(viewport->height()) : 0;
     return seen.adjusted(0, -margin, 0, margin).intersected(QRect(0, 0, width(), heightForWidth(width())));
 }
 
@@ -521,8 +521,23 @@ bool LazyList::handleKey(QWidget *row, int key)
     return true;
 }
 
+void LazyList::buildAheadAfterPaint()
+{
+    if (m_ahead || m_aheadQueued)
+        return;
+    m_aheadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_ahead = true;
+            arrange(true, false);
+        },
+        Qt::QueuedConnection);
+}
+
 void LazyList::paintEvent(QPaintEvent *)
 {
+    buildAheadAfterPaint();
     if (!m_opt.dividerIndent || m_shown.empty())
         return;
     QPainter p(this);
@@ -553,6 +568,9 @@ void LazyList::moveEvent(QMoveEvent *e)
 
 bool LazyList::eventFilter(QObject *watched, QEvent *event)
 {
+    // Rows may cover the whole list, which then paints nothing of its own.
+    if (event->type() == QEvent::Paint)
+        buildAheadAfterPaint();
     if (event->type() == QEvent::KeyPress) {
         // Key presses that the row's own controls leave unused reach the row.
         auto *key = static_cast<QKeyEvent *>(event);

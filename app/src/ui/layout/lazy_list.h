@@ -93,6 +93,8 @@ private:
     // Hides the kept rows a pass did not refill.
     void hidePool();
     QRect reach() const;
+    // Once, after the list's first paint: builds the rows ahead of the view.
+    void buildAheadAfterPaint();
     int gap() const { return m_opt.dividerIndent ? 1 : std::max(0, m_opt.spacing); }
     int heightOf(int index) const;
     qreal average() const;
@@ -132,6 +134,10 @@ private:
     bool m_atEnd = false;
     bool m_arranging = false;
     bool m_arrangeQueued = false;
+    // Rows ahead of the view are built once the list has been painted: the first frame
+    // needs only the rows it shows.
+    bool m_ahead = false;
+    bool m_aheadQueued = false;
 };
 
 } // namespace qm::ui

@@ -4,6 +4,8 @@
 #include "ui/focus_ring.h"
 #include "ui/glow_layer.h"
 #include "ui/metrics.h"
+#include <QCache>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +18,42 @@ namespace qm::ui {
 
 namespace {
 using theme::mix;
+
+// The box as the card draws it: the fill and a 1 px outline of a rounded rectangle.
+void drawCardBox(QPainter &p, const QRectF &outline, qreal radius, const QColor &border, const QColor &fill)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(outline, radius - 0.5, radius - 0.5);
+}
+
+// A card of `side` × `side` drawn as a card is, from which a card of any size is put
+// together: its corners as they are, the middle of its edges stretched. Stroking a card's
+// rounded outline costs far more than the rest of the card, and most of it lies on the
+// straight edges, which are alike all along. Kept per look (a hover blends through a few).
+QImage cardTile(int side, qreal radius, const QColor &border, const QColor &fill, int dpr)
+{
+    static QCache<QString, QImage> tiles(64);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(side)
+                            .arg(radius)
+                            .arg(quint64(border.rgba64()), 0, 16)
+                            .arg(quint64(fill.rgba64()), 0, 16)
+                            .arg(dpr);
+    if (const QImage *hit = tiles.object(key))
+        return *hit;
+    QImage tile(side * dpr, side * dpr, QImage::Format_ARGB32_Premultiplied);
+    tile.setDevicePixelRatio(dpr);
+    tile.fill(Qt::transparent);
+    {
+        QPainter p(&tile);
+        drawCardBox(p, QRectF(0.5, 0.5, side - 1, side - 1), radius, border, fill);
+    }
+    tiles.insert(key, new QImage(tile));
+    return tile;
+}
+
 } // namespace
 
 GlassCard::GlassCard(QWidget *child, QWidget *parent) : KitWidget(parent)
@@ -261,24 +299,50 @@ void GlassCard::updateShadow()
 void GlassCard::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const qreal r = cornerRadius();
+    const QColor border = borderColor();
+    const QColor fill = fillColor();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(borderColor(), 1));
-    p.setBrush(fillColor());
-    // A tall card (a long list in it) repainted in a band away from its corners: the outline
-    // is cut short by whole pixels beyond the band, where the sides are straight and look the
-    // same, so that the rasteriser is not handed the whole length for every scroll step. It
-    // stays taller than two radii, so its corners keep their radius.
-    QRectF outline = box;
-    const int reach = int(std::ceil(2 * r)) + 2;
-    const QRect band = e->rect();
-    if (const int cut = band.top() - reach - int(box.top()); cut > 0)
-        outline.setTop(outline.top() + cut);
-    if (const int cut = int(box.bottom()) - (band.bottom() + 1 + reach); cut > 0)
-        outline.setBottom(outline.bottom() - cut);
-    p.drawRoundedRect(outline, r - 0.5, r - 0.5);
+    // A corner slice holds the arc and its soft edge; the pixel after it is straight edge.
+    const int corner = int(std::ceil(r)) + 1;
+    const int side = 2 * corner + 1;
+    const qreal dpr = devicePixelRatioF();
+    const int w = width();
+    const int h = height();
+    if (dpr == std::floor(dpr) && w >= side && h >= side) {
+        // Whole device pixels: the slices of a small card give this one pixel for pixel.
+        const QImage tile = cardTile(side, r, border, fill, int(dpr));
+        const int c = corner;
+        const auto slice = [&](const QRectF &target, qreal x, qreal y, qreal sw, qreal sh) {
+            p.drawImage(target, tile, QRectF(x * dpr, y * dpr, sw * dpr, sh * dpr));
+        };
+        slice(QRectF(0, 0, c, c), 0, 0, c, c);
+        slice(QRectF(w - c, 0, c, c), side - c, 0, c, c);
+        slice(QRectF(0, h - c, c, c), 0, side - c, c, c);
+        slice(QRectF(w - c, h - c, c, c), side - c, side - c, c, c);
+        slice(QRectF(c, 0, w - 2 * c, 1), c, 0, 1, 1);
+        slice(QRectF(c, h - 1, w - 2 * c, 1), c, side - 1, 1, 1);
+        slice(QRectF(0, c, 1, h - 2 * c), 0, c, 1, 1);
+        slice(QRectF(w - 1, c, 1, h - 2 * c), side - 1, c, 1, 1);
+        p.fillRect(QRectF(1, c, w - 2, h - 2 * c), fill);
+        p.fillRect(QRectF(c, 1, w - 2 * c, c - 1), fill);
+        p.fillRect(QRectF(c, h - c, w - 2 * c, c - 1), fill);
+    } else {
+        // A tall card (a long list in it) repainted in a band away from its corners: the
+        // outline is cut short by whole pixels beyond the band, where the sides are straight
+        // and look the same, so that the rasteriser is not handed the whole length for every
+        // scroll step. It stays taller than two radii, so its corners keep their radius.
+        QRectF outline = box;
+        const int reach = int(std::ceil(2 * r)) + 2;
+        const QRect band = e->rect();
+        if (const int cut = band.top() - reach - int(box.top()); cut > 0)
+            outline.setTop(outline.top() + cut);
+        if (const int cut = int(box.bottom()) - (band.bottom() + 1 + reach); cut > 0)
+            outline.setBottom(outline.bottom() - cut);
+        drawCardBox(p, outline, r, border, fill);
+    }
     if (hasFocus() && m_onTap) {
+        p.setRenderHint(QPainter::Antialiasing);
         paintFocusRing(&p, box, r, focusRingColor(th()));
     }
 }
