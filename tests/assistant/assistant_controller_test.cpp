@@ -197,7 +197,7 @@ private Q_SLOTS:
         QTest::newRow("rate limited")
             << Script::answer(QStringLiteral("assistant"), 429, QJsonObject{{"error", "rate_limited"}}).onMethod("POST")
             << text("errors.rateLimited");
-        QTest::newRow("unreachable") << Script::dropped(QStringLiteral("assistant")).onMethod("POST").repeat(2) << text("errors.offline");
+        QTest::newRow("unreachable") << Script::dropped(QStringLiteral("assistant")).onMethod("POST").repeat(0) << text("errors.offline");
     }
 
     void failedStreams()

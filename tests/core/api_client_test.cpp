@@ -681,7 +681,8 @@ private Q_SLOTS:
         // A dropped connection must fail as one however long the stand-in takes to drop it.
         const std::chrono::milliseconds timeout = slow ? 300ms : 60s;
         fx.useClient({.requestTimeout = timeout, .streamTimeout = timeout});
-        fx.server->script(slow ? Script::delayed(QStringLiteral("overview"), 1500) : Script::dropped(QStringLiteral("overview")).repeat(2));
+        // Every time: QtNetwork sends the dropped request again by itself, once or more.
+        fx.server->script(slow ? Script::delayed(QStringLiteral("overview"), 1500) : Script::dropped(QStringLiteral("overview")).repeat(0));
         const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getJson(QStringLiteral("overview"))));
         QCOMPARE(e.status, 0);
         QCOMPARE(e.code, code);

@@ -12,8 +12,11 @@
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -36,6 +39,24 @@ void pressTwiceAtOnce(bool keys, int gapMs)
 void pointerTo(QPoint at)
 {
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
+}
+
+// The double-click interval of the desktop the profile page's test runs the program on. Qt's
+// own 400 ms leave a loaded machine too little time to close the page between the two
+// clicks of one double-click; a desktop's setting of its own is what Qt offers for a longer
+// one (Qt 6.4 reads it from a KDE desktop's settings, not from the X server).
+constexpr int kDoubleClickMs = 3000;
+
+// A KDE desktop whose double-click interval is kDoubleClickMs, its settings in `dir`.
+QProcessEnvironment onADesktopWithSlowDoubleClicks(QProcessEnvironment env, const QString &dir)
+{
+    QFile settings(QDir(dir).filePath(QStringLiteral("kdeglobals")));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[KDE]\nDoubleClickInterval=" + QByteArray::number(kDoubleClickMs) + "\n");
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    env.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir);
+    return env;
 }
 
 // A deliberate "nothing more happens": `holds` stays true for the whole of `ms`.
@@ -88,13 +109,18 @@ class PressOnceE2ETest : public E2ETest {
     }
 
     // Where a control is on the screen, once it shows and is enabled.
-    std::optional<QPoint> centreOf(const QString &name)
+    std::optional<QRect> extentsOf(const QString &name)
     {
         const auto c = find([&](const atspi::Node &n) { return n.role == QLatin1String("push button") && readsAs(n, name) && n.enabled; });
         if (!c)
             return std::nullopt;
         const QRect r = m_bus.extents(c->ref);
-        return r.isEmpty() ? std::nullopt : std::optional<QPoint>(r.center());
+        return r.isEmpty() ? std::nullopt : std::optional<QRect>(r);
+    }
+    std::optional<QPoint> centreOf(const QString &name)
+    {
+        const auto r = extentsOf(name);
+        return r ? std::optional<QPoint>(r->center()) : std::nullopt;
     }
 
     bool go(const QString &name, const QString &path)
@@ -120,11 +146,11 @@ class PressOnceE2ETest : public E2ETest {
     }
 
     // A fresh program without a stored session, on the sign-in form with both fields filled.
-    void toFilledSignInForm()
+    void toFilledSignInForm(const QProcessEnvironment &env)
     {
         m_run.reset();
         forgetSession();
-        m_run = std::make_unique<ProgramRun>(QStringList{}, ProgramRun::onTheBus(m_service->origin()));
+        m_run = std::make_unique<ProgramRun>(QStringList{}, env);
         QVERIFY2(m_run->waitForLog(QStringLiteral("[router] /welcome"), 20000), qPrintable(m_run->log()));
         QVERIFY2(qmtest::spinUntil([&] { return (m_app = m_bus.application(QStringLiteral("quillmor"))).has_value(); }, 15000),
                  "the program is not on the accessibility bus");
@@ -138,7 +164,7 @@ class PressOnceE2ETest : public E2ETest {
     {
         if (m_run && m_run->isRunning() && arrivals(QStringLiteral("/")) > 0)
             return;
-        toFilledSignInForm();
+        toFilledSignInForm(ProgramRun::onTheBus(m_service->origin()));
         pressKey(QStringLiteral("Return"));
         QVERIFY2(arrived(QStringLiteral("/"), 0), qPrintable(m_run->log().right(800)));
     }
@@ -161,7 +187,7 @@ private Q_SLOTS:
     void signInActsOnce()
     {
         QFETCH(bool, keys);
-        toFilledSignInForm();
+        toFilledSignInForm(ProgramRun::onTheBus(m_service->origin()));
         if (!keys) {
             const auto button = centreOf(englishText("auth.signIn"));
             QVERIFY(button);
@@ -217,19 +243,27 @@ private Q_SLOTS:
     }
 
     // The save's click closes the page; the second click of the double-click comes after
-    // that, on the settings page, and opens nothing there.
+    // that, on the settings page, and opens nothing there. The program runs on a desktop
+    // with a long double-click interval, so that the page can close between the two clicks
+    // of one double-click however loaded the machine is; were the interval not taken up,
+    // the second click would be a press of its own and open what it lands on: the test fails,
+    // it never passes by it.
     void profileSaveActsOnce()
     {
-        signedIn();
+        QTemporaryDir desktop;
+        QVERIFY(desktop.isValid());
+        toFilledSignInForm(onADesktopWithSlowDoubleClicks(ProgramRun::onTheBus(m_service->origin()), desktop.path()));
+        pressKey(QStringLiteral("Return"));
+        QVERIFY2(arrived(QStringLiteral("/"), 0), qPrintable(m_run->log().right(800)));
         QVERIFY2(go(QStringLiteral("Derya Aksoy"), QStringLiteral("/settings")), qPrintable(m_run->log().right(800)));
         // The first click's page must be closed before its second click, both inside the
-        // double-click interval: on a loaded machine that may take longer, and the scene is set anew.
+        // double-click interval: when the close takes longer, the scene is set anew.
         bool doubled = false;
-        for (int attempt = 0; attempt < 6 && !doubled; ++attempt) {
+        for (int attempt = 0; attempt < 4 && !doubled; ++attempt) {
             QVERIFY2(go(englishText("settings.profile"), QStringLiteral("/settings/profile")), qPrintable(m_run->log().right(800)));
             // Tab selects what the field holds: the new name replaces it.
             QVERIFY(typeInto(englishText("auth.name"), QStringLiteral("Derya A. ") + QString::number(attempt)));
-            const auto save = centreOf(englishText("common.save"));
+            const auto save = extentsOf(englishText("common.save"));
             QVERIFY2(save, qPrintable([&] {
                          QStringList seen;
                          for (const atspi::Node &n : m_bus.walk(*m_app))
@@ -237,7 +271,11 @@ private Q_SLOTS:
                                  seen << n.name + (n.enabled ? QString() : QStringLiteral(" (disabled)"));
                          return seen.join(QStringLiteral(" | "));
                      }()));
-            pointerTo(*save);
+            // Each attempt's clicks 12 px beside the last one's, farther than Qt's double-click
+            // distance: the first click of an attempt is never the rest of an earlier double-click.
+            const QPoint at = save->center() + QPoint(12 * attempt, 0);
+            QVERIFY(save->contains(at));
+            pointerTo(at);
             const int patches = requests(QStringLiteral("me"), QStringLiteral("PATCH"));
             const int back = arrivals(QStringLiteral("/settings"));
             // From before the first click to after the second: more than the two clicks lie apart.
@@ -245,11 +283,11 @@ private Q_SLOTS:
             pair.start();
             xdotool({QStringLiteral("click"), QStringLiteral("1")});
             QVERIFY2(arrived(QStringLiteral("/settings"), back), qPrintable(m_run->log().right(800)));
-            if (pair.elapsed() < 250) {
+            if (pair.elapsed() < kDoubleClickMs * 2 / 3) {
                 xdotool({QStringLiteral("click"), QStringLiteral("1")});
-                // Within the double-click interval (400 ms) for sure: else the second click
-                // was a press of its own, which may open what it lands on.
-                doubled = pair.elapsed() < 380;
+                // Within the double-click interval for sure: else the second click was a
+                // press of its own, which may open what it lands on.
+                doubled = pair.elapsed() < kDoubleClickMs - 20;
             }
             QCOMPARE(requests(QStringLiteral("me"), QStringLiteral("PATCH")), patches + 1);
             if (doubled) {

@@ -1,4 +1,6 @@
 #include "test_main.h"
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <cstdio>
 #include <map>
@@ -14,6 +16,15 @@ std::map<std::string, TestRun> &registry()
 }
 
 } // namespace
+
+void runDueTurns()
+{
+    // Returns once a pass finds nothing to do; the bound holds only against work that keeps
+    // posting more.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2000);
+}
 
 bool registerTest(const char *file, TestRun run)
 {

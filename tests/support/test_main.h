@@ -11,15 +11,25 @@ using TestRun = int (*)(int argc, char **argv);
 // Registers the test of the source file `file`; its name up to the first dot is the key.
 bool registerTest(const char *file, TestRun run);
 
+// The turns already due once the test and its fixtures have gone: what their views and
+// clients ended (a sheet's answer, a page's result, a cell's one-turn wait) resumes there
+// and runs to its end, before the application goes and takes those turns with it.
+void runDueTurns();
+
 template <class TestObject, class App>
 int runTest(const char *file, int argc, char **argv)
 {
     QTest::Internal::callInitMain<TestObject>();
     App app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestObject test;
-    QTest::setMainSourcePath(file);
-    return QTest::qExec(&test, argc, argv);
+    int code = 0;
+    {
+        TestObject test;
+        QTest::setMainSourcePath(file);
+        code = QTest::qExec(&test, argc, argv);
+    }
+    runDueTurns();
+    return code;
 }
 
 } // namespace qmtest

@@ -72,8 +72,9 @@ struct Script {
                               // reply that comes only once the test has seen what it needs
     int cutAfter = -1;        // send only this many body bytes, then close the connection
     bool drop = false;        // close the connection without any answer; QtNetwork sends the
-                              // request once more when that happens, so script two drops
-                              // (repeat(2)) for each request that should fail
+                              // request again by itself when that happens, once or (as the
+                              // timing falls) up to three times, so a request that should
+                              // fail has every attempt dropped (repeat(0))
     bool distinct = false;    // every answer a JSON object of bytes of its own: a "served"
                               // serial of fixed width goes last, so that two answers differ
                               // only in their last bytes (as a list whose last row changed)
