@@ -139,6 +139,9 @@ extern "C" __attribute__((visibility("default"))) int quillmor_app_entry(engine:
     qm::ui::fonts::preload();
     // The sidebar's header and the overview show the mark at 28 px.
     qm::ui::brand::preloadMark(int(std::ceil(28 * qApp->devicePixelRatio())));
+    // The stored session decides the first page: the keyring's answer is on its way while
+    // the window, preferences and translations are set up.
+    qm::AuthStore::instance().readAhead();
     qm::async::detach(qm::main::main(), QStringLiteral("app"));
     return 0;
 }

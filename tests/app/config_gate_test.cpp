@@ -176,13 +176,30 @@ private Q_SLOTS:
         QCOMPARE(gate.shownWidget()->findChild<ui::AppButton *>(QStringLiteral("update.store")) != nullptr, button);
     }
 
-    void comingBackToTheForegroundFetchesAtOnce()
+    void foregroundFetches_data()
     {
-        const qsizetype before = f.requests(QStringLiteral("config")).size();
+        QTest::addColumn<QList<Qt::ApplicationState>>("states");
+        QTest::addColumn<bool>("fetches");
+        QTest::newRow("the start's first activation") << QList{Qt::ApplicationActive} << false;
+        QTest::newRow("back from another window") << QList{Qt::ApplicationActive, Qt::ApplicationInactive, Qt::ApplicationActive} << true;
+        QTest::newRow("back from hidden") << QList{Qt::ApplicationActive, Qt::ApplicationHidden, Qt::ApplicationActive} << true;
+    }
+    void foregroundFetches()
+    {
+        QFETCH(QList<Qt::ApplicationState>, states);
+        QFETCH(bool, fetches);
+        qmtest::wait(providers::appContainer->refresh(config_gate::mobileConfigProvider));
         ConfigGate gate(new QLabel(QStringLiteral("page")));
-        tellState(Qt::ApplicationInactive);
-        tellState(Qt::ApplicationActive);
-        QTRY_VERIFY(f.requests(QStringLiteral("config")).size() > before);
+        qmtest::settle();
+        const qsizetype before = f.requests(QStringLiteral("config")).size();
+        for (const Qt::ApplicationState state : states)
+            tellState(state);
+        if (fetches) {
+            QTRY_VERIFY(f.requests(QStringLiteral("config")).size() > before);
+        } else {
+            qmtest::expectNothingFor(500);
+            QCOMPARE(f.requests(QStringLiteral("config")).size(), before);
+        }
     }
 
 private:

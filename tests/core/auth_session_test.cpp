@@ -264,8 +264,16 @@ private Q_SLOTS:
         QVERIFY(!AuthStore::instance().value().canWrite());
     }
 
+    void restoreAStoredSession_data()
+    {
+        QTest::addColumn<bool>("readAhead");
+        QTest::newRow("read by the restore") << false;
+        // As the program starts: the answer is in before the restore begins.
+        QTest::newRow("read ahead") << true;
+    }
     void restoreAStoredSession()
     {
+        QFETCH(bool, readAhead);
         AuthStore &s = AuthStore::instance();
         const auto tokens = fx.server->signInDirectly(qmtest::kEmail);
         fx.storage.entries.insert("qm.auth",
@@ -278,6 +286,11 @@ private Q_SLOTS:
         fx.storage.delayMs = 50;
         fx.server->script(qm::standin::Script::delayed(QStringLiteral("me"), 300));
         s.setStatus(AuthStatus::loading);
+        if (readAhead) {
+            s.readAhead();
+            QTRY_COMPARE(fx.storage.log, QStringList{"read qm.auth"});
+            qmtest::settle();
+        }
         QList<AuthStatus> seen;
         QObject context;
         QObject::connect(&s, &AuthStore::changed, &context, [&] { seen << s.value().status; });

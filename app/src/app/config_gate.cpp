@@ -178,7 +178,12 @@ void ConfigGate::onApplicationState(Qt::ApplicationState state)
 {
     const Qt::ApplicationState before = std::exchange(m_appState, state);
     // Back in the foreground: the document is fetched at once (unless a fetch runs already).
-    if (state == Qt::ApplicationActive && before != Qt::ApplicationActive && !m_loading)
+    // The window's first activation at start-up is no return: the gate's first fetch is
+    // what the start asked for.
+    const bool back = m_wasActive && before != Qt::ApplicationActive;
+    if (state == Qt::ApplicationActive)
+        m_wasActive = true;
+    if (state == Qt::ApplicationActive && back && !m_loading)
         providers::appContainer->invalidate(config_gate::mobileConfigProvider);
 }
 

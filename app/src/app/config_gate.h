@@ -63,6 +63,7 @@ private:
     QJsonObject m_shownDocument;
     bool m_shownBusy = false;
     Qt::ApplicationState m_appState;
+    bool m_wasActive = m_appState == Qt::ApplicationActive;
 };
 
 } // namespace qm

@@ -171,11 +171,28 @@ QCoro::Task<> AuthStore::settled()
         co_await qCoro(this, &AuthStore::persisted);
 }
 
+void AuthStore::readAhead()
+{
+    if (!m_readAhead)
+        m_readAhead.emplace(secure_storage::read(kKey));
+}
+
 QCoro::Task<> AuthStore::hydrate()
 {
     std::optional<QString> text;
     try {
-        text = co_await secure_storage::read(kKey);
+        if (m_readAhead) {
+            QCoro::Task<std::optional<QString>> read = std::move(*m_readAhead);
+            m_readAhead.reset();
+            const bool answered = read.isReady();
+            text = co_await std::move(read);
+            // Restored on a turn of its own even when the answer is in already: whoever
+            // started the restore sees the status loading first.
+            if (answered)
+                co_await QCoro::sleepFor(0ms);
+        } else {
+            text = co_await secure_storage::read(kKey);
+        }
     } catch (const std::exception &e) {
         // A locked or missing keychain says nothing about the entry: it stays for a
         // start that can read it, and this one goes on without a session.

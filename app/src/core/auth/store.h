@@ -27,6 +27,9 @@ public:
     // Restores the stored session with status loading. A missing entry changes nothing;
     // a damaged or unreadable one is deleted.
     QCoro::Task<> hydrate();
+    // Asks secure storage for the entry that the next hydrate() restores, so that the bus
+    // and the keyring answer while the rest of the start-up runs.
+    void readAhead();
 
     // The session as secure storage holds it now (another program on the same stored
     // session may have renewed it since); none when there is no entry, or it is
@@ -84,6 +87,7 @@ private:
     // The refresh token that this program and secure storage last had in common (read,
     // written or taken over); another program on the same stored session may renew it.
     std::optional<QString> m_storedRefresh;
+    std::optional<QCoro::Task<std::optional<QString>>> m_readAhead;
 };
 
 // Mirrors the store for the state container: starts with the store's state and follows
