@@ -1,0 +1,58 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qm::api {
+
+// The map elements of one list in a reply, kept as the reply's bytes: one pass over the
+// body checks its brackets and strings and notes where each element begins and ends, and
+// an element is decoded only when it is asked for. A list of ten thousand rows shows its
+// first rows without decoding the rest. Cheap to copy; the bytes are shared.
+class JsonRows {
+public:
+    JsonRows() = default;
+    // The elements of the list that is the body (the envelope's "data" when the body is a
+    // map with "ok"), or that is its member `member`; no rows when there is no list there.
+    // None when the bytes are no well-formed JSON document.
+    static std::optional<JsonRows> scan(QByteArray bytes, const QString &member = {});
+    // The same for several members of the body's map, in one pass.
+    static std::optional<QList<JsonRows>> scanEach(QByteArray bytes, const QStringList &members);
+    // Rows already decoded (a test's data, a list built by the client).
+    static JsonRows of(const QList<QJsonObject> &rows);
+
+    int size() const { return m_spans ? int(m_spans->size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    // Row `i` decoded; {} when it does not decode.
+    QJsonObject at(int i) const;
+    QJsonObject operator[](int i) const { return at(i); }
+    // Member `key` of row `i`, decoding that member alone; undefined when it is missing.
+    QJsonValue member(int i, QLatin1String key) const;
+    // The first of `keys` that row `i` has with a value other than null, read in one pass
+    // over the row; undefined when it has none.
+    QJsonValue firstOf(int i, std::initializer_list<QLatin1String> keys) const;
+    // Every row decoded.
+    QList<QJsonObject> toList() const;
+    // Takes out the rows `drop` is true for (by their index); how many went.
+    int removeIf(const std::function<bool(int index)> &drop);
+
+    // The same rows, byte for byte as the service wrote them.
+    friend bool operator==(const JsonRows &a, const JsonRows &b);
+
+private:
+    struct Span {
+        qsizetype begin;
+        qsizetype end;
+    };
+    QByteArray m_bytes;
+    std::shared_ptr<const std::vector<Span>> m_spans;
+};
+
+} // namespace qm::api
