@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/json_rows.h"
 #include "core/ordered_json.h"
 #include "core/state/container.h"
 #include "core/state/family.h"
@@ -69,6 +70,8 @@ struct TasksArg {
 
 using Map = QJsonObject;
 using Maps = QList<QJsonObject>;
+// A list that grows with the organisation's data: its rows decoded as they are shown.
+using Rows = api::JsonRows;
 
 extern const state::NotifierProvider<CacheEpoch> cacheEpochProvider;
 
@@ -90,10 +93,10 @@ extern const state::Family<QString, Map> indexStatusProvider;        // "sites/{
 // "sites/{id}/uptime"; none when the reply's data is none.
 extern const state::Family<QString, std::optional<Map>> uptimeProvider;
 extern const state::Family<TasksArg, Map> tasksProvider; // "tasks?status=S"
-extern const state::Family<QString, Maps> leadsProvider; // "leads", or "leads?status=S"
+extern const state::Family<QString, Rows> leadsProvider; // "leads", or "leads?status=S"
 extern const state::Provider<Maps> membersProvider;      // "members"
 extern const state::Provider<Maps> reportsProvider;      // "reports"
-extern const state::Provider<Maps> socialPostsProvider;  // "social/posts"
+extern const state::Provider<Rows> socialPostsProvider;  // "social/posts"
 extern const state::Provider<Map> billingProvider;       // "billing"
 extern const state::Provider<Map> notificationsProvider; // "notifications?limit=100", every 60 s
 extern const state::Provider<Maps> devicesProvider;      // "me/devices"
