@@ -127,7 +127,14 @@ QCoro::Task<std::optional<Map>> _uptime(QString id)
         co_return std::nullopt;
     co_return models::asJson(v);
 }
-QCoro::Task<Map> _tasks(providers::TasksArg a) { return _map(QStringLiteral("tasks?status=") + a.status); }
+QCoro::Task<providers::TaskLists> _tasks(providers::TasksArg a)
+{
+    // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
+    const QString path = QStringLiteral("tasks?status=") + a.status;
+    const QStringList members{QStringLiteral("tasks"), QStringLiteral("content"), QStringLiteral("social")};
+    const QList<providers::Rows> lists = co_await Api::getRowLists(path, members);
+    co_return providers::TaskLists{lists[0], lists[1], lists[2]};
+}
 QCoro::Task<providers::Rows> _leads(QString status)
 {
     if (status == QLatin1String("all"))
@@ -225,7 +232,7 @@ const state::Family<QString, Map> localProvider = _f(&_local, "localProvider");
 const state::Family<QString, Maps> changesProvider = _f(&_changes, "changesProvider");
 const state::Family<QString, Map> indexStatusProvider = _f(&_indexStatus, "indexStatusProvider");
 const state::Family<QString, std::optional<Map>> uptimeProvider = _f(&_uptime, "uptimeProvider");
-const state::Family<TasksArg, Map> tasksProvider = _f(&_tasks, "tasksProvider");
+const state::Family<TasksArg, providers::TaskLists> tasksProvider = _f(&_tasks, "tasksProvider");
 const state::Family<QString, providers::Rows> leadsProvider = _f(&_leads, "leadsProvider");
 const state::Provider<Maps> membersProvider = _p(&_members, "membersProvider");
 const state::Provider<Maps> reportsProvider = _p(&_reports, "reportsProvider");
