@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "core/api/json_rows.h"
+#include "core/api/models.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -117,7 +118,7 @@ private Q_SLOTS:
     // Rows taken out by their index; the copies made before keep theirs.
     void rowsTakenOut()
     {
-        JsonRows rows = *JsonRows::scan(R"({"ok":true,"data":[{"id":"a"},{"id":"b"},{"id":"c"}]})");
+        JsonRows rows = *JsonRows::scan(R"({"ok":true,"data":[{"id":"a"},{"id":"b"},{"id":"c"}]})", {}, {"id"});
         const JsonRows before = rows;
         QCOMPARE(rows.removeIf([&rows](int i) { return rows.member(i, QLatin1String("id")) == QLatin1String("b"); }), 1);
         QCOMPARE(rows.toList(), (QList<QJsonObject>{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "c"}}}));
@@ -161,13 +162,22 @@ private Q_SLOTS:
         QTest::newRow("the first null") << QByteArray(R"({"a":null,"c":"3","b":"2"})") << QJsonValue("2");
         QTest::newRow("the first two missing") << QByteArray(R"({"x":{"a":"no"},"c":"3"})") << QJsonValue("3");
         QTest::newRow("none") << QByteArray(R"({"a":null,"x":"y"})") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("a number") << QByteArray(R"({"b":12})") << QJsonValue(12);
+        QTest::newRow("an escaped text") << QByteArray("{\"c\":\"\\u0130zmir\"}") << QJsonValue(QStringLiteral("İzmir"));
     }
     void firstOfSeveral()
     {
         QFETCH(QByteArray, row);
         QFETCH(QJsonValue, first);
-        const JsonRows rows = *JsonRows::scan('[' + row + ']');
-        QCOMPARE(rows.firstOf(0, {QLatin1String("a"), QLatin1String("b"), QLatin1String("c")}), first);
+        const QByteArray body = "[{\"z\":1}," + row + ']';
+        // Found by a pass over the row, or where the scan noted them.
+        for (const QStringList &indexed : {QStringList(), QStringList{"c", "b", "a"}, QStringList{"a", "x"}}) {
+            const JsonRows rows = *JsonRows::scan(body, {}, indexed);
+            QCOMPARE(rows.firstOf(1, {QLatin1String("a"), QLatin1String("b"), QLatin1String("c")}), first);
+            QCOMPARE(rows.firstText(1, {QLatin1String("a"), QLatin1String("b"), QLatin1String("c")}), qm::models::textOf(first));
+            QVERIFY(rows.firstOf(0, {QLatin1String("a"), QLatin1String("b"), QLatin1String("c")}).isUndefined());
+            QCOMPARE(rows.member(0, QLatin1String("z")), QJsonValue(1));
+        }
     }
 
     // Two lists are the same when their rows are written the same, whatever is around them.

@@ -45,17 +45,17 @@ QCoro::Task<QList<QJsonObject>> Api::getList(QString path)
     co_return models::asList(co_await client().request("GET", std::move(path), std::nullopt));
 }
 
-QCoro::Task<api::JsonRows> Api::getRows(QString path)
+QCoro::Task<api::JsonRows> Api::getRows(QString path, QStringList indexed)
 {
     // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
     const QStringList members;
-    const QList<api::JsonRows> lists = co_await client().rows(std::move(path), members);
+    const QList<api::JsonRows> lists = co_await client().rows(std::move(path), members, std::move(indexed));
     co_return lists.first();
 }
 
 QCoro::Task<QList<api::JsonRows>> Api::getRowLists(QString path, QStringList members)
 {
-    return client().rows(std::move(path), std::move(members));
+    return client().rows(std::move(path), std::move(members), {});
 }
 
 QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue body) { return client().request("POST", std::move(path), std::move(body)); }

@@ -45,8 +45,9 @@ public:
     // The map elements of the body; [] when it is not a list.
     static QCoro::Task<QList<QJsonObject>> getList(QString path);
     // The same, each element decoded only when it is read: for lists that grow with the
-    // service's data. Same failures as getJson.
-    static QCoro::Task<api::JsonRows> getRows(QString path);
+    // service's data. The members `indexed` of every row are found on the way (see
+    // JsonRows::scan). Same failures as getJson.
+    static QCoro::Task<api::JsonRows> getRows(QString path, QStringList indexed = {});
     // The lists that are the members `members` of the body's map, read as getRows.
     static QCoro::Task<QList<api::JsonRows>> getRowLists(QString path, QStringList members);
     static QCoro::Task<QJsonValue> post(QString path, QJsonValue body = QJsonObject());

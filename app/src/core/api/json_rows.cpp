@@ -1,7 +1,10 @@
 #include "core/api/json_rows.h"
+#include "core/api/models.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVarLengthArray>
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -26,7 +29,18 @@ public:
     // The end of the string that starts at `i` (a '"'), -1 when it is malformed.
     qsizetype string(qsizetype i) const
     {
+        // The characters a string's text runs over, skipped a run at a time.
+        static const auto plain = [] {
+            std::array<bool, 256> t{};
+            for (int c = 0x20; c < 256; ++c)
+                t[size_t(c)] = c != '"' && c != '\\';
+            return t;
+        }();
         for (++i; i < m_n; ++i) {
+            while (i < m_n && plain[static_cast<unsigned char>(m_b[i])])
+                ++i;
+            if (i >= m_n)
+                return -1;
             const char c = m_b[i];
             if (c == '"')
                 return i + 1;
@@ -198,27 +212,44 @@ QJsonValue decodeValue(const char *b, qsizetype begin, qsizetype end)
 
 } // namespace
 
-std::optional<JsonRows> JsonRows::scan(QByteArray bytes, const QString &member)
+std::optional<JsonRows> JsonRows::scan(QByteArray bytes, const QString &member, const QStringList &indexed)
 {
-    std::optional<QList<JsonRows>> each = scanEach(std::move(bytes), member.isEmpty() ? QStringList() : QStringList{member});
+    std::optional<QList<JsonRows>> each = scanEach(std::move(bytes), member.isEmpty() ? QStringList() : QStringList{member}, indexed);
     if (!each)
         return std::nullopt;
     return each->first();
 }
 
-std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStringList &members)
+std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStringList &members, const QStringList &indexed)
 {
     const Scanner s(bytes.constData(), bytes.size());
     QList<QByteArray> keys;
     for (const QString &k : members)
         keys << k.toUtf8();
+    QList<QByteArray> wanted;
+    for (const QString &k : indexed)
+        wanted << k.toUtf8();
     // The list itself when no member is named.
-    std::vector<std::vector<Span>> spans(size_t(std::max<qsizetype>(1, keys.size())));
+    const size_t lists = size_t(std::max<qsizetype>(1, keys.size()));
+    std::vector<std::vector<Span>> spans(lists);
+    std::vector<std::vector<Span>> index(lists);
 
-    const auto list = [&s](qsizetype i, std::vector<Span> &out) {
+    const auto list = [&](qsizetype i, size_t k) {
+        std::vector<Span> &out = spans[k];
+        std::vector<Span> &at = index[k];
         return s.elements(i, [&](qsizetype begin) {
-            const qsizetype end = s.value(begin);
-            if (end >= 0 && s.at(begin) == '{')
+            if (s.at(begin) != '{')
+                return s.value(begin);
+            const size_t row = at.size();
+            at.resize(row + size_t(wanted.size()), Span{-1, -1});
+            const qsizetype end = s.members(begin, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
+                const qsizetype valueEnd = s.value(v, 1);
+                for (qsizetype w = 0; w < wanted.size(); ++w)
+                    if (s.keyIs(keyBegin, keyEnd, wanted[w]) && at[row + size_t(w)].begin < 0)
+                        at[row + size_t(w)] = {v, valueEnd};
+                return valueEnd;
+            });
+            if (end >= 0)
                 out.push_back({begin, end});
             return end;
         });
@@ -227,14 +258,16 @@ std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStrin
     // value's end, -1 when malformed.
     const auto locate = [&](qsizetype i) -> qsizetype {
         if (keys.isEmpty())
-            return s.at(i) == '[' ? list(i, spans[0]) : s.value(i);
+            return s.at(i) == '[' ? list(i, 0) : s.value(i);
         if (s.at(i) != '{')
             return s.value(i);
         return s.members(i, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
             for (qsizetype k = 0; k < keys.size(); ++k)
                 if (s.at(v) == '[' && s.keyIs(keyBegin, keyEnd, keys[k])) {
-                    spans[size_t(k)].clear(); // of a member named twice, the last counts
-                    return list(v, spans[size_t(k)]);
+                    // Of a member named twice, the last counts.
+                    spans[size_t(k)].clear();
+                    index[size_t(k)].clear();
+                    return list(v, size_t(k));
                 }
             return s.value(v);
         });
@@ -251,8 +284,10 @@ std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStrin
             return s.keyIs(keyBegin, keyEnd, data) ? locate(v) : s.value(v);
         });
         if (end >= 0 && !enveloped) {
-            for (auto &found : spans)
-                found.clear();
+            for (size_t k = 0; k < lists; ++k) {
+                spans[k].clear();
+                index[k].clear();
+            }
             end = locate(start);
         }
     } else {
@@ -261,10 +296,12 @@ std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStrin
     if (end < 0 || s.space(end) != bytes.size())
         return std::nullopt;
     QList<JsonRows> out;
-    for (auto &found : spans) {
+    for (size_t k = 0; k < lists; ++k) {
         JsonRows rows;
         rows.m_bytes = bytes;
-        rows.m_spans = std::make_shared<const std::vector<Span>>(std::move(found));
+        rows.m_spans = std::make_shared<const std::vector<Span>>(std::move(spans[k]));
+        rows.m_indexed = wanted;
+        rows.m_index = std::make_shared<const std::vector<Span>>(std::move(index[k]));
         out.append(std::move(rows));
     }
     return out;
@@ -288,34 +325,65 @@ QJsonObject JsonRows::at(int i) const
 
 QJsonValue JsonRows::member(int i, QLatin1String key) const { return firstOf(i, {key}); }
 
-QJsonValue JsonRows::firstOf(int i, std::initializer_list<QLatin1String> keys) const
+JsonRows::Span JsonRows::firstSpan(int i, std::initializer_list<QLatin1String> keys) const
 {
     if (i < 0 || i >= size())
-        return QJsonValue(QJsonValue::Undefined);
+        return {-1, -1};
     const Span &row = (*m_spans)[size_t(i)];
     const char *b = m_bytes.constData();
     const Scanner s(b, m_bytes.size());
-    // Where each key's value stands in the row, found in one pass.
+    // Where each key's value stands in the row: noted by the scan, else found in one pass.
     QVarLengthArray<Span, 4> found(qsizetype(keys.size()), Span{-1, -1});
-    s.members(row.begin, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
-        const qsizetype end = s.value(v);
-        qsizetype k = 0;
-        for (const QLatin1String key : keys) {
-            if (found[k].begin < 0 && s.keyIs(keyBegin, keyEnd, key))
-                found[k] = {v, end};
-            ++k;
+    bool indexed = true;
+    qsizetype k = 0;
+    for (const QLatin1String key : keys) {
+        // Byte for byte: QByteArray == QLatin1String would make a QString of each.
+        const auto at = std::find_if(m_indexed.cbegin(), m_indexed.cend(), [key](const QByteArray &w) {
+            return w.size() == key.size() && std::memcmp(w.constData(), key.data(), size_t(key.size())) == 0;
+        });
+        if (at == m_indexed.cend()) {
+            indexed = false;
+            break;
         }
-        return end;
-    });
-    const bool one = keys.size() == 1;
-    for (const Span &at : found) {
-        if (at.begin < 0)
-            continue;
-        QJsonValue v = decodeValue(b, at.begin, at.end);
-        if (one || !v.isNull())
-            return v;
+        found[k++] = indexedAt(i, at - m_indexed.cbegin());
     }
-    return QJsonValue(QJsonValue::Undefined);
+    if (!indexed) {
+        std::fill(found.begin(), found.end(), Span{-1, -1});
+        s.members(row.begin, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
+            const qsizetype end = s.value(v);
+            qsizetype n = 0;
+            for (const QLatin1String key : keys) {
+                if (found[n].begin < 0 && s.keyIs(keyBegin, keyEnd, key))
+                    found[n] = {v, end};
+                ++n;
+            }
+            return end;
+        });
+    }
+    // A single key is read as it is, null too.
+    const bool one = keys.size() == 1;
+    for (const Span &at : found)
+        if (at.begin >= 0 && (one || at.end - at.begin != 4 || std::memcmp(b + at.begin, "null", 4) != 0))
+            return at;
+    return {-1, -1};
+}
+
+QJsonValue JsonRows::firstOf(int i, std::initializer_list<QLatin1String> keys) const
+{
+    const Span at = firstSpan(i, keys);
+    return at.begin < 0 ? QJsonValue(QJsonValue::Undefined) : decodeValue(m_bytes.constData(), at.begin, at.end);
+}
+
+QString JsonRows::firstText(int i, std::initializer_list<QLatin1String> keys) const
+{
+    const Span at = firstSpan(i, keys);
+    if (at.begin < 0)
+        return {};
+    const char *b = m_bytes.constData();
+    const qsizetype len = at.end - at.begin;
+    if (b[at.begin] == '"' && std::memchr(b + at.begin, '\\', size_t(len)) == nullptr)
+        return QString::fromUtf8(b + at.begin + 1, len - 2);
+    return models::textOf(decodeValue(b, at.begin, at.end));
 }
 
 QList<QJsonObject> JsonRows::toList() const
@@ -330,13 +398,21 @@ QList<QJsonObject> JsonRows::toList() const
 int JsonRows::removeIf(const std::function<bool(int index)> &drop)
 {
     auto kept = std::make_shared<std::vector<Span>>();
+    auto keptIndex = std::make_shared<std::vector<Span>>();
     kept->reserve(size_t(size()));
-    for (int i = 0; i < size(); ++i)
-        if (!drop(i))
-            kept->push_back((*m_spans)[size_t(i)]);
+    const size_t width = size_t(m_indexed.size());
+    for (int i = 0; i < size(); ++i) {
+        if (drop(i))
+            continue;
+        kept->push_back((*m_spans)[size_t(i)]);
+        for (size_t w = 0; w < width; ++w)
+            keptIndex->push_back((*m_index)[size_t(i) * width + w]);
+    }
     const int gone = size() - int(kept->size());
-    if (gone > 0)
+    if (gone > 0) {
         m_spans = std::move(kept);
+        m_index = std::move(keptIndex);
+    }
     return gone;
 }
 

@@ -88,7 +88,12 @@ QCoro::Task<Map> _me() { return _map(QStringLiteral("me")); }
 QCoro::Task<Maps> _sites() { return _list(QStringLiteral("sites")); }
 QCoro::Task<Maps> _members() { return _list(QStringLiteral("members")); }
 QCoro::Task<Maps> _reports() { return _list(QStringLiteral("reports")); }
-QCoro::Task<providers::Rows> _socialPosts() { return _rows(QStringLiteral("social/posts")); }
+// The posts are grouped by the day of these times.
+QCoro::Task<providers::Rows> _socialPosts()
+{
+    return Api::getRows(QStringLiteral("social/posts"),
+                        {QStringLiteral("scheduledAt"), QStringLiteral("publishedAt"), QStringLiteral("createdAt")});
+}
 QCoro::Task<Map> _billing() { return _map(QStringLiteral("billing")); }
 QCoro::Task<Map> _notifications() { return _map(QStringLiteral("notifications?limit=100")); }
 QCoro::Task<Maps> _devices() { return _list(QStringLiteral("me/devices")); }

@@ -38,8 +38,7 @@ QList<DayGroup> groupByDay(const api::JsonRows &posts)
     for (int i = 0; i < posts.size(); ++i) {
         // As SocialPost reads them: a date that is null or missing is none. Only the date
         // is decoded: at thousands of posts each read counts.
-        QString key =
-            models::textOf(posts.firstOf(i, {QLatin1String("scheduledAt"), QLatin1String("publishedAt"), QLatin1String("createdAt")}));
+        QString key = posts.firstText(i, {QLatin1String("scheduledAt"), QLatin1String("publishedAt"), QLatin1String("createdAt")});
         key.truncate(10); // the day of a time as written
         if (const auto it = groupOf.constFind(key); it != groupOf.cend()) {
             groups[*it].posts.append(i);
