@@ -108,11 +108,13 @@ private Q_SLOTS:
         const auto lists = JsonRows::scanEach(
             body, {QStringLiteral("tasks"), QStringLiteral("content"), QStringLiteral("social"), QStringLiteral("missing")});
         QVERIFY(lists);
-        QCOMPARE(lists->size(), 4);
-        QCOMPARE(lists->at(0).toList(), (QList<QJsonObject>{QJsonObject{{"t", 1}}, QJsonObject{{"t", 2}}}));
-        QCOMPARE(lists->at(1).toList(), (QList<QJsonObject>{QJsonObject{{"c", 1}}}));
-        QVERIFY(lists->at(2).isEmpty());
-        QVERIFY(lists->at(3).isEmpty());
+        QCOMPARE(lists->rows.size(), 4);
+        QCOMPARE(lists->rows.at(0).toList(), (QList<QJsonObject>{QJsonObject{{"t", 1}}, QJsonObject{{"t", 2}}}));
+        QCOMPARE(lists->rows.at(1).toList(), (QList<QJsonObject>{QJsonObject{{"c", 1}}}));
+        QVERIFY(lists->rows.at(2).isEmpty());
+        QVERIFY(lists->rows.at(3).isEmpty());
+        // What is no list named stays beside them, decoded.
+        QCOMPARE(lists->others, (QJsonObject{{"count", 2}, {"tasks2", QJsonArray{QJsonObject{{"x", 1}}}}}));
     }
 
     // Rows taken out by their index; the copies made before keep theirs.

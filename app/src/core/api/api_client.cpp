@@ -152,14 +152,14 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
     co_return api::unwrap(reply.body);
 }
 
-QCoro::Task<QList<api::JsonRows>> ApiClient::rows(QString path, QStringList members, QStringList indexed)
+QCoro::Task<api::JsonRows::Lists> ApiClient::rows(QString path, QStringList members, QStringList indexed)
 {
     const QString clean = api::cleanPath(std::move(path));
     const api::Reply reply = co_await send(QByteArrayLiteral("GET"), clean, std::nullopt, true, false);
     if (reply.status < 200 || reply.status > 299)
         api::successOf(reply); // throws its ApiError
     // A body that is no JSON document is no empty success.
-    std::optional<QList<api::JsonRows>> rows = api::JsonRows::scanEach(reply.bytes, members, indexed);
+    std::optional<api::JsonRows::Lists> rows = api::JsonRows::scanEach(reply.bytes, members, indexed);
     if (!rows)
         throw ApiError(reply.status, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
     co_return *std::move(rows);

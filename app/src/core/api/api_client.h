@@ -44,7 +44,7 @@ public:
     // The same, unwrapped from the envelope.
     QCoro::Task<QJsonValue> request(QByteArray method, QString path, std::optional<QJsonValue> body);
     // GET of lists, their rows kept as the reply's bytes; see Api::getRows.
-    QCoro::Task<QList<api::JsonRows>> rows(QString path, QStringList members, QStringList indexed);
+    QCoro::Task<api::JsonRows::Lists> rows(QString path, QStringList members, QStringList indexed);
     // Renews the access token with the stored refresh token; true when new tokens were
     // stored. Concurrent callers share one request. Never throws; only a refusal by the
     // service ends the session (through the request that needed the refresh).

@@ -49,11 +49,11 @@ QCoro::Task<api::JsonRows> Api::getRows(QString path, QStringList indexed)
 {
     // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
     const QStringList members;
-    const QList<api::JsonRows> lists = co_await client().rows(std::move(path), members, std::move(indexed));
-    co_return lists.first();
+    const api::JsonRows::Lists lists = co_await client().rows(std::move(path), members, std::move(indexed));
+    co_return lists.rows.first();
 }
 
-QCoro::Task<QList<api::JsonRows>> Api::getRowLists(QString path, QStringList members)
+QCoro::Task<api::JsonRows::Lists> Api::getRowLists(QString path, QStringList members)
 {
     return client().rows(std::move(path), std::move(members), {});
 }

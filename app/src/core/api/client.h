@@ -48,8 +48,9 @@ public:
     // service's data. The members `indexed` of every row are found on the way (see
     // JsonRows::scan). Same failures as getJson.
     static QCoro::Task<api::JsonRows> getRows(QString path, QStringList indexed = {});
-    // The lists that are the members `members` of the body's map, read as getRows.
-    static QCoro::Task<QList<api::JsonRows>> getRowLists(QString path, QStringList members);
+    // The lists that are the members `members` of the body's map, read as getRows, and
+    // the map's other members.
+    static QCoro::Task<api::JsonRows::Lists> getRowLists(QString path, QStringList members);
     static QCoro::Task<QJsonValue> post(QString path, QJsonValue body = QJsonObject());
     static QCoro::Task<QJsonObject> getJsonPost(QString path, QJsonValue body = QJsonObject());
     static QCoro::Task<QJsonValue> patch(QString path, QJsonValue body);

@@ -214,13 +214,13 @@ QJsonValue decodeValue(const char *b, qsizetype begin, qsizetype end)
 
 std::optional<JsonRows> JsonRows::scan(QByteArray bytes, const QString &member, const QStringList &indexed)
 {
-    std::optional<QList<JsonRows>> each = scanEach(std::move(bytes), member.isEmpty() ? QStringList() : QStringList{member}, indexed);
+    std::optional<Lists> each = scanEach(std::move(bytes), member.isEmpty() ? QStringList() : QStringList{member}, indexed);
     if (!each)
         return std::nullopt;
-    return each->first();
+    return each->rows.first();
 }
 
-std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStringList &members, const QStringList &indexed)
+std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStringList &members, const QStringList &indexed)
 {
     const Scanner s(bytes.constData(), bytes.size());
     QList<QByteArray> keys;
@@ -233,6 +233,8 @@ std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStrin
     const size_t lists = size_t(std::max<qsizetype>(1, keys.size()));
     std::vector<std::vector<Span>> spans(lists);
     std::vector<std::vector<Span>> index(lists);
+    // The other members of the map that holds the lists: key and value.
+    std::vector<std::pair<Span, Span>> others;
 
     const auto list = [&](qsizetype i, size_t k) {
         std::vector<Span> &out = spans[k];
@@ -261,6 +263,7 @@ std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStrin
             return s.at(i) == '[' ? list(i, 0) : s.value(i);
         if (s.at(i) != '{')
             return s.value(i);
+        others.clear();
         return s.members(i, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
             for (qsizetype k = 0; k < keys.size(); ++k)
                 if (s.at(v) == '[' && s.keyIs(keyBegin, keyEnd, keys[k])) {
@@ -269,7 +272,9 @@ std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStrin
                     index[size_t(k)].clear();
                     return list(v, size_t(k));
                 }
-            return s.value(v);
+            const qsizetype end = s.value(v);
+            others.push_back({{keyBegin, keyEnd}, {v, end}});
+            return end;
         });
     };
 
@@ -295,14 +300,17 @@ std::optional<QList<JsonRows>> JsonRows::scanEach(QByteArray bytes, const QStrin
     }
     if (end < 0 || s.space(end) != bytes.size())
         return std::nullopt;
-    QList<JsonRows> out;
+    Lists out;
+    for (const auto &[key, value] : others)
+        out.others.insert(decodeValue(bytes.constData(), key.begin, key.end).toString(),
+                          decodeValue(bytes.constData(), value.begin, value.end));
     for (size_t k = 0; k < lists; ++k) {
         JsonRows rows;
         rows.m_bytes = bytes;
         rows.m_spans = std::make_shared<const std::vector<Span>>(std::move(spans[k]));
         rows.m_indexed = wanted;
         rows.m_index = std::make_shared<const std::vector<Span>>(std::move(index[k]));
-        out.append(std::move(rows));
+        out.rows.append(std::move(rows));
     }
     return out;
 }

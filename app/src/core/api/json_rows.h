@@ -25,8 +25,13 @@ public:
     // of each row stand is noted on the way, so that reading them (member, firstOf) takes
     // no pass over the row: for what a screen reads of every row.
     static std::optional<JsonRows> scan(QByteArray bytes, const QString &member = {}, const QStringList &indexed = {});
-    // The same for several members of the body's map, in one pass.
-    static std::optional<QList<JsonRows>> scanEach(QByteArray bytes, const QStringList &members, const QStringList &indexed = {});
+    // The same for several members of the body's map, in one pass; the map's other members
+    // decoded beside them (a count, a total).
+    struct Lists {
+        QList<JsonRows> rows; // by `members`
+        QJsonObject others;
+    };
+    static std::optional<Lists> scanEach(QByteArray bytes, const QStringList &members, const QStringList &indexed = {});
     // Rows already decoded (a test's data, a list built by the client).
     static JsonRows of(const QList<QJsonObject> &rows);
 

@@ -95,7 +95,14 @@ QCoro::Task<providers::Rows> _socialPosts()
                         {QStringLiteral("scheduledAt"), QStringLiteral("publishedAt"), QStringLiteral("createdAt")});
 }
 QCoro::Task<Map> _billing() { return _map(QStringLiteral("billing")); }
-QCoro::Task<Map> _notifications() { return _map(QStringLiteral("notifications?limit=100")); }
+QCoro::Task<providers::NotificationList> _notifications()
+{
+    // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
+    const QString path = QStringLiteral("notifications?limit=100");
+    const QStringList members{QStringLiteral("items")};
+    const api::JsonRows::Lists lists = co_await Api::getRowLists(path, members);
+    co_return providers::NotificationList{lists.rows[0], models::ji(lists.others, QStringLiteral("unread"))};
+}
 QCoro::Task<Maps> _devices() { return _list(QStringLiteral("me/devices")); }
 QCoro::Task<Maps> _sessions() { return _list(QStringLiteral("me/sessions")); }
 QCoro::Task<Map> _deletePreview() { return _map(QStringLiteral("me/delete/preview")); }
@@ -137,8 +144,8 @@ QCoro::Task<providers::TaskLists> _tasks(providers::TasksArg a)
     // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
     const QString path = QStringLiteral("tasks?status=") + a.status;
     const QStringList members{QStringLiteral("tasks"), QStringLiteral("content"), QStringLiteral("social")};
-    const QList<providers::Rows> lists = co_await Api::getRowLists(path, members);
-    co_return providers::TaskLists{lists[0], lists[1], lists[2]};
+    const api::JsonRows::Lists lists = co_await Api::getRowLists(path, members);
+    co_return providers::TaskLists{lists.rows[0], lists.rows[1], lists.rows[2]};
 }
 QCoro::Task<providers::Rows> _leads(QString status)
 {
@@ -243,7 +250,7 @@ const state::Provider<Maps> membersProvider = _p(&_members, "membersProvider");
 const state::Provider<Maps> reportsProvider = _p(&_reports, "reportsProvider");
 const state::Provider<providers::Rows> socialPostsProvider = _p(&_socialPosts, "socialPostsProvider");
 const state::Provider<Map> billingProvider = _p(&_billing, "billingProvider");
-const state::Provider<Map> notificationsProvider = _p(&_notifications, "notificationsProvider", ProviderPoll::slow);
+const state::Provider<providers::NotificationList> notificationsProvider = _p(&_notifications, "notificationsProvider", ProviderPoll::slow);
 const state::Provider<Maps> devicesProvider = _p(&_devices, "devicesProvider");
 const state::Provider<Maps> sessionsProvider = _p(&_sessions, "sessionsProvider");
 const state::Provider<Map> deletePreviewProvider = _p(&_deletePreview, "deletePreviewProvider");
