@@ -20,8 +20,10 @@
 #include <engine/engine.h>
 #include <QPainter>
 #include <QProcess>
+#include <QThread>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,13 +75,29 @@ protected:
 };
 
 // The stand-in, the engine, an in-memory keychain, the cells, fonts and texts, and the demo
-// account signed in; the service address is set before the engine exists.
+// account signed in; the service address is set before the engine exists. The stand-in
+// answers on this thread, or on a thread of its own (`Service::ownThread`), as the real
+// service does from another machine: then its work of writing the replies does not count
+// against the page, and scripting it goes through onServer().
 class SignedInRun {
 public:
-    explicit SignedInRun(std::chrono::milliseconds keepAlive = qm::state::kDefaultKeepAlive)
+    enum class Service { sameThread, ownThread };
+
+    explicit SignedInRun(std::chrono::milliseconds keepAlive = qm::state::kDefaultKeepAlive, Service service = Service::sameThread)
     {
-        if (!server.fixturesError().isEmpty() || server.listen(0) == 0) {
-            std::fprintf(stderr, "stand-in failed: %s\n", qPrintable(server.fixturesError()));
+        if (service == Service::ownThread) {
+            m_serverThread.setObjectName(QStringLiteral("stand-in"));
+            m_serverThread.start();
+            server.moveToThread(&m_serverThread);
+        }
+        QString error;
+        quint16 port = 0;
+        onServer([&] {
+            error = server.fixturesError();
+            port = error.isEmpty() ? server.listen(0) : 0;
+        });
+        if (port == 0) {
+            std::fprintf(stderr, "stand-in failed: %s\n", qPrintable(error));
             fail("the stand-in did not start");
         }
         qputenv("QUILLMOR_SERVICE_URL", server.origin().toUtf8());
@@ -98,9 +116,30 @@ public:
         finish(qm::session::signIn(QStringLiteral("demo@quillmor.example"), QStringLiteral("demo-pass-2026")), "the sign-in");
     }
 
+    ~SignedInRun()
+    {
+        if (!m_serverThread.isRunning())
+            return;
+        // Back to this thread, to be torn down with the rest.
+        QThread *here = QThread::currentThread();
+        onServer([this, here] { server.moveToThread(here); });
+        m_serverThread.quit();
+        m_serverThread.wait();
+    }
+
+    // Runs `f` where the stand-in answers, and returns when it has run.
+    void onServer(const std::function<void()> &f)
+    {
+        if (server.thread() == QThread::currentThread())
+            f();
+        else
+            QMetaObject::invokeMethod(&server, f, Qt::BlockingQueuedConnection);
+    }
+
     qm::standin::Server server;
 
 private:
+    QThread m_serverThread;
     std::unique_ptr<engine::Engine> m_engine;
     qmtest::MemorySecureStorage m_storage;
     std::unique_ptr<qm::ApiClient> m_client;

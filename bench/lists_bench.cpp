@@ -527,12 +527,15 @@ QJsonValue markRound(const QJsonValue &doc, int round)
 }
 
 // Every round's reply of its own, scripted when the round forgets the last one.
-void answerEachRound(Side &side, qm::standin::Server &server, const QString &list, const QJsonValue &doc)
+void answerEachRound(Side &side, bench::SignedInRun &run, const QString &list, const QJsonValue &doc)
 {
-    side.forget = [forget = side.forget, &server, list, doc, round = 0]() mutable {
-        server.clearScripts();
-        server.script(
-            qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", markRound(doc, round++)}}).repeat(0));
+    side.forget = [forget = side.forget, &run, list, doc, round = 0]() mutable {
+        const qm::standin::Script script =
+            qm::standin::Script::answer(pathOf(list), 200, QJsonObject{{"ok", true}, {"data", markRound(doc, round++)}}).repeat(0);
+        run.onServer([&run, &script] {
+            run.server.clearScripts();
+            run.server.script(script);
+        });
         forget();
     };
 }
@@ -543,11 +546,11 @@ int runOne(const QString &list, int n, bool plain)
 {
     // Cells that nothing watches go at once, so that every round opens its list cold (the
     // program's keep-alive would hand rounds after the first the cell's previous value).
-    bench::SignedInRun run(std::chrono::milliseconds(0));
-    qm::standin::Server &server = run.server;
-
+    // The stand-in answers from a thread of its own, as the service does from another
+    // process: its writing of a reply of megabytes is no work of the page.
+    bench::SignedInRun run(std::chrono::milliseconds(0), bench::SignedInRun::Service::ownThread);
     const QJsonValue doc = bench::cards::isCardList(list) ? bench::cards::documentOf(list, n) : documentOf(list, rowsOf(list, n));
-    server.script(bench::distinctAnswer(pathOf(list), doc));
+    run.onServer([&run, script = bench::distinctAnswer(pathOf(list), doc)] { run.server.script(script); });
 
     bench::PageRoot root;
     auto *layout = new QVBoxLayout(&root);
@@ -558,13 +561,13 @@ int runOne(const QString &list, int n, bool plain)
     bench::waitUntil([&] { return root.isVisible(); }, 2000, "the window to show");
 
     Plain base;
-    base.origin = server.origin();
+    base.origin = run.server.origin();
     base.token = qm::AuthStore::instance().value().token.value_or(QString());
     const QString query = list == QLatin1String("issues") ? QStringLiteral("[critical]") : kKeywordQuery;
     Side side = plain ? base.side(list, query) : ours(list, doc);
     if (bench::cards::isCardList(list))
         side.keystroke = nullptr;
-    answerEachRound(side, server, list, doc);
+    answerEachRound(side, run, list, doc);
     const int rounds = n >= 10000 ? 3 : 5;
     const Figures f = measure(&root, side, rounds);
     if (f.first.empty()) {

@@ -126,11 +126,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, get);
         QFETCH(QByteArray, getJson);
         QFETCH(int, listSize);
-        fx.server->script(qmtest::scripted(QStringLiteral("overview"), 200, body).repeat(3));
+        fx.server->script(qmtest::scripted(QStringLiteral("overview"), 200, body).repeat(4));
         const QJsonValue value = qmtest::wait(Api::get(QStringLiteral("overview")));
         QCOMPARE(value.isUndefined() ? QByteArray("[]") : encoded(value), get);
         QCOMPARE(QJsonDocument(qmtest::wait(Api::getJson(QStringLiteral("overview")))).toJson(QJsonDocument::Compact), getJson);
         QCOMPARE(qmtest::wait(Api::getList(QStringLiteral("overview"))).size(), listSize);
+        QCOMPARE(qmtest::wait(Api::getRows(QStringLiteral("overview"))).size(), listSize);
     }
 
     // A long list read twice: the second reply is what the second read gives, whether it
@@ -169,7 +170,13 @@ private Q_SLOTS:
         const QList<QJsonObject> second = qmtest::wait(Api::getList(QStringLiteral("sites")));
         QCOMPARE(second.size(), secondSize);
         QCOMPARE(second.last().value("name").toString(), secondLast);
-        QCOMPARE(fx.server->log().size(), 2);
+        // Read as rows, each decoded when asked for.
+        fx.server->script(qmtest::scripted(QStringLiteral("sites"), 200, body(secondSize, secondLast)));
+        const qm::api::JsonRows rows = qmtest::wait(Api::getRows(QStringLiteral("sites")));
+        QCOMPARE(rows.size(), secondSize);
+        QCOMPARE(rows.at(secondSize - 1).value("name").toString(), secondLast);
+        QCOMPARE(rows.at(0), second.first());
+        QCOMPARE(fx.server->log().size(), 3);
     }
 
     // A success status whose body is no JSON document is a failure, never an empty map,
@@ -195,7 +202,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, type);
-        fx.server->script(qmtest::scripted(QStringLiteral("sites"), 200, body, type).repeat(4));
+        fx.server->script(qmtest::scripted(QStringLiteral("sites"), 200, body, type).repeat(5));
         const auto check = [](std::exception_ptr failure) {
             const ApiError e = qmtest::apiErrorOf(std::move(failure));
             QCOMPARE(e.status, 200);
@@ -203,6 +210,7 @@ private Q_SLOTS:
             QCOMPARE(e.message, qm::i18n::tr(QStringLiteral("errors.generic")));
         };
         check(qmtest::failureOf(Api::getList(QStringLiteral("sites"))));
+        check(qmtest::failureOf(Api::getRows(QStringLiteral("sites"))));
         check(qmtest::failureOf(Api::getJson(QStringLiteral("sites"))));
         check(qmtest::failureOf(Api::get(QStringLiteral("sites"))));
         check(qmtest::failureOf(Api::getJsonOrdered(QStringLiteral("sites"))));
@@ -302,7 +310,12 @@ private Q_SLOTS:
         QFETCH(bool, readOnly);
         qmtest::EventRecorder recorder;
         fx.server->script(
-            qmtest::scripted(QStringLiteral("sites"), status, body, body.startsWith('{') ? "application/json" : "text/plain"));
+            qmtest::scripted(QStringLiteral("sites"), status, body, body.startsWith('{') ? "application/json" : "text/plain").repeat(2));
+        // Rows fail as every other read does.
+        const ApiError rowsError = qmtest::apiErrorOf(qmtest::failureOf(Api::getRows(QStringLiteral("sites"))));
+        QCOMPARE(rowsError.status, status);
+        QCOMPARE(rowsError.code, code);
+        QCOMPARE(rowsError.message, message);
         const ApiError e = qmtest::apiErrorOf(qmtest::failureOf(Api::getList(QStringLiteral("sites"))));
         QCOMPARE(e.status, status);
         QCOMPARE(e.code, code);

@@ -174,9 +174,10 @@ private Q_SLOTS:
                 posts << postItem(i, i % 4 == 0 ? "review" : i % 4 == 1 ? "published" : "failed");
                 all.append(posts.last());
             }
-            for (const auto &g : qm::social_screen::groupByDay(posts)) {
+            for (const auto &g : qm::social_screen::groupByDay(qm::api::JsonRows::of(posts))) {
                 expected << RowWanted{};
-                for (const QJsonObject &p : g.posts) {
+                for (const int at : g.posts) {
+                    const QJsonObject &p = posts[at];
                     const int i = p.value("id").toString().mid(4).toInt();
                     RowWanted e{i, {p.value("text").toString()}, {}, {}};
                     if (p.value("account").isString())

@@ -134,11 +134,11 @@ private Q_SLOTS:
                                        {{"id", "c"}, {"scheduledAt", "2026-03-02T18:30:00Z"}},
                                        {{"id", "d"}},
                                        {{"id", "e"}, {"scheduledAt", "2026-03-01T23:30:00Z"}}};
-        const auto groups = qm::social_screen::groupByDay(posts);
+        const auto groups = qm::social_screen::groupByDay(qm::api::JsonRows::of(posts));
         QCOMPARE(groups.size(), 3);
         QCOMPARE(groups[0].key, QStringLiteral("2026-03-02"));
         QCOMPARE(groups[0].posts.size(), 2);
-        QCOMPARE(groups[0].posts[1].value("id").toString(), QStringLiteral("c"));
+        QCOMPARE(posts[groups[0].posts[1]].value("id").toString(), QStringLiteral("c"));
         QCOMPARE(groups[1].posts.size(), 2);
         QCOMPARE(groups[2].key, QString());
     }

@@ -109,7 +109,8 @@ ApiClient::~ApiClient()
     m_transport.close();
 }
 
-QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool retry)
+QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool retry,
+                                        bool decodeSuccess)
 {
     // An empty or dot segment means an id was missing or odd: nothing goes out for it.
     if (api::hasBadSegment(cleanPath)) {
@@ -119,19 +120,19 @@ QCoro::Task<api::Reply> ApiClient::send(QByteArray method, QString cleanPath, st
     QPointer<ApiClient> self(this);
     api::Session &session = m_session;
     const std::optional<QString> sentWith = session.accessToken();
-    api::Reply reply = co_await m_transport.transfer(method, cleanPath, body, true);
+    api::Reply reply = co_await m_transport.transfer(method, cleanPath, body, true, decodeSuccess);
     if (reply.status == 401 && retry && sentWith && !exempt(cleanPath) && self) {
         // Renewed while this request was out (its 401 came after the shared refresh had
         // ended): sent once more with the new token, not renewed again.
         if (const std::optional<QString> now = session.accessToken(); now && now != sentWith)
-            co_return co_await self->send(method, cleanPath, body, false);
+            co_return co_await self->send(method, cleanPath, body, false, decodeSuccess);
         const api::Renewal renewal = co_await self->renew();
         if (renewal.outcome == api::Renewal::Outcome::unavailable)
             throw *renewal.failure;
         if (renewal.outcome == api::Renewal::Outcome::refused)
             endSession(session);
         else if (self)
-            co_return co_await self->send(method, cleanPath, body, false);
+            co_return co_await self->send(method, cleanPath, body, false, decodeSuccess);
     }
     co_return reply;
 }
@@ -149,6 +150,19 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
 {
     const api::Reply reply = co_await call(std::move(method), std::move(path), std::move(body));
     co_return api::unwrap(reply.body);
+}
+
+QCoro::Task<api::JsonRows::Lists> ApiClient::rows(QString path, QStringList members, QStringList indexed)
+{
+    const QString clean = api::cleanPath(std::move(path));
+    const api::Reply reply = co_await send(QByteArrayLiteral("GET"), clean, std::nullopt, true, false);
+    if (reply.status < 200 || reply.status > 299)
+        api::successOf(reply); // throws its ApiError
+    // A body that is no JSON document is no empty success.
+    std::optional<api::JsonRows::Lists> rows = api::JsonRows::scanEach(reply.bytes, members, indexed);
+    if (!rows)
+        throw ApiError(reply.status, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
+    co_return *std::move(rows);
 }
 
 QCoro::Task<bool> ApiClient::refreshSession() { co_return (co_await renew()).outcome == api::Renewal::Outcome::renewed; }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/api/cancel_handle.h"
 #include "core/api/envelope.h"
+#include "core/api/json_rows.h"
 #include "core/api/single_flight.h"
 #include "core/api/transport.h"
 #include <QCoro/QCoroAsyncGenerator>
@@ -42,6 +43,8 @@ public:
     QCoro::Task<api::Reply> call(QByteArray method, QString path, std::optional<QJsonValue> body);
     // The same, unwrapped from the envelope.
     QCoro::Task<QJsonValue> request(QByteArray method, QString path, std::optional<QJsonValue> body);
+    // GET of lists, their rows kept as the reply's bytes; see Api::getRows.
+    QCoro::Task<api::JsonRows::Lists> rows(QString path, QStringList members, QStringList indexed);
     // Renews the access token with the stored refresh token; true when new tokens were
     // stored. Concurrent callers share one request. Never throws; only a refusal by the
     // service ends the session (through the request that needed the refresh).
@@ -56,7 +59,8 @@ public:
 private:
     // The shared refresh, with why it failed.
     QCoro::Task<api::Renewal> renew();
-    QCoro::Task<api::Reply> send(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool retry);
+    QCoro::Task<api::Reply> send(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool retry,
+                                 bool decodeSuccess = true);
 
     Options m_options;
     api::Session &m_session;

@@ -45,6 +45,19 @@ QCoro::Task<QList<QJsonObject>> Api::getList(QString path)
     co_return models::asList(co_await client().request("GET", std::move(path), std::nullopt));
 }
 
+QCoro::Task<api::JsonRows> Api::getRows(QString path, QStringList indexed)
+{
+    // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
+    const QStringList members;
+    const api::JsonRows::Lists lists = co_await client().rows(std::move(path), members, std::move(indexed));
+    co_return lists.rows.first();
+}
+
+QCoro::Task<api::JsonRows::Lists> Api::getRowLists(QString path, QStringList members)
+{
+    return client().rows(std::move(path), std::move(members), {});
+}
+
 QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue body) { return client().request("POST", std::move(path), std::move(body)); }
 
 QCoro::Task<QJsonObject> Api::getJsonPost(QString path, QJsonValue body)

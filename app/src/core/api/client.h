@@ -1,6 +1,7 @@
 #pragma once
 #include "core/api/api_error.h"
 #include "core/api/cancel_handle.h"
+#include "core/api/json_rows.h"
 #include "core/ordered_json.h"
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
@@ -43,6 +44,13 @@ public:
     static QCoro::Task<OrderedJson> getJsonOrdered(QString path);
     // The map elements of the body; [] when it is not a list.
     static QCoro::Task<QList<QJsonObject>> getList(QString path);
+    // The same, each element decoded only when it is read: for lists that grow with the
+    // service's data. The members `indexed` of every row are found on the way (see
+    // JsonRows::scan). Same failures as getJson.
+    static QCoro::Task<api::JsonRows> getRows(QString path, QStringList indexed = {});
+    // The lists that are the members `members` of the body's map, read as getRows, and
+    // the map's other members.
+    static QCoro::Task<api::JsonRows::Lists> getRowLists(QString path, QStringList members);
     static QCoro::Task<QJsonValue> post(QString path, QJsonValue body = QJsonObject());
     static QCoro::Task<QJsonObject> getJsonPost(QString path, QJsonValue body = QJsonObject());
     static QCoro::Task<QJsonValue> patch(QString path, QJsonValue body);

@@ -34,9 +34,11 @@ std::optional<QJsonValue> decodeBody(const QByteArray &bytes)
     return models::decodeJson(bytes);
 }
 
-Reply makeReply(int status, QByteArray bytes)
+Reply makeReply(int status, QByteArray bytes, bool decodeSuccess)
 {
     Reply out{status, {}, false, std::move(bytes)};
+    if (!decodeSuccess && status >= 200 && status <= 299)
+        return out;
     if (const auto body = decodeBody(out.bytes)) {
         out.body = *body;
         out.decoded = true;

@@ -18,7 +18,8 @@ struct Reply {
 QByteArray encodeBody(const QJsonValue &value);
 // The body as JSON (any value); none when it is not a JSON document (empty, HTML, cut short).
 std::optional<QJsonValue> decodeBody(const QByteArray &bytes);
-Reply makeReply(int status, QByteArray bytes);
+// `decodeSuccess` false: a 2xx body is left as bytes for the caller to read (its rows).
+Reply makeReply(int status, QByteArray bytes, bool decodeSuccess = true);
 
 // The reply when it is a success that decodes, else its ApiError (the service's "error"
 // and "message" when it gave them). A "forbidden" reply also tells the event bus.

@@ -79,6 +79,7 @@ state::Family<A, T> _f(QCoro::Task<T> (*fetch)(A), const char *name)
 
 QCoro::Task<Map> _map(QString path) { co_return co_await Api::getJson(std::move(path)); }
 QCoro::Task<Maps> _list(QString path) { co_return co_await Api::getList(std::move(path)); }
+QCoro::Task<providers::Rows> _rows(QString path) { co_return co_await Api::getRows(std::move(path)); }
 
 QString _site(const QString &id) { return api::sitePath(id); }
 
@@ -87,9 +88,21 @@ QCoro::Task<Map> _me() { return _map(QStringLiteral("me")); }
 QCoro::Task<Maps> _sites() { return _list(QStringLiteral("sites")); }
 QCoro::Task<Maps> _members() { return _list(QStringLiteral("members")); }
 QCoro::Task<Maps> _reports() { return _list(QStringLiteral("reports")); }
-QCoro::Task<Maps> _socialPosts() { return _list(QStringLiteral("social/posts")); }
+// The posts are grouped by the day of these times.
+QCoro::Task<providers::Rows> _socialPosts()
+{
+    return Api::getRows(QStringLiteral("social/posts"),
+                        {QStringLiteral("scheduledAt"), QStringLiteral("publishedAt"), QStringLiteral("createdAt")});
+}
 QCoro::Task<Map> _billing() { return _map(QStringLiteral("billing")); }
-QCoro::Task<Map> _notifications() { return _map(QStringLiteral("notifications?limit=100")); }
+QCoro::Task<providers::NotificationList> _notifications()
+{
+    // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
+    const QString path = QStringLiteral("notifications?limit=100");
+    const QStringList members{QStringLiteral("items")};
+    const api::JsonRows::Lists lists = co_await Api::getRowLists(path, members);
+    co_return providers::NotificationList{lists.rows[0], models::ji(lists.others, QStringLiteral("unread"))};
+}
 QCoro::Task<Maps> _devices() { return _list(QStringLiteral("me/devices")); }
 QCoro::Task<Maps> _sessions() { return _list(QStringLiteral("me/sessions")); }
 QCoro::Task<Map> _deletePreview() { return _map(QStringLiteral("me/delete/preview")); }
@@ -126,12 +139,19 @@ QCoro::Task<std::optional<Map>> _uptime(QString id)
         co_return std::nullopt;
     co_return models::asJson(v);
 }
-QCoro::Task<Map> _tasks(providers::TasksArg a) { return _map(QStringLiteral("tasks?status=") + a.status); }
-QCoro::Task<Maps> _leads(QString status)
+QCoro::Task<providers::TaskLists> _tasks(providers::TasksArg a)
+{
+    // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
+    const QString path = QStringLiteral("tasks?status=") + a.status;
+    const QStringList members{QStringLiteral("tasks"), QStringLiteral("content"), QStringLiteral("social")};
+    const api::JsonRows::Lists lists = co_await Api::getRowLists(path, members);
+    co_return providers::TaskLists{lists.rows[0], lists.rows[1], lists.rows[2]};
+}
+QCoro::Task<providers::Rows> _leads(QString status)
 {
     if (status == QLatin1String("all"))
-        return _list(QStringLiteral("leads"));
-    return _list(QStringLiteral("leads?status=") + status);
+        return _rows(QStringLiteral("leads"));
+    return _rows(QStringLiteral("leads?status=") + status);
 }
 
 // The site refetches only while its crawl runs: the timer starts after each reply that
@@ -224,13 +244,13 @@ const state::Family<QString, Map> localProvider = _f(&_local, "localProvider");
 const state::Family<QString, Maps> changesProvider = _f(&_changes, "changesProvider");
 const state::Family<QString, Map> indexStatusProvider = _f(&_indexStatus, "indexStatusProvider");
 const state::Family<QString, std::optional<Map>> uptimeProvider = _f(&_uptime, "uptimeProvider");
-const state::Family<TasksArg, Map> tasksProvider = _f(&_tasks, "tasksProvider");
-const state::Family<QString, Maps> leadsProvider = _f(&_leads, "leadsProvider");
+const state::Family<TasksArg, providers::TaskLists> tasksProvider = _f(&_tasks, "tasksProvider");
+const state::Family<QString, providers::Rows> leadsProvider = _f(&_leads, "leadsProvider");
 const state::Provider<Maps> membersProvider = _p(&_members, "membersProvider");
 const state::Provider<Maps> reportsProvider = _p(&_reports, "reportsProvider");
-const state::Provider<Maps> socialPostsProvider = _p(&_socialPosts, "socialPostsProvider");
+const state::Provider<providers::Rows> socialPostsProvider = _p(&_socialPosts, "socialPostsProvider");
 const state::Provider<Map> billingProvider = _p(&_billing, "billingProvider");
-const state::Provider<Map> notificationsProvider = _p(&_notifications, "notificationsProvider", ProviderPoll::slow);
+const state::Provider<providers::NotificationList> notificationsProvider = _p(&_notifications, "notificationsProvider", ProviderPoll::slow);
 const state::Provider<Maps> devicesProvider = _p(&_devices, "devicesProvider");
 const state::Provider<Maps> sessionsProvider = _p(&_sessions, "sessionsProvider");
 const state::Provider<Map> deletePreviewProvider = _p(&_deletePreview, "deletePreviewProvider");

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/json_rows.h"
 #include "core/ordered_json.h"
 #include "core/state/container.h"
 #include "core/state/family.h"
@@ -69,6 +70,21 @@ struct TasksArg {
 
 using Map = QJsonObject;
 using Maps = QList<QJsonObject>;
+// A list that grows with the organisation's data: its rows decoded as they are shown.
+using Rows = api::JsonRows;
+// The to-do document of one status: its three lists.
+struct TaskLists {
+    Rows tasks;
+    Rows content;
+    Rows social;
+    bool operator==(const TaskLists &) const = default;
+};
+// The latest notifications and how many are unread.
+struct NotificationList {
+    Rows items;
+    qint64 unread = 0;
+    bool operator==(const NotificationList &) const = default;
+};
 
 extern const state::NotifierProvider<CacheEpoch> cacheEpochProvider;
 
@@ -89,17 +105,17 @@ extern const state::Family<QString, Maps> changesProvider;           // "sites/{
 extern const state::Family<QString, Map> indexStatusProvider;        // "sites/{id}/index-status"
 // "sites/{id}/uptime"; none when the reply's data is none.
 extern const state::Family<QString, std::optional<Map>> uptimeProvider;
-extern const state::Family<TasksArg, Map> tasksProvider; // "tasks?status=S"
-extern const state::Family<QString, Maps> leadsProvider; // "leads", or "leads?status=S"
-extern const state::Provider<Maps> membersProvider;      // "members"
-extern const state::Provider<Maps> reportsProvider;      // "reports"
-extern const state::Provider<Maps> socialPostsProvider;  // "social/posts"
-extern const state::Provider<Map> billingProvider;       // "billing"
-extern const state::Provider<Map> notificationsProvider; // "notifications?limit=100", every 60 s
-extern const state::Provider<Maps> devicesProvider;      // "me/devices"
-extern const state::Provider<Maps> sessionsProvider;     // "me/sessions"
-extern const state::Provider<Map> deletePreviewProvider; // "me/delete/preview"
-extern const state::Provider<Map> pushPrefsProvider;     // "me/push-prefs"
+extern const state::Family<TasksArg, TaskLists> tasksProvider;        // "tasks?status=S"
+extern const state::Family<QString, Rows> leadsProvider;              // "leads", or "leads?status=S"
+extern const state::Provider<Maps> membersProvider;                   // "members"
+extern const state::Provider<Maps> reportsProvider;                   // "reports"
+extern const state::Provider<Rows> socialPostsProvider;               // "social/posts"
+extern const state::Provider<Map> billingProvider;                    // "billing"
+extern const state::Provider<NotificationList> notificationsProvider; // "notifications?limit=100", every 60 s
+extern const state::Provider<Maps> devicesProvider;                   // "me/devices"
+extern const state::Provider<Maps> sessionsProvider;                  // "me/sessions"
+extern const state::Provider<Map> deletePreviewProvider;              // "me/delete/preview"
+extern const state::Provider<Map> pushPrefsProvider;                  // "me/push-prefs"
 
 // Bumps the cache epoch of the application's container: every live session-bound cell
 // fetches again. Called after sign-in, registration, sign-out and organisation switch.

@@ -144,7 +144,8 @@ ReplyPtr Transport::start(const QByteArray &method, const QNetworkRequest &reque
     return ReplyPtr(nam.sendCustomRequest(r, method, body.value_or(QByteArray())));
 }
 
-QCoro::Task<Reply> Transport::transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise)
+QCoro::Task<Reply> Transport::transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise,
+                                       bool decodeSuccess)
 {
     // Members are read before the reply is awaited only: the reply is all that is used after.
     ReplyPtr reply = start(method, request(cleanPath, authorise, m_requestTimeout), body);
@@ -158,7 +159,7 @@ QCoro::Task<Reply> Transport::transfer(QByteArray method, QString cleanPath, std
         throw ApiError(status, QStringLiteral("error"), i18n::tr(QStringLiteral("errors.generic")));
     if (transportFailure(error, status))
         throwOffline(timedOut(error) ? "timeout" : "offline");
-    co_return makeReply(status, bodyOf(reply.get()));
+    co_return makeReply(status, bodyOf(reply.get()), decodeSuccess);
 }
 
 } // namespace qm::api

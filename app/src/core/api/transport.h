@@ -49,8 +49,9 @@ public:
     QNetworkRequest request(const QString &cleanPath, bool authorise, std::chrono::milliseconds timeout) const;
     ReplyPtr start(const QByteArray &method, const QNetworkRequest &request, const std::optional<QByteArray> &body);
     // Sends one request and waits for the whole reply; no reply at all (time-out, dropped
-    // connection) fails with the offline ApiError.
-    QCoro::Task<Reply> transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise);
+    // connection) fails with the offline ApiError. See makeReply for `decodeSuccess`.
+    QCoro::Task<Reply> transfer(QByteArray method, QString cleanPath, std::optional<QByteArray> body, bool authorise,
+                                bool decodeSuccess = true);
     // Made at the first request; every request of this client goes through it.
     QNetworkAccessManager &manager();
     // Ends every request still under way, before the manager goes: each waiting caller

@@ -94,9 +94,9 @@ void LeadsScreen::setFilter(const QString &filter)
 
 void LeadsScreen::showFilter()
 {
-    m_body->set(new screens::CellBody<providers::Maps>(
+    m_body->set(new screens::CellBody<providers::Rows>(
         providers::leadsProvider(m_filter),
-        [this](const providers::Maps &leads) -> QWidget * {
+        [this](const providers::Rows &leads) -> QWidget * {
             if (leads.isEmpty()) {
                 ui::EmptyState::Options o{.icon = ui::Icon("call"),
                                           .title = ui::Text::tr(QStringLiteral("leads.empty")),
@@ -110,11 +110,18 @@ void LeadsScreen::showFilter()
                 };
             };
             ui::LazyList::Rows rows;
-            rows.count = int(leads.size());
-            rows.build = [leads, tapOf](int i) -> QWidget * { return new more::LeadCard(leads[i], tapOf(leads[i])); };
+            // A lead is decoded when its card comes into view.
+            rows.count = leads.size();
+            rows.build = [leads, tapOf](int i) -> QWidget * {
+                const QJsonObject lead = leads.at(i);
+                return new more::LeadCard(lead, tapOf(lead));
+            };
             rows.rebind = [leads, tapOf](QWidget *row, int i) {
                 auto *card = qobject_cast<more::LeadCard *>(row);
-                return card && card->refill(leads[i], tapOf(leads[i]));
+                if (!card)
+                    return false;
+                const QJsonObject lead = leads.at(i);
+                return card->refill(lead, tapOf(lead));
             };
             return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 16, .estimatedRowHeight = 100}, std::move(rows))}, 0);
         },

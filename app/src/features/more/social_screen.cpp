@@ -31,24 +31,20 @@ namespace qm {
 
 namespace social_screen {
 
-QList<DayGroup> groupByDay(const QList<QJsonObject> &posts)
+QList<DayGroup> groupByDay(const api::JsonRows &posts)
 {
     QList<DayGroup> groups;
     QHash<QString, qsizetype> groupOf; // a day's place in `groups`, so many posts stay linear
-    for (const QJsonObject &post : posts) {
-        // The later dates are read only when the earlier ones are missing: at thousands of
-        // posts each read counts.
-        const SocialPost view(post);
-        std::optional<QString> at = view.scheduledAt();
-        if (!at)
-            at = models::jsn(post, QStringLiteral("publishedAt"));
-        const QString day = at ? *std::move(at) : view.createdAt();
-        const QString key = day.size() >= 10 ? day.left(10) : day;
+    for (int i = 0; i < posts.size(); ++i) {
+        // As SocialPost reads them: a date that is null or missing is none. Only the date
+        // is decoded: at thousands of posts each read counts.
+        QString key = posts.firstText(i, {QLatin1String("scheduledAt"), QLatin1String("publishedAt"), QLatin1String("createdAt")});
+        key.truncate(10); // the day of a time as written
         if (const auto it = groupOf.constFind(key); it != groupOf.cend()) {
-            groups[*it].posts.append(post);
+            groups[*it].posts.append(i);
         } else {
             groupOf.insert(key, groups.size());
-            groups.append({key, {post}});
+            groups.append({key, {i}});
         }
     }
     std::stable_sort(groups.begin(), groups.end(), [](const DayGroup &a, const DayGroup &b) { return a.key > b.key; });
@@ -72,9 +68,9 @@ SocialScreen::SocialScreen(QWidget *parent)
         {.title = ui::Text::tr(QStringLiteral("social.title")), .onRefresh = [] { screens::startRefresh(providers::socialPostsProvider); }},
         {}, parent)
 {
-    auto *body = new screens::CellBody<providers::Maps>(
+    auto *body = new screens::CellBody<providers::Rows>(
         providers::socialPostsProvider,
-        [this](const providers::Maps &posts) -> QWidget * {
+        [this](const providers::Rows &posts) -> QWidget * {
             const auto groups = social_screen::groupByDay(posts);
             if (groups.isEmpty()) {
                 ui::EmptyState::Options o{.icon = ui::Icon("share"),
@@ -85,29 +81,30 @@ SocialScreen::SocialScreen(QWidget *parent)
             const bool canWrite = screens::canWrite();
             // One row per day heading and per post: a day of many posts is not one tall row.
             // A heading stands 16 below the day before, a post 8 below the row above it.
+            // A post is decoded when its row comes into view.
             struct Entry {
                 QJsonValue day; // a heading's date, undefined for a post
                 int above = 0;
-                QJsonObject post;
+                int post = -1; // its place in the reply
             };
             QList<Entry> entries;
             for (const auto &g : groups) {
                 // A date heading from the key alone: the calendar date as written.
                 const QJsonValue key = g.key.size() == 10 ? QJsonValue(g.key + QStringLiteral("T12:00:00")) : QJsonValue(g.key);
-                entries.append({key, entries.isEmpty() ? 0 : 16, {}});
-                for (const QJsonObject &post : g.posts)
+                entries.append({key, entries.isEmpty() ? 0 : 16, -1});
+                for (const int post : g.posts)
                     entries.append({QJsonValue(QJsonValue::Undefined), 8, post});
             }
             ui::LazyList::Rows list;
             list.count = int(entries.size());
-            list.build = [entries, canWrite](int i) -> QWidget * {
+            list.build = [entries, posts, canWrite](int i) -> QWidget * {
                 const Entry &e = entries[i];
-                return e.day.isUndefined() ? more::SocialRow::post(e.post, canWrite) : more::SocialRow::heading(e.day, e.above);
+                return e.day.isUndefined() ? more::SocialRow::post(posts.at(e.post), canWrite) : more::SocialRow::heading(e.day, e.above);
             };
-            list.rebind = [entries, canWrite](QWidget *row, int i) {
+            list.rebind = [entries, posts, canWrite](QWidget *row, int i) {
                 auto *r = qobject_cast<more::SocialRow *>(row);
                 const Entry &e = entries[i];
-                return r && (e.day.isUndefined() ? r->refillPost(e.post, canWrite) : r->refillHeading(e.day, e.above));
+                return r && (e.day.isUndefined() ? r->refillPost(posts.at(e.post), canWrite) : r->refillHeading(e.day, e.above));
             };
             return new ui::VCol({ui::LazyList::keep(m_list, {.estimatedRowHeight = 110}, std::move(list))}, 0);
         },

@@ -70,36 +70,6 @@ QWidget *iconTap(const char *icon, ui::ColorRef color, const char *name, std::fu
     return tap;
 }
 
-// The reply's notifications by row: the objects of "items" where they stand, so that a
-// row is read when it is built and nothing is made per notification up front. Where an
-// element is not an object, the places of the objects are listed (such an element shows
-// no card).
-class ItemRows {
-public:
-    explicit ItemRows(const QJsonObject &doc) : m_items(doc.value(QStringLiteral("items")).toArray())
-    {
-        for (qsizetype i = 0; i < m_items.size(); ++i)
-            if (!m_items.at(i).isObject()) {
-                listPlaces();
-                break;
-            }
-    }
-    int count() const { return int(m_places ? m_places->size() : m_items.size()); }
-    QJsonObject at(int row) const { return m_items.at(m_places ? (*m_places)[row] : row).toObject(); }
-
-private:
-    void listPlaces()
-    {
-        m_places.emplace();
-        for (qsizetype i = 0; i < m_items.size(); ++i)
-            if (m_items.at(i).isObject())
-                m_places->append(int(i));
-    }
-
-    QJsonArray m_items;
-    std::optional<QList<int>> m_places;
-};
-
 } // namespace
 
 NotificationsScreen::NotificationsScreen(QWidget *parent)
@@ -109,11 +79,12 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
 {
     m_header = new ui::Slot;
     addChild(m_header);
-    addChild(new screens::CellBody<providers::Map>(
+    addChild(new screens::CellBody<providers::NotificationList>(
         providers::notificationsProvider,
-        [this](const providers::Map &doc) -> QWidget * {
-            const auto items = std::make_shared<const ItemRows>(doc);
-            if (items->count() == 0) {
+        [this](const providers::NotificationList &list) -> QWidget * {
+            // A notification is decoded when its card comes into view.
+            const providers::Rows items = list.items;
+            if (items.isEmpty()) {
                 ui::EmptyState::Options empty{.icon = ui::Icon("notifications_off"),
                                               .title = Text::tr(QStringLiteral("notifications.empty")),
                                               .text = Text::tr(QStringLiteral("notifications.emptyText"))};
@@ -122,25 +93,25 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
             // Rows are made from their index when they come into view, or a card that
             // scrolled away is refilled for them.
             ui::LazyList::Rows rows;
-            rows.count = items->count();
+            rows.count = items.size();
             rows.build = [this, items](int i) -> QWidget * {
-                const QJsonObject item = items->at(i);
+                const QJsonObject item = items.at(i);
                 return new notifications::NotificationCard(item, [this, item] { open(item); });
             };
             rows.rebind = [this, items](QWidget *row, int i) {
                 auto *card = qobject_cast<notifications::NotificationCard *>(row);
-                const QJsonObject item = items->at(i);
+                const QJsonObject item = items.at(i);
                 return card && card->refill(item, [this, item] { open(item); });
             };
-            rows.kind = [items](int i) { return notifications::NotificationCard::partsOf(items->at(i)); };
+            rows.kind = [items](int i) { return notifications::NotificationCard::partsOf(items.at(i)); };
             return new ui::VCol({ui::LazyList::keep(m_list, {.spacing = 8, .estimatedRowHeight = 80}, std::move(rows))}, 0);
         },
         [] { return new ui::SkeletonList(6, 80); }));
     rebuildHeader(0);
     auto *watcher = new state::Watcher(this);
-    watcher->watch(providers::notificationsProvider, [this](const state::AsyncValue<providers::Map> &v) {
+    watcher->watch(providers::notificationsProvider, [this](const state::AsyncValue<providers::NotificationList> &v) {
         // During a reload the count is still the previous reply's.
-        rebuildHeader(v.hasValue() ? models::ji(v.value(), QStringLiteral("unread")) : 0);
+        rebuildHeader(v.hasValue() ? v.value().unread : 0);
     });
 }
 

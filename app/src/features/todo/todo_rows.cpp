@@ -3,18 +3,12 @@
 
 namespace qm::todo {
 
-ListRows::ListRows(const QJsonObject &doc)
-{
-    const TasksResult result(doc);
-    tasks = result.tasks();
-    content = result.content();
-    social = result.social();
-}
+ListRows::ListRows(const providers::TaskLists &lists) : tasks(lists.tasks), content(lists.content), social(lists.social) {}
 
 bool ListRows::dropTasks(const QStringList &ids)
 {
     const QSet<QString> gone(ids.cbegin(), ids.cend());
-    return tasks.removeIf([&gone](const TaskItem &t) { return gone.contains(models::js(t.json(), QStringLiteral("id"))); }) > 0;
+    return tasks.removeIf([this, &gone](int i) { return gone.contains(models::textOf(tasks.member(i, QLatin1String("id")))); }) > 0;
 }
 
 RowAt rowAt(const ListRows &rows, bool bar, int row)

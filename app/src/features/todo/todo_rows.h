@@ -1,5 +1,7 @@
 #pragma once
+#include "core/api/json_rows.h"
 #include "core/api/models.h"
+#include "core/api/providers.h"
 #include <QList>
 #include <QStringList>
 
@@ -8,12 +10,13 @@ namespace qm::todo {
 // What the to-do list shows of one reply, read from it once: a redraw (the selection, a
 // busy button) reuses it, and a decision the service accepted takes its task out at once,
 // before the reload.
+// Its rows are decoded as they come into view.
 struct ListRows {
-    QList<TaskItem> tasks;
-    QList<ContentItem> content;
-    QList<SocialPost> social;
+    api::JsonRows tasks;
+    api::JsonRows content;
+    api::JsonRows social;
 
-    explicit ListRows(const QJsonObject &doc);
+    explicit ListRows(const providers::TaskLists &lists);
 
     bool isEmpty() const { return tasks.isEmpty() && content.isEmpty() && social.isEmpty(); }
     // Without the tasks of `ids`; false when none of them is listed.

@@ -129,8 +129,8 @@ void TodoScreen::setTab(const QString &tab)
 void TodoScreen::showTab()
 {
     // Each tab is its own cell; the body follows the one shown.
-    m_body = new screens::CellBody<providers::Map>(
-        providers::tasksProvider(argOf(m_tab)), [this](const providers::Map &doc) { return buildList(doc); },
+    m_body = new screens::CellBody<providers::TaskLists>(
+        providers::tasksProvider(argOf(m_tab)), [this](const providers::TaskLists &lists) { return buildList(lists); },
         [] { return new ui::SkeletonList(4, 120); });
     m_bodySlot->set(m_body);
 }
@@ -160,11 +160,11 @@ void TodoScreen::toggle(const QString &id)
     setSelection(next);
 }
 
-QWidget *TodoScreen::buildList(const providers::Map &doc)
+QWidget *TodoScreen::buildList(const providers::TaskLists &lists)
 {
     // A reply is read once; a redraw shows the same rows again, less the tasks decided since.
     if (!m_redrawing || !m_rows)
-        m_rows = std::make_shared<const todo::ListRows>(doc);
+        m_rows = std::make_shared<const todo::ListRows>(lists);
     if (m_rows->isEmpty())
         return emptyList();
     const bool bar = m_tab == QLatin1String("pending") && m_canWrite && m_rows->tasks.size() >= 2;
@@ -191,21 +191,21 @@ ui::LazyList::Rows TodoScreen::listRows(std::shared_ptr<const todo::ListRows> ro
         const todo::RowAt at = todo::rowAt(*rows, bar, i);
         switch (at.part) {
         case Part::bar: return bulkBar(rows);
-        case Part::task: return taskRow(rows->tasks[at.index]);
-        case Part::content: return contentRow(rows->content[at.index]);
+        case Part::task: return taskRow(TaskItem(rows->tasks.at(at.index)));
+        case Part::content: return contentRow(ContentItem(rows->content.at(at.index)));
         case Part::social: break;
         }
-        return socialRow(rows->social[at.index]);
+        return socialRow(SocialPost(rows->social.at(at.index)));
     };
     out.rebind = [this, rows, bar](QWidget *row, int i) {
         const todo::RowAt at = todo::rowAt(*rows, bar, i);
         switch (at.part) {
         case Part::bar: return refillBulkBar(row, rows);
-        case Part::task: return refillTaskRow(row, rows->tasks[at.index]);
-        case Part::content: return refillContentRow(row, rows->content[at.index]);
+        case Part::task: return refillTaskRow(row, TaskItem(rows->tasks.at(at.index)));
+        case Part::content: return refillContentRow(row, ContentItem(rows->content.at(at.index)));
         case Part::social: break;
         }
-        return refillSocialRow(row, rows->social[at.index]);
+        return refillSocialRow(row, SocialPost(rows->social.at(at.index)));
     };
     return out;
 }
@@ -222,8 +222,8 @@ QList<QWidget *> TodoScreen::bulkButtons(const std::shared_ptr<const todo::ListR
                                        QStringList all;
                                        if (!allSelected) {
                                            all.reserve(rows->tasks.size());
-                                           for (const TaskItem &t : rows->tasks)
-                                               all << models::js(t.json(), QStringLiteral("id"));
+                                           for (int i = 0; i < rows->tasks.size(); ++i)
+                                               all << models::textOf(rows->tasks.member(i, QLatin1String("id")));
                                        }
                                        self->setSelection(all);
                                    });

@@ -51,7 +51,7 @@ public:
 
 private:
     // The data view: the list of the reply's tasks, drafts and posts, or the empty state.
-    QWidget *buildList(const providers::Map &doc);
+    QWidget *buildList(const providers::TaskLists &lists);
     QWidget *emptyList() const;
     ui::LazyList::Rows listRows(std::shared_ptr<const todo::ListRows> rows, bool bar);
     // The bulk bar: its buttons follow the selection over `rows`' tasks.
@@ -100,7 +100,7 @@ private:
     bool m_redrawing = false;
     ui::Segmented<QString> *m_tabs = nullptr;
     ui::Slot *m_bodySlot;
-    screens::CellBody<providers::Map> *m_body = nullptr;
+    screens::CellBody<providers::TaskLists> *m_body = nullptr;
 };
 
 namespace todo {

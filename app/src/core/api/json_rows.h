@@ -1,0 +1,75 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qm::api {
+
+// The map elements of one list in a reply, kept as the reply's bytes: one pass over the
+// body checks its brackets and strings and notes where each element begins and ends, and
+// an element is decoded only when it is asked for. A list of ten thousand rows shows its
+// first rows without decoding the rest. Cheap to copy; the bytes are shared.
+class JsonRows {
+public:
+    JsonRows() = default;
+    // The elements of the list that is the body (the envelope's "data" when the body is a
+    // map with "ok"), or that is its member `member`; no rows when there is no list there.
+    // None when the bytes are no well-formed JSON document. Where the members `indexed`
+    // of each row stand is noted on the way, so that reading them (member, firstOf) takes
+    // no pass over the row: for what a screen reads of every row.
+    static std::optional<JsonRows> scan(QByteArray bytes, const QString &member = {}, const QStringList &indexed = {});
+    // The same for several members of the body's map, in one pass; the map's other members
+    // decoded beside them (a count, a total).
+    struct Lists {
+        QList<JsonRows> rows; // by `members`
+        QJsonObject others;
+    };
+    static std::optional<Lists> scanEach(QByteArray bytes, const QStringList &members, const QStringList &indexed = {});
+    // Rows already decoded (a test's data, a list built by the client).
+    static JsonRows of(const QList<QJsonObject> &rows);
+
+    int size() const { return m_spans ? int(m_spans->size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    // Row `i` decoded; {} when it does not decode.
+    QJsonObject at(int i) const;
+    QJsonObject operator[](int i) const { return at(i); }
+    // Member `key` of row `i`, decoding that member alone; undefined when it is missing.
+    QJsonValue member(int i, QLatin1String key) const;
+    // The first of `keys` that row `i` has with a value other than null, read in one pass
+    // over the row; undefined when it has none.
+    QJsonValue firstOf(int i, std::initializer_list<QLatin1String> keys) const;
+    // The same as text (models::textOf), "" when there is none; a plain string is read
+    // without making a QJsonValue of it.
+    QString firstText(int i, std::initializer_list<QLatin1String> keys) const;
+    // Every row decoded.
+    QList<QJsonObject> toList() const;
+    // Takes out the rows `drop` is true for (by their index); how many went.
+    int removeIf(const std::function<bool(int index)> &drop);
+
+    // The same rows, byte for byte as the service wrote them.
+    friend bool operator==(const JsonRows &a, const JsonRows &b);
+
+private:
+    struct Span {
+        qsizetype begin;
+        qsizetype end;
+    };
+    // Where the value of the first of `keys` that row `i` has stands (see firstOf).
+    Span firstSpan(int i, std::initializer_list<QLatin1String> keys) const;
+    // The value of indexed member k of row i, {-1, -1} when missing.
+    Span indexedAt(int i, qsizetype k) const { return (*m_index)[size_t(i) * size_t(m_indexed.size()) + size_t(k)]; }
+
+    QByteArray m_bytes;
+    std::shared_ptr<const std::vector<Span>> m_spans;
+    QList<QByteArray> m_indexed;
+    std::shared_ptr<const std::vector<Span>> m_index; // rows x indexed members
+};
+
+} // namespace qm::api

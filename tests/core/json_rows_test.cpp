@@ -1,0 +1,199 @@
+#include "test_main.h"
+#include "core/api/json_rows.h"
+#include "core/api/models.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using qm::api::JsonRows;
+
+class JsonRowsTest : public QObject {
+    Q_OBJECT
+
+    static QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+private Q_SLOTS:
+    // What the rows are of a body, and the first and last row as decoded; a row is a map
+    // element of the list, as Api::getList reads it.
+    void rowsOfABody_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("last");
+        QTest::newRow("envelope") << QByteArray(R"({"ok":true,"data":[{"a":1},{"b":"x"}]})") << QString() << 2 << QByteArray(R"({"a":1})")
+                                  << QByteArray(R"({"b":"x"})");
+        QTest::newRow("ok after data, a member after both")
+            << QByteArray(R"( { "data" : [ {"a":1} ] , "ok" : true , "served" : "0000000007" } )") << QString() << 1
+            << QByteArray(R"({"a":1})") << QByteArray(R"({"a":1})");
+        QTest::newRow("a bare list") << QByteArray(R"([{"a":1},{"a":2},{"a":3}])") << QString() << 3 << QByteArray(R"({"a":1})")
+                                     << QByteArray(R"({"a":3})");
+        QTest::newRow("no ok: the body's own member") << QByteArray(R"({"data":[{"a":1}],"tasks":[{"t":1}]})") << QString("tasks") << 1
+                                                      << QByteArray(R"({"t":1})") << QByteArray(R"({"t":1})");
+        QTest::newRow("a list below data") << QByteArray(R"({"ok":true,"data":{"content":[{"c":1}],"tasks":[{"t":1},{"t":2}]}})")
+                                           << QString("tasks") << 2 << QByteArray(R"({"t":1})") << QByteArray(R"({"t":2})");
+        QTest::newRow("other elements left out") << QByteArray(R"({"ok":true,"data":[1,{"a":1},"x",[{"n":1}],null,{"b":2},true]})")
+                                                 << QString() << 2 << QByteArray(R"({"a":1})") << QByteArray(R"({"b":2})");
+        QTest::newRow("brackets and quotes inside strings")
+            << QByteArray("{\"ok\":true,\"data\":[{\"t\":\"a } ] [ { \\\" , :\"},{\"t\":\"\\\\\\\"}\"}]}") << QString() << 2
+            << QByteArray("{\"t\":\"a } ] [ { \\\" , :\"}") << QByteArray("{\"t\":\"\\\\\\\"}\"}");
+        QTest::newRow("Turkish and escaped text")
+            << QByteArray("{\"ok\":true,\"data\":[{\"n\":\"İstanbul ışık\",\"e\":\"\\u0130\\u0131 \\ud83d\\ude00\"}]}") << QString() << 1
+            << QByteArray(R"({"e":"İı 😀","n":"İstanbul ışık"})") << QByteArray(R"({"e":"İı 😀","n":"İstanbul ışık"})");
+        QTest::newRow("nested rows") << QByteArray(R"({"ok":true,"data":[{"a":{"b":[1,{"c":[]}]},"d":-1.5e3}]})") << QString() << 1
+                                     << QByteArray(R"({"a":{"b":[1,{"c":[]}]},"d":-1500})")
+                                     << QByteArray(R"({"a":{"b":[1,{"c":[]}]},"d":-1500})");
+        QTest::newRow("data is a map") << QByteArray(R"({"ok":true,"data":{"a":1}})") << QString() << 0 << QByteArray("{}")
+                                       << QByteArray("{}");
+        QTest::newRow("no data") << QByteArray(R"({"ok":true})") << QString() << 0 << QByteArray("{}") << QByteArray("{}");
+        QTest::newRow("the named member is missing")
+            << QByteArray(R"({"ok":true,"data":{"content":[{"c":1}]}})") << QString("tasks") << 0 << QByteArray("{}") << QByteArray("{}");
+        QTest::newRow("an empty list") << QByteArray(R"({"ok":true,"data":[ ]})") << QString() << 0 << QByteArray("{}") << QByteArray("{}");
+        QTest::newRow("a text") << QByteArray(R"("plain words")") << QString() << 0 << QByteArray("{}") << QByteArray("{}");
+    }
+    void rowsOfABody()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, member);
+        QFETCH(int, size);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, last);
+        const std::optional<JsonRows> rows = JsonRows::scan(body, member);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), size);
+        QCOMPARE(rows->isEmpty(), size == 0);
+        QCOMPARE(compact(rows->at(0)), first);
+        QCOMPARE(compact(rows->at(size - 1)), last);
+        QCOMPARE(rows->toList().size(), size);
+        QCOMPARE(compact(rows->at(size)), QByteArray("{}"));
+    }
+
+    // A body that is no well-formed JSON document has no rows at all: the reply fails.
+    // Plain literals here and below: brackets that do not pair up in a raw one mislead moc.
+    void malformedBodies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("white space") << QByteArray(" \r\n");
+        QTest::newRow("cut short in the list") << QByteArray("{\"ok\":true,\"data\":[{\"id\":\"s1\"},{\"id\":");
+        QTest::newRow("cut short in a string") << QByteArray("{\"ok\":true,\"data\":[{\"id\":\"s1");
+        QTest::newRow("cut short after the list") << QByteArray("{\"ok\":true,\"data\":[{\"id\":\"s1\"}]");
+        QTest::newRow("brackets that do not match") << QByteArray("{\"ok\":true,\"data\":[{\"id\":\"s1\"]}]}");
+        QTest::newRow("something after the document") << QByteArray("{\"ok\":true,\"data\":[]} x");
+        QTest::newRow("a member without a value") << QByteArray("{\"ok\":true,\"data\":[{\"id\"}]}");
+        QTest::newRow("a word") << QByteArray("{\"ok\":true,\"data\":[{\"id\":yes}]}");
+        QTest::newRow("a key that is no text") << QByteArray("{ok:true,\"data\":[]}");
+        QTest::newRow("a raw line break in a string") << QByteArray("{\"ok\":true,\"data\":[{\"t\":\"a\nb\"}]}");
+        QTest::newRow("an HTML page") << QByteArray("<!doctype html><html><body>Bakımdayız</body></html>");
+        QTest::newRow("two commas") << QByteArray("{\"ok\":true,\"data\":[{\"a\":1},,{\"a\":2}]}");
+        QTest::newRow("a comma before the end") << QByteArray("{\"ok\":true,\"data\":[{\"a\":1,}]}");
+        QTest::newRow("an escape that is none") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\\x\"}]}");
+        QTest::newRow("a number cut short") << QByteArray("{\"ok\":true,\"data\":[{\"a\":1.}]}");
+        QTest::newRow("a number with a leading zero") << QByteArray("{\"ok\":true,\"data\":[{\"a\":012}]}");
+    }
+    void malformedBodies()
+    {
+        QFETCH(QByteArray, body);
+        QVERIFY(!JsonRows::scan(body));
+        QVERIFY(!JsonRows::scan(body, QStringLiteral("tasks")));
+        QVERIFY(!JsonRows::scanEach(body, {QStringLiteral("tasks"), QStringLiteral("content")}));
+    }
+
+    // Several lists of one map in one pass, each with its own rows.
+    void listsOfOneMap()
+    {
+        const QByteArray body = R"({"ok":true,"data":{"tasks":[{"t":1},{"t":2}],"count":2,"social":[],"content":[{"c":1}],)"
+                                R"("tasks2":[{"x":1}]}})";
+        const auto lists = JsonRows::scanEach(
+            body, {QStringLiteral("tasks"), QStringLiteral("content"), QStringLiteral("social"), QStringLiteral("missing")});
+        QVERIFY(lists);
+        QCOMPARE(lists->rows.size(), 4);
+        QCOMPARE(lists->rows.at(0).toList(), (QList<QJsonObject>{QJsonObject{{"t", 1}}, QJsonObject{{"t", 2}}}));
+        QCOMPARE(lists->rows.at(1).toList(), (QList<QJsonObject>{QJsonObject{{"c", 1}}}));
+        QVERIFY(lists->rows.at(2).isEmpty());
+        QVERIFY(lists->rows.at(3).isEmpty());
+        // What is no list named stays beside them, decoded.
+        QCOMPARE(lists->others, (QJsonObject{{"count", 2}, {"tasks2", QJsonArray{QJsonObject{{"x", 1}}}}}));
+    }
+
+    // Rows taken out by their index; the copies made before keep theirs.
+    void rowsTakenOut()
+    {
+        JsonRows rows = *JsonRows::scan(R"({"ok":true,"data":[{"id":"a"},{"id":"b"},{"id":"c"}]})", {}, {"id"});
+        const JsonRows before = rows;
+        QCOMPARE(rows.removeIf([&rows](int i) { return rows.member(i, QLatin1String("id")) == QLatin1String("b"); }), 1);
+        QCOMPARE(rows.toList(), (QList<QJsonObject>{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "c"}}}));
+        QCOMPARE(rows.member(1, QLatin1String("id")), QJsonValue("c"));
+        QCOMPARE(before.size(), 3);
+        QCOMPARE(rows.removeIf([](int) { return false; }), 0);
+        QCOMPARE(rows.size(), 2);
+    }
+
+    // One member of a row, decoded alone, reads as the member of the decoded row.
+    void membersOfARow_data()
+    {
+        QTest::addColumn<QString>("key");
+        for (const char *key : {"text", "escaped", "turkish", "none", "number", "yes", "map", "list", "missing", "inner"})
+            QTest::newRow(key) << QString::fromLatin1(key);
+    }
+    void membersOfARow()
+    {
+        QFETCH(QString, key);
+        const QByteArray body = "{\"ok\":true,\"data\":[{\"skip\":{\"inner\":\"not this\"}},"
+                                "{\"text\":\"2026-03-02T09:00:00Z\",\"escaped\":\"a\\\"b\\\\c\\n\",\"turkish\":\"Iğdır İli\",\"none\":null,"
+                                "\"number\":-12.5,\"yes\":true,\"map\":{\"inner\":[1,2]},\"list\":[{\"a\":\"}\"}]}]}";
+        const std::optional<JsonRows> rows = JsonRows::scan(body);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 2);
+        const QByteArray latin1 = key.toLatin1();
+        const QLatin1String k(latin1.constData(), latin1.size());
+        QCOMPARE(rows->member(1, k), rows->at(1).value(key));
+        QCOMPARE(rows->member(1, k).isUndefined(), !rows->at(1).contains(key));
+        QVERIFY(rows->member(0, k).isUndefined());
+        QVERIFY(rows->member(2, k).isUndefined());
+    }
+
+    // The first of several members that is there and not null, as a date is read from
+    // its scheduled, else published, else created time.
+    void firstOfSeveral_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QJsonValue>("first");
+        QTest::newRow("the first") << QByteArray(R"({"c":"3","a":"1","b":"2"})") << QJsonValue("1");
+        QTest::newRow("the first null") << QByteArray(R"({"a":null,"c":"3","b":"2"})") << QJsonValue("2");
+        QTest::newRow("the first two missing") << QByteArray(R"({"x":{"a":"no"},"c":"3"})") << QJsonValue("3");
+        QTest::newRow("none") << QByteArray(R"({"a":null,"x":"y"})") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("a number") << QByteArray(R"({"b":12})") << QJsonValue(12);
+        QTest::newRow("an escaped text") << QByteArray("{\"c\":\"\\u0130zmir\"}") << QJsonValue(QStringLiteral("İzmir"));
+    }
+    void firstOfSeveral()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QJsonValue, first);
+        const QByteArray body = "[{\"z\":1}," + row + ']';
+        // Found by a pass over the row, or where the scan noted them.
+        for (const QStringList &indexed : {QStringList(), QStringList{"c", "b", "a"}, QStringList{"a", "x"}}) {
+            const JsonRows rows = *JsonRows::scan(body, {}, indexed);
+            QCOMPARE(rows.firstOf(1, {QLatin1String("a"), QLatin1String("b"), QLatin1String("c")}), first);
+            QCOMPARE(rows.firstText(1, {QLatin1String("a"), QLatin1String("b"), QLatin1String("c")}), qm::models::textOf(first));
+            QVERIFY(rows.firstOf(0, {QLatin1String("a"), QLatin1String("b"), QLatin1String("c")}).isUndefined());
+            QCOMPARE(rows.member(0, QLatin1String("z")), QJsonValue(1));
+        }
+    }
+
+    // Two lists are the same when their rows are written the same, whatever is around them.
+    void sameRows()
+    {
+        const auto rows = [](const char *body) { return *JsonRows::scan(QByteArray(body)); };
+        QCOMPARE(rows(R"({"ok":true,"data":[{"a":1}],"served":"1"})"), rows(R"({"ok":true,"data":[{"a":1}],"served":"2"})"));
+        QVERIFY(rows(R"({"ok":true,"data":[{"a":1}]})") != rows(R"({"ok":true,"data":[{"a":2}]})"));
+        QVERIFY(rows(R"({"ok":true,"data":[{"a":1}]})") != rows(R"({"ok":true,"data":[{"a":1},{"a":1}]})"));
+        QCOMPARE(JsonRows(), rows(R"({"ok":true,"data":[]})"));
+        const QList<QJsonObject> list{QJsonObject{{"a", 1}}, QJsonObject{{"b", QJsonArray{1, 2}}}};
+        QCOMPARE(JsonRows::of(list).toList(), list);
+    }
+};
+
+QM_TEST_GUILESS_MAIN(JsonRowsTest)
+#include "json_rows_test.moc"
