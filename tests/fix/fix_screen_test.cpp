@@ -90,6 +90,17 @@ QJsonObject issueReply()
     return {{"ok", true}, {"data", issue}};
 }
 
+// A card on a window of its own, shown.
+std::unique_ptr<QWidget> shownAt600x400(QWidget *card)
+{
+    auto holder = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(holder.get());
+    layout->addWidget(card);
+    holder->resize(600, 400);
+    holder->show();
+    return holder;
+}
+
 } // namespace
 
 class FixScreenTest : public QObject {
@@ -488,11 +499,7 @@ private Q_SLOTS:
         for (int i = 1; i < 1000; ++i)
             file.lines << QStringLiteral("+line %1 %2").arg(i).arg(QString(300, 'x'));
         auto *card = new qm::fix::DiffCard(file);
-        std::unique_ptr<QWidget> holder(new QWidget);
-        auto *layout = new QVBoxLayout(holder.get());
-        layout->addWidget(card);
-        holder->resize(600, 400);
-        holder->show();
+        const std::unique_ptr<QWidget> holder = shownAt600x400(card);
         qmtest::settle();
         QCOMPARE(card->linesView()->document()->blockCount(), qm::fix::DiffCard::kMaxLines);
         QCOMPARE(card->moreText(), QStringLiteral("… 600"));
@@ -530,11 +537,7 @@ private Q_SLOTS:
                                             : QStringLiteral(" same %1"))
                               .arg(i);
         auto *card = new qm::fix::DiffCard(file);
-        std::unique_ptr<QWidget> holder(new QWidget);
-        auto *layout = new QVBoxLayout(holder.get());
-        layout->addWidget(card);
-        holder->resize(600, 400);
-        holder->show();
+        const std::unique_ptr<QWidget> holder = shownAt600x400(card);
         qmtest::settle();
         QPlainTextEdit *edit = card->linesView();
         QCOMPARE(edit->document()->blockCount(), qm::fix::DiffCard::kMaxLines);
@@ -570,11 +573,7 @@ private Q_SLOTS:
         for (int i = 1; i < qm::fix::DiffCard::kMaxLines; ++i)
             file.lines << QStringLiteral("+satır %1").arg(i);
         auto *card = new qm::fix::DiffCard(file);
-        std::unique_ptr<QWidget> holder(new QWidget);
-        auto *layout = new QVBoxLayout(holder.get());
-        layout->addWidget(card);
-        holder->resize(600, 400);
-        holder->show();
+        const std::unique_ptr<QWidget> holder = shownAt600x400(card);
         QPlainTextEdit *edit = card->linesView();
         QVERIFY(edit->document()->blockCount() < qm::fix::DiffCard::kMaxLines);
         if (act == QLatin1String("key"))
