@@ -51,6 +51,26 @@ private Q_SLOTS:
             << QByteArray(R"({"ok":true,"data":{"content":[{"c":1}]}})") << QString("tasks") << 0 << QByteArray("{}") << QByteArray("{}");
         QTest::newRow("an empty list") << QByteArray(R"({"ok":true,"data":[ ]})") << QString() << 0 << QByteArray("{}") << QByteArray("{}");
         QTest::newRow("a text") << QByteArray(R"("plain words")") << QString() << 0 << QByteArray("{}") << QByteArray("{}");
+        // Not JSON, but QJsonDocument reads it, and so did every list before.
+        QTest::newRow("raw control characters in a string")
+            << QByteArray("{\"ok\":true,\"data\":[{\"t\":\"a\nb\x01\"}]}") << QString() << 1 << QByteArray("{\"t\":\"a\\nb\\u0001\"}")
+            << QByteArray("{\"t\":\"a\\nb\\u0001\"}");
+        QTest::newRow("an escape that is none: the character")
+            << QByteArray("[{\"t\":\"\\x\\4\"}]") << QString() << 1 << QByteArray("{\"t\":\"x4\"}") << QByteArray("{\"t\":\"x4\"}");
+        QTest::newRow("a number cut short, read as QJsonDocument reads it")
+            << QByteArray("[{\"a\":1.,\"b\":-2.e1,\"c\":.5}]") << QString() << 1 << QByteArray("{\"a\":1,\"b\":-20,\"c\":0.5}")
+            << QByteArray("{\"a\":1,\"b\":-20,\"c\":0.5}");
+        // Of a member named twice, the last counts, as in QJsonObject.
+        QTest::newRow("escaped keys: the same keys") << QByteArray(R"({"\u006fk":true,"d\ata":{"t\u0061sks":[{"t":1}]}})")
+                                                     << QString("tasks") << 1 << QByteArray(R"({"t":1})") << QByteArray(R"({"t":1})");
+        QTest::newRow("data named twice") << QByteArray(R"({"ok":true,"data":[{"a":1}],"data":[{"b":2}]})") << QString() << 1
+                                          << QByteArray(R"({"b":2})") << QByteArray(R"({"b":2})");
+        QTest::newRow("a list named twice, the last no list")
+            << QByteArray(R"({"tasks":[{"t":1}],"tasks":3})") << QString("tasks") << 0 << QByteArray("{}") << QByteArray("{}");
+        QTest::newRow("UTF-8 of every length") << QByteArray("[{\"t\":\"\x7f \xc3\xa9 \xe2\x82\xac \xef\xbf\xbe \xf4\x8f\xbf\xbf\"}]")
+                                               << QString() << 1
+                                               << QByteArray("{\"t\":\"\x7f \xc3\xa9 \xe2\x82\xac \xef\xbf\xbe \xf4\x8f\xbf\xbf\"}")
+                                               << QByteArray("{\"t\":\"\x7f \xc3\xa9 \xe2\x82\xac \xef\xbf\xbe \xf4\x8f\xbf\xbf\"}");
     }
     void rowsOfABody()
     {
@@ -84,13 +104,30 @@ private Q_SLOTS:
         QTest::newRow("a member without a value") << QByteArray("{\"ok\":true,\"data\":[{\"id\"}]}");
         QTest::newRow("a word") << QByteArray("{\"ok\":true,\"data\":[{\"id\":yes}]}");
         QTest::newRow("a key that is no text") << QByteArray("{ok:true,\"data\":[]}");
-        QTest::newRow("a raw line break in a string") << QByteArray("{\"ok\":true,\"data\":[{\"t\":\"a\nb\"}]}");
         QTest::newRow("an HTML page") << QByteArray("<!doctype html><html><body>Bakımdayız</body></html>");
         QTest::newRow("two commas") << QByteArray("{\"ok\":true,\"data\":[{\"a\":1},,{\"a\":2}]}");
         QTest::newRow("a comma before the end") << QByteArray("{\"ok\":true,\"data\":[{\"a\":1,}]}");
-        QTest::newRow("an escape that is none") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\\x\"}]}");
-        QTest::newRow("a number cut short") << QByteArray("{\"ok\":true,\"data\":[{\"a\":1.}]}");
+        QTest::newRow("a \\u cut short") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\\u12\"}]}");
+        QTest::newRow("a \\u with no hex digit") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\\u12g4\"}]}");
+        QTest::newRow("an escaped lead byte: its follower stands alone") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\\\xc3\xa9\"}]}");
+        QTest::newRow("a minus alone") << QByteArray("{\"ok\":true,\"data\":[{\"a\":-}]}");
+        QTest::newRow("a plus") << QByteArray("{\"ok\":true,\"data\":[{\"a\":+1}]}");
+        QTest::newRow("an exponent without digits") << QByteArray("{\"ok\":true,\"data\":[{\"a\":1e+}]}");
         QTest::newRow("a number with a leading zero") << QByteArray("{\"ok\":true,\"data\":[{\"a\":012}]}");
+        // QJsonDocument refuses the whole reply for text that is no UTF-8; a row of it
+        // would otherwise decode to an empty one.
+        QTest::newRow("a lone continuation byte") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"x\x80y\"}]}");
+        QTest::newRow("a byte that starts nothing") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\xff\"}]}");
+        QTest::newRow("an overlong form") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\xc0\xaf\"}]}");
+        QTest::newRow("an overlong form of three") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\xe0\x80\xaf\"}]}");
+        QTest::newRow("a surrogate written out") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\xed\xa0\x80\"}]}");
+        QTest::newRow("past U+10FFFF") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\xf4\x90\x80\x80\"}]}");
+        QTest::newRow("a sequence cut by the quote") << QByteArray("{\"ok\":true,\"data\":[{\"a\":\"\xe2\x82\"}]}");
+        QTest::newRow("a key that is no UTF-8") << QByteArray("{\"ok\":true,\"data\":[{\"\xc3\":1}]}");
+        QTest::newRow("no UTF-8 beside the list") << QByteArray("{\"ok\":true,\"note\":\"\xa9\",\"data\":[]}");
+        QTest::newRow("a number too large for a double") << QByteArray("{\"ok\":true,\"data\":[{\"a\":1e400}]}");
+        QTest::newRow("a number too small for a double") << QByteArray("{\"ok\":true,\"data\":[{\"a\":-1E-400}]}");
+        QTest::newRow("cut inside a sequence") << QByteArray("[{\"a\":\"\xf0\x9f");
     }
     void malformedBodies()
     {
@@ -98,6 +135,33 @@ private Q_SLOTS:
         QVERIFY(!JsonRows::scan(body));
         QVERIFY(!JsonRows::scan(body, QStringLiteral("tasks")));
         QVERIFY(!JsonRows::scanEach(body, {QStringLiteral("tasks"), QStringLiteral("content")}));
+    }
+
+    // Nesting as deep as QJsonDocument reads (1024 lists and maps), counted from the
+    // body's top, whether the value is in a row, beside the list or the list itself.
+    void nestingLimit_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("in a row of the envelope") << QByteArray(R"({"ok":true,"data":[{"a":)") << QByteArray("}]}");
+        QTest::newRow("an element of the envelope's list") << QByteArray(R"({"ok":true,"data":[)") << QByteArray("]}");
+        QTest::newRow("beside the envelope's list") << QByteArray(R"({"ok":true,"x":)") << QByteArray(R"(,"data":[]})");
+        QTest::newRow("in a row of a bare list") << QByteArray(R"([{"a":)") << QByteArray("}]");
+        QTest::newRow("in a map without ok") << QByteArray(R"({"a":)") << QByteArray("}");
+    }
+    void nestingLimit()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, tail);
+        const int around = int(head.count('{') + head.count('['));
+        for (const int levels : {1024, 1025}) {
+            const int inner = levels - around;
+            const QByteArray body = head + QByteArray(inner, '[') + QByteArray(inner, ']') + tail;
+            const bool reads = !QJsonDocument::fromJson(body).isNull();
+            QCOMPARE(reads, levels <= 1024);
+            QCOMPARE(bool(JsonRows::scan(body)), reads);
+            QCOMPARE(bool(JsonRows::scan(body, QStringLiteral("a"))), reads);
+        }
     }
 
     // Several lists of one map in one pass, each with its own rows.
@@ -166,6 +230,8 @@ private Q_SLOTS:
         QTest::newRow("none") << QByteArray(R"({"a":null,"x":"y"})") << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("a number") << QByteArray(R"({"b":12})") << QJsonValue(12);
         QTest::newRow("an escaped text") << QByteArray("{\"c\":\"\\u0130zmir\"}") << QJsonValue(QStringLiteral("İzmir"));
+        QTest::newRow("an escaped key") << QByteArray("{\"\\u0061\":null,\"\\u0062\":\"2\"}") << QJsonValue("2");
+        QTest::newRow("named twice: the last") << QByteArray(R"({"a":"old","c":"3","a":"new"})") << QJsonValue("new");
     }
     void firstOfSeveral()
     {

@@ -27,6 +27,7 @@ const std::vector<Target> &targets()
         {"prefs", &prefs},
         {"service_url", &serviceUrl},
         {"deep_link_lines", &deepLinkLines},
+        {"json_rows", &jsonRows},
     };
     return list;
 }

@@ -35,7 +35,7 @@ inline void touch(const T &value)
     asm volatile("" : : "r"(&value) : "memory");
 }
 
-// The entry points (fuzz_json.cpp, fuzz_text.cpp, fuzz_files.cpp, fuzz_reply.cpp, fuzz_store.cpp).
+// The entry points (fuzz_json.cpp, fuzz_text.cpp, fuzz_files.cpp, fuzz_reply.cpp, fuzz_store.cpp, fuzz_rows.cpp).
 void json(QByteArrayView data);
 void ndjson(QByteArrayView data);
 void streamJson(QByteArrayView data);
@@ -52,5 +52,6 @@ void session(QByteArrayView data);
 void prefs(QByteArrayView data);
 void serviceUrl(QByteArrayView data);
 void deepLinkLines(QByteArrayView data);
+void jsonRows(QByteArrayView data);
 
 } // namespace qmfuzz

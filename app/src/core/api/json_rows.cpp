@@ -13,6 +13,8 @@ namespace qm::api {
 
 namespace {
 
+QJsonValue decodeValue(const char *b, qsizetype begin, qsizetype end);
+
 // A reader over the body that skips values while checking them against JSON's grammar
 // (as QJsonDocument would, nesting as deep as it allows), decoding nothing.
 class Scanner {
@@ -29,10 +31,11 @@ public:
     // The end of the string that starts at `i` (a '"'), -1 when it is malformed.
     qsizetype string(qsizetype i) const
     {
-        // The characters a string's text runs over, skipped a run at a time.
+        // The characters a string's text runs over, skipped a run at a time. Control
+        // characters too: JSON forbids them raw, but QJsonDocument reads them.
         static const auto plain = [] {
             std::array<bool, 256> t{};
-            for (int c = 0x20; c < 256; ++c)
+            for (int c = 0; c < 0x80; ++c)
                 t[size_t(c)] = c != '"' && c != '\\';
             return t;
         }();
@@ -44,28 +47,25 @@ public:
             const char c = m_b[i];
             if (c == '"')
                 return i + 1;
-            if (static_cast<unsigned char>(c) < 0x20)
-                return -1;
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                // QJsonDocument rejects the whole document for it, so must we: a row
+                // that fails to decode later would show as an empty one.
+                const qsizetype next = utf8(i);
+                if (next < 0)
+                    return -1;
+                i = next - 1;
+                continue;
+            }
             if (c != '\\')
                 continue;
             if (++i >= m_n)
                 return -1;
-            switch (m_b[i]) {
-            case '"':
-            case '\\':
-            case '/':
-            case 'b':
-            case 'f':
-            case 'n':
-            case 'r':
-            case 't': break;
-            case 'u':
+            // Any character may be escaped, as QJsonDocument reads it ("\x" is "x"); a
+            // \u takes four hex digits.
+            if (m_b[i] == 'u')
                 for (int k = 0; k < 4; ++k)
                     if (++i >= m_n || !std::isxdigit(static_cast<unsigned char>(m_b[i])))
                         return -1;
-                break;
-            default: return -1;
-            }
         }
         return -1;
     }
@@ -150,7 +150,11 @@ public:
     // The key of a member as written (between its quotes) is `key`.
     bool keyIs(qsizetype keyBegin, qsizetype keyEnd, QLatin1String key) const
     {
-        return keyEnd - keyBegin - 2 == key.size() && std::memcmp(m_b + keyBegin + 1, key.data(), size_t(key.size())) == 0;
+        const qsizetype len = keyEnd - keyBegin - 2;
+        if (std::memchr(m_b + keyBegin + 1, '\\', size_t(len)) == nullptr)
+            return len == key.size() && std::memcmp(m_b + keyBegin + 1, key.data(), size_t(key.size())) == 0;
+        // Escaped ("n\u0061me"), it is the same key to QJsonObject.
+        return decodeValue(m_b, keyBegin, keyEnd).toString().toUtf8() == QByteArrayView(key.data(), key.size());
     }
     bool keyIs(qsizetype keyBegin, qsizetype keyEnd, const QByteArray &key) const
     {
@@ -166,31 +170,74 @@ private:
         return i + len <= m_n && std::memcmp(m_b + i, word, size_t(len)) == 0 ? i + len : -1;
     }
 
-    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, but as QJsonDocument reads it: a
+    // run of digits may be missing ("1.", ".5"; not all of them), and a number is what a
+    // double can hold (not 1e400). Only a number with a run missing, an exponent or very
+    // many digits can fail that, so only those are converted.
     qsizetype number(qsizetype i) const
     {
         const auto digits = [this](qsizetype j) {
-            const qsizetype from = j;
             while (j < m_n && m_b[j] >= '0' && m_b[j] <= '9')
                 ++j;
-            return j > from ? j : -1;
+            return j;
         };
-        if (i < m_n && m_b[i] == '-')
+        const qsizetype begin = i;
+        if (at(i) == '-')
             ++i;
-        if (i < m_n && m_b[i] == '0')
+        bool plain = true;
+        if (at(i) == '0') {
             ++i;
-        else if ((i = digits(i)) < 0)
-            return -1;
-        if (i < m_n && m_b[i] == '.' && (i = digits(i + 1)) < 0)
-            return -1;
-        if (i < m_n && (m_b[i] == 'e' || m_b[i] == 'E')) {
+        } else {
+            const qsizetype from = i;
+            plain = (i = digits(i)) > from;
+        }
+        if (at(i) == '.') {
+            const qsizetype from = ++i;
+            plain = (i = digits(i)) > from && plain;
+        }
+        if (at(i) == 'e' || at(i) == 'E') {
+            plain = false;
             ++i;
-            if (i < m_n && (m_b[i] == '+' || m_b[i] == '-'))
+            if (at(i) == '+' || at(i) == '-')
                 ++i;
-            if ((i = digits(i)) < 0)
+            i = digits(i);
+        }
+        if (!plain || i - begin > 300) {
+            bool ok = false;
+            QByteArray::fromRawData(m_b + begin, i - begin).toDouble(&ok);
+            if (!ok)
                 return -1;
         }
         return i;
+    }
+
+    // The end of the UTF-8 sequence that starts at `i` (a byte >= 0x80), -1 when it is
+    // malformed: cut short, overlong, a surrogate or past U+10FFFF.
+    qsizetype utf8(qsizetype i) const
+    {
+        const auto byte = [this](qsizetype j) { return static_cast<unsigned char>(m_b[j]); };
+        const unsigned char lead = byte(i);
+        qsizetype len = 0;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            len = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            len = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            len = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return -1;
+        }
+        if (i + len > m_n || byte(i + 1) < low || byte(i + 1) > high)
+            return -1;
+        for (qsizetype k = 2; k < len; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return -1;
+        return i + len;
     }
 
     // QJsonDocument's limit.
@@ -236,18 +283,20 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
     // The other members of the map that holds the lists: key and value.
     std::vector<std::pair<Span, Span>> others;
 
-    const auto list = [&](qsizetype i, size_t k) {
+    // `depth`: how many lists and maps hold the value at `i`, for the nesting limit.
+    const auto list = [&](qsizetype i, size_t k, int depth) {
         std::vector<Span> &out = spans[k];
         std::vector<Span> &at = index[k];
         return s.elements(i, [&](qsizetype begin) {
             if (s.at(begin) != '{')
-                return s.value(begin);
+                return s.value(begin, depth + 1);
             const size_t row = at.size();
             at.resize(row + size_t(wanted.size()), Span{-1, -1});
             const qsizetype end = s.members(begin, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
-                const qsizetype valueEnd = s.value(v, 1);
+                const qsizetype valueEnd = s.value(v, depth + 2);
+                // Of a member named twice, the last counts (as in QJsonObject).
                 for (qsizetype w = 0; w < wanted.size(); ++w)
-                    if (s.keyIs(keyBegin, keyEnd, wanted[w]) && at[row + size_t(w)].begin < 0)
+                    if (s.keyIs(keyBegin, keyEnd, wanted[w]))
                         at[row + size_t(w)] = {v, valueEnd};
                 return valueEnd;
             });
@@ -257,22 +306,28 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
         });
     };
     // The value at `i` that holds the lists: they are noted, the rest only checked. The
-    // value's end, -1 when malformed.
-    const auto locate = [&](qsizetype i) -> qsizetype {
-        if (keys.isEmpty())
-            return s.at(i) == '[' ? list(i, 0) : s.value(i);
-        if (s.at(i) != '{')
-            return s.value(i);
+    // value's end, -1 when malformed. Of two such values (a "data" named twice), the
+    // last counts.
+    const auto locate = [&](qsizetype i, int depth) -> qsizetype {
+        for (size_t k = 0; k < lists; ++k) {
+            spans[k].clear();
+            index[k].clear();
+        }
         others.clear();
+        if (keys.isEmpty())
+            return s.at(i) == '[' ? list(i, 0, depth) : s.value(i, depth);
+        if (s.at(i) != '{')
+            return s.value(i, depth);
         return s.members(i, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
             for (qsizetype k = 0; k < keys.size(); ++k)
-                if (s.at(v) == '[' && s.keyIs(keyBegin, keyEnd, keys[k])) {
-                    // Of a member named twice, the last counts.
+                if (s.keyIs(keyBegin, keyEnd, keys[k])) {
+                    // Of a member named twice, the last counts, a list or not.
                     spans[size_t(k)].clear();
                     index[size_t(k)].clear();
-                    return list(v, size_t(k));
+                    if (s.at(v) == '[')
+                        return list(v, size_t(k), depth + 1);
                 }
-            const qsizetype end = s.value(v);
+            const qsizetype end = s.value(v, depth + 1);
             others.push_back({{keyBegin, keyEnd}, {v, end}});
             return end;
         });
@@ -286,17 +341,12 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
         static const QByteArray ok("ok"), data("data");
         end = s.members(start, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
             enveloped = enveloped || s.keyIs(keyBegin, keyEnd, ok);
-            return s.keyIs(keyBegin, keyEnd, data) ? locate(v) : s.value(v);
+            return s.keyIs(keyBegin, keyEnd, data) ? locate(v, 1) : s.value(v, 1);
         });
-        if (end >= 0 && !enveloped) {
-            for (size_t k = 0; k < lists; ++k) {
-                spans[k].clear();
-                index[k].clear();
-            }
-            end = locate(start);
-        }
+        if (end >= 0 && !enveloped)
+            end = locate(start, 0);
     } else {
-        end = locate(start);
+        end = locate(start, 0);
     }
     if (end < 0 || s.space(end) != bytes.size())
         return std::nullopt;
@@ -361,7 +411,7 @@ JsonRows::Span JsonRows::firstSpan(int i, std::initializer_list<QLatin1String> k
             const qsizetype end = s.value(v);
             qsizetype n = 0;
             for (const QLatin1String key : keys) {
-                if (found[n].begin < 0 && s.keyIs(keyBegin, keyEnd, key))
+                if (s.keyIs(keyBegin, keyEnd, key))
                     found[n] = {v, end};
                 ++n;
             }

@@ -21,9 +21,10 @@ public:
     JsonRows() = default;
     // The elements of the list that is the body (the envelope's "data" when the body is a
     // map with "ok"), or that is its member `member`; no rows when there is no list there.
-    // None when the bytes are no well-formed JSON document. Where the members `indexed`
-    // of each row stand is noted on the way, so that reading them (member, firstOf) takes
-    // no pass over the row: for what a screen reads of every row.
+    // None when QJsonDocument would not read the bytes, a bare text or number aside (no
+    // rows); of a member named twice, the last counts. Where the members
+    // `indexed` of each row stand is noted on the way, so that reading them (member,
+    // firstOf) takes no pass over the row: for what a screen reads of every row.
     static std::optional<JsonRows> scan(QByteArray bytes, const QString &member = {}, const QStringList &indexed = {});
     // The same for several members of the body's map, in one pass; the map's other members
     // decoded beside them (a count, a total).
