@@ -198,6 +198,8 @@ private Q_SLOTS:
                                       << "" << qint64(0);
         QTest::newRow("fractional size") << QJsonObject{{"size", 12.7}} << QByteArray() << 200 << "1.3.2"
                                          << "1.4.0" << qint64(12);
+        QTest::newRow("negative size") << QJsonObject{{"size", -1235}} << QByteArray() << 200 << "1.3.2"
+                                       << "1.4.0" << qint64(0);
         QTest::newRow("no size") << QJsonObject{{"size", QJsonValue::Null}} << QByteArray() << 200 << "1.3.2"
                                  << "1.4.0" << qint64(0);
         QTest::newRow("notes not a map") << QJsonObject{{"notes", "text"}} << QByteArray() << 200 << "1.3.2"

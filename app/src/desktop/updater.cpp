@@ -241,7 +241,8 @@ std::optional<DesktopRelease> releaseFromManifest(const QByteArray &body, const 
         if (!size.isDouble())
             return std::nullopt;
         const double d = std::trunc(size.toDouble());
-        r.size = d >= 9.0e18 ? std::numeric_limits<qint64>::max() : d <= -9.0e18 ? 0 : qint64(d);
+        // A size below zero says nothing: the download goes on without a limit, as with none.
+        r.size = d >= 9.0e18 ? std::numeric_limits<qint64>::max() : d < 0 ? 0 : qint64(d);
     }
     return r;
 }
