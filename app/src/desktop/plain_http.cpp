@@ -16,19 +16,6 @@ namespace qm::plain_http {
 
 namespace {
 
-// The manager deletes its replies unanswered when it goes, and a caller awaiting one would
-// wait for good. Aborted first, each finishes at once: its caller resumes with the failure.
-void endRunning(QNetworkAccessManager *nam)
-{
-    if (!nam)
-        return;
-    const QList<QNetworkReply *> replies = nam->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (const QPointer<QNetworkReply> reply : replies) {
-        if (reply && reply->isRunning())
-            reply->abort();
-    }
-}
-
 QNetworkAccessManager &manager()
 {
     // The application's, but gone at the start of its teardown, as the run's API client:
@@ -38,7 +25,8 @@ QNetworkAccessManager &manager()
     if (!nam) {
         nam = new QNetworkAccessManager(QCoreApplication::instance());
         qAddPostRoutine([] {
-            endRunning(nam.data());
+            if (nam)
+                api::abortRunning(*nam);
             delete nam.data();
         });
     }

@@ -63,6 +63,18 @@ void ReplyDeleter::operator()(QNetworkReply *reply) const
     reply->deleteLater();
 }
 
+void abortRunning(QNetworkAccessManager &manager, const char *mark)
+{
+    const QList<QNetworkReply *> replies = manager.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QNetworkReply> reply : replies) {
+        if (!reply || !reply->isRunning())
+            continue;
+        if (mark)
+            reply->setProperty(mark, true);
+        reply->abort();
+    }
+}
+
 QString cleanPath(QString path)
 {
     qsizetype n = 0;
@@ -89,14 +101,7 @@ void Transport::close()
     m_closed = true;
     if (!m_manager)
         return;
-    // abort() finishes a reply at once: its caller resumes inside this loop.
-    const QList<QNetworkReply *> replies = m_manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (const QPointer<QNetworkReply> reply : replies) {
-        if (!reply || !reply->isRunning())
-            continue;
-        reply->setProperty(kEndedByClose, true);
-        reply->abort();
-    }
+    abortRunning(*m_manager, kEndedByClose);
 }
 
 QUrl Transport::url(const QString &path) const { return QUrl(m_base + api::cleanPath(path)); }

@@ -22,6 +22,12 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
+// Aborts every reply of `manager` still running, before the manager goes: it would delete
+// them unanswered, and a caller awaiting one would wait for good. abort() finishes a reply
+// at once, so its caller resumes inside this call. `mark`, when given, is set on each as a
+// true property first.
+void abortRunning(QNetworkAccessManager &manager, const char *mark = nullptr);
+
 // The path without its leading "/".
 QString cleanPath(QString path);
 // The HTTP status of a reply; 0 before (or without) one.
