@@ -620,12 +620,13 @@ private Q_SLOTS:
     }
 
     // The lines past a screen go in below the ones painted, which are not painted again for
-    // it; the hunk line among them takes its colour once it comes into view.
+    // it; the long hunk line among them takes its colour and widens the sideways scroll once
+    // it comes into view.
     void diffRestGoesInUnpainted()
     {
         qm::FileDiff file{"page.html", {"@@ -1,400 +1,400 @@"}};
         for (int i = 1; i < qm::fix::DiffCard::kMaxLines; ++i)
-            file.lines << (i == 300 ? QStringLiteral("@@ -300,100 +300,100 @@") : QStringLiteral(" satır %1").arg(i));
+            file.lines << (i == 300 ? QStringLiteral("@@ -300,100 +300,100 @@ ") + QString(300, 'x') : QStringLiteral(" satır %1").arg(i));
         auto *card = new qm::fix::DiffCard(file);
         auto page = std::make_unique<qm::ui::AppScreen>(QList<QWidget *>{card});
         QPlainTextEdit *edit = card->linesView();
@@ -638,13 +639,14 @@ private Q_SLOTS:
         qmtest::settle();
         QVERIFY(paintsAtFill >= 1);
         QCOMPARE(*paints, paintsAtFill);
+        QCOMPARE(edit->horizontalScrollBar()->maximum(), 0);
 
         QScrollBar *pageBar = page->scrollArea()->verticalScrollBar();
         const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
         const QPoint hunk =
             edit->viewport()->mapTo(page->scrollArea()->widget(), QPoint(0, int(edit->document()->documentMargin()) + 300 * lineHeight));
         pageBar->setValue(hunk.y() - 100);
-        QVERIFY(until([&] { return *paints > paintsAtFill; }));
+        QVERIFY(until([&] { return *paints > paintsAtFill && edit->horizontalScrollBar()->maximum() > 0; }));
         const QImage shot = page->grab().toImage();
         const QColor cyan = qm::ThemeX::th(card).cyan;
         const QPoint row = edit->viewport()->mapTo(page.get(), QPoint(0, int(edit->document()->documentMargin()) + 300 * lineHeight));

@@ -54,21 +54,18 @@ public:
     {
         if (m_rest.isEmpty())
             return;
-        QAbstractTextDocumentLayout *layout = document()->documentLayout();
-        {
-            // The lines go in below the ones painted, which stay as they are: the layout's
-            // call to paint the whole view again would redraw them for nothing.
-            const QSignalBlocker quiet(layout);
-            // In an edit block: a cursor placed outside one lays its line out to find its x.
-            QTextCursor cursor(document());
-            cursor.movePosition(QTextCursor::End);
-            cursor.beginEditBlock();
-            cursor.insertText(QLatin1Char('\n') + m_rest.join(QLatin1Char('\n')));
-            cursor.endEditBlock();
-            m_rest.clear();
-        }
-        // The edit keeps its scroll ranges by the document's new length.
-        Q_EMIT layout->documentSizeChanged(layout->documentSize());
+        // The lines go in below the ones painted, which stay as they are: the layout's call
+        // to paint the whole view again would redraw them for nothing. Nothing is laid out
+        // here, so the width the edit scrolls by stays; its height is the page's to scroll.
+        const QSignalBlocker quiet(document()->documentLayout());
+        // Placed inside the edit block: a cursor placed outside one lays its line out to find
+        // its x.
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        cursor.setPosition(document()->characterCount() - 1);
+        cursor.insertText(QLatin1Char('\n') + m_rest.join(QLatin1Char('\n')));
+        cursor.endEditBlock();
+        m_rest.clear();
     }
 
 protected:
