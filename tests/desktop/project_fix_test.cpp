@@ -357,6 +357,8 @@ private Q_SLOTS:
             << QStringLiteral("diff --git weird\n@@ -1 +1 @@\n+a\n") << QStringList{QStringLiteral("weird")} << 2;
         QTest::newRow("mode change kept") << QStringLiteral("diff --git a/run.sh b/run.sh\nold mode 100644\nnew mode 100755\n")
                                           << QStringList{QStringLiteral("run.sh")} << 2;
+        QTest::newRow("last line without a line break")
+            << QStringLiteral("diff --git a/a.txt b/a.txt\n+++ b/a.txt\n@@ -1 +1 @@\n-x\n+y") << QStringList{QStringLiteral("a.txt")} << 3;
     }
 
     void parseShapes()

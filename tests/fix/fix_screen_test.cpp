@@ -101,6 +101,20 @@ std::unique_ptr<QWidget> shownAt600x400(QWidget *card)
     return holder;
 }
 
+// Counts the paints a widget gets.
+class PaintsOf : public QObject {
+public:
+    explicit PaintsOf(QWidget *w) : QObject(w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 class FixScreenTest : public QObject {
@@ -516,13 +530,14 @@ private Q_SLOTS:
         QVERIFY(card->isExpanded() && card->linesView());
     }
 
-    // Added and removed lines are tinted where they are, the first screen and far below it.
+    // Added and removed lines are tinted and hunk lines take the cyan colour where they
+    // are, the first screen and far below it.
     void diffRowsTinted_data()
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("kind");
-        for (int row : {1, 2, 3, 391, 392, 393}) {
-            const QString kind = row % 3 == 1 ? "added" : row % 3 == 2 ? "removed" : "context";
+        for (int row : {0, 1, 2, 3, 5, 390, 391, 392, 393, 396}) {
+            const QString kind = row % 390 == 0 ? "hunk" : row % 3 == 1 ? "added" : row % 3 == 2 ? "removed" : "context";
             QTest::newRow(qPrintable(QStringLiteral("row %1, %2").arg(row).arg(kind))) << row << kind;
         }
     }
@@ -532,7 +547,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         qm::FileDiff file{"page.html", {"@@ -1,600 +1,600 @@"}};
         for (int i = 1; i < 20000; ++i)
-            file.lines << (i % 3 == 1       ? QStringLiteral("+new %1")
+            file.lines << (i == 390         ? QStringLiteral("@@ -%1,30 +%1,30 @@")
+                               : i % 3 == 1 ? QStringLiteral("+new %1")
                                : i % 3 == 2 ? QStringLiteral("-old %1")
                                             : QStringLiteral(" same %1"))
                               .arg(i);
@@ -547,8 +563,19 @@ private Q_SLOTS:
         const auto at = [&](int r) {
             return shot.pixelColor(shot.width() - 3, edit->document()->documentMargin() + r * lineHeight + lineHeight / 2);
         };
-        const QColor context = at(row - row % 3);
+        const QColor context = at(row - row % 3 + 3);
         const QColor shown = at(row);
+        // The row's text in the hunk colour: the glyphs' full pixels take it as it is.
+        const QColor cyan = qm::ThemeX::th(card).cyan;
+        const auto hasCyan = [&](int r) {
+            const int y = edit->document()->documentMargin() + r * lineHeight + lineHeight / 2;
+            for (int dy = -lineHeight / 3; dy <= lineHeight / 3; ++dy)
+                for (int x = 0; x < shot.width() / 2; ++x)
+                    if (shot.pixelColor(x, y + dy).rgb() == cyan.rgb())
+                        return true;
+            return false;
+        };
+        QCOMPARE(hasCyan(row), kind == QLatin1String("hunk"));
         if (kind == QLatin1String("added"))
             QVERIFY2(shown.green() > context.green() + 4, qPrintable(shown.name() + " vs " + context.name()));
         else if (kind == QLatin1String("removed"))
@@ -590,6 +617,44 @@ private Q_SLOTS:
             edit->copy();
             QCOMPARE(QGuiApplication::clipboard()->text(), file.lines.join(QLatin1Char('\n')));
         }
+    }
+
+    // The lines past a screen go in below the ones painted, which are not painted again for
+    // it; the long hunk line among them takes its colour and widens the sideways scroll once
+    // it comes into view.
+    void diffRestGoesInUnpainted()
+    {
+        qm::FileDiff file{"page.html", {"@@ -1,400 +1,400 @@"}};
+        for (int i = 1; i < qm::fix::DiffCard::kMaxLines; ++i)
+            file.lines << (i == 300 ? QStringLiteral("@@ -300,100 +300,100 @@ ") + QString(300, 'x') : QStringLiteral(" satır %1").arg(i));
+        auto *card = new qm::fix::DiffCard(file);
+        auto page = std::make_unique<qm::ui::AppScreen>(QList<QWidget *>{card});
+        QPlainTextEdit *edit = card->linesView();
+        const int *const paints = &(new PaintsOf(edit->viewport()))->count;
+        int paintsAtFill = -1;
+        connect(edit->document(), &QTextDocument::blockCountChanged, page.get(), [&] { paintsAtFill = *paints; });
+        page->resize(700, 500);
+        page->show();
+        QVERIFY(until([&] { return edit->document()->blockCount() == qm::fix::DiffCard::kMaxLines; }));
+        qmtest::settle();
+        QVERIFY(paintsAtFill >= 1);
+        QCOMPARE(*paints, paintsAtFill);
+        QCOMPARE(edit->horizontalScrollBar()->maximum(), 0);
+
+        QScrollBar *pageBar = page->scrollArea()->verticalScrollBar();
+        const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
+        const QPoint hunk =
+            edit->viewport()->mapTo(page->scrollArea()->widget(), QPoint(0, int(edit->document()->documentMargin()) + 300 * lineHeight));
+        pageBar->setValue(hunk.y() - 100);
+        QVERIFY(until([&] { return *paints > paintsAtFill && edit->horizontalScrollBar()->maximum() > 0; }));
+        const QImage shot = page->grab().toImage();
+        const QColor cyan = qm::ThemeX::th(card).cyan;
+        const QPoint row = edit->viewport()->mapTo(page.get(), QPoint(0, int(edit->document()->documentMargin()) + 300 * lineHeight));
+        bool coloured = false;
+        for (int dy = 2; dy < lineHeight - 2 && !coloured; ++dy)
+            for (int x = row.x(); x < row.x() + 200 && !coloured; ++x)
+                coloured = shot.pixelColor(x, row.y() + dy).rgb() == cyan.rgb();
+        QVERIFY(coloured);
     }
 
     // A card of a long diff in a page that scrolls, as on the fix screen: only the lines in

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <coroutine>
+#include <cstring>
 
 namespace qm {
 
@@ -173,16 +174,20 @@ namespace {
 
 bool isHeaderLine(QByteArrayView line)
 {
-    static constexpr QByteArrayView prefixes[] = {
-        "+++", "---", "index ", "new file", "deleted file", "similarity", "rename ", "\\ No newline",
-    };
-    // Most lines begin with a space: only a line that begins as a prefix does is compared.
-    const char first = line.front();
-    for (const QByteArrayView p : prefixes) {
-        if (p.front() == first && line.startsWith(p))
-            return true;
+    // Most lines begin with a space, "+" or "-": only a line that begins as a prefix does is
+    // compared with it.
+    switch (line.front()) {
+    case ' ': return false;
+    case '+': return line.startsWith("+++");
+    case '-': return line.startsWith("---");
+    case 'i': return line.startsWith("index ");
+    case 'n': return line.startsWith("new file");
+    case 'd': return line.startsWith("deleted file");
+    case 's': return line.startsWith("similarity");
+    case 'r': return line.startsWith("rename ");
+    case '\\': return line.startsWith("\\ No newline");
+    default: return false;
     }
-    return false;
 }
 
 } // namespace
@@ -199,11 +204,13 @@ QList<FileDiff> parseDiff(QByteArrayView text, qsizetype keepLines)
     // Read in place as git wrote it: only the lines kept are decoded; past them a line is
     // only counted, by its first byte.
     static constexpr QByteArrayView fileHeader("diff --git ");
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = text.indexOf('\n', at);
-        if (end < 0)
-            end = text.size();
-        const QByteArrayView line = text.sliced(at, end - at);
+    const char *const begin = text.data();
+    const char *const stop = begin + text.size();
+    for (const char *at = begin; at < stop;) {
+        // memchr: QByteArrayView::indexOf of one byte searches as for a longer needle.
+        const auto *newline = static_cast<const char *>(std::memchr(at, '\n', size_t(stop - at)));
+        const char *const end = newline ? newline : stop;
+        const QByteArrayView line(at, end - at);
         at = end + 1;
         if (line.isEmpty())
             continue;

@@ -35,14 +35,14 @@ constexpr int kTextMargin = 4;
 // every line of its viewport on each paint: this one is as tall as all its lines and the
 // page scrolls it, so only the lines in the part being painted are laid out and drawn.
 // Every line is one row (no wrapping) of one font, so the first of them is found by its
-// number. Added and removed lines are tinted as they are painted.
+// number. Added and removed lines are tinted, and hunk lines coloured, as they are painted.
 //
 // The document first holds as many lines as a screen can show; the rest go in once the
 // lines have been painted, or at once when a paint reaches them or the user acts on the
 // text (a press, a key, the focus), so a selection or a copy always has every line.
 class DiffEdit : public QPlainTextEdit {
 public:
-    QColor addedTint, removedTint;
+    QColor addedTint, removedTint, hunkColour;
 
     void setLines(const QStringList &lines, int first)
     {
@@ -54,25 +54,18 @@ public:
     {
         if (m_rest.isEmpty())
             return;
-        const int from = document()->blockCount();
+        // The lines go in below the ones painted, which stay as they are: the layout's call
+        // to paint the whole view again would redraw them for nothing. Nothing is laid out
+        // here, so the width the edit scrolls by stays; its height is the page's to scroll.
+        const QSignalBlocker quiet(document()->documentLayout());
+        // Placed inside the edit block: a cursor placed outside one lays its line out to find
+        // its x.
         QTextCursor cursor(document());
-        cursor.movePosition(QTextCursor::End);
         cursor.beginEditBlock();
+        cursor.setPosition(document()->characterCount() - 1);
         cursor.insertText(QLatin1Char('\n') + m_rest.join(QLatin1Char('\n')));
         cursor.endEditBlock();
         m_rest.clear();
-        markHunks(from);
-    }
-
-    // The hunk lines, one in many, take the hunk colour in the text's own format: a mark
-    // over the text (an extra selection) lays its line out when it is set. Set again only
-    // when the colour changes: a change lays the line out anew.
-    void setHunkColour(const QColor &colour)
-    {
-        if (m_hunkColour == colour)
-            return;
-        m_hunkColour = colour;
-        markHunks(0);
     }
 
 protected:
@@ -116,6 +109,7 @@ protected:
             }
         }
         QPainter p(viewport());
+        const QPen textPen = p.pen();
         const int first = row > 0 ? std::clamp(int((exposed.top() - origin.y() - margin) / row), 0, doc->blockCount() - 1) : 0;
         qreal top = origin.y() + (first == 0 ? 0 : margin + first * row);
         const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
@@ -141,35 +135,22 @@ protected:
                 if (to > from)
                     marks.append(QTextLayout::FormatRange{from, to - from, selection.format});
             }
+            // The colour goes by the pen, not the text's format: a format of its own would
+            // give the line a font of its own to look up when it is laid out.
+            const bool hunk = line.startsWith(QLatin1String("@@"));
+            if (hunk)
+                p.setPen(hunkColour);
             block.layout()->draw(&p, r.topLeft(), marks, exposed);
+            if (hunk)
+                p.setPen(textPen);
             if (showCursor && context.cursorPosition >= at && context.cursorPosition < at + block.length())
                 block.layout()->drawCursor(&p, r.topLeft(), context.cursorPosition - at, cursorWidth());
         }
     }
 
 private:
-    // In one edit block: a cursor moved outside one lays its line out to place itself.
-    void markHunks(int fromBlock)
-    {
-        if (!m_hunkColour.isValid())
-            return;
-        QTextCharFormat hunk;
-        hunk.setForeground(m_hunkColour);
-        QTextCursor cursor(document());
-        cursor.beginEditBlock();
-        for (QTextBlock block = document()->findBlockByNumber(fromBlock); block.isValid(); block = block.next()) {
-            if (!block.text().startsWith(QLatin1String("@@")))
-                continue;
-            cursor.setPosition(block.position());
-            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-            cursor.mergeCharFormat(hunk);
-        }
-        cursor.endEditBlock();
-    }
-
     QStringList m_rest;
     bool m_restQueued = false;
-    QColor m_hunkColour;
 };
 
 // The diff lines: plain text that is selected, not edited, each line on one row however
@@ -253,8 +234,8 @@ private:
 
         m_edit->addedTint = ColorAlpha::op(t.success, 0.10);
         m_edit->removedTint = ColorAlpha::op(t.danger, 0.10);
+        m_edit->hunkColour = t.cyan;
         m_edit->viewport()->update();
-        m_edit->setHunkColour(t.cyan);
     }
 
     DiffEdit *m_edit;
