@@ -141,20 +141,15 @@ struct Bench {
 
     qm::AssistantScreen *screen() const { return static_cast<qm::AssistantScreen *>(root->layout()->itemAt(0)->widget()); }
 
-    // Paints frames until `done`; the time from `clock`'s start to the frame that shows it.
-    static qint64 frameUntil(const QElapsedTimer &clock, QWidget *root, const std::function<bool()> &done, const char *what)
+    // The time from `clock`'s start to the first frame that shows `done` (µs).
+    static qint64 frameUntil(const QElapsedTimer &clock, bench::PageRoot *root, const std::function<bool()> &done, const char *what)
     {
-        bool shown = false;
-        while (!shown && clock.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            shown = done();
-            root->repaint();
-        }
-        if (!shown) {
+        const qint64 t = root->frameUntil(clock, done, 60000);
+        if (t < 0) {
             std::fprintf(stderr, "%s: no frame showed it within 60 s\n", what);
             bench::fail("a frame never came");
         }
-        return clock.nsecsElapsed() / 1000;
+        return t;
     }
 
     static void settle()

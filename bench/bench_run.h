@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
@@ -64,14 +65,51 @@ inline QList<QByteArray> resultOf(const QStringList &args)
     return {};
 }
 
-// A top-level page filled like the program's pages.
+// A top-level page filled like the program's pages. It notes the end of each frame, so a
+// measure ends with the first frame that shows what it waits for: work the page queues
+// behind that frame is not part of it.
 class PageRoot : public QWidget {
+public:
+    // Handles events until a frame ends with `shows` true; that frame's end in µs since
+    // `clock` started, or -1 if none comes within `limitMs`.
+    qint64 frameUntil(const QElapsedTimer &clock, const std::function<bool()> &shows, qint64 limitMs)
+    {
+        m_clock = &clock;
+        m_shows = &shows;
+        m_shownAt = -1;
+        QTimer wake; // the loop sleeps until an event comes; this bounds each sleep
+        wake.start(10);
+        while (m_shownAt < 0 && clock.elapsed() < limitMs) {
+            if (shows()) { // shown and not painted yet: this frame is the one
+                repaint();
+                m_shownAt = m_shownAt < 0 ? clock.nsecsElapsed() / 1000 : m_shownAt;
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        m_shows = nullptr;
+        return m_shownAt;
+    }
+
 protected:
+    bool event(QEvent *e) override
+    {
+        const bool handled = QWidget::event(e);
+        if (e->type() == QEvent::UpdateRequest && m_shows && m_shownAt < 0 && (*m_shows)())
+            m_shownAt = m_clock->nsecsElapsed() / 1000;
+        return handled;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.fillRect(rect(), qm::ui::KitPalette::of(this).pageBg);
     }
+
+private:
+    const QElapsedTimer *m_clock = nullptr;
+    const std::function<bool()> *m_shows = nullptr;
+    qint64 m_shownAt = -1;
 };
 
 // The stand-in, the engine, an in-memory keychain, the cells, fonts and texts, and the demo

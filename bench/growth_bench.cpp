@@ -63,15 +63,12 @@ struct Page {
         }
     }
 
-    // Paints frames until `done`; the time from `clock`'s start to that frame (µs).
+    // The time from `clock`'s start to the first frame that shows `done` (µs).
     qint64 frameUntil(const QElapsedTimer &clock, const std::function<bool()> &done, const char *what)
     {
-        while (clock.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            root.repaint();
-            if (done())
-                return clock.nsecsElapsed() / 1000;
-        }
+        const qint64 t = root.frameUntil(clock, done, 60000);
+        if (t >= 0)
+            return t;
         std::fprintf(stderr, "%s: not shown within 60 s\n", what);
         bench::fail("a page never showed its data");
     }

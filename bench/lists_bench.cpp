@@ -238,16 +238,10 @@ void settle()
     }
 }
 
-// Paints frames until `done`; the time of the first frame that shows it (µs), -1 if none.
-qint64 frameUntil(QWidget *root, QElapsedTimer &clock, const std::function<bool()> &done)
+// The time of the first frame that shows `done` (µs), -1 if none.
+qint64 frameUntil(bench::PageRoot *root, QElapsedTimer &clock, const std::function<bool()> &done)
 {
-    while (clock.elapsed() < 120000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        root->repaint();
-        if (done())
-            return clock.nsecsElapsed() / 1000;
-    }
-    return -1;
+    return root->frameUntil(clock, done, 120000);
 }
 
 qint64 threadCpuUs()
@@ -285,7 +279,7 @@ qint64 threadCpuUs()
     }
 }
 
-Figures measure(QWidget *root, const Side &side, int rounds)
+Figures measure(bench::PageRoot *root, const Side &side, int rounds)
 {
     Figures f;
     for (int r = 0; r < rounds; ++r) {

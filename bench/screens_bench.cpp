@@ -145,17 +145,12 @@ struct Bench {
         clock.start();
         QWidget *page = make();
         root->layout()->addWidget(page);
-        bool shown = false;
-        while (!shown && clock.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            shown = shows(page);
-            root->repaint(); // the frame; its time is part of the measure
-        }
-        if (!shown) {
+        const qint64 frame = root->frameUntil(
+            clock, [&] { return shows(page); }, 30000);
+        if (frame < 0) {
             std::fprintf(stderr, "%s: no frame showed the data within 30 s\n", what);
             bench::fail("a page never showed its data");
         }
-        const qint64 frame = clock.nsecsElapsed() / 1000;
         settle();
         lastSettled = clock.nsecsElapsed() / 1000;
         return frame;
