@@ -150,8 +150,13 @@ public:
     // The key of a member as written (between its quotes) is `key`.
     bool keyIs(qsizetype keyBegin, qsizetype keyEnd, QLatin1String key) const
     {
+        // Asked of every member of every row for each indexed key: decided by the length
+        // where it can be. An escape only makes a key longer than its text.
         const qsizetype len = keyEnd - keyBegin - 2;
-        if (std::memchr(m_b + keyBegin + 1, '\\', size_t(len)) == nullptr)
+        if (len < key.size())
+            return false;
+        const bool escaped = std::memchr(m_b + keyBegin + 1, '\\', size_t(len)) != nullptr;
+        if (!escaped)
             return len == key.size() && std::memcmp(m_b + keyBegin + 1, key.data(), size_t(key.size())) == 0;
         // Escaped ("n\u0061me"), it is the same key to QJsonObject.
         return decodeValue(m_b, keyBegin, keyEnd).toString().toUtf8() == QByteArrayView(key.data(), key.size());
@@ -432,16 +437,60 @@ QJsonValue JsonRows::firstOf(int i, std::initializer_list<QLatin1String> keys) c
     return at.begin < 0 ? QJsonValue(QJsonValue::Undefined) : decodeValue(m_bytes.constData(), at.begin, at.end);
 }
 
+std::optional<QByteArrayView> JsonRows::rawTextAt(Span at) const
+{
+    if (at.begin < 0)
+        return QByteArrayView();
+    const char *b = m_bytes.constData();
+    const qsizetype len = at.end - at.begin;
+    if (b[at.begin] != '"' || std::memchr(b + at.begin, '\\', size_t(len)) != nullptr)
+        return std::nullopt;
+    return QByteArrayView(b + at.begin + 1, len - 2);
+}
+
+std::vector<std::optional<QByteArrayView>> JsonRows::firstRawTexts(std::initializer_list<QLatin1String> keys) const
+{
+    std::vector<std::optional<QByteArrayView>> out;
+    out.reserve(size_t(size()));
+    // Where the scan noted each key, found once for all the rows.
+    QVarLengthArray<qsizetype, 4> where;
+    for (const QLatin1String key : keys) {
+        const auto at = std::find_if(m_indexed.cbegin(), m_indexed.cend(), [key](const QByteArray &w) {
+            return w.size() == key.size() && std::memcmp(w.constData(), key.data(), size_t(key.size())) == 0;
+        });
+        if (at == m_indexed.cend()) {
+            where.clear();
+            break;
+        }
+        where.append(at - m_indexed.cbegin());
+    }
+    const char *b = m_bytes.constData();
+    const bool one = keys.size() == 1;
+    for (int i = 0; i < size(); ++i) {
+        if (where.isEmpty()) {
+            out.push_back(rawTextAt(firstSpan(i, keys)));
+            continue;
+        }
+        Span found{-1, -1};
+        for (const qsizetype k : where) {
+            const Span at = indexedAt(i, k);
+            // As firstSpan: a single key is read as it is, null too.
+            if (at.begin >= 0 && (one || at.end - at.begin != 4 || std::memcmp(b + at.begin, "null", 4) != 0)) {
+                found = at;
+                break;
+            }
+        }
+        out.push_back(rawTextAt(found));
+    }
+    return out;
+}
+
 QString JsonRows::firstText(int i, std::initializer_list<QLatin1String> keys) const
 {
     const Span at = firstSpan(i, keys);
-    if (at.begin < 0)
-        return {};
-    const char *b = m_bytes.constData();
-    const qsizetype len = at.end - at.begin;
-    if (b[at.begin] == '"' && std::memchr(b + at.begin, '\\', size_t(len)) == nullptr)
-        return QString::fromUtf8(b + at.begin + 1, len - 2);
-    return models::textOf(decodeValue(b, at.begin, at.end));
+    if (const std::optional<QByteArrayView> raw = rawTextAt(at))
+        return QString::fromUtf8(*raw);
+    return models::textOf(decodeValue(m_bytes.constData(), at.begin, at.end));
 }
 
 QList<QJsonObject> JsonRows::toList() const
