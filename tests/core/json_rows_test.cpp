@@ -198,14 +198,17 @@ private Q_SLOTS:
     void membersOfARow_data()
     {
         QTest::addColumn<QString>("key");
-        for (const char *key : {"text", "escaped", "turkish", "none", "number", "yes", "map", "list", "missing", "inner"})
+        for (const char *key :
+             {"text", "escaped", "unicode", "lone", "turkish", "none", "number", "yes", "map", "list", "missing", "inner"})
             QTest::newRow(key) << QString::fromLatin1(key);
     }
     void membersOfARow()
     {
         QFETCH(QString, key);
         const QByteArray body = "{\"ok\":true,\"data\":[{\"skip\":{\"inner\":\"not this\"}},"
-                                "{\"text\":\"2026-03-02T09:00:00Z\",\"escaped\":\"a\\\"b\\\\c\\n\",\"turkish\":\"Iğdır İli\",\"none\":null,"
+                                "{\"text\":\"2026-03-02T09:00:00Z\",\"escaped\":\"a\\\"b\\\\c\\n\","
+                                "\"unicode\":\"\\u0130zmir \\ud83d\\ude00 \\/ \\b\\f\\r\\t \\u0000! \\u00e7\","
+                                "\"lone\":\"\\udc00 and \\ud800\",\"turkish\":\"Iğdır İli\",\"none\":null,"
                                 "\"number\":-12.5,\"yes\":true,\"map\":{\"inner\":[1,2]},\"list\":[{\"a\":\"}\"}]}]}";
         const std::optional<JsonRows> rows = JsonRows::scan(body);
         QVERIFY(rows);

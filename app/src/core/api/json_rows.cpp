@@ -251,11 +251,55 @@ private:
     qsizetype m_n;
 };
 
+// The string from `begin` (its '"') to `end`, escapes and all, decoded in one pass:
+// QJsonDocument appends such a string a character at a time. None for what only it reads
+// as it does: an escaped surrogate (a lone one stays one) or an escaped byte past ASCII.
+std::optional<QString> unescaped(const char *b, qsizetype begin, qsizetype end)
+{
+    QByteArray utf8;
+    utf8.reserve(end - begin);
+    const qsizetype last = end - 1; // the closing '"'
+    for (qsizetype i = begin + 1; i < last;) {
+        const void *slash = std::memchr(b + i, '\\', size_t(last - i));
+        const qsizetype stop = slash ? static_cast<const char *>(slash) - b : last;
+        utf8.append(b + i, stop - i);
+        if (stop >= last)
+            break;
+        const char c = b[stop + 1];
+        i = stop + 2;
+        switch (c) {
+        case 'b': utf8 += '\b'; break;
+        case 'f': utf8 += '\f'; break;
+        case 'n': utf8 += '\n'; break;
+        case 'r': utf8 += '\r'; break;
+        case 't': utf8 += '\t'; break;
+        case 'u': {
+            const uint code = QByteArray::fromRawData(b + i, 4).toUInt(nullptr, 16);
+            if (code >= 0xD800 && code <= 0xDFFF)
+                return std::nullopt;
+            utf8 += QString(QChar(char16_t(code))).toUtf8();
+            i += 4;
+            break;
+        }
+        default:
+            // Any other character stands for itself.
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return std::nullopt;
+            utf8 += c;
+        }
+    }
+    return QString::fromUtf8(utf8);
+}
+
 QJsonValue decodeValue(const char *b, qsizetype begin, qsizetype end)
 {
     const qsizetype len = end - begin;
-    if (len >= 2 && b[begin] == '"' && std::memchr(b + begin, '\\', size_t(len)) == nullptr)
-        return QString::fromUtf8(b + begin + 1, len - 2);
+    if (len >= 2 && b[begin] == '"') {
+        if (std::memchr(b + begin, '\\', size_t(len)) == nullptr)
+            return QString::fromUtf8(b + begin + 1, len - 2);
+        if (std::optional<QString> text = unescaped(b, begin, end))
+            return *text;
+    }
     if (len == 4 && std::memcmp(b + begin, "null", 4) == 0)
         return QJsonValue(QJsonValue::Null);
     const QByteArray wrapped = '[' + QByteArray(b + begin, len) + ']';
