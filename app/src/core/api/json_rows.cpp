@@ -534,7 +534,12 @@ QString JsonRows::firstText(int i, std::initializer_list<QLatin1String> keys) co
     const Span at = firstSpan(i, keys);
     if (const std::optional<QByteArrayView> raw = rawTextAt(at))
         return QString::fromUtf8(*raw);
-    return models::textOf(decodeValue(m_bytes.constData(), at.begin, at.end));
+    // A text with escapes without a QJsonValue on the way, which would copy it twice more.
+    const char *b = m_bytes.constData();
+    if (b[at.begin] == '"')
+        if (std::optional<QString> text = unescaped(b, at.begin, at.end))
+            return *std::move(text);
+    return models::textOf(decodeValue(b, at.begin, at.end));
 }
 
 QList<QJsonObject> JsonRows::toList() const

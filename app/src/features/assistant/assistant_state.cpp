@@ -22,7 +22,7 @@ AsMsg AsMsg::fromRow(const api::JsonRows &rows, int i)
 {
     const QJsonValue meta = rows.member(i, QLatin1String("meta"));
     const QJsonValue error = rows.member(i, QLatin1String("error"));
-    return {models::textOf(rows.member(i, QLatin1String("role"))), models::textOf(rows.member(i, QLatin1String("content"))),
+    return {rows.firstText(i, {QLatin1String("role")}), rows.firstText(i, {QLatin1String("content")}),
             meta.isNull() || meta.isUndefined() ? std::nullopt : std::optional(models::textOf(meta)), error.isBool() && error.toBool()};
 }
 
