@@ -325,19 +325,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("messages");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("last"); // role, content, meta ("-" for none), error
         QTest::newRow("not JSON") << "{{nope" << 0 << ""
-                                  << "claude";
+                                  << "claude" << QStringList();
         QTest::newRow("a list") << "[1,2]" << 0 << ""
-                                << "claude";
+                                << "claude" << QStringList();
         QTest::newRow("fields of the wrong kind") << R"({"messages":"x","model":5,"engine":"SERVER"})" << 0 << ""
-                                                  << "claude";
+                                                  << "claude" << QStringList();
         QTest::newRow("non-map messages dropped")
             << R"({"messages":[{"role":"user","content":"a"},3,"b",)"
                R"({"role":"assistant","content":"c","meta":"m","error":"yes"}],"model":"quill-fast","engine":"server"})"
             << 2 << "quill-fast"
-            << "server";
+            << "server" << QStringList{"assistant", "c", "m", "false"};
         QTest::newRow("no engine") << R"({"messages":[],"model":"quill-fast"})" << 0 << "quill-fast"
-                                   << "claude";
+                                   << "claude" << QStringList();
+        QTest::newRow("a member ok of its own") << R"({"ok":true,"messages":[{"role":"user","content":"a"}],"engine":"server"})" << 1 << ""
+                                                << "server" << QStringList{"user", "a", "-", "false"};
+        // Not as raw literals: moc misreads a backslash in one.
+        QTest::newRow("escapes")
+            << "{\"messages\":[{\"role\":\"assistant\",\"content\":\"1.\\n\\t\\\"q\\\" \\u0130zmir \\ud83d\\ude00 \\/ \\\\ ş\","
+               "\"meta\":null,\"error\":true}]}"
+            << 1 << ""
+            << "claude" << QStringList{"assistant", "1.\n\t\"q\" İzmir \U0001F600 / \\ ş", "-", "true"};
+        QTest::newRow("a lone surrogate") << "{\"messages\":[{\"role\":\"user\",\"content\":\"\\ud800x\"}]}" << 1 << ""
+                                          << "claude" << QStringList{"user", QString(QChar(0xD800)) + 'x', "-", "false"};
+        QTest::newRow("numbers, and a member named twice")
+            << R"({"messages":[{"role":"user","content":12.5,"meta":7,"content":"the last"}]})" << 1 << ""
+            << "claude" << QStringList{"user", "the last", "7", "false"};
     }
 
     void storedChatIsReadLeniently()
@@ -346,14 +360,16 @@ private Q_SLOTS:
         QFETCH(int, messages);
         QFETCH(QString, model);
         QFETCH(QString, engine);
+        QFETCH(QStringList, last);
         qmtest::wait(qm::Prefs::set(QStringLiteral("qm.assistant.") + kOrgB, stored));
         qmtest::wait(qm::session::switchOrg(kOrgB));
         const AssistantState &s = assistantState();
         QCOMPARE(s.messages.size(), messages);
         QCOMPARE(s.model, model);
         QCOMPARE(s.engine, engine);
-        if (messages == 2) {
-            QCOMPARE(s.messages[1], (AsMsg{"assistant", "c", QStringLiteral("m"), false}));
+        if (messages > 0) {
+            const AsMsg &m = s.messages.last();
+            QCOMPARE((QStringList{m.role, m.content, m.meta.value_or("-"), m.error ? "true" : "false"}), last);
         }
     }
 

@@ -198,14 +198,17 @@ private Q_SLOTS:
     void membersOfARow_data()
     {
         QTest::addColumn<QString>("key");
-        for (const char *key : {"text", "escaped", "turkish", "none", "number", "yes", "map", "list", "missing", "inner"})
+        for (const char *key :
+             {"text", "escaped", "unicode", "lone", "turkish", "none", "number", "yes", "map", "list", "missing", "inner"})
             QTest::newRow(key) << QString::fromLatin1(key);
     }
     void membersOfARow()
     {
         QFETCH(QString, key);
         const QByteArray body = "{\"ok\":true,\"data\":[{\"skip\":{\"inner\":\"not this\"}},"
-                                "{\"text\":\"2026-03-02T09:00:00Z\",\"escaped\":\"a\\\"b\\\\c\\n\",\"turkish\":\"Iğdır İli\",\"none\":null,"
+                                "{\"text\":\"2026-03-02T09:00:00Z\",\"escaped\":\"a\\\"b\\\\c\\n\","
+                                "\"unicode\":\"\\u0130zmir \\ud83d\\ude00 \\/ \\b\\f\\r\\t \\u0000! \\u00e7\","
+                                "\"lone\":\"\\udc00 and \\ud800\",\"turkish\":\"Iğdır İli\",\"none\":null,"
                                 "\"number\":-12.5,\"yes\":true,\"map\":{\"inner\":[1,2]},\"list\":[{\"a\":\"}\"}]}]}";
         const std::optional<JsonRows> rows = JsonRows::scan(body);
         QVERIFY(rows);
@@ -224,19 +227,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<QJsonValue>("first");
-        QTest::newRow("the first") << QByteArray(R"({"c":"3","a":"1","b":"2"})") << QJsonValue("1");
-        QTest::newRow("the first null") << QByteArray(R"({"a":null,"c":"3","b":"2"})") << QJsonValue("2");
-        QTest::newRow("the first two missing") << QByteArray(R"({"x":{"a":"no"},"c":"3"})") << QJsonValue("3");
-        QTest::newRow("none") << QByteArray(R"({"a":null,"x":"y"})") << QJsonValue(QJsonValue::Undefined);
-        QTest::newRow("a number") << QByteArray(R"({"b":12})") << QJsonValue(12);
-        QTest::newRow("an escaped text") << QByteArray("{\"c\":\"\\u0130zmir\"}") << QJsonValue(QStringLiteral("İzmir"));
-        QTest::newRow("an escaped key") << QByteArray("{\"\\u0061\":null,\"\\u0062\":\"2\"}") << QJsonValue("2");
-        QTest::newRow("named twice: the last") << QByteArray(R"({"a":"old","c":"3","a":"new"})") << QJsonValue("new");
+        QTest::addColumn<bool>("plain"); // a text written without escapes, or none
+        QTest::newRow("the first") << QByteArray(R"({"c":"3","a":"1","b":"2"})") << QJsonValue("1") << true;
+        QTest::newRow("the first null") << QByteArray(R"({"a":null,"c":"3","b":"2"})") << QJsonValue("2") << true;
+        QTest::newRow("the first two missing") << QByteArray(R"({"x":{"a":"no"},"c":"3"})") << QJsonValue("3") << true;
+        QTest::newRow("none") << QByteArray(R"({"a":null,"x":"y"})") << QJsonValue(QJsonValue::Undefined) << true;
+        QTest::newRow("a number") << QByteArray(R"({"b":12})") << QJsonValue(12) << false;
+        QTest::newRow("an escaped text") << QByteArray("{\"c\":\"\\u0130zmir\"}") << QJsonValue(QStringLiteral("İzmir")) << false;
+        QTest::newRow("an escaped key") << QByteArray("{\"\\u0061\":null,\"\\u0062\":\"2\"}") << QJsonValue("2") << true;
+        QTest::newRow("beyond ASCII") << QByteArray(R"({"b":"Iğdır"})") << QJsonValue(QStringLiteral("Iğdır")) << true;
+        QTest::newRow("named twice: the last") << QByteArray(R"({"a":"old","c":"3","a":"new"})") << QJsonValue("new") << true;
     }
     void firstOfSeveral()
     {
         QFETCH(QByteArray, row);
         QFETCH(QJsonValue, first);
+        QFETCH(bool, plain);
         const QByteArray body = "[{\"z\":1}," + row + ']';
         // Found by a pass over the row, or where the scan noted them.
         for (const QStringList &indexed : {QStringList(), QStringList{"c", "b", "a"}, QStringList{"a", "x"}}) {
@@ -245,6 +251,13 @@ private Q_SLOTS:
             QCOMPARE(rows.firstText(1, {QLatin1String("a"), QLatin1String("b"), QLatin1String("c")}), qm::models::textOf(first));
             QVERIFY(rows.firstOf(0, {QLatin1String("a"), QLatin1String("b"), QLatin1String("c")}).isUndefined());
             QCOMPARE(rows.member(0, QLatin1String("z")), QJsonValue(1));
+            // The same as the reply's bytes, where they need no decoding.
+            const auto raw = rows.firstRawTexts({QLatin1String("a"), QLatin1String("b"), QLatin1String("c")});
+            QCOMPARE(raw.size(), size_t(2));
+            QVERIFY(raw[0] && raw[0]->isEmpty());
+            QCOMPARE(raw[1].has_value(), plain);
+            if (plain)
+                QCOMPARE(QString::fromUtf8(*raw[1]), qm::models::textOf(first));
         }
     }
 

@@ -143,6 +143,48 @@ private Q_SLOTS:
         QCOMPARE(groups[2].key, QString());
     }
 
+    // Day keys as the service may write them: a date escaped or given as a number is the same
+    // day as when written plainly, and keys beyond ASCII order as texts do.
+    void socialDayKeys_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QStringList>("groups"); // "key:ids", latest first
+        QTest::newRow("plain") << QByteArray(R"([{"id":"a","scheduledAt":"2026-03-01T09:00:00Z"},)"
+                                             R"({"id":"b","publishedAt":"2026-03-02T10:00:00Z"},)"
+                                             R"({"id":"c","scheduledAt":null,"createdAt":"2026-03-01T18:30:00Z"}])")
+                               << QStringList{"2026-03-02:b", "2026-03-01:ac"};
+        QTest::newRow("escaped") << QByteArray(R"([{"id":"a","scheduledAt":"2026-03-0\u0032T09:00:00Z"},)"
+                                               R"({"id":"b","scheduledAt":"2026-03-02T18:30:00Z"},)"
+                                               R"({"id":"c","scheduledAt":"2026\/03\/02"}])")
+                                 << QStringList{"2026/03/02:c", "2026-03-02:ab"};
+        QTest::newRow("numbers and short keys") << QByteArray(R"([{"id":"a","createdAt":20260302},{"id":"b","createdAt":"20260302"},)"
+                                                              R"({"id":"c","createdAt":"2026"},{"id":"d"}])")
+                                                << QStringList{"20260302:ab", "2026:c", ":d"};
+        QTest::newRow("beyond ASCII") << QByteArray(R"([{"id":"a","createdAt":"2 Mart İzmir"},{"id":"b","createdAt":"2026-03-02"},)"
+                                                    R"({"id":"c","createdAt":"2 Mart İz"},{"id":"d","createdAt":"ﬀ"},)"
+                                                    R"({"id":"e","createdAt":"\ud83d\ude00"},{"id":"f","createdAt":"2 Mart \u0130zmir"},)"
+                                                    R"({"id":"g","createdAt":"2026-03-02 İzmir"}])")
+                                      << QStringList{"ﬀ:d", "\U0001F600:e", "2026-03-02:bg", "2 Mart İzm:af", "2 Mart İz:c"};
+    }
+    void socialDayKeys()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QStringList, groups);
+        // As the posts' cell reads them, and without the dates noted by the scan.
+        for (const QStringList &indexed : {QStringList{"scheduledAt", "publishedAt", "createdAt"}, QStringList()}) {
+            const std::optional<qm::api::JsonRows> posts = qm::api::JsonRows::scan(rows, {}, indexed);
+            QVERIFY(posts);
+            QStringList got;
+            for (const auto &g : qm::social_screen::groupByDay(*posts)) {
+                QString ids;
+                for (const int at : g.posts)
+                    ids += posts->at(at).value("id").toString();
+                got << g.key + ':' + ids;
+            }
+            QCOMPARE(got, groups);
+        }
+    }
+
     // A status without a tone of its own reads neutral; posts without a date go under "—".
     void plainStatuses()
     {

@@ -150,8 +150,13 @@ public:
     // The key of a member as written (between its quotes) is `key`.
     bool keyIs(qsizetype keyBegin, qsizetype keyEnd, QLatin1String key) const
     {
+        // Asked of every member of every row for each indexed key: decided by the length
+        // where it can be. An escape only makes a key longer than its text.
         const qsizetype len = keyEnd - keyBegin - 2;
-        if (std::memchr(m_b + keyBegin + 1, '\\', size_t(len)) == nullptr)
+        if (len < key.size())
+            return false;
+        const bool escaped = std::memchr(m_b + keyBegin + 1, '\\', size_t(len)) != nullptr;
+        if (!escaped)
             return len == key.size() && std::memcmp(m_b + keyBegin + 1, key.data(), size_t(key.size())) == 0;
         // Escaped ("n\u0061me"), it is the same key to QJsonObject.
         return decodeValue(m_b, keyBegin, keyEnd).toString().toUtf8() == QByteArrayView(key.data(), key.size());
@@ -246,11 +251,55 @@ private:
     qsizetype m_n;
 };
 
+// The string from `begin` (its '"') to `end`, escapes and all, decoded in one pass:
+// QJsonDocument appends such a string a character at a time. None for what only it reads
+// as it does: an escaped surrogate (a lone one stays one) or an escaped byte past ASCII.
+std::optional<QString> unescaped(const char *b, qsizetype begin, qsizetype end)
+{
+    QByteArray utf8;
+    utf8.reserve(end - begin);
+    const qsizetype last = end - 1; // the closing '"'
+    for (qsizetype i = begin + 1; i < last;) {
+        const void *slash = std::memchr(b + i, '\\', size_t(last - i));
+        const qsizetype stop = slash ? static_cast<const char *>(slash) - b : last;
+        utf8.append(b + i, stop - i);
+        if (stop >= last)
+            break;
+        const char c = b[stop + 1];
+        i = stop + 2;
+        switch (c) {
+        case 'b': utf8 += '\b'; break;
+        case 'f': utf8 += '\f'; break;
+        case 'n': utf8 += '\n'; break;
+        case 'r': utf8 += '\r'; break;
+        case 't': utf8 += '\t'; break;
+        case 'u': {
+            const uint code = QByteArray::fromRawData(b + i, 4).toUInt(nullptr, 16);
+            if (code >= 0xD800 && code <= 0xDFFF)
+                return std::nullopt;
+            utf8 += QString(QChar(char16_t(code))).toUtf8();
+            i += 4;
+            break;
+        }
+        default:
+            // Any other character stands for itself.
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return std::nullopt;
+            utf8 += c;
+        }
+    }
+    return QString::fromUtf8(utf8);
+}
+
 QJsonValue decodeValue(const char *b, qsizetype begin, qsizetype end)
 {
     const qsizetype len = end - begin;
-    if (len >= 2 && b[begin] == '"' && std::memchr(b + begin, '\\', size_t(len)) == nullptr)
-        return QString::fromUtf8(b + begin + 1, len - 2);
+    if (len >= 2 && b[begin] == '"') {
+        if (std::memchr(b + begin, '\\', size_t(len)) == nullptr)
+            return QString::fromUtf8(b + begin + 1, len - 2);
+        if (std::optional<QString> text = unescaped(b, begin, end))
+            return *text;
+    }
     if (len == 4 && std::memcmp(b + begin, "null", 4) == 0)
         return QJsonValue(QJsonValue::Null);
     const QByteArray wrapped = '[' + QByteArray(b + begin, len) + ']';
@@ -432,15 +481,64 @@ QJsonValue JsonRows::firstOf(int i, std::initializer_list<QLatin1String> keys) c
     return at.begin < 0 ? QJsonValue(QJsonValue::Undefined) : decodeValue(m_bytes.constData(), at.begin, at.end);
 }
 
+std::optional<QByteArrayView> JsonRows::rawTextAt(Span at) const
+{
+    if (at.begin < 0)
+        return QByteArrayView();
+    const char *b = m_bytes.constData();
+    const qsizetype len = at.end - at.begin;
+    if (b[at.begin] != '"' || std::memchr(b + at.begin, '\\', size_t(len)) != nullptr)
+        return std::nullopt;
+    return QByteArrayView(b + at.begin + 1, len - 2);
+}
+
+std::vector<std::optional<QByteArrayView>> JsonRows::firstRawTexts(std::initializer_list<QLatin1String> keys) const
+{
+    std::vector<std::optional<QByteArrayView>> out;
+    out.reserve(size_t(size()));
+    // Where the scan noted each key, found once for all the rows.
+    QVarLengthArray<qsizetype, 4> where;
+    for (const QLatin1String key : keys) {
+        const auto at = std::find_if(m_indexed.cbegin(), m_indexed.cend(), [key](const QByteArray &w) {
+            return w.size() == key.size() && std::memcmp(w.constData(), key.data(), size_t(key.size())) == 0;
+        });
+        if (at == m_indexed.cend()) {
+            where.clear();
+            break;
+        }
+        where.append(at - m_indexed.cbegin());
+    }
+    const char *b = m_bytes.constData();
+    const bool one = keys.size() == 1;
+    for (int i = 0; i < size(); ++i) {
+        if (where.isEmpty()) {
+            out.push_back(rawTextAt(firstSpan(i, keys)));
+            continue;
+        }
+        Span found{-1, -1};
+        for (const qsizetype k : where) {
+            const Span at = indexedAt(i, k);
+            // As firstSpan: a single key is read as it is, null too.
+            if (at.begin >= 0 && (one || at.end - at.begin != 4 || std::memcmp(b + at.begin, "null", 4) != 0)) {
+                found = at;
+                break;
+            }
+        }
+        out.push_back(rawTextAt(found));
+    }
+    return out;
+}
+
 QString JsonRows::firstText(int i, std::initializer_list<QLatin1String> keys) const
 {
     const Span at = firstSpan(i, keys);
-    if (at.begin < 0)
-        return {};
+    if (const std::optional<QByteArrayView> raw = rawTextAt(at))
+        return QString::fromUtf8(*raw);
+    // A text with escapes without a QJsonValue on the way, which would copy it twice more.
     const char *b = m_bytes.constData();
-    const qsizetype len = at.end - at.begin;
-    if (b[at.begin] == '"' && std::memchr(b + at.begin, '\\', size_t(len)) == nullptr)
-        return QString::fromUtf8(b + at.begin + 1, len - 2);
+    if (b[at.begin] == '"')
+        if (std::optional<QString> text = unescaped(b, at.begin, at.end))
+            return *std::move(text);
     return models::textOf(decodeValue(b, at.begin, at.end));
 }
 

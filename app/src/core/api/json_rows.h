@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -49,6 +50,10 @@ public:
     // The same as text (models::textOf), "" when there is none; a plain string is read
     // without making a QJsonValue of it.
     QString firstText(int i, std::initializer_list<QLatin1String> keys) const;
+    // The same text of every row as the reply's bytes (UTF-8), copied nowhere: an empty view
+    // for a row that has none of `keys`; none where the value is no string or is written with
+    // escapes, which firstText decodes. For a pass over every row that only compares.
+    std::vector<std::optional<QByteArrayView>> firstRawTexts(std::initializer_list<QLatin1String> keys) const;
     // Every row decoded.
     QList<QJsonObject> toList() const;
     // Takes out the rows `drop` is true for (by their index); how many went.
@@ -64,6 +69,8 @@ private:
     };
     // Where the value of the first of `keys` that row `i` has stands (see firstOf).
     Span firstSpan(int i, std::initializer_list<QLatin1String> keys) const;
+    // The text of a string written without escapes, as firstRawText.
+    std::optional<QByteArrayView> rawTextAt(Span at) const;
     // The value of indexed member k of row i, {-1, -1} when missing.
     Span indexedAt(int i, qsizetype k) const { return (*m_index)[size_t(i) * size_t(m_indexed.size()) + size_t(k)]; }
 

@@ -54,13 +54,25 @@ AssistantState AssistantController::build(state::Ref &ref)
         if (_handle)
             _handle->cancel();
     });
-    const QJsonObject record = Prefs::getJson(_key(), QJsonValue::Object).value_or(QJsonValue()).toObject();
+    // A long record is read as a long list reply is: one scan of its text, then each
+    // message's members decoded alone, with no document of the whole record built. In an
+    // envelope of its own, so that the record's members all read as its own; a record that is
+    // no JSON map has no messages.
+    const std::optional<QString> text = Prefs::get(_key());
+    const std::optional<api::JsonRows::Lists> record = text
+        ? api::JsonRows::scanEach("{\"ok\":true,\"data\":" + text->toUtf8() + '}', {QStringLiteral("messages")}, AsMsg::members())
+        : std::nullopt;
     AssistantState s;
-    for (const QJsonObject &m : models::asList(record.value(QStringLiteral("messages"))))
-        s.messages << AsMsg::fromJson(m);
-    const QJsonValue model = record.value(QStringLiteral("model"));
+    const QJsonObject others = record ? record->others : QJsonObject();
+    if (record) {
+        const api::JsonRows &messages = record->rows.first();
+        s.messages.reserve(messages.size());
+        for (int i = 0; i < messages.size(); ++i)
+            s.messages << AsMsg::fromRow(messages, i);
+    }
+    const QJsonValue model = others.value(QStringLiteral("model"));
     s.model = model.isString() ? model.toString() : QString();
-    s.engine = record.value(QStringLiteral("engine")) == QJsonValue(QStringLiteral("server")) ? QStringLiteral("server")
+    s.engine = others.value(QStringLiteral("engine")) == QJsonValue(QStringLiteral("server")) ? QStringLiteral("server")
                                                                                               : QStringLiteral("claude");
     return s;
 }

@@ -18,6 +18,19 @@ AsMsg AsMsg::fromJson(const QJsonObject &json)
             models::jsn(json, QStringLiteral("meta")), models::jb(json, QStringLiteral("error"))};
 }
 
+AsMsg AsMsg::fromRow(const api::JsonRows &rows, int i)
+{
+    const QJsonValue meta = rows.member(i, QLatin1String("meta"));
+    const QJsonValue error = rows.member(i, QLatin1String("error"));
+    return {rows.firstText(i, {QLatin1String("role")}), rows.firstText(i, {QLatin1String("content")}),
+            meta.isNull() || meta.isUndefined() ? std::nullopt : std::optional(models::textOf(meta)), error.isBool() && error.toBool()};
+}
+
+QStringList AsMsg::members()
+{
+    return {QStringLiteral("role"), QStringLiteral("content"), QStringLiteral("meta"), QStringLiteral("error")};
+}
+
 QStringList AsConfig::defaultCommands()
 {
     return {QStringLiteral("seo_round"), QStringLiteral("content_from_gap"), QStringLiteral("backlink_outreach"),

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/json_rows.h"
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -21,6 +22,10 @@ struct AsMsg {
     // {"role", "content", "meta" (null when none), "error"}
     QJsonObject toJson() const;
     static AsMsg fromJson(const QJsonObject &json);
+    // The same of row `i`, its members decoded alone.
+    static AsMsg fromRow(const api::JsonRows &rows, int i);
+    // The members a message is read from: for a scan to note.
+    static QStringList members();
 
     bool operator==(const AsMsg &) const = default;
 };

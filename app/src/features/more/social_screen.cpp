@@ -22,31 +22,85 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
-#include <QHash>
 #include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <list>
+#include <string_view>
+#include <unordered_map>
 
 namespace qm {
 
 namespace social_screen {
 
+namespace {
+
+// The dates a post is grouped by, the first present: as SocialPost reads them, a date that
+// is null or missing is none.
+const std::initializer_list<QLatin1String> kDayDates{QLatin1String("scheduledAt"), QLatin1String("publishedAt"),
+                                                     QLatin1String("createdAt")};
+
+bool isAscii(QByteArrayView b)
+{
+    return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A post's day key as bytes that are equal when the keys are: the reply's own bytes when
+// they are plain ASCII (the ISO dates the service writes), read without decoding them; any
+// other key decoded (`text`), its bytes kept in `decoded`: its ASCII, or else its UTF-16
+// after a byte no ASCII has.
+std::string_view dayKeyOf(const api::JsonRows &posts, int i, const std::optional<QByteArrayView> &raw, std::optional<QString> &text,
+                          std::list<QByteArray> &decoded)
+{
+    if (raw) {
+        const QByteArrayView day = raw->first(std::min<qsizetype>(10, raw->size())); // the day of a time as written
+        if (isAscii(day))
+            return {day.data(), size_t(day.size())};
+    }
+    QString key = posts.firstText(i, kDayDates);
+    key.truncate(10);
+    QByteArray bytes = key.toLatin1();
+    if (!isAscii(bytes) || bytes.size() != key.size())
+        bytes = '\xff' + QByteArray(reinterpret_cast<const char *>(key.utf16()), key.size() * 2);
+    text = std::move(key);
+    const QByteArray &kept = decoded.emplace_back(std::move(bytes));
+    return {kept.constData(), size_t(kept.size())};
+}
+
+} // namespace
+
 QList<DayGroup> groupByDay(const api::JsonRows &posts)
 {
+    // Nothing of a post but its date is read, and that without decoding it. Posts of one
+    // day mostly stand together: the one before is tried before the table.
+    const std::vector<std::optional<QByteArrayView>> dates = posts.firstRawTexts(kDayDates);
     QList<DayGroup> groups;
-    QHash<QString, qsizetype> groupOf; // a day's place in `groups`, so many posts stay linear
-    for (int i = 0; i < posts.size(); ++i) {
-        // As SocialPost reads them: a date that is null or missing is none. Only the date
-        // is decoded: at thousands of posts each read counts.
-        QString key = posts.firstText(i, {QLatin1String("scheduledAt"), QLatin1String("publishedAt"), QLatin1String("createdAt")});
-        key.truncate(10); // the day of a time as written
-        if (const auto it = groupOf.constFind(key); it != groupOf.cend()) {
-            groups[*it].posts.append(i);
-        } else {
-            groupOf.insert(key, groups.size());
-            groups.append({key, {i}});
+    std::vector<qsizetype> groupOfPost(dates.size());
+    std::vector<qsizetype> sizes;
+    std::unordered_map<std::string_view, qsizetype> groupOf;
+    groupOf.reserve(dates.size());
+    std::list<QByteArray> decoded; // what the table's views of decoded keys show
+    std::string_view last;
+    qsizetype group = -1;
+    for (int i = 0; i < int(dates.size()); ++i) {
+        std::optional<QString> text;
+        const std::string_view key = dayKeyOf(posts, i, dates[size_t(i)], text, decoded);
+        if (group < 0 || key != last) {
+            const auto [at, added] = groupOf.try_emplace(key, groups.size());
+            if (added) {
+                groups.append({text ? *text : QString::fromLatin1(key.data(), qsizetype(key.size())), {}});
+                sizes.push_back(0);
+            }
+            group = at->second;
+            last = key;
         }
+        groupOfPost[size_t(i)] = group;
+        ++sizes[size_t(group)];
     }
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        groups[g].posts.reserve(sizes[size_t(g)]);
+    for (size_t i = 0; i < groupOfPost.size(); ++i)
+        groups[groupOfPost[i]].posts.append(int(i));
     std::stable_sort(groups.begin(), groups.end(), [](const DayGroup &a, const DayGroup &b) { return a.key > b.key; });
     return groups;
 }
@@ -81,30 +135,34 @@ SocialScreen::SocialScreen(QWidget *parent)
             const bool canWrite = screens::canWrite();
             // One row per day heading and per post: a day of many posts is not one tall row.
             // A heading stands 16 below the day before, a post 8 below the row above it.
-            // A post is decoded when its row comes into view.
+            // A post is decoded, and a heading's date made, when its row comes into view.
             struct Entry {
-                QJsonValue day; // a heading's date, undefined for a post
-                int above = 0;
-                int post = -1; // its place in the reply
+                int group = 0;
+                int post = -1; // its place in the reply; -1 for the group's heading
             };
             QList<Entry> entries;
-            for (const auto &g : groups) {
-                // A date heading from the key alone: the calendar date as written.
-                const QJsonValue key = g.key.size() == 10 ? QJsonValue(g.key + QStringLiteral("T12:00:00")) : QJsonValue(g.key);
-                entries.append({key, entries.isEmpty() ? 0 : 16, -1});
-                for (const int post : g.posts)
-                    entries.append({QJsonValue(QJsonValue::Undefined), 8, post});
+            entries.reserve(posts.size() + groups.size());
+            for (int g = 0; g < groups.size(); ++g) {
+                entries.append({g, -1});
+                for (const int post : groups[g].posts)
+                    entries.append({g, post});
             }
+            // A date heading from the key alone: the calendar date as written.
+            const auto dayOf = [groups](int g) {
+                const QString &key = groups[g].key;
+                return key.size() == 10 ? QJsonValue(key + QStringLiteral("T12:00:00")) : QJsonValue(key);
+            };
             ui::LazyList::Rows list;
             list.count = int(entries.size());
-            list.build = [entries, posts, canWrite](int i) -> QWidget * {
+            list.build = [entries, posts, canWrite, dayOf](int i) -> QWidget * {
                 const Entry &e = entries[i];
-                return e.day.isUndefined() ? more::SocialRow::post(posts.at(e.post), canWrite) : more::SocialRow::heading(e.day, e.above);
+                return e.post >= 0 ? more::SocialRow::post(posts.at(e.post), canWrite)
+                                   : more::SocialRow::heading(dayOf(e.group), i == 0 ? 0 : 16);
             };
-            list.rebind = [entries, posts, canWrite](QWidget *row, int i) {
+            list.rebind = [entries, posts, canWrite, dayOf](QWidget *row, int i) {
                 auto *r = qobject_cast<more::SocialRow *>(row);
                 const Entry &e = entries[i];
-                return r && (e.day.isUndefined() ? r->refillPost(posts.at(e.post), canWrite) : r->refillHeading(e.day, e.above));
+                return r && (e.post >= 0 ? r->refillPost(posts.at(e.post), canWrite) : r->refillHeading(dayOf(e.group), i == 0 ? 0 : 16));
             };
             return new ui::VCol({ui::LazyList::keep(m_list, {.estimatedRowHeight = 110}, std::move(list))}, 0);
         },
