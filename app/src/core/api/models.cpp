@@ -30,6 +30,8 @@ std::optional<ParsedText> parseNumberText(const QString &text)
     return ParsedText{d, std::isinf(d)};
 }
 
+} // namespace
+
 std::optional<double> numberOf(const QJsonValue &v)
 {
     if (v.isDouble())
@@ -40,6 +42,8 @@ std::optional<double> numberOf(const QJsonValue &v)
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Shared by ji and jin: none when the value is no number or not finite.
 std::optional<qint64> integerOf(const QJsonValue &v)

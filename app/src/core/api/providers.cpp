@@ -113,7 +113,16 @@ QCoro::Task<Map> _contentItem(providers::SiteItemArg a)
 {
     return _map(_site(a.siteId) + QStringLiteral("/content/") + api::pathSegment(a.itemId));
 }
-QCoro::Task<Map> _keywords(QString id) { co_return co_await api::siteKeywords(id); }
+// Every row's keyword is searched and its position orders the list.
+QCoro::Task<providers::KeywordList> _keywords(QString id)
+{
+    // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
+    const QString path = _site(id) + QStringLiteral("/keywords");
+    const QStringList members{QStringLiteral("keywords")};
+    const QStringList indexed{QStringLiteral("keyword"), QStringLiteral("position")};
+    api::JsonRows::Lists lists = co_await Api::getRowLists(path, members, indexed);
+    co_return providers::KeywordList{lists.rows[0], lists.others};
+}
 QCoro::Task<Map> _keywordHistory(providers::SiteItemArg a)
 {
     return _map(_site(a.siteId) + QStringLiteral("/keywords/") + api::pathSegment(a.itemId) + QStringLiteral("/history"));
@@ -235,7 +244,7 @@ const state::Family<QString, Map> siteProvider([](state::Ref &ref, const QString
                                                {.autoDispose = true, .name = QStringLiteral("siteProvider")});
 const state::Family<QString, Maps> contentListProvider = _f(&_contentList, "contentListProvider");
 const state::Family<SiteItemArg, Map> contentItemProvider = _f(&_contentItem, "contentItemProvider");
-const state::Family<QString, Map> keywordsProvider = _f(&_keywords, "keywordsProvider");
+const state::Family<QString, providers::KeywordList> keywordsProvider = _f(&_keywords, "keywordsProvider");
 const state::Family<SiteItemArg, Map> keywordHistoryProvider = _f(&_keywordHistory, "keywordHistoryProvider");
 const state::Family<IssueArg, Map> issueProvider = _f(&_issue, "issueProvider");
 const state::Family<TrafficArg, Map> trafficProvider = _f(&_traffic, "trafficProvider");

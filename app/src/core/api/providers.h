@@ -79,6 +79,12 @@ struct TaskLists {
     Rows social;
     bool operator==(const TaskLists &) const = default;
 };
+// A site's tracked keywords and the figures beside them (the average position, the buckets).
+struct KeywordList {
+    Rows keywords;
+    Map others;
+    bool operator==(const KeywordList &) const = default;
+};
 // The latest notifications and how many are unread.
 struct NotificationList {
     Rows items;
@@ -95,7 +101,7 @@ extern const state::Provider<Maps> sitesProvider;   // GET "sites"
 extern const state::Family<QString, Map> siteProvider;
 extern const state::Family<QString, Maps> contentListProvider;       // "sites/{id}/content"
 extern const state::Family<SiteItemArg, Map> contentItemProvider;    // "sites/{site}/content/{item}"
-extern const state::Family<QString, Map> keywordsProvider;           // "sites/{id}/keywords"
+extern const state::Family<QString, KeywordList> keywordsProvider;   // "sites/{id}/keywords"
 extern const state::Family<SiteItemArg, Map> keywordHistoryProvider; // ".../keywords/{item}/history"
 extern const state::Family<IssueArg, Map> issueProvider;             // ".../issues/{code, encoded}?limit=100"
 extern const state::Family<TrafficArg, Map> trafficProvider;         // ".../traffic?days=N"
