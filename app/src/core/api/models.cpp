@@ -164,10 +164,11 @@ QList<double> jln(const QJsonObject &o, const QString &key)
     return out;
 }
 
-Counts jcounts(const QJsonObject &o, const QString &key)
+Counts jcounts(const QJsonObject &o, const QString &key) { return countsOf(o.value(key)); }
+
+Counts countsOf(const QJsonValue &v)
 {
     Counts out;
-    const QJsonValue v = o.value(key);
     if (!v.isObject())
         return out;
     const QJsonObject counts = v.toObject();

@@ -40,6 +40,8 @@ QList<QJsonObject> jl(const QJsonObject &o, const QString &key);
 QStringList jls(const QJsonObject &o, const QString &key);
 QList<double> jln(const QJsonObject &o, const QString &key);
 Counts jcounts(const QJsonObject &o, const QString &key);
+// The same of a value.
+Counts countsOf(const QJsonValue &value);
 
 // The value when it is an object, else {}.
 QJsonObject asJson(const QJsonValue &value);

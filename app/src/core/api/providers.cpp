@@ -85,7 +85,13 @@ QString _site(const QString &id) { return api::sitePath(id); }
 
 QCoro::Task<Map> _overview() { return _map(QStringLiteral("overview")); }
 QCoro::Task<Map> _me() { return _map(QStringLiteral("me")); }
-QCoro::Task<Maps> _sites() { return _list(QStringLiteral("sites")); }
+// The members the site list orders and searches by, and the sidebar's order and lookup.
+QCoro::Task<providers::Rows> _sites()
+{
+    return Api::getRows(QStringLiteral("sites"),
+                        {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("domain"), QStringLiteral("healthScore"),
+                         QStringLiteral("lastCrawlAt"), QStringLiteral("issueTotals")});
+}
 QCoro::Task<Maps> _members() { return _list(QStringLiteral("members")); }
 QCoro::Task<Maps> _reports() { return _list(QStringLiteral("reports")); }
 // The posts are grouped by the day of these times.
@@ -239,7 +245,7 @@ const state::NotifierProvider<CacheEpoch> cacheEpochProvider({.name = QStringLit
 
 const state::Provider<Map> overviewProvider = _p(&_overview, "overviewProvider");
 const state::Provider<Map> meProvider = _p(&_me, "meProvider", ProviderPoll::slow);
-const state::Provider<Maps> sitesProvider = _p(&_sites, "sitesProvider");
+const state::Provider<providers::Rows> sitesProvider = _p(&_sites, "sitesProvider");
 const state::Family<QString, Map> siteProvider([](state::Ref &ref, const QString &id) { return _siteBuild(ref, id); },
                                                {.autoDispose = true, .name = QStringLiteral("siteProvider")});
 const state::Family<QString, Maps> contentListProvider = _f(&_contentList, "contentListProvider");

@@ -96,7 +96,7 @@ extern const state::NotifierProvider<CacheEpoch> cacheEpochProvider;
 
 extern const state::Provider<Map> overviewProvider; // GET "overview"
 extern const state::Provider<Map> meProvider;       // GET "me", every 60 s
-extern const state::Provider<Maps> sitesProvider;   // GET "sites"
+extern const state::Provider<Rows> sitesProvider;   // GET "sites"
 // GET "sites/" + id; again 10 s after each reply that holds a map under "runningCrawl".
 extern const state::Family<QString, Map> siteProvider;
 extern const state::Family<QString, Maps> contentListProvider;       // "sites/{id}/content"
