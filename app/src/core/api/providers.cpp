@@ -171,13 +171,18 @@ QCoro::Task<providers::Rows> _leads(QString status)
 
 // The site refetches only while its crawl runs: the timer starts after each reply that
 // holds one.
-QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
+QCoro::Task<providers::SiteDoc> _siteBuild(state::Ref &ref, QString id)
 {
     co_await _beforeRequest(ref);
-    Map reply = co_await Api::getJson(_site(id));
-    if (ref.mounted() && SiteDetail(reply).runningCrawl())
+    // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
+    const QString path = _site(id);
+    const QStringList members{QStringLiteral("issues")};
+    const QStringList indexed{QStringLiteral("severity")};
+    const api::JsonRows::Lists lists = co_await Api::getRowLists(path, members, indexed);
+    providers::SiteDoc doc{lists.others, lists.rows[0]};
+    if (ref.mounted() && SiteDetail(doc.site).runningCrawl())
         RefCache::refreshEvery(ref, Api::client().options().siteRefetch);
-    co_return reply;
+    co_return doc;
 }
 
 } // namespace
@@ -246,8 +251,8 @@ const state::NotifierProvider<CacheEpoch> cacheEpochProvider({.name = QStringLit
 const state::Provider<Map> overviewProvider = _p(&_overview, "overviewProvider");
 const state::Provider<Map> meProvider = _p(&_me, "meProvider", ProviderPoll::slow);
 const state::Provider<providers::Rows> sitesProvider = _p(&_sites, "sitesProvider");
-const state::Family<QString, Map> siteProvider([](state::Ref &ref, const QString &id) { return _siteBuild(ref, id); },
-                                               {.autoDispose = true, .name = QStringLiteral("siteProvider")});
+const state::Family<QString, providers::SiteDoc> siteProvider([](state::Ref &ref, const QString &id) { return _siteBuild(ref, id); },
+                                                              {.autoDispose = true, .name = QStringLiteral("siteProvider")});
 const state::Family<QString, Maps> contentListProvider = _f(&_contentList, "contentListProvider");
 const state::Family<SiteItemArg, Map> contentItemProvider = _f(&_contentItem, "contentItemProvider");
 const state::Family<QString, providers::KeywordList> keywordsProvider = _f(&_keywords, "keywordsProvider");
