@@ -49,6 +49,9 @@ public:
     // The same as text (models::textOf), "" when there is none; a plain string is read
     // without making a QJsonValue of it.
     QString firstText(int i, std::initializer_list<QLatin1String> keys) const;
+    // Member `key` of row `i` as a number (models::numberOf), none when it is none; a plain
+    // number is read without making a QJsonValue of it, as equal to QJsonDocument's.
+    std::optional<double> number(int i, QLatin1String key) const;
     // Every row decoded.
     QList<QJsonObject> toList() const;
     // Takes out the rows `drop` is true for (by their index); how many went.

@@ -14,7 +14,7 @@ KeywordIndex::KeywordIndex(api::JsonRows rows) : m_rows(std::move(rows))
     QList<double> positions;
     positions.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
-        positions << models::numberOf(m_rows.member(i, QLatin1String("position"))).value_or(999);
+        positions << m_rows.number(i, QLatin1String("position")).value_or(999);
     m_order = screens::stableOrder(positions, std::less<>());
 }
 

@@ -64,7 +64,7 @@ const QList<int> &SiteIndex::orderOf(SiteSort sort) const
     switch (sort) {
     case SiteSort::score:
         order = siteOrderBy(
-            s, [&s](int i) { return models::numberOf(s.member(i, kScore)).value_or(-1); }, std::less<>());
+            s, [&s](int i) { return s.number(i, kScore).value_or(-1); }, std::less<>());
         break;
     case SiteSort::issues:
         order = siteOrderBy(
