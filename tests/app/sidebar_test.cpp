@@ -60,6 +60,12 @@ QJsonObject me(qint64 pending, qint64 unread)
     return {{QStringLiteral("unread"), unread}, {QStringLiteral("pending"), QJsonObject{{QStringLiteral("total"), pending}}}};
 }
 
+// The sidebar's entries over a reply of these sites.
+QList<SideEntry> sideEntries(const QString &path, const QJsonObject &me, const QList<QJsonObject> &sites, bool canWrite)
+{
+    return entries(path, me, api::JsonRows::of(sites), canWrite);
+}
+
 } // namespace
 
 // The sidebar's list: which sites, in which order, what is selected, the counters and the foot.
@@ -75,7 +81,7 @@ private Q_SLOTS:
 
     void siteOrderAndMoreSites()
     {
-        const auto list = entries(QStringLiteral("/"), {}, eight(), true);
+        const auto list = sideEntries(QStringLiteral("/"), {}, eight(), true);
         QCOMPARE(siteNames(list), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
         const SideEntry *more = find(list, QStringLiteral("moreSites"));
         QVERIFY(more);
@@ -83,16 +89,16 @@ private Q_SLOTS:
         QCOMPARE(more->target, QStringLiteral("/sites"));
         QVERIFY(!more->selected);
         // Six sites: no more-sites entry.
-        QVERIFY(!find(entries(QStringLiteral("/"), {}, eight().mid(0, 6), true), QStringLiteral("moreSites")));
+        QVERIFY(!find(sideEntries(QStringLiteral("/"), {}, eight().mid(0, 6), true), QStringLiteral("moreSites")));
     }
 
     void openSiteBeyondTheSixthComesFirst()
     {
         // "Golf" is seventh by name.
-        const auto list = entries(QStringLiteral("/sites/s7"), {}, eight(), true);
+        const auto list = sideEntries(QStringLiteral("/sites/s7"), {}, eight(), true);
         QCOMPARE(siteNames(list), (QStringList{"s7", "s1", "s2", "s3", "s4", "s5"}));
         // Sixth by name is left in its place when the open site is among the first six.
-        const auto sixth = entries(QStringLiteral("/sites/s6/traffic"), {}, eight(), true);
+        const auto sixth = sideEntries(QStringLiteral("/sites/s6/traffic"), {}, eight(), true);
         QCOMPARE(siteNames(sixth), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
     }
 
@@ -101,22 +107,22 @@ private Q_SLOTS:
     void orderFollowsTheLoadedList()
     {
         const QList<QJsonObject> first = eight();
-        QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, first, true)), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
+        QCOMPARE(siteNames(sideEntries(QStringLiteral("/"), {}, first, true)), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
         QList<QJsonObject> renamed = first;
         renamed[1] = site("s1", "zulu"); // "Alpha" goes last
         renamed[6] = site("s4", "Able"); // "delta" comes first
-        QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, renamed, true)), (QStringList{"s4", "s2", "s3", "s5", "s6", "s7"}));
-        QCOMPARE(siteNames(entries(QStringLiteral("/sites/s1"), {}, renamed, true)), (QStringList{"s1", "s4", "s2", "s3", "s5", "s6"}));
-        QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, first, true)), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
+        QCOMPARE(siteNames(sideEntries(QStringLiteral("/"), {}, renamed, true)), (QStringList{"s4", "s2", "s3", "s5", "s6", "s7"}));
+        QCOMPARE(siteNames(sideEntries(QStringLiteral("/sites/s1"), {}, renamed, true)), (QStringList{"s1", "s4", "s2", "s3", "s5", "s6"}));
+        QCOMPARE(siteNames(sideEntries(QStringLiteral("/"), {}, first, true)), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6"}));
         // Names equal once lower-cased keep the list's order.
         const QList<QJsonObject> ties{site("b", "Same"), site("a", "same"), site("c", "SAME")};
-        QCOMPARE(siteNames(entries(QStringLiteral("/"), {}, ties, true)), (QStringList{"b", "a", "c"}));
+        QCOMPARE(siteNames(sideEntries(QStringLiteral("/"), {}, ties, true)), (QStringList{"b", "a", "c"}));
     }
 
     void siteWithoutNameShowsItsDomainFirst()
     {
         QList<QJsonObject> sites{site("n1", "Beta"), site("n2", "", {}, "zeta.example"), site("n3", "alpha")};
-        const auto list = entries(QStringLiteral("/"), {}, sites, true);
+        const auto list = sideEntries(QStringLiteral("/"), {}, sites, true);
         QCOMPARE(siteNames(list), (QStringList{"n2", "n3", "n1"}));
         QCOMPARE(find(list, QStringLiteral("site:n2"))->label, QStringLiteral("zeta.example"));
     }
@@ -170,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, selected);
         QFETCH(QString, bold);
         QFETCH(int, subs);
-        const auto list = entries(path, {}, eight(), true);
+        const auto list = sideEntries(path, {}, eight(), true);
         QStringList sel, strong;
         int subCount = 0;
         for (const SideEntry &e : list) {
@@ -188,7 +194,7 @@ private Q_SLOTS:
 
     void sectionTargets()
     {
-        const auto list = entries(QStringLiteral("/sites/s2"), {}, {site("s2", "bravo", 90, "bravo shop.example")}, true);
+        const auto list = sideEntries(QStringLiteral("/sites/s2"), {}, {site("s2", "bravo", 90, "bravo shop.example")}, true);
         QStringList sections;
         for (const SideEntry &e : list)
             if (e.name.startsWith(QLatin1String("section:")))
@@ -216,17 +222,17 @@ private Q_SLOTS:
         QFETCH(double, score);
         QFETCH(int, tone);
         const auto s = score < 0 ? site("x", "x") : site("x", "x", score);
-        const auto list = entries(QStringLiteral("/"), {}, {s}, true);
+        const auto list = sideEntries(QStringLiteral("/"), {}, {s}, true);
         QCOMPARE(int(find(list, QStringLiteral("site:x"))->tone.value()), tone);
     }
 
     void countersAndWritePermission()
     {
-        auto list = entries(QStringLiteral("/"), me(120, 7), {}, true);
+        auto list = sideEntries(QStringLiteral("/"), me(120, 7), {}, true);
         QCOMPARE(find(list, QStringLiteral("todo"))->badge, 120);
         QCOMPARE(find(list, QStringLiteral("notifications"))->badge, 7);
         QVERIFY(find(list, QStringLiteral("addSite")));
-        list = entries(QStringLiteral("/"), {}, {}, false);
+        list = sideEntries(QStringLiteral("/"), {}, {}, false);
         QCOMPARE(find(list, QStringLiteral("todo"))->badge, 0);
         QVERIFY(!find(list, QStringLiteral("addSite")));
         QCOMPARE(badgeText(7), QStringLiteral("7"));
@@ -236,7 +242,7 @@ private Q_SLOTS:
 
     void navigationKinds()
     {
-        const auto list = entries(QStringLiteral("/"), {}, eight(), true);
+        const auto list = sideEntries(QStringLiteral("/"), {}, eight(), true);
         for (const char *go : {"overview", "assistant", "todo", "notifications", "allSites", "moreSites", "connect"})
             QCOMPARE(find(list, QString::fromLatin1(go))->nav, SideEntry::Nav::go);
         for (const char *push : {"addSite", "leads", "reports", "social", "members", "billing", "settings", "site:s1"})

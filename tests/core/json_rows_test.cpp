@@ -221,6 +221,51 @@ private Q_SLOTS:
         QVERIFY(rows->member(2, k).isUndefined());
     }
 
+    // A member read as a number is the number the decoded row gives, whatever its spelling.
+    void numbersOfARow_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        for (const char *value : {"7",
+                                  "-7",
+                                  "0",
+                                  "-0",
+                                  "-0.0",
+                                  "12.5",
+                                  "-1.5e3",
+                                  "2E-2",
+                                  "1.",
+                                  "-2.e1",
+                                  ".5",
+                                  "9007199254740993",
+                                  "123456789012345678901234567890",
+                                  "1e308",
+                                  "4.9e-324",
+                                  "\"3\"",
+                                  "\" 2.5 \"",
+                                  "\"\\u0033\"",
+                                  "\"x\"",
+                                  "null",
+                                  "true",
+                                  "[1]",
+                                  "{\"a\":1}"})
+            QTest::newRow(value) << QByteArray(value);
+        QTest::newRow("missing") << QByteArray();
+    }
+    void numbersOfARow()
+    {
+        QFETCH(QByteArray, value);
+        const QByteArray body = value.isEmpty() ? QByteArray("[{\"m\":1}]") : "[{\"m\":1,\"n\":" + value + "}]";
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        QVERIFY(doc.isArray());
+        const std::optional<double> expected = qm::models::numberOf(doc.array().at(0).toObject().value(QLatin1String("n")));
+        for (const QStringList &indexed : {QStringList(), QStringList{"n"}}) {
+            const std::optional<JsonRows> rows = JsonRows::scan(body, {}, indexed);
+            QVERIFY(rows);
+            QCOMPARE(rows->number(0, QLatin1String("n")), expected);
+            QCOMPARE(rows->number(1, QLatin1String("n")), std::nullopt);
+        }
+    }
+
     // The first of several members that is there and not null, as a date is read from
     // its scheduled, else published, else created time.
     void firstOfSeveral_data()

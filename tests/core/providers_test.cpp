@@ -260,7 +260,7 @@ private Q_SLOTS:
         fx.server->script(Script::answer(path, 200, QJsonObject{{"ok", true}, {"data", QJsonObject{{"id", kCrawling}}}}).repeat(0));
         const auto crawling = [&] {
             const auto v = qmtest::app().read(providers::siteProvider(kCrawling));
-            return !v.hasValue() || v.value().contains("runningCrawl");
+            return !v.hasValue() || v.value().site.contains("runningCrawl");
         };
         QTRY_VERIFY_WITH_TIMEOUT(!crawling(), 1000);
         const int stopped = fx.requests(path).size();

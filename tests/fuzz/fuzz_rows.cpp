@@ -54,6 +54,9 @@ void compare(const QByteArray &bytes, const QJsonDocument &doc, const QString &m
         }
         require(rows->member(i, QLatin1String("title")) == want.value(QLatin1String("title")), "json_rows",
                 QStringLiteral("%1: row %2 member title differs").arg(where).arg(i));
+        for (const char *key : {"id", "title"})
+            require(rows->number(i, QLatin1String(key)) == qm::models::numberOf(want.value(QLatin1String(key))), "json_rows",
+                    QStringLiteral("%1: row %2 number %3 differs").arg(where).arg(i).arg(QLatin1String(key)));
     }
 }
 

@@ -232,8 +232,8 @@ private Q_SLOTS:
 
     void reportSites()
     {
-        const auto sites = std::optional(qm::reports_screen::domainsById(
-            {QJsonObject{{"id", "s1"}, {"domain", "a.example"}}, QJsonObject{{"id", "s1"}, {"domain", "b.example"}}}));
+        const auto sites = std::optional(qm::reports_screen::domainsById(qm::api::JsonRows::of(
+            {QJsonObject{{"id", "s1"}, {"domain", "a.example"}}, QJsonObject{{"id", "s1"}, {"domain", "b.example"}}})));
         QCOMPARE(qm::reports_screen::siteName(std::nullopt, std::nullopt), QStringLiteral("Portfolio"));
         QCOMPARE(qm::reports_screen::siteName(QString("s1"), sites), QStringLiteral("a.example"));
         QCOMPARE(qm::reports_screen::siteName(QString("s9"), sites), QString());

@@ -6,6 +6,7 @@
 #include "core/i18n.h"
 #include "features/overview/greeting.h"
 #include "features/overview/overview_screen.h"
+#include "features/shared/screen_actions.h"
 #include "features/sites/site_card.h"
 #include "features/sites/sites_screen.h"
 #include "screen_fixture.h"
@@ -17,9 +18,12 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
 #include <QJsonArray>
+#include <algorithm>
+#include <utility>
 
 using qm::OverviewScreen;
 using qm::SitesScreen;
+using qm::sites::SiteSort;
 
 using qmtest::kPassword;
 using qmtest::shown;
@@ -46,7 +50,27 @@ QStringList cardNames(const QWidget *w)
     return out;
 }
 
+// The same in the order the grid shows them: row by row, left to right (a card may be
+// reused for another place).
+QStringList cardNamesInPlace(const QWidget *w)
+{
+    qmtest::settle();
+    QList<const qm::sites::SiteCard *> cards;
+    for (const auto *c : w->findChildren<qm::sites::SiteCard *>())
+        if (c->isVisibleTo(w->window()))
+            cards << c;
+    const auto at = [w](const QWidget *c) { return c->mapTo(w->window(), QPoint(0, 0)); };
+    std::sort(cards.begin(), cards.end(),
+              [&](const QWidget *a, const QWidget *b) { return std::pair(at(a).y(), at(a).x()) < std::pair(at(b).y(), at(b).x()); });
+    QStringList out;
+    for (const auto *c : std::as_const(cards))
+        out << c->site().value("name").toString();
+    return out;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(SiteSort)
 
 class OverviewSitesTest : public QObject {
     Q_OBJECT
@@ -232,6 +256,58 @@ private Q_SLOTS:
         QVERIFY(qmtest::spinUntil([&] { return cardNames(screen).size() == 12; }, 5000));
         screen->search()->setText(text);
         QCOMPARE(cardNames(screen), expected);
+    }
+
+    // The orders and the search read each site's members where the reply's scan found them;
+    // the cards show what decoding the site gives. Both agree on replies as the service may
+    // write them: escapes, missing and null members, numbers in any spelling.
+    void sitesReplyAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("sites");
+        QTest::addColumn<SiteSort>("sort");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray turkish = R"([{"id":"a","name":"\u0130zmir Di\u015f","domain":"izmir.example","healthScore":50},)"
+                                   R"({"id":"b","name":"Ankara","domain":"ankara.example","healthScore":40}])";
+        QTest::newRow("escaped Turkish name, searched") << turkish << SiteSort::score << "İZMİR DİŞ" << QStringList{"İzmir Diş"};
+        QTest::newRow("escaped Turkish name, dotless typed") << turkish << SiteSort::score << "IZMIR" << QStringList{"İzmir Diş"};
+        QTest::newRow("the domain as sent") << turkish << SiteSort::name << "ankara.ex" << QStringList{"Ankara"};
+        QTest::newRow("score: missing and null before all, numbers in any spelling")
+            << QByteArray(R"([{"name":"a","healthScore":50.5},{"name":"b","healthScore":null},{"name":"c","healthScore":"50.25"},)"
+                          R"({"name":"d"},{"name":"e","healthScore":5e1}])")
+            << SiteSort::score << "" << QStringList{"b", "d", "e", "c", "a"};
+        QTest::newRow("issues: counts as texts, an escaped member name, none")
+            << QByteArray(R"([{"name":"x","issueTotals":{"critical":"2","serious":1}},{"name":"y","issueTotals":null},)"
+                          R"({"name":"z","issueTotals":{"critic\u0061l":4}},{"name":"w"}])")
+            << SiteSort::issues << "" << QStringList{"z", "x", "y", "w"};
+        QTest::newRow("crawl: an escaped date, null and missing last")
+            << QByteArray(R"([{"name":"a","lastCrawlAt":null},{"name":"b","lastCrawlAt":"2026-12-01T00:00:00Z"},{"name":"c"},)"
+                          R"({"name":"d","lastCrawlAt":"2026-12-0\u0032T00:00:00Z"}])")
+            << SiteSort::crawl << "" << QStringList{"d", "b", "a", "c"};
+        QTest::newRow("name: escapes read before the order")
+            << QByteArray(R"([{"name":"\u00c7\u0131nar"},{"name":"beta"},{"name":"\u0041lpha"}])") << SiteSort::name << ""
+            << QStringList{"Alpha", "beta", "Çınar"};
+        QTest::newRow("a member named twice: the last counts")
+            << QByteArray(R"([{"name":"old","healthScore":1,"name":"new"},{"name":"older","healthScore":2}])") << SiteSort::score << "new"
+            << QStringList{"new"};
+    }
+
+    void sitesReplyAsWritten()
+    {
+        QFETCH(QByteArray, sites);
+        QFETCH(SiteSort, sort);
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        fx.signIn(QStringLiteral("demo@quillmor.example"), kPassword);
+        qm::standin::Script reply = qm::standin::Script::answer(QStringLiteral("sites"), 200).onMethod(QStringLiteral("GET")).repeat(0);
+        reply.body = R"({"ok":true,"data":)" + sites + "}";
+        fx.service.server->script(reply);
+        SitesScreen *screen = fx.show(new SitesScreen);
+        qmtest::wait(qm::screens::refreshCell(qm::providers::sitesProvider));
+        QVERIFY(qmtest::spinUntil([&] { return !cardNames(screen).isEmpty(); }, 5000));
+        screen->setSort(sort);
+        screen->search()->setText(search);
+        QCOMPARE(cardNamesInPlace(screen), expected);
     }
 
     // A keystroke shows the kept sites on the cards that were in view: each card reads as

@@ -101,6 +101,54 @@ private Q_SLOTS:
         fx.signIn(qmtest::kEmail, qmtest::kPassword);
     }
 
+    // The severity filter reads each group's severity where the reply's scan found it; the
+    // rows show what decoding the group gives. Both agree on replies as the service may
+    // write them: escapes, missing and null members, a member named twice.
+    void issuesReplyAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("issues");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("an escaped severity") << QByteArray(
+            R"([{"code":"a","title":"A","severity":"crit\u0069cal"},{"code":"b","title":"B","severity":"info"}])")
+                                             << "critical" << QStringList{"A"};
+        const QByteArray unsure = R"([{"code":"a","title":"A","severity":null},{"code":"b","title":"B"},)"
+                                  R"({"code":"c","title":"C","severity":"warning"},{"code":"d","title":"D","severity":1}])";
+        QTest::newRow("null, missing and no text: all") << unsure << "all" << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("null, missing and no text: a severity") << unsure << "warning" << QStringList{"C"};
+        QTest::newRow("an escaped title") << QByteArray(
+            R"([{"code":"a","title":"\u0130ndeks \u0022d\u0131\u015f\u0131\u0022","severity":"serious"}])")
+                                          << "serious" << QStringList{QStringLiteral("İndeks \"dışı\"")};
+        const QByteArray twice = R"([{"code":"a","title":"A","severity":"info","severity":"critical"},)"
+                                 R"({"code":"b","title":"B","severity":"info"}])";
+        QTest::newRow("a severity named twice: the last counts") << twice << "critical" << QStringList{"A"};
+        QTest::newRow("a severity named twice: not the first") << twice << "info" << QStringList{"B"};
+        QTest::newRow("groups that are no maps are left out")
+            << QByteArray(R"([null,{"code":"a","title":"A","severity":"info"},"x",[]])") << "all" << QStringList{"A"};
+    }
+
+    void issuesReplyAsWritten()
+    {
+        QFETCH(QByteArray, issues);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, titles);
+        Script reply = Script::answer(QStringLiteral("sites/") + qmtest::kSite, 200).onMethod(QStringLiteral("GET")).repeat(0);
+        reply.body = R"({"ok":true,"data":{"id":"5e1a00000001","name":"Kuzey Ege","issues":)" + issues + "}}";
+        fx.service.server->script(reply);
+        qmtest::wait(qm::screens::refreshCell(qm::providers::siteProvider(qmtest::kSite)));
+        IssueList *page = openList();
+        page->setFilter(filter);
+        qmtest::settle();
+        QStringList shown;
+        if (qm::ui::LazyList *list = page->list(); list && list->isVisibleTo(page->window())) {
+            QList<QWidget *> rows = list->shownRows();
+            std::sort(rows.begin(), rows.end(), [list](QWidget *a, QWidget *b) { return list->indexOf(a) < list->indexOf(b); });
+            for (QWidget *row : std::as_const(rows))
+                shown << static_cast<qm::sites::IssueGroupRow *>(row)->titleText();
+        }
+        QCOMPARE(shown, titles);
+    }
+
     // Through the app's route table: the code arrives as it was given to Routes::issue.
     void codes_data()
     {

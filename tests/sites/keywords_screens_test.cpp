@@ -4,6 +4,7 @@
 #include "test_main.h"
 #include "core/api/models.h"
 #include "core/api/providers.h"
+#include "core/format.h"
 #include "features/shared/screen_actions.h"
 #include "features/sites/keyword_rows.h"
 #include "features/sites/keyword_screen.h"
@@ -14,6 +15,7 @@
 #include "ui/feedback/dialogs.h"
 #include "ui/feedback/error_box.h"
 #include "ui/layout/empty_state.h"
+#include "ui/layout/lazy_list.h"
 #include "ui/layout/tappable.h"
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/icon_button.h"
@@ -149,6 +151,61 @@ private Q_SLOTS:
         for (const KeywordRow &r : qm::keyword_rows::visibleRows(rows, search))
             shown << r.keyword();
         QCOMPARE(shown, keywords);
+    }
+
+    // The order and the search read each row's members where the reply's scan found them;
+    // the rows show what decoding the row gives. Both agree on replies as the service may
+    // write them: escapes, missing and null members, numbers in any spelling.
+    void replyAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("keywords");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("shown");
+        const QByteArray turkish = R"([{"keyword":"\u0130zmir di\u015f","position":2},{"keyword":"Ankara","position":1}])";
+        QTest::newRow("escaped Turkish, all") << turkish << "" << QStringList{"Ankara", "İzmir diş"};
+        QTest::newRow("escaped Turkish, searched") << turkish << "İZMİR DİŞ" << QStringList{"İzmir diş"};
+        QTest::newRow("escaped Turkish, dotless typed") << turkish << "IZMIR" << QStringList{"İzmir diş"};
+        QTest::newRow("escaped quote and backslash")
+            << QByteArray("[{\"keyword\":\"a \\\"b\\\" \\\\ c\",\"position\":1},{\"keyword\":\"b\",\"position\":2}]") << "\"b\""
+            << QStringList{"a \"b\" \\ c"};
+        QTest::newRow("missing and null positions last, ties kept") << QByteArray(
+            R"([{"keyword":"x"},{"keyword":"y","position":null},{"keyword":"z","position":5},{"keyword":"w","position":999}])")
+                                                                    << "" << QStringList{"z", "x", "y", "w"};
+        QTest::newRow("numbers in any spelling")
+            << QByteArray(R"([{"keyword":"a","position":1e1},{"keyword":"b","position":2.5},{"keyword":"c","position":"3"},)"
+                          R"({"keyword":"d","position":-0},{"keyword":"e","position":10.0},{"keyword":"f","position":"x"}])")
+            << "" << QStringList{"d", "b", "c", "a", "e", "f"};
+        QTest::newRow("an escaped member name")
+            << QByteArray(R"([{"keyword":"b","position":2},{"keyword":"a","posit\u0069on":1}])") << "" << QStringList{"a", "b"};
+        QTest::newRow("a member named twice: the last counts")
+            << QByteArray(R"([{"keyword":"old","position":1,"keyword":"new"},{"keyword":"older","position":2}])") << "new"
+            << QStringList{"new"};
+        QTest::newRow("a keyword that is a number")
+            << QByteArray(R"([{"keyword":42,"position":1},{"keyword":"4 2","position":2}])") << "42" << QStringList{"42"};
+        QTest::newRow("rows that are no maps are left out")
+            << QByteArray(R"([1,"k",null,[],{"keyword":"k","position":1}])") << "k" << QStringList{"k"};
+    }
+
+    void replyAsWritten()
+    {
+        QFETCH(QByteArray, keywords);
+        QFETCH(QString, search);
+        QFETCH(QStringList, shown);
+        Script reply = Script::answer(QStringLiteral("sites/5e1a00000001/keywords"), 200).onMethod(QStringLiteral("GET")).repeat(0);
+        reply.body = R"({"ok":true,"data":{"avgPosition":3,"keywords":)" + keywords + "}}";
+        fx.service.server->script(reply);
+        qmtest::wait(qm::screens::refreshCell(qm::providers::keywordsProvider(qmtest::kSite)));
+        auto *screen = openKeywords();
+        screen->search()->setText(search);
+        qmtest::settle();
+        QStringList seen;
+        if (qm::ui::LazyList *list = screen->list())
+            for (int i = 0; i < list->count(); ++i)
+                if (QWidget *row = list->rowWidget(i); row && row->isVisibleTo(screen))
+                    if (const auto taps = row->findChildren<qm::ui::Tappable *>(); !taps.isEmpty())
+                        seen << taps.first()->accessibleText();
+        QCOMPARE(seen, shown);
+        QCOMPARE(tileValues(screen).value(0), qm::format::fmtNumber(3.0, 1));
     }
 
     // The keywords filter finds Turkish keywords in any mix of the four i's, in either
@@ -335,9 +392,9 @@ private Q_SLOTS:
             [&] {
                 const auto v = qm::providers::appContainer->read(qm::providers::keywordsProvider(qmtest::kSite));
                 if (!v.isLoading() && v.hasValue())
-                    for (const KeywordRow &row : qm::KeywordsResult(v.value()).keywords())
-                        if (row.keyword() == keyword)
-                            keywordId = qm::models::js(row.json(), QStringLiteral("id"));
+                    for (const QJsonObject &row : v.value().keywords.toList())
+                        if (KeywordRow(row).keyword() == keyword)
+                            keywordId = qm::models::js(row, QStringLiteral("id"));
                 return !keywordId.isEmpty();
             },
             5000));

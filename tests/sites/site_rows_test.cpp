@@ -171,13 +171,20 @@ private Q_SLOTS:
             return QList<QJsonObject>{site("Mavi Diş Kliniği", "mavidisklinik.example", 73), site(lale, "laleotel.example", 84),
                                       site("Bereket Fırın", "bereket.example", 45)};
         };
-        const QList<QJsonObject> first = list(QStringLiteral("Lale Butik Otel"));
+        const auto rowsOf = [](const qm::sites::SiteIndex &index, const QList<int> &places) {
+            QList<QJsonObject> out;
+            for (int i : places)
+                out << index.sites().at(i);
+            return out;
+        };
+        const qm::api::JsonRows first = qm::api::JsonRows::of(list(QStringLiteral("Lale Butik Otel")));
         const auto before = qm::sites::SiteIndex::of(first);
-        QCOMPARE(names(before->filterAndSort(QStringLiteral("lale"), SiteSort::name)), QStringList{"Lale Butik Otel"});
-        const QList<QJsonObject> second = shared ? first : list(rename.isEmpty() ? QStringLiteral("Lale Butik Otel") : rename);
+        QCOMPARE(names(rowsOf(*before, before->filterAndSort(QStringLiteral("lale"), SiteSort::name))), QStringList{"Lale Butik Otel"});
+        const qm::api::JsonRows second =
+            shared ? first : qm::api::JsonRows::of(list(rename.isEmpty() ? QStringLiteral("Lale Butik Otel") : rename));
         const auto after = qm::sites::SiteIndex::of(second);
-        QCOMPARE(names(after->filterAndSort(QStringLiteral("lale"), SiteSort::name)), expected);
-        QCOMPARE(names(after->filterAndSort(QString(), SiteSort::score)).size(), 3);
+        QCOMPARE(names(rowsOf(*after, after->filterAndSort(QStringLiteral("lale"), SiteSort::name))), expected);
+        QCOMPARE(after->filterAndSort(QString(), SiteSort::score).size(), 3);
     }
 };
 

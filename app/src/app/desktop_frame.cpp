@@ -159,7 +159,7 @@ DesktopFrame::DesktopFrame(QString path, QWidget *page, QWidget *parent) : KitWi
         meLoadedFor().heard(sidebarSettled(v), currentOrgKey());
         rebuildList();
     });
-    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<QList<QJsonObject>> &v) {
+    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Rows> &v) {
         m_sites = v.valueOr({});
         sitesLoadedFor().heard(sidebarSettled(v), currentOrgKey());
         rebuildList();
@@ -267,7 +267,7 @@ void DesktopFrame::rebuildList()
     const QString org = currentOrgKey();
     const QList<desktop_frame::SideEntry> next =
         desktop_frame::entries(m_path, meLoadedFor().belongsTo(org) ? m_me : QJsonObject(),
-                               sitesLoadedFor().belongsTo(org) ? m_sites : QList<QJsonObject>(), m_canWrite);
+                               sitesLoadedFor().belongsTo(org) ? m_sites : api::JsonRows(), m_canWrite);
     if (next == m_entries && !m_listLayout->isEmpty())
         return;
     m_entries = next;

@@ -63,7 +63,7 @@ private:
     UserRow *m_user;
     QList<desktop_frame::SideEntry> m_entries;
     QJsonObject m_me;
-    QList<QJsonObject> m_sites;
+    api::JsonRows m_sites;
     bool m_listReady = false;
     bool m_canWrite = false;
     // After a navigation, until the user scrolls: the list follows the sidebar's place

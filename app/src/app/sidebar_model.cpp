@@ -79,16 +79,16 @@ struct SiteOrder {
     QHash<QString, qsizetype> byId;
 };
 
-SiteOrder siteOrderFor(const QList<QJsonObject> &sites)
+// From the members the reply's scan indexed: no site is decoded for it.
+SiteOrder siteOrderFor(const api::JsonRows &sites)
 {
     SiteOrder next;
     QList<QString> keys;
     keys.reserve(sites.size());
     next.byId.reserve(sites.size());
-    for (qsizetype i = 0; i < sites.size(); ++i) {
-        const SiteListItem s(sites[i]);
-        keys << s.name().toLower();
-        const QString id = s.id();
+    for (int i = 0; i < sites.size(); ++i) {
+        keys << sites.firstText(i, {QLatin1String("name")}).toLower();
+        const QString id = sites.firstText(i, {QLatin1String("id")});
         if (!next.byId.contains(id))
             next.byId.insert(id, i);
     }
@@ -105,15 +105,15 @@ SiteOrder siteOrderFor(const QList<QJsonObject> &sites)
 
 } // namespace
 
-QList<QJsonObject> shownSites(const QList<QJsonObject> &sites, const std::optional<QString> &selectedId)
+QList<QJsonObject> shownSites(const api::JsonRows &sites, const std::optional<QString> &selectedId)
 {
-    static ListMemo<QList<QJsonObject>, SiteOrder> memo;
+    static ListMemo<api::JsonRows, SiteOrder> memo;
     const SiteOrder &order = memo.of(sites, siteOrderFor);
     QList<qsizetype> shown = order.firstSix;
     if (selectedId) {
         const auto at = order.byId.constFind(*selectedId);
-        const bool amongShown =
-            std::any_of(shown.cbegin(), shown.cend(), [&](qsizetype i) { return SiteListItem(sites[i]).id() == *selectedId; });
+        const bool amongShown = std::any_of(shown.cbegin(), shown.cend(),
+                                            [&](qsizetype i) { return sites.firstText(int(i), {QLatin1String("id")}) == *selectedId; });
         if (at != order.byId.cend() && !amongShown) {
             shown.prepend(*at);
             shown.resize(std::min<qsizetype>(6, shown.size()));
@@ -122,11 +122,11 @@ QList<QJsonObject> shownSites(const QList<QJsonObject> &sites, const std::option
     QList<QJsonObject> out;
     out.reserve(shown.size());
     for (qsizetype i : std::as_const(shown))
-        out << sites[i];
+        out << sites.at(int(i));
     return out;
 }
 
-QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList<QJsonObject> &sites, bool canWrite)
+QList<SideEntry> entries(const QString &path, const QJsonObject &me, const api::JsonRows &sites, bool canWrite)
 {
     using Nav = SideEntry::Nav;
     const Me counts(me);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/json_rows.h"
 #include "core/auth/auth_state.h"
 #include "core/tone.h"
 #include <QJsonObject>
@@ -20,7 +21,7 @@ Selection selectionOf(const QString &path);
 
 // The sites the sidebar lists: sorted by lower-cased name, the open site moved to the
 // front when it is not among the first six, then the first six.
-QList<QJsonObject> shownSites(const QList<QJsonObject> &sites, const std::optional<QString> &selectedId);
+QList<QJsonObject> shownSites(const api::JsonRows &sites, const std::optional<QString> &selectedId);
 
 struct SideEntry {
     enum class Kind { item, heading };
@@ -65,7 +66,7 @@ private:
 QString orgKey(const AuthState &auth);
 
 // The list between the organisation header and the update card. Labels are translated.
-QList<SideEntry> entries(const QString &path, const QJsonObject &me, const QList<QJsonObject> &sites, bool canWrite);
+QList<SideEntry> entries(const QString &path, const QJsonObject &me, const api::JsonRows &sites, bool canWrite);
 
 // The header's label: the current organisation's name, else "Quillmor".
 QString orgLabel(const AuthState &auth);

@@ -53,9 +53,9 @@ QCoro::Task<api::JsonRows> Api::getRows(QString path, QStringList indexed)
     co_return lists.rows.first();
 }
 
-QCoro::Task<api::JsonRows::Lists> Api::getRowLists(QString path, QStringList members)
+QCoro::Task<api::JsonRows::Lists> Api::getRowLists(QString path, QStringList members, QStringList indexed)
 {
-    return client().rows(std::move(path), std::move(members), {});
+    return client().rows(std::move(path), std::move(members), std::move(indexed));
 }
 
 QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue body) { return client().request("POST", std::move(path), std::move(body)); }

@@ -50,7 +50,7 @@ public:
     static QCoro::Task<api::JsonRows> getRows(QString path, QStringList indexed = {});
     // The lists that are the members `members` of the body's map, read as getRows, and
     // the map's other members.
-    static QCoro::Task<api::JsonRows::Lists> getRowLists(QString path, QStringList members);
+    static QCoro::Task<api::JsonRows::Lists> getRowLists(QString path, QStringList members, QStringList indexed = {});
     static QCoro::Task<QJsonValue> post(QString path, QJsonValue body = QJsonObject());
     static QCoro::Task<QJsonObject> getJsonPost(QString path, QJsonValue body = QJsonObject());
     static QCoro::Task<QJsonValue> patch(QString path, QJsonValue body);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <functional>
 
@@ -540,6 +541,24 @@ QString JsonRows::firstText(int i, std::initializer_list<QLatin1String> keys) co
         if (std::optional<QString> text = unescaped(b, at.begin, at.end))
             return *std::move(text);
     return models::textOf(decodeValue(b, at.begin, at.end));
+}
+
+std::optional<double> JsonRows::number(int i, QLatin1String key) const
+{
+    const Span at = firstSpan(i, {key});
+    if (at.begin < 0)
+        return std::nullopt;
+    const char *b = m_bytes.constData();
+    const char c = b[at.begin];
+    if (c == '-' || (c >= '0' && c <= '9')) {
+        // Both round the written number to the nearest real (an integer QJsonDocument keeps
+        // whole rounds as its digits do); what this does not read whole goes the long way.
+        double d = 0;
+        const auto [end, error] = std::from_chars(b + at.begin, b + at.end, d);
+        if (error == std::errc() && end == b + at.end)
+            return d == 0 ? 0.0 : d; // -0 is the integer 0 there
+    }
+    return models::numberOf(decodeValue(b, at.begin, at.end));
 }
 
 QList<QJsonObject> JsonRows::toList() const

@@ -30,6 +30,8 @@ std::optional<ParsedText> parseNumberText(const QString &text)
     return ParsedText{d, std::isinf(d)};
 }
 
+} // namespace
+
 std::optional<double> numberOf(const QJsonValue &v)
 {
     if (v.isDouble())
@@ -40,6 +42,8 @@ std::optional<double> numberOf(const QJsonValue &v)
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Shared by ji and jin: none when the value is no number or not finite.
 std::optional<qint64> integerOf(const QJsonValue &v)
@@ -160,10 +164,11 @@ QList<double> jln(const QJsonObject &o, const QString &key)
     return out;
 }
 
-Counts jcounts(const QJsonObject &o, const QString &key)
+Counts jcounts(const QJsonObject &o, const QString &key) { return countsOf(o.value(key)); }
+
+Counts countsOf(const QJsonValue &v)
 {
     Counts out;
-    const QJsonValue v = o.value(key);
     if (!v.isObject())
         return out;
     const QJsonObject counts = v.toObject();

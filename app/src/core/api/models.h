@@ -27,6 +27,8 @@ std::optional<QString> jsn(const QJsonObject &o, const QString &key);
 // A number, or a text the C-locale number parser reads (sign, decimal point, exponent,
 // white space around); a text beyond the range of a real gives infinity.
 std::optional<double> jn(const QJsonObject &o, const QString &key);
+// The same of a value.
+std::optional<double> numberOf(const QJsonValue &value);
 // Truncated toward zero; NaN and infinities give 0, finite values beyond 64 bits clamp.
 qint64 ji(const QJsonObject &o, const QString &key);
 std::optional<qint64> jin(const QJsonObject &o, const QString &key);
@@ -38,6 +40,8 @@ QList<QJsonObject> jl(const QJsonObject &o, const QString &key);
 QStringList jls(const QJsonObject &o, const QString &key);
 QList<double> jln(const QJsonObject &o, const QString &key);
 Counts jcounts(const QJsonObject &o, const QString &key);
+// The same of a value.
+Counts countsOf(const QJsonValue &value);
 
 // The value when it is an object, else {}.
 QJsonObject asJson(const QJsonValue &value);

@@ -85,7 +85,13 @@ QString _site(const QString &id) { return api::sitePath(id); }
 
 QCoro::Task<Map> _overview() { return _map(QStringLiteral("overview")); }
 QCoro::Task<Map> _me() { return _map(QStringLiteral("me")); }
-QCoro::Task<Maps> _sites() { return _list(QStringLiteral("sites")); }
+// The members the site list orders and searches by, and the sidebar's order and lookup.
+QCoro::Task<providers::Rows> _sites()
+{
+    return Api::getRows(QStringLiteral("sites"),
+                        {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("domain"), QStringLiteral("healthScore"),
+                         QStringLiteral("lastCrawlAt"), QStringLiteral("issueTotals")});
+}
 QCoro::Task<Maps> _members() { return _list(QStringLiteral("members")); }
 QCoro::Task<Maps> _reports() { return _list(QStringLiteral("reports")); }
 // The posts are grouped by the day of these times.
@@ -113,7 +119,16 @@ QCoro::Task<Map> _contentItem(providers::SiteItemArg a)
 {
     return _map(_site(a.siteId) + QStringLiteral("/content/") + api::pathSegment(a.itemId));
 }
-QCoro::Task<Map> _keywords(QString id) { co_return co_await api::siteKeywords(id); }
+// Every row's keyword is searched and its position orders the list.
+QCoro::Task<providers::KeywordList> _keywords(QString id)
+{
+    // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
+    const QString path = _site(id) + QStringLiteral("/keywords");
+    const QStringList members{QStringLiteral("keywords")};
+    const QStringList indexed{QStringLiteral("keyword"), QStringLiteral("position")};
+    api::JsonRows::Lists lists = co_await Api::getRowLists(path, members, indexed);
+    co_return providers::KeywordList{lists.rows[0], lists.others};
+}
 QCoro::Task<Map> _keywordHistory(providers::SiteItemArg a)
 {
     return _map(_site(a.siteId) + QStringLiteral("/keywords/") + api::pathSegment(a.itemId) + QStringLiteral("/history"));
@@ -156,13 +171,18 @@ QCoro::Task<providers::Rows> _leads(QString status)
 
 // The site refetches only while its crawl runs: the timer starts after each reply that
 // holds one.
-QCoro::Task<Map> _siteBuild(state::Ref &ref, QString id)
+QCoro::Task<providers::SiteDoc> _siteBuild(state::Ref &ref, QString id)
 {
     co_await _beforeRequest(ref);
-    Map reply = co_await Api::getJson(_site(id));
-    if (ref.mounted() && SiteDetail(reply).runningCrawl())
+    // Arguments as locals: temporaries inside co_await are destroyed twice by g++ 12.
+    const QString path = _site(id);
+    const QStringList members{QStringLiteral("issues")};
+    const QStringList indexed{QStringLiteral("severity")};
+    const api::JsonRows::Lists lists = co_await Api::getRowLists(path, members, indexed);
+    providers::SiteDoc doc{lists.others, lists.rows[0]};
+    if (ref.mounted() && SiteDetail(doc.site).runningCrawl())
         RefCache::refreshEvery(ref, Api::client().options().siteRefetch);
-    co_return reply;
+    co_return doc;
 }
 
 } // namespace
@@ -230,12 +250,12 @@ const state::NotifierProvider<CacheEpoch> cacheEpochProvider({.name = QStringLit
 
 const state::Provider<Map> overviewProvider = _p(&_overview, "overviewProvider");
 const state::Provider<Map> meProvider = _p(&_me, "meProvider", ProviderPoll::slow);
-const state::Provider<Maps> sitesProvider = _p(&_sites, "sitesProvider");
-const state::Family<QString, Map> siteProvider([](state::Ref &ref, const QString &id) { return _siteBuild(ref, id); },
-                                               {.autoDispose = true, .name = QStringLiteral("siteProvider")});
+const state::Provider<providers::Rows> sitesProvider = _p(&_sites, "sitesProvider");
+const state::Family<QString, providers::SiteDoc> siteProvider([](state::Ref &ref, const QString &id) { return _siteBuild(ref, id); },
+                                                              {.autoDispose = true, .name = QStringLiteral("siteProvider")});
 const state::Family<QString, Maps> contentListProvider = _f(&_contentList, "contentListProvider");
 const state::Family<SiteItemArg, Map> contentItemProvider = _f(&_contentItem, "contentItemProvider");
-const state::Family<QString, Map> keywordsProvider = _f(&_keywords, "keywordsProvider");
+const state::Family<QString, providers::KeywordList> keywordsProvider = _f(&_keywords, "keywordsProvider");
 const state::Family<SiteItemArg, Map> keywordHistoryProvider = _f(&_keywordHistory, "keywordHistoryProvider");
 const state::Family<IssueArg, Map> issueProvider = _f(&_issue, "issueProvider");
 const state::Family<TrafficArg, Map> trafficProvider = _f(&_traffic, "trafficProvider");

@@ -79,6 +79,19 @@ struct TaskLists {
     Rows social;
     bool operator==(const TaskLists &) const = default;
 };
+// A site's document: its issue groups, which grow with the site, as rows decoded when
+// read (each group's severity indexed), and its other members decoded.
+struct SiteDoc {
+    Map site; // without "issues"
+    Rows issues;
+    bool operator==(const SiteDoc &) const = default;
+};
+// A site's tracked keywords and the figures beside them (the average position, the buckets).
+struct KeywordList {
+    Rows keywords;
+    Map others;
+    bool operator==(const KeywordList &) const = default;
+};
 // The latest notifications and how many are unread.
 struct NotificationList {
     Rows items;
@@ -90,12 +103,12 @@ extern const state::NotifierProvider<CacheEpoch> cacheEpochProvider;
 
 extern const state::Provider<Map> overviewProvider; // GET "overview"
 extern const state::Provider<Map> meProvider;       // GET "me", every 60 s
-extern const state::Provider<Maps> sitesProvider;   // GET "sites"
+extern const state::Provider<Rows> sitesProvider;   // GET "sites"
 // GET "sites/" + id; again 10 s after each reply that holds a map under "runningCrawl".
-extern const state::Family<QString, Map> siteProvider;
+extern const state::Family<QString, SiteDoc> siteProvider;
 extern const state::Family<QString, Maps> contentListProvider;       // "sites/{id}/content"
 extern const state::Family<SiteItemArg, Map> contentItemProvider;    // "sites/{site}/content/{item}"
-extern const state::Family<QString, Map> keywordsProvider;           // "sites/{id}/keywords"
+extern const state::Family<QString, KeywordList> keywordsProvider;   // "sites/{id}/keywords"
 extern const state::Family<SiteItemArg, Map> keywordHistoryProvider; // ".../keywords/{item}/history"
 extern const state::Family<IssueArg, Map> issueProvider;             // ".../issues/{code, encoded}?limit=100"
 extern const state::Family<TrafficArg, Map> trafficProvider;         // ".../traffic?days=N"

@@ -90,7 +90,7 @@ FixScreen::FixScreen(QString id, QString code, QWidget *parent)
     auto *watcher = new state::Watcher(this);
     // The start buttons and the review follow whether the issue has loaded.
     watcher->watch(providers::issueProvider(arg), [this](const state::AsyncValue<providers::Map> &) { render(); });
-    watcher->watch(providers::siteProvider(m_id), [this](const state::AsyncValue<providers::Map> &) { m_issueBody->rebuild(); });
+    watcher->watch(providers::siteProvider(m_id), [this](const state::AsyncValue<providers::SiteDoc> &) { m_issueBody->rebuild(); });
     render();
 
     // Asked afresh on each visit: the user may have installed the agent meanwhile.
@@ -117,7 +117,11 @@ std::optional<providers::Map> FixScreen::issue() const
     return valueOf(providers::appContainer->read(providers::issueProvider(providers::IssueArg{m_code, m_id})));
 }
 
-std::optional<providers::Map> FixScreen::site() const { return valueOf(providers::appContainer->read(providers::siteProvider(m_id))); }
+std::optional<providers::Map> FixScreen::site() const
+{
+    const auto doc = valueOf(providers::appContainer->read(providers::siteProvider(m_id)));
+    return doc ? std::optional(doc->site) : std::nullopt;
+}
 
 QString FixScreen::gitLine() const { return m_linked->statusText(); }
 

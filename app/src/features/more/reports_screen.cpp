@@ -77,14 +77,14 @@ QWidget *reportCard(const QJsonObject &report, const QString &site)
 } // namespace
 
 namespace reports_screen {
-QHash<QString, QString> domainsById(const providers::Maps &sites)
+QHash<QString, QString> domainsById(const providers::Rows &sites)
 {
     QHash<QString, QString> out;
     out.reserve(sites.size());
-    for (const QJsonObject &s : sites) {
-        const QString id = models::js(s, QStringLiteral("id"));
+    for (int i = 0; i < sites.size(); ++i) {
+        const QString id = sites.firstText(i, {QLatin1String("id")});
         if (!out.contains(id))
-            out.insert(id, models::js(s, QStringLiteral("domain")));
+            out.insert(id, sites.firstText(i, {QLatin1String("domain")}));
     }
     return out;
 }
@@ -125,14 +125,14 @@ ReportsScreen::ReportsScreen(QWidget *parent)
 
     // The site names arrive when they do; the reports are not loaded again for them.
     auto *watcher = new state::Watcher(this);
-    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Maps> &v) {
-        std::optional<providers::Maps> sites;
+    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Rows> &v) {
+        std::optional<providers::Rows> sites;
         if (v.hasValue())
             sites = v.value();
         if (sites == m_sites)
             return;
         m_sites = sites;
-        static ListMemo<providers::Maps, QHash<QString, QString>> domains;
+        static ListMemo<providers::Rows, QHash<QString, QString>> domains;
         m_domains = sites ? std::optional(domains.of(*sites, reports_screen::domainsById)) : std::nullopt;
         m_body->rebuild();
     });

@@ -20,13 +20,13 @@ public:
 
 private:
     screens::CellBody<providers::Maps> *m_body;
-    std::optional<providers::Maps> m_sites;
+    std::optional<providers::Rows> m_sites;
     std::optional<QHash<QString, QString>> m_domains;
 };
 
 namespace reports_screen {
 // Each site's domain by its id (the first of a repeated id), made once per site list.
-QHash<QString, QString> domainsById(const providers::Maps &sites);
+QHash<QString, QString> domainsById(const providers::Rows &sites);
 // The site text of a report's card: "reports.portfolio" for an organisation-wide report,
 // the site's domain, or "" when the site list has not loaded or lacks the site.
 QString siteName(const std::optional<QString> &siteId, const std::optional<QHash<QString, QString>> &domains);

@@ -21,6 +21,7 @@
 #include "ui/primitives/rows.h"
 #include <QEvent>
 #include <QWindow>
+#include <algorithm>
 
 namespace qm {
 
@@ -104,8 +105,8 @@ OverviewScreen::OverviewScreen(QWidget *parent)
 
     auto *watcher = new state::Watcher(this);
     watcher->watch(store::authProvider, [this](const state::AsyncValue<AuthState> &) { rebuildTop(); });
-    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Maps> &v) {
-        std::optional<providers::Maps> sites = v.hasValue() ? std::optional(v.value()) : std::nullopt;
+    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Rows> &v) {
+        std::optional<providers::Rows> sites = v.hasValue() ? std::optional(v.value()) : std::nullopt;
         if (sites == m_sites)
             return;
         m_sites = std::move(sites);
@@ -154,8 +155,8 @@ QWidget *OverviewScreen::buildBody(const providers::Map &doc)
         blocks << section("overview.issuesEyebrow", "overview.topIssues", {overview::topIssuesCard(issues)});
     if (m_sites && !m_sites->isEmpty()) {
         QList<QWidget *> rows;
-        for (const QJsonObject &site : m_sites->mid(0, 4))
-            rows << overview::siteRow(site);
+        for (int i = 0; i < std::min(4, m_sites->size()); ++i)
+            rows << overview::siteRow(m_sites->at(i));
         blocks << section("overview.sitesEyebrow", "tabs.sites", {new ui::VCol(rows, 12)}, this, QStringLiteral("/sites"));
     }
     auto *view = new ui::VCol(blocks, 16);

@@ -22,7 +22,7 @@ private:
     void rebuildTop();
     QWidget *buildBody(const providers::Map &overview);
 
-    std::optional<providers::Maps> m_sites;
+    std::optional<providers::Rows> m_sites;
     ui::Slot *m_top;
     screens::CellBody<providers::Map> *m_body;
 };

@@ -102,10 +102,10 @@ ContentItemScreen::ContentItemScreen(QString id, QString itemId, QWidget *parent
         [] { return new ui::SkeletonList(4, 100); });
     addChild(m_body);
 
-    watcher->watch(providers::siteProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
+    watcher->watch(providers::siteProvider(m_id), [this](const state::AsyncValue<providers::SiteDoc> &v) {
         QString channel = QStringLiteral("manual");
         if (v.hasValue())
-            channel = SiteIntegrations(models::jmo(v.value(), QStringLiteral("integrations"))).contentChannel().value_or(channel);
+            channel = SiteIntegrations(models::jmo(v.value().site, QStringLiteral("integrations"))).contentChannel().value_or(channel);
         if (channel.isEmpty())
             channel = QStringLiteral("manual");
         if (channel == m_channel)

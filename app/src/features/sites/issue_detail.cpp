@@ -36,11 +36,11 @@ using ui::TextVariant;
 const QString kFix = QStringLiteral("fix");
 const QString kIgnore = QStringLiteral("ignore");
 
-bool siteHasRepo(const state::AsyncValue<providers::Map> &site)
+bool siteHasRepo(const state::AsyncValue<providers::SiteDoc> &site)
 {
     if (!site.hasValue())
         return false;
-    const auto repo = SiteDetail(site.value()).integrations().repo();
+    const auto repo = SiteDetail(site.value().site).integrations().repo();
     return repo && !repo->isEmpty();
 }
 
@@ -99,7 +99,7 @@ IssueDetailPage::IssueDetailPage(QString siteId, QString code, QWidget *parent)
         if (v.hasValue())
             titleText()->setText(models::js(v.value(), QStringLiteral("title")));
     });
-    watcher->watch(providers::siteProvider(m_siteId), [this](const state::AsyncValue<providers::Map> &v) {
+    watcher->watch(providers::siteProvider(m_siteId), [this](const state::AsyncValue<providers::SiteDoc> &v) {
         const bool repo = siteHasRepo(v);
         if (repo == m_hasRepo)
             return;

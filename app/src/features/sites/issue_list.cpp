@@ -27,15 +27,11 @@ const QStringList &severityCodes()
     return codes;
 }
 
-IssueIndex::IssueIndex(const QJsonObject &site)
+IssueIndex::IssueIndex(api::JsonRows groups) : m_groups(std::move(groups))
 {
-    const QList<QJsonObject> groups = models::jl(site, QStringLiteral("issues"));
-    m_groups.reserve(groups.size());
-    m_severities.reserve(groups.size());
-    for (const QJsonObject &g : groups) {
-        m_groups << IssueGroup(g);
-        m_severities << models::js(g, QStringLiteral("severity"));
-    }
+    m_severities.reserve(m_groups.size());
+    for (int i = 0; i < m_groups.size(); ++i)
+        m_severities << m_groups.firstText(i, {QLatin1String("severity")});
 }
 
 QList<int> IssueIndex::visible(const QString &filter) const
@@ -43,7 +39,7 @@ QList<int> IssueIndex::visible(const QString &filter) const
     const bool all = filter == QLatin1String("all");
     QList<int> out;
     out.reserve(all ? m_groups.size() : m_groups.size() / 4);
-    for (int i = 0; i < int(m_severities.size()); ++i)
+    for (int i = 0; i < m_groups.size(); ++i)
         if (all || m_severities[i] == filter)
             out << i;
     return out;
@@ -51,10 +47,10 @@ QList<int> IssueIndex::visible(const QString &filter) const
 
 QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter)
 {
-    const IssueIndex index(site);
+    const IssueIndex index(api::JsonRows::of(models::jl(site, QStringLiteral("issues"))));
     QList<QJsonObject> out;
     for (int i : index.visible(filter))
-        out << index.groups()[i].json();
+        out << index.groups().at(i);
     return out;
 }
 
@@ -65,16 +61,16 @@ IssueList::IssueList(QString siteId, QWidget *parent)
       m_siteId(std::move(siteId))
 {
     m_filterSlot = new ui::Slot;
-    m_body = new screens::CellBody<providers::Map>(
-        providers::siteProvider(m_siteId), [this](const providers::Map &site) { return buildBody(site); },
-        [] { return new ui::SkeletonList(6, 72); }, screens::CellBody<providers::Map>::Retry::none);
+    m_body = new screens::CellBody<providers::SiteDoc>(
+        providers::siteProvider(m_siteId), [this](const providers::SiteDoc &site) { return buildBody(site); },
+        [] { return new ui::SkeletonList(6, 72); }, screens::CellBody<providers::SiteDoc>::Retry::none);
     addChild(m_filterSlot);
     addChild(m_body);
     rebuildFilter();
 
     auto *watcher = new state::Watcher(this);
-    watcher->watch(providers::siteProvider(m_siteId), [this](const state::AsyncValue<providers::Map> &v) {
-        const std::optional<providers::Map> site = v.hasValue() ? std::optional(v.value()) : std::nullopt;
+    watcher->watch(providers::siteProvider(m_siteId), [this](const state::AsyncValue<providers::SiteDoc> &v) {
+        const std::optional<providers::SiteDoc> site = v.hasValue() ? std::optional(v.value()) : std::nullopt;
         if (site == m_site && m_filterSlot->view())
             return;
         m_site = site;
@@ -101,10 +97,10 @@ void IssueList::rebuildFilter()
     QList<ui::SegmentOption<QString>> options;
     std::optional<int> all;
     if (m_site)
-        all = int(models::jl(*m_site, QStringLiteral("issues")).size());
+        all = m_site->issues.size();
     options.append({QStringLiteral("all"), Text::tr(QStringLiteral("common.all")), all});
-    const QJsonObject totals = m_site ? models::jmo(*m_site, QStringLiteral("issueTotals")) : QJsonObject();
-    const models::Counts counts = m_site ? models::jcounts(*m_site, QStringLiteral("issueTotals")) : models::Counts();
+    const QJsonObject totals = m_site ? models::jmo(m_site->site, QStringLiteral("issueTotals")) : QJsonObject();
+    const models::Counts counts = m_site ? models::jcounts(m_site->site, QStringLiteral("issueTotals")) : models::Counts();
     for (const QString &code : severityCodes()) {
         std::optional<int> count;
         if (totals.contains(code))
@@ -115,12 +111,10 @@ void IssueList::rebuildFilter()
         options, m_filter, [this](QString f) { setFilter(f); }, true));
 }
 
-QWidget *IssueList::buildBody(const providers::Map &site)
+QWidget *IssueList::buildBody(const providers::SiteDoc &site)
 {
-    if (!m_index || m_indexed != site) {
-        m_index.emplace(site);
-        m_indexed = site;
-    }
+    if (!m_index || m_index->groups() != site.issues)
+        m_index.emplace(site.issues);
     auto *card = new ui::GlassCard;
     card->setPadded(false)->setHue(Hue::cyan);
     m_card = nullptr;
@@ -144,9 +138,11 @@ ui::LazyList::Rows IssueList::listRows(const QList<int> &shown)
 {
     ui::LazyList::Rows rows;
     rows.count = int(shown.size());
-    rows.build = [this, groups = m_index->groups(), shown](int i) { return new IssueGroupRow(groups[shown[i]], m_siteId, this); };
+    rows.build = [this, groups = m_index->groups(), shown](int i) {
+        return new IssueGroupRow(IssueGroup(groups.at(shown[i])), m_siteId, this);
+    };
     rows.rebind = [groups = m_index->groups(), shown](QWidget *row, int i) {
-        static_cast<IssueGroupRow *>(row)->refill(groups[shown[i]]);
+        static_cast<IssueGroupRow *>(row)->refill(IssueGroup(groups.at(shown[i])));
         return true;
     };
     return rows;

@@ -20,17 +20,17 @@ namespace sites {
 const QStringList &severityCodes();
 // The groups of a site's "issues" that pass the filter ("all" passes every one).
 QList<QJsonObject> filterIssues(const QJsonObject &site, const QString &filter);
-// A site's issue groups read once, each with its severity, so that a choice of severity
-// reads no JSON.
+// A site's issue groups with each one's severity, read once from the member the reply's
+// scan indexed, so that a choice of severity reads no JSON; a group is decoded when read.
 class IssueIndex {
 public:
-    explicit IssueIndex(const QJsonObject &site);
+    explicit IssueIndex(api::JsonRows groups);
     // Places in groups() that pass the filter, in order.
     QList<int> visible(const QString &filter) const;
-    const QList<IssueGroup> &groups() const { return m_groups; }
+    const api::JsonRows &groups() const { return m_groups; }
 
 private:
-    QList<IssueGroup> m_groups;
+    api::JsonRows m_groups;
     QStringList m_severities;
 };
 
@@ -47,17 +47,16 @@ public:
 
 private:
     void rebuildFilter();
-    QWidget *buildBody(const providers::Map &site);
+    QWidget *buildBody(const providers::SiteDoc &site);
     ui::LazyList::Rows listRows(const QList<int> &shown);
 
     QString m_siteId;
     QString m_filter = QStringLiteral("all");
-    std::optional<providers::Map> m_site;
+    std::optional<providers::SiteDoc> m_site;
     ui::Slot *m_filterSlot;
-    screens::CellBody<providers::Map> *m_body;
-    // The index of the data shown, and the site reply it was read from.
+    screens::CellBody<providers::SiteDoc> *m_body;
+    // The index of the groups shown.
     std::optional<IssueIndex> m_index;
-    providers::Map m_indexed;
     QPointer<ui::LazyList> m_list;
     // The card around m_list while the body shows it.
     QPointer<QWidget> m_card;

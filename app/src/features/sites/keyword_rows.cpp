@@ -9,27 +9,36 @@
 
 namespace qm::keyword_rows {
 
-KeywordIndex::KeywordIndex(QList<KeywordRow> rows) : m_rows(std::move(rows))
+KeywordIndex::KeywordIndex(api::JsonRows rows) : m_rows(std::move(rows))
 {
     QList<double> positions;
     positions.reserve(m_rows.size());
-    m_folded.reserve(m_rows.size());
-    for (const KeywordRow &r : std::as_const(m_rows)) {
-        m_folded << text::searchFold(r.keyword());
-        positions << r.position().value_or(999);
-    }
+    for (int i = 0; i < m_rows.size(); ++i)
+        positions << m_rows.number(i, QLatin1String("position")).value_or(999);
     m_order = screens::stableOrder(positions, std::less<>());
 }
 
-std::shared_ptr<const KeywordIndex> KeywordIndex::of(const QJsonObject &result)
+namespace {
+
+api::JsonRows rowsOf(const QList<KeywordRow> &rows)
 {
-    // The reply the index was made of: the same shared map compares at once.
-    static QJsonObject lastResult;
+    QList<QJsonObject> out;
+    out.reserve(rows.size());
+    for (const KeywordRow &r : rows)
+        out << r.json();
+    return api::JsonRows::of(out);
+}
+
+} // namespace
+
+KeywordIndex::KeywordIndex(const QList<KeywordRow> &rows) : KeywordIndex(rowsOf(rows)) {}
+
+std::shared_ptr<const KeywordIndex> KeywordIndex::of(const api::JsonRows &rows)
+{
+    // The rows the index was made of: the same reply compares without decoding.
     static std::shared_ptr<const KeywordIndex> last;
-    if (!last || lastResult != result) {
-        last = std::make_shared<const KeywordIndex>(KeywordsResult(result).keywords());
-        lastResult = result;
-    }
+    if (!last || last->rows() != rows)
+        last = std::make_shared<const KeywordIndex>(rows);
     return last;
 }
 
@@ -38,10 +47,16 @@ QList<int> KeywordIndex::visible(const QString &search) const
     const QString query = text::searchFold(search);
     if (query.isEmpty())
         return m_order;
+    if (!m_folded) {
+        m_folded.emplace();
+        m_folded->reserve(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_folded->append(text::searchFold(m_rows.firstText(i, {QLatin1String("keyword")})));
+    }
     // Kept in the order's sequence: a stable sort of the kept rows gives the same.
     QList<int> out;
     for (int i : m_order)
-        if (m_folded[i].contains(query))
+        if ((*m_folded)[i].contains(query))
             out << i;
     return out;
 }
@@ -50,7 +65,7 @@ QList<KeywordRow> KeywordIndex::visibleRows(const QString &search) const
 {
     QList<KeywordRow> out;
     for (int i : visible(search))
-        out << m_rows[i];
+        out << row(i);
     return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/json_rows.h"
 #include "core/api/models_site_data.h"
 #include <QJsonValue>
 #include <QList>
@@ -15,22 +16,25 @@ namespace qm::keyword_rows {
 // a row without a position counts as 999.
 QList<KeywordRow> visibleRows(const QList<KeywordRow> &rows, const QString &search);
 
-// The same for one reply's rows, worked out once: the folded keywords and the order by
-// position, so that a keystroke reads no JSON and folds only the query.
+// The same for one reply's rows, worked out once from the members the reply's scan
+// indexed: the order by position, and the folded keywords at the first search, so that a
+// keystroke reads no JSON and folds only the query. Rows are decoded only when read.
 class KeywordIndex {
 public:
-    explicit KeywordIndex(QList<KeywordRow> rows);
+    explicit KeywordIndex(api::JsonRows rows);
+    explicit KeywordIndex(const QList<KeywordRow> &rows);
     // The index of one keywords reply, shared with the last screen that showed the same
     // reply (the cell's cached value when the page is opened again).
-    static std::shared_ptr<const KeywordIndex> of(const QJsonObject &result);
+    static std::shared_ptr<const KeywordIndex> of(const api::JsonRows &rows);
     QList<KeywordRow> visibleRows(const QString &search) const;
     // The same as places in rows(): a keystroke copies no row.
     QList<int> visible(const QString &search) const;
-    const QList<KeywordRow> &rows() const { return m_rows; }
+    const api::JsonRows &rows() const { return m_rows; }
+    KeywordRow row(int i) const { return KeywordRow(m_rows.at(i)); }
 
 private:
-    QList<KeywordRow> m_rows;
-    QList<QString> m_folded;
+    api::JsonRows m_rows;
+    mutable std::optional<QList<QString>> m_folded;
     QList<int> m_order;
 };
 // The add field's text split at line breaks and commas, each piece trimmed, empty ones dropped.

@@ -76,8 +76,8 @@ KeywordsScreen::KeywordsScreen(QString id, QWidget *parent)
         delete m_searchRow.data();
         m_body->rebuild();
     });
-    m_body = new screens::CellBody<providers::Map>(
-        providers::keywordsProvider(m_id), [this](const providers::Map &result) { return buildBody(result); },
+    m_body = new screens::CellBody<providers::KeywordList>(
+        providers::keywordsProvider(m_id), [this](const providers::KeywordList &result) { return buildBody(result); },
         [] { return new ui::SkeletonList(6, 64); });
     addChild(m_body);
 
@@ -86,14 +86,14 @@ KeywordsScreen::KeywordsScreen(QString id, QWidget *parent)
     connect(m_addText, &ui::TextController::textChanged, this, [this] { syncSheetButton(); });
 }
 
-QWidget *KeywordsScreen::buildBody(const providers::Map &result)
+QWidget *KeywordsScreen::buildBody(const providers::KeywordList &result)
 {
-    m_index = keyword_rows::KeywordIndex::of(result);
+    m_index = keyword_rows::KeywordIndex::of(result.keywords);
     if (!m_searchRow)
         m_searchRow = buildSearchRow();
     auto *rows = new ui::Slot(buildRows(visibleRows()));
     m_rows = rows;
-    return new ui::VCol({tiles(KeywordsResult(result)), m_searchRow, rows}, 16);
+    return new ui::VCol({tiles(KeywordsResult(result.others)), m_searchRow, rows}, 16);
 }
 
 QWidget *KeywordsScreen::buildSearchRow()
@@ -151,8 +151,8 @@ ui::LazyList::Rows KeywordsScreen::listRows(const QList<int> &shown)
 {
     ui::LazyList::Rows list;
     list.count = int(shown.size());
-    const auto input = [this, all = m_index->rows(), shown](int i) {
-        const KeywordRow &row = all[shown[i]];
+    const auto input = [this, index = m_index, shown](int i) {
+        const KeywordRow row = index->row(shown[i]);
         const QString id = models::js(row.json(), QStringLiteral("id"));
         const QString keyword = row.keyword();
         return sites::KeywordRowView::Input{m_id, row, m_canWrite && !id.isEmpty(),

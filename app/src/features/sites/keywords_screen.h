@@ -40,7 +40,7 @@ public:
     QCoro::Task<> remove(QString keywordId, QString keyword);
 
 private:
-    QWidget *buildBody(const providers::Map &result);
+    QWidget *buildBody(const providers::KeywordList &result);
     QWidget *buildSearchRow();
     QList<int> visibleRows() const;
     void filterRows();
@@ -60,7 +60,7 @@ private:
     QPointer<ui::GlassCard> m_card;
     QPointer<QWidget> m_searchRow;
     QPointer<ui::AppButton> m_sheetButton;
-    screens::CellBody<providers::Map> *m_body;
+    screens::CellBody<providers::KeywordList> *m_body;
 };
 
 } // namespace qm

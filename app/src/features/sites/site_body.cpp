@@ -21,6 +21,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include <algorithm>
 
 namespace qm::sites {
 
@@ -143,7 +144,7 @@ QString trafficSubtitle(const QJsonObject &integrations)
     return names.isEmpty() ? i18n::tr(QStringLiteral("traffic.notLinked")) : names.join(QStringLiteral(" · "));
 }
 
-QWidget *sectionList(const QJsonObject &site, const QString &id)
+QWidget *sectionList(const QJsonObject &site, qsizetype issueGroups, const QString &id)
 {
     const SiteDetail detail(site);
     const auto totals = detail.issueTotals();
@@ -160,8 +161,8 @@ QWidget *sectionList(const QJsonObject &site, const QString &id)
         monitorBadge = new ui::AppBadge(trText("monitors.status.down"), Tone::danger);
 
     const QList<SectionRow> rows{
-        {trText("issues.title"), trText("issues.subtitle", {{QStringLiteral("count"), qlonglong(detail.issues().size())}}),
-         ui::Icon("bug_report"), Hue::danger, new ui::AppBadge(QString::number(urgent), critical > 0 ? Tone::danger : Tone::neutral),
+        {trText("issues.title"), trText("issues.subtitle", {{QStringLiteral("count"), qlonglong(issueGroups)}}), ui::Icon("bug_report"),
+         Hue::danger, new ui::AppBadge(QString::number(urgent), critical > 0 ? Tone::danger : Tone::neutral),
          Routes::issue(id, QStringLiteral("_all"))},
         {trText("keywords.title"), trText("keywords.tracked", {{QStringLiteral("count"), detail.trackedKeywords()}}), ui::Icon("vpn_key"),
          Hue::cyan, nullptr, Routes::keywords(id)},
@@ -194,17 +195,16 @@ QWidget *sectionList(const QJsonObject &site, const QString &id)
     return group;
 }
 
-QWidget *topIssues(const QJsonObject &site, const QString &id)
+QWidget *topIssues(const QJsonObject &site, const api::JsonRows &issues, const QString &id)
 {
     const SiteDetail detail(site);
-    const QList<IssueGroup> issues = detail.issues();
     QList<QWidget *> rows;
     auto *card = new ui::GlassCard;
     card->setPadded(false)->setHue(Hue::cyan);
-    for (const IssueGroup &issue : issues.mid(0, 8)) {
+    for (int i = 0; i < std::min(8, issues.size()); ++i) {
         if (!rows.isEmpty())
             rows << new ui::AppDivider(16);
-        rows << new IssueGroupRow(issue, id, card);
+        rows << new IssueGroupRow(IssueGroup(issues.at(i)), id, card);
     }
     if (rows.isEmpty()) {
         auto *none =
@@ -288,8 +288,8 @@ SiteBody buildSiteBody(const SiteBodyInput &in)
         parts << pendingCard(pending);
     if (in.folderCard)
         parts << in.folderCard;
-    parts << sectionList(in.site, in.siteId);
-    parts << topIssues(in.site, in.siteId);
+    parts << sectionList(in.site, in.issues.size(), in.siteId);
+    parts << topIssues(in.site, in.issues, in.siteId);
     parts << integrations(in.site, in.siteId);
     parts << addedOn(in.site);
     out.view = new ui::VCol(parts, 16);

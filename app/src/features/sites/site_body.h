@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/json_rows.h"
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -18,6 +19,7 @@ class SourceFolderCard;
 // What the site page's content is built from: the site's document and the page's state.
 struct SiteBodyInput {
     QJsonObject site;
+    api::JsonRows issues; // the site's issue groups
     QString siteId;
     std::optional<QString> busy; // "crawl" while a crawl request runs
     bool canWrite = false;

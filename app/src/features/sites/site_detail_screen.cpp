@@ -31,25 +31,26 @@ SiteDetailScreen::SiteDetailScreen(QString id, QWidget *parent)
 {
     auto *watcher = new state::Watcher(this);
     screens::followCanWrite(*watcher, m_canWrite, [this] { m_body->rebuild(); });
-    m_body = new screens::CellBody<providers::Map>(
-        providers::siteProvider(m_id), [this](const providers::Map &site) { return buildBody(site); },
+    m_body = new screens::CellBody<providers::SiteDoc>(
+        providers::siteProvider(m_id), [this](const providers::SiteDoc &site) { return buildBody(site); },
         [] { return new ui::SkeletonList(5, 110); });
     addChild(m_body);
 
-    watcher->watch(providers::siteProvider(m_id), [this](const state::AsyncValue<providers::Map> &v) {
+    watcher->watch(providers::siteProvider(m_id), [this](const state::AsyncValue<providers::SiteDoc> &v) {
         if (v.hasValue())
-            titleText()->setText(SiteListItem(v.value()).name());
+            titleText()->setText(SiteListItem(v.value().site).name());
     });
     // Loaded ahead, so that sharing finds the reports.
     watcher->watch(providers::reportsProvider, [](const state::AsyncValue<providers::Maps> &) {});
 }
 
-QWidget *SiteDetailScreen::buildBody(const providers::Map &site)
+QWidget *SiteDetailScreen::buildBody(const providers::SiteDoc &site)
 {
     if (!m_folder)
         m_folder = new sites::SourceFolderCard(m_id);
     sites::SiteBodyInput in;
-    in.site = site;
+    in.site = site.site;
+    in.issues = site.issues;
     in.siteId = m_id;
     in.busy = m_busy;
     in.canWrite = m_canWrite;

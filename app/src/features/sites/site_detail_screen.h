@@ -32,13 +32,13 @@ public:
     QCoro::Task<> share();
 
 private:
-    QWidget *buildBody(const providers::Map &site);
+    QWidget *buildBody(const providers::SiteDoc &site);
     void setBusy(std::optional<QString> busy);
 
     QString m_id;
     std::optional<QString> m_busy;
     bool m_canWrite = false;
-    screens::CellBody<providers::Map> *m_body;
+    screens::CellBody<providers::SiteDoc> *m_body;
     QPointer<sites::SourceFolderCard> m_folder;
     QPointer<ui::AppButton> m_crawlButton;
 };

@@ -10,21 +10,18 @@ namespace qm::sites {
 
 namespace {
 
-double scoreOrLow(const QJsonObject &site) { return SiteListItem(site).healthScore().value_or(-1); }
+const QLatin1String kName("name"), kDomain("domain"), kScore("healthScore"), kCrawl("lastCrawlAt"), kTotals("issueTotals");
 
-QString crawlText(const QJsonObject &site) { return SiteListItem(site).lastCrawlAt().value_or(QString()); }
-
-// The name order's key: plain lower case, compared code unit by code unit.
-QString lowerName(const QJsonObject &site) { return SiteListItem(site).name().toLower(); }
+qint64 urgentOf(const models::Counts &totals) { return totals.value(QStringLiteral("critical")) + totals.value(QStringLiteral("serious")); }
 
 // The sites' order by one key, each site's key read once.
 template <class KeyOf, class Less>
-QList<int> siteOrderBy(const QList<QJsonObject> &sites, KeyOf keyOf, Less less)
+QList<int> siteOrderBy(const api::JsonRows &sites, KeyOf keyOf, Less less)
 {
-    QList<std::decay_t<decltype(keyOf(QJsonObject()))>> keys;
+    QList<std::decay_t<decltype(keyOf(0))>> keys;
     keys.reserve(sites.size());
-    for (const QJsonObject &site : sites)
-        keys << keyOf(site);
+    for (int i = 0; i < sites.size(); ++i)
+        keys << keyOf(i);
     return screens::stableOrder(keys, less);
 }
 
@@ -32,30 +29,30 @@ QList<int> siteOrderBy(const QList<QJsonObject> &sites, KeyOf keyOf, Less less)
 
 bool isSearching(const QString &searchText) { return !searchText.trimmed().isEmpty(); }
 
-qint64 urgentIssues(const QJsonObject &site)
-{
-    const auto totals = models::jcounts(site, QStringLiteral("issueTotals"));
-    return totals.value(QStringLiteral("critical")) + totals.value(QStringLiteral("serious"));
-}
+qint64 urgentIssues(const QJsonObject &site) { return urgentOf(models::jcounts(site, kTotals)); }
 
-SiteIndex::SiteIndex(QList<QJsonObject> sites) : m_sites(std::move(sites))
-{
-    m_names.reserve(m_sites.size());
-    m_domains.reserve(m_sites.size());
-    for (const QJsonObject &site : std::as_const(m_sites)) {
-        const SiteListItem item(site);
-        m_names << text::searchFold(item.name());
-        m_domains << item.domain();
-    }
-}
+SiteIndex::SiteIndex(api::JsonRows sites) : m_sites(std::move(sites)) {}
 
-std::shared_ptr<const SiteIndex> SiteIndex::of(const QList<QJsonObject> &sites)
+std::shared_ptr<const SiteIndex> SiteIndex::of(const api::JsonRows &sites)
 {
-    // The same shared list, or the same shared objects, compare at once.
+    // The same reply compares without decoding.
     static std::shared_ptr<const SiteIndex> last;
     if (!last || last->sites() != sites)
         last = std::make_shared<const SiteIndex>(sites);
     return last;
+}
+
+void SiteIndex::fold() const
+{
+    if (m_names)
+        return;
+    m_names.emplace();
+    m_names->reserve(m_sites.size());
+    m_domains.reserve(m_sites.size());
+    for (int i = 0; i < m_sites.size(); ++i) {
+        m_names->append(text::searchFold(m_sites.firstText(i, {kName})));
+        m_domains << m_sites.firstText(i, {kDomain});
+    }
 }
 
 const QList<int> &SiteIndex::orderOf(SiteSort sort) const
@@ -63,44 +60,54 @@ const QList<int> &SiteIndex::orderOf(SiteSort sort) const
     std::optional<QList<int>> &order = m_orders[size_t(sort)];
     if (order)
         return *order;
+    const api::JsonRows &s = m_sites;
     switch (sort) {
-    case SiteSort::score: order = siteOrderBy(m_sites, scoreOrLow, std::less<>()); break;
-    case SiteSort::issues: order = siteOrderBy(m_sites, urgentIssues, std::greater<>()); break;
+    case SiteSort::score:
+        order = siteOrderBy(
+            s, [&s](int i) { return s.number(i, kScore).value_or(-1); }, std::less<>());
+        break;
+    case SiteSort::issues:
+        order = siteOrderBy(
+            s, [&s](int i) { return urgentOf(models::countsOf(s.member(i, kTotals))); }, std::greater<>());
+        break;
     // ISO-8601 texts compare as plain text, newest first; never crawled ("") last.
-    case SiteSort::crawl: order = siteOrderBy(m_sites, crawlText, std::greater<>()); break;
-    case SiteSort::name: order = siteOrderBy(m_sites, lowerName, std::less<>()); break;
+    case SiteSort::crawl:
+        order = siteOrderBy(
+            s, [&s](int i) { return s.firstText(i, {kCrawl}); }, std::greater<>());
+        break;
+    // Plain lower case, compared code unit by code unit.
+    case SiteSort::name:
+        order = siteOrderBy(
+            s, [&s](int i) { return s.firstText(i, {kName}).toLower(); }, std::less<>());
+        break;
     }
     return *order;
 }
 
-QList<QJsonObject> SiteIndex::filterAndSort(const QString &searchText, SiteSort sort) const
+QList<int> SiteIndex::filterAndSort(const QString &searchText, SiteSort sort) const
 {
     const QString query = text::searchFold(searchText.trimmed());
     // Kept in the order's sequence: a stable sort of the kept rows gives the same.
-    if (query.isEmpty()) {
-        std::optional<QList<QJsonObject>> &all = m_sorted[size_t(sort)];
-        if (!all) {
-            all.emplace();
-            all->reserve(m_sites.size());
-            for (int i : orderOf(sort))
-                all->append(m_sites[i]);
-        }
-        return *all;
-    }
-    QList<QJsonObject> rows;
+    if (query.isEmpty())
+        return orderOf(sort);
+    fold();
+    QList<int> rows;
     // One matcher for all rows: its skip table is made once, not per text.
     const QStringMatcher matcher(query);
     for (int i : orderOf(sort)) {
         // The domain is matched as the service sends it, not folded.
-        if (matcher.indexIn(m_names[i]) >= 0 || matcher.indexIn(m_domains[i]) >= 0)
-            rows.append(m_sites[i]);
+        if (matcher.indexIn((*m_names)[i]) >= 0 || matcher.indexIn(m_domains[i]) >= 0)
+            rows.append(i);
     }
     return rows;
 }
 
 QList<QJsonObject> filterAndSort(const QList<QJsonObject> &sites, const QString &searchText, SiteSort sort)
 {
-    return SiteIndex(sites).filterAndSort(searchText, sort);
+    QList<QJsonObject> out;
+    for (int i : SiteIndex(api::JsonRows::of(sites)).filterAndSort(searchText, sort))
+        out << sites[i];
+    return out;
 }
 
 } // namespace qm::sites

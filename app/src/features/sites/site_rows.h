@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/json_rows.h"
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -14,27 +15,29 @@ enum class SiteSort { score, issues, crawl, name };
 // A search is under way when the text holds more than blanks.
 bool isSearching(const QString &searchText);
 
-// The site list's search and orders, worked out once per list: a keystroke then reads no
-// JSON and folds only the query.
+// The site list's search and orders, worked out once per list from each row's key members
+// (an order when it is first chosen, the folded names at the first search): a keystroke
+// then reads no JSON and folds only the query, and a row is decoded only when shown.
 class SiteIndex {
 public:
-    explicit SiteIndex(QList<QJsonObject> sites);
+    explicit SiteIndex(api::JsonRows sites);
     // The index of `sites`, shared with the last screen that showed the same list (the
     // cell's cached value when the page is opened again, or a reply that did not change):
     // its folds and orders are not worked out again.
-    static std::shared_ptr<const SiteIndex> of(const QList<QJsonObject> &sites);
-    const QList<QJsonObject> &sites() const { return m_sites; }
-    // As filterAndSort below.
-    QList<QJsonObject> filterAndSort(const QString &searchText, SiteSort sort) const;
+    static std::shared_ptr<const SiteIndex> of(const api::JsonRows &sites);
+    const api::JsonRows &sites() const { return m_sites; }
+    // Places in sites() of the sites kept by the search, in the chosen order (as
+    // filterAndSort below).
+    QList<int> filterAndSort(const QString &searchText, SiteSort sort) const;
 
 private:
     const QList<int> &orderOf(SiteSort sort) const;
+    void fold() const;
 
-    QList<QJsonObject> m_sites;
-    QList<QString> m_names; // folded for the search (text::searchFold)
-    QList<QString> m_domains;
+    api::JsonRows m_sites;
+    mutable std::optional<QList<QString>> m_names; // folded for the search (text::searchFold)
+    mutable QList<QString> m_domains;
     mutable std::array<std::optional<QList<int>>, 4> m_orders;
-    mutable std::array<std::optional<QList<QJsonObject>>, 4> m_sorted; // every site, in each order
 };
 
 // The sites kept by the search (the folded name, or the domain as sent, holds the trimmed,

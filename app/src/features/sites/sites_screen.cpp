@@ -35,19 +35,21 @@ QList<ui::SegmentOption<SiteSort>> sortOptions()
             {SiteSort::name, Text::tr(QStringLiteral("sites.sortName")), std::nullopt}};
 }
 
-// A keystroke shows the new rows on the cards in view rather than on new ones.
-ui::LazyGrid::Rows siteCardRows(const QList<QJsonObject> &rows)
+// A keystroke shows the new rows on the cards in view rather than on new ones. `shown`:
+// places in the index's sites, each decoded when its card is filled.
+ui::LazyGrid::Rows siteCardRows(const std::shared_ptr<const sites::SiteIndex> &index, const QList<int> &shown)
 {
-    return {.count = int(rows.size()),
-            .build = [rows](int i) { return new sites::SiteCard(rows[i]); },
+    const api::JsonRows rows = index->sites();
+    return {.count = int(shown.size()),
+            .build = [rows, shown](int i) { return new sites::SiteCard(rows.at(shown[i])); },
             .rebind =
-                [rows](QWidget *tile, int i) {
+                [rows, shown](QWidget *tile, int i) {
                     auto *card = qobject_cast<sites::SiteCard *>(tile);
                     if (card)
-                        card->setSite(rows[i]);
+                        card->setSite(rows.at(shown[i]));
                     return card != nullptr;
                 },
-            .kind = [rows](int i) { return sites::SiteCard::partsOf(rows[i]); }};
+            .kind = [rows, shown](int i) { return sites::SiteCard::partsOf(rows.at(shown[i])); }};
 }
 
 } // namespace
@@ -69,8 +71,8 @@ SitesScreen::SitesScreen(QWidget *parent)
 
     m_sorts = new ui::Segmented<SiteSort>(
         sortOptions(), m_sort, [this](SiteSort s) { setSort(s); }, true);
-    m_body = new screens::CellBody<providers::Maps>(
-        providers::sitesProvider, [this](const providers::Maps &sites) { return buildBody(sites); },
+    m_body = new screens::CellBody<providers::Rows>(
+        providers::sitesProvider, [this](const providers::Rows &sites) { return buildBody(sites); },
         [] { return new ui::SkeletonList(5, 104); });
 
     addChild(m_header);
@@ -81,7 +83,7 @@ SitesScreen::SitesScreen(QWidget *parent)
     // Every keystroke filters again; nothing is debounced.
     connect(m_search, &ui::TextController::textChanged, this, [this] { refilter(); });
 
-    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Maps> &v) {
+    watcher->watch(providers::sitesProvider, [this](const state::AsyncValue<providers::Rows> &v) {
         const std::optional<qsizetype> count = v.hasValue() ? std::optional(v.value().size()) : std::nullopt;
         if (count == m_count && m_header->view())
             return;
@@ -97,7 +99,7 @@ void SitesScreen::setSort(SiteSort sort)
     refilter();
 }
 
-QList<QJsonObject> SitesScreen::shownRows(const providers::Maps &sites)
+QList<int> SitesScreen::shownRows(const providers::Rows &sites)
 {
     m_index = sites::SiteIndex::of(sites);
     return m_index->filterAndSort(m_search->text(), m_sort);
@@ -107,9 +109,9 @@ void SitesScreen::refilter()
 {
     // A grid the body has let go waits hidden for its deletion.
     if (m_grid && m_grid->isVisibleTo(this) && m_body->data()) {
-        const QList<QJsonObject> rows = shownRows(*m_body->data());
+        const QList<int> rows = shownRows(*m_body->data());
         if (!rows.isEmpty()) {
-            m_grid->setRows(siteCardRows(rows));
+            m_grid->setRows(siteCardRows(m_index, rows));
             return;
         }
     }
@@ -129,12 +131,12 @@ void SitesScreen::rebuildHeader()
     m_header->set(new ui::Header(Text::tr(QStringLiteral("sites.eyebrow")), Text::tr(QStringLiteral("tabs.sites")), subtitle, trailing));
 }
 
-QWidget *SitesScreen::buildBody(const providers::Maps &sites)
+QWidget *SitesScreen::buildBody(const providers::Rows &sites)
 {
-    const QList<QJsonObject> rows = shownRows(sites);
+    const QList<int> rows = shownRows(sites);
     if (!rows.isEmpty()) {
         // Only the cards near the visible part exist, so hundreds of sites stay quick.
-        m_grid = new ui::LazyGrid({.minTileWidth = 360, .maxColumns = 3, .gap = 12}, siteCardRows(rows));
+        m_grid = new ui::LazyGrid({.minTileWidth = 360, .maxColumns = 3, .gap = 12}, siteCardRows(m_index, rows));
         return m_grid;
     }
     m_grid = nullptr;

@@ -32,10 +32,10 @@ public:
 
 private:
     void rebuildHeader();
-    QWidget *buildBody(const providers::Maps &sites);
+    QWidget *buildBody(const providers::Rows &sites);
     // The search or the order changed: the grid in view takes the new rows.
     void refilter();
-    QList<QJsonObject> shownRows(const providers::Maps &sites);
+    QList<int> shownRows(const providers::Rows &sites);
 
     ui::TextController *m_search;
     sites::SiteSort m_sort = sites::SiteSort::score;
@@ -43,7 +43,7 @@ private:
     std::optional<qsizetype> m_count;
     ui::Slot *m_header;
     ui::Segmented<sites::SiteSort> *m_sorts;
-    screens::CellBody<providers::Maps> *m_body;
+    screens::CellBody<providers::Rows> *m_body;
     std::shared_ptr<const sites::SiteIndex> m_index;
     QPointer<ui::LazyGrid> m_grid;
 };
