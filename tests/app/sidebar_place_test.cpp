@@ -7,6 +7,8 @@
 #include "app_fixture.h"
 #include "core/api/providers.h"
 #include "core/auth/store.h"
+#include <QAccessible>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWindow>
@@ -163,6 +165,37 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(inView(frame, entryNamed(frame, QStringLiteral("settings"))), 5000);
         qmtest::settle();
         QVERIFY(inView(frame, entryNamed(frame, QStringLiteral("settings"))));
+    }
+
+    // Moving within a site keeps the entries that stay: the same widgets, the selection
+    // moved on them, as the accessibility tree tells it.
+    void entriesThatStayKeepTheirWidgets()
+    {
+        apptest::Shown s({1360, 860});
+        f.signInDemo();
+        const QString site = QStringLiteral("/sites/5e1a00000001");
+        s.router()->go(site);
+        QTRY_VERIFY_WITH_TIMEOUT(listedInFull() && entryNamed(shownFrame(s), QStringLiteral("section:keywords")), 10000);
+        DesktopFrame *frame = shownFrame(s);
+        const QPointer<SideItem> overview = entryNamed(frame, QStringLiteral("overview"));
+        const QPointer<SideItem> siteEntry = entryNamed(frame, QStringLiteral("site:5e1a00000001"));
+        const QPointer<SideItem> keywords = entryNamed(frame, QStringLiteral("section:keywords"));
+        QVERIFY(overview && siteEntry && keywords);
+        QVERIFY(siteEntry->entry().selected && !keywords->entry().selected);
+
+        s.router()->push(site + QStringLiteral("/keywords"));
+        QTRY_VERIFY_WITH_TIMEOUT(keywords && keywords->entry().selected, 5000);
+        QCOMPARE(shownFrame(s), frame);
+        QCOMPARE(entryNamed(frame, QStringLiteral("overview")), overview.data());
+        QCOMPARE(entryNamed(frame, QStringLiteral("site:5e1a00000001")), siteEntry.data());
+        QVERIFY(!siteEntry->entry().selected);
+        QVERIFY(QAccessible::queryAccessibleInterface(keywords)->state().checked);
+        QVERIFY(!QAccessible::queryAccessibleInterface(siteEntry)->state().checked);
+        // Back again: the selection returns to the same widgets.
+        s.router()->pop();
+        QTRY_VERIFY_WITH_TIMEOUT(siteEntry && siteEntry->entry().selected, 5000);
+        QVERIFY(keywords && !keywords->entry().selected);
+        QVERIFY(QAccessible::queryAccessibleInterface(siteEntry)->state().checked);
     }
 };
 

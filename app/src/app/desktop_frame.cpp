@@ -86,6 +86,7 @@ bool sidebarSettled(const state::AsyncValue<T> &v)
 QWidget *headingWidget(const QString &label)
 {
     auto *box = new QWidget;
+    box->setObjectName(label); // kept by its text while the list is built again
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(10, 14, 10, 6);
     auto *text = new ui::AppText(label, ui::TextVariant::mono);
@@ -274,23 +275,46 @@ void DesktopFrame::rebuildList()
     // The entries change under the scroll bar: no place is taken from the half-built list.
     m_placing = true;
     const ui::FocusSpot spot(m_list);
+    // An entry that stays (by its name; a heading by its text) keeps its widget: a new
+    // place or selection repaints those that changed, not the whole list.
+    QHash<QString, QWidget *> kept;
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater(); // the tap that led here may still be on the stack
+            const auto *side = qobject_cast<SideItem *>(w);
+            QWidget *&slot = kept[side ? side->entry().name : QStringLiteral("heading:") + w->objectName()];
+            if (slot) { // a name twice: only one of them can stay
+                slot->hide();
+                slot->deleteLater();
+            }
+            slot = w;
         }
         delete item;
     }
     for (const desktop_frame::SideEntry &e : std::as_const(m_entries)) {
-        if (e.kind == desktop_frame::SideEntry::Kind::heading) {
-            m_listLayout->addWidget(headingWidget(e.label));
+        const bool heading = e.kind == desktop_frame::SideEntry::Kind::heading;
+        QWidget *w = kept.take(heading ? QStringLiteral("heading:") + e.label : e.name);
+        if (heading) {
+            m_listLayout->addWidget(w ? w : headingWidget(e.label));
             continue;
         }
-        auto *item = new SideItem(
-            e, [this, e] { navigate(e); }, m_list);
-        item->installEventFilter(this);
-        m_listLayout->addWidget(item);
+        auto onTap = [this, e] { navigate(e); };
+        if (auto *item = qobject_cast<SideItem *>(w)) {
+            item->setEntry(e, std::move(onTap));
+        } else {
+            item = new SideItem(e, std::move(onTap), m_list);
+            item->installEventFilter(this);
+            w = item;
+        }
+        m_listLayout->addWidget(w);
     }
+    for (QWidget *gone : std::as_const(kept)) {
+        gone->hide();
+        gone->deleteLater(); // the tap that led here may still be on the stack
+    }
+    // The keyboard goes down the list as it stands now, kept entries and new ones alike.
+    const QList<SideItem *> listed = items();
+    for (qsizetype i = 1; i < listed.size(); ++i)
+        QWidget::setTabOrder(listed[i - 1], listed[i]);
     m_listLayout->addStretch(1);
     // Shown and placed before the focus comes back: the focused entry is scrolled into
     // view from where it stands, not from where a new widget starts (a layout leaves out

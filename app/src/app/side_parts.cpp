@@ -4,6 +4,7 @@
 #include "ui/focus_ring.h"
 #include "ui/fonts.h"
 #include "ui/icon.h"
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -53,6 +54,31 @@ SideItem::SideItem(desktop_frame::SideEntry entry, std::function<void()> onTap, 
         m_highlight = v.toReal();
         update();
     });
+}
+
+void SideItem::setEntry(desktop_frame::SideEntry entry, std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+    if (entry == m_entry)
+        return;
+    const bool selectedChanged = entry.selected != m_entry.selected;
+    const bool textChanged = entry.label != m_entry.label || entry.badge != m_entry.badge;
+    m_entry = std::move(entry);
+    setFixedHeight(int(m_entry.sub ? kSubHeight : kItemHeight));
+    if (selectedChanged) {
+        m_anim->stop();
+        m_highlight = targetHighlight();
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.checked = true;
+            changed.selected = true;
+            QAccessibleStateChangeEvent ev(this, changed);
+            QAccessible::updateAccessibility(&ev);
+        }
+    }
+    if (textChanged)
+        notifyAccessibleText();
+    update();
 }
 
 QSize SideItem::sizeHint() const { return {224, int(m_entry.sub ? kSubHeight : kItemHeight)}; }

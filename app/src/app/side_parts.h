@@ -16,6 +16,8 @@ public:
     SideItem(desktop_frame::SideEntry entry, std::function<void()> onTap, QWidget *parent = nullptr);
 
     const desktop_frame::SideEntry &entry() const { return m_entry; }
+    // The same place with what it shows now: repainted only where it changed.
+    void setEntry(desktop_frame::SideEntry entry, std::function<void()> onTap);
     bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
