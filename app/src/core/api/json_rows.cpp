@@ -95,35 +95,22 @@ public:
         return number(i);
     }
 
-    // Calls `member(keyBegin, keyEnd, valueBegin)` for each member of the map at `i`; it
-    // returns the value's end (-1: malformed). The end of the map, -1 when malformed.
+    // Calls `member(keyBegin, keyEnd, valueBegin)` for each member of the object at `i`; it
+    // returns the value's end. The end of the object, -1 when malformed.
     template <class F>
     qsizetype members(qsizetype i, F &&member) const
     {
-        i = space(i + 1);
-        if (i < m_n && m_b[i] == '}')
-            return i + 1;
-        while (i < m_n) {
-            if (m_b[i] != '"')
+        return sequence(i, '}', [&](qsizetype at) -> qsizetype {
+            if (m_b[at] != '"')
                 return -1;
-            const qsizetype keyBegin = i;
-            const qsizetype keyEnd = string(i);
+            const qsizetype keyEnd = string(at);
             if (keyEnd < 0)
                 return -1;
-            i = space(keyEnd);
-            if (i >= m_n || m_b[i] != ':')
+            const qsizetype colon = space(keyEnd);
+            if (colon >= m_n || m_b[colon] != ':')
                 return -1;
-            i = member(keyBegin, keyEnd, space(i + 1));
-            if (i < 0)
-                return -1;
-            i = space(i);
-            if (i < m_n && m_b[i] == '}')
-                return i + 1;
-            if (i >= m_n || m_b[i] != ',')
-                return -1;
-            i = space(i + 1);
-        }
-        return -1;
+            return member(at, keyEnd, space(colon + 1));
+        });
     }
 
     // Calls `element(begin)` for each element of the list at `i`; it returns the
@@ -131,15 +118,23 @@ public:
     template <class F>
     qsizetype elements(qsizetype i, F &&element) const
     {
+        return sequence(i, ']', element);
+    }
+
+    // The items of the object or list at `i`, up to `close`: `item(begin)` reads one and
+    // returns its end. The end of the sequence, -1 when malformed.
+    template <class F>
+    qsizetype sequence(qsizetype i, char close, F &&item) const
+    {
         i = space(i + 1);
-        if (i < m_n && m_b[i] == ']')
+        if (i < m_n && m_b[i] == close)
             return i + 1;
         while (i < m_n) {
-            i = element(i);
+            i = item(i);
             if (i < 0)
                 return -1;
             i = space(i);
-            if (i < m_n && m_b[i] == ']')
+            if (i < m_n && m_b[i] == close)
                 return i + 1;
             if (i >= m_n || m_b[i] != ',')
                 return -1;
