@@ -293,7 +293,10 @@ Figures measure(bench::PageRoot *root, const Side &side, int rounds)
         const qint64 first = frameUntil(root, clock, [&] { return side.shows(page); });
         if (first < 0)
             return {};
-        f.first.push_back(first);
+        // The first round of a process builds its first page of the kind, lays out its first
+        // texts and warms the caches: its frame is no figure of the rows it shows.
+        if (r > 0)
+            f.first.push_back(first);
         settle();
         if (r == 0) {
             f.memKiB = residentKiB() - before;
@@ -562,7 +565,9 @@ int runOne(const QString &list, int n, bool plain)
     if (bench::cards::isCardList(list))
         side.keystroke = nullptr;
     answerEachRound(side, run, list, doc);
-    const int rounds = n >= 10000 ? 3 : 5;
+    // As many first frames at every size, so that both sides of the ratio are the same
+    // statistic of their rounds.
+    const int rounds = 1 + 5;
     const Figures f = measure(&root, side, rounds);
     if (f.first.empty()) {
         std::fprintf(stderr, "%s %d: the page never showed its data\n", qPrintable(list), n);
