@@ -627,6 +627,10 @@ struct Result {
     int slowSteps = 0;
 };
 
+// How many pairs of processes (100 and 10,000 rows) the growth of the first frame is the
+// median of.
+constexpr int kGrowthPairs = 3;
+
 Result spawn(const QString &list, int n, bool plain)
 {
     const QList<QByteArray> v =
@@ -702,10 +706,22 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
         if (at100.firstMs > 0 && at10k.firstMs > 0) {
+            // The load of a shared machine drifts from one process to the next: the growth is
+            // the median of pairs run one right after the other, each a ratio of its own.
+            std::vector<double> pairs{at10k.firstMs / at100.firstMs};
+            for (int more = 1; more < kGrowthPairs; ++more) {
+                const Result small = spawn(list, 100, false);
+                const Result large = spawn(list, 10000, false);
+                if (small.firstMs > 0 && large.firstMs > 0)
+                    pairs.push_back(large.firstMs / small.firstMs);
+            }
+            std::sort(pairs.begin(), pairs.end());
             // The plain side fetches and decodes the same replies: its own growth is what the
             // reply's transfer and decoding cost, whatever shows the rows.
-            std::printf("lists: %-8s first data frame 10000 / 100 rows: ratio %.2f (aim <= 1.5); QListView on the same replies %.2f\n",
-                        qPrintable(list), at10k.firstMs / at100.firstMs, plain10k.firstMs / std::max(0.001, plain100.firstMs));
+            std::printf("lists: %-8s first data frame 10000 / 100 rows: ratio %.2f (aim <= 1.5; median of %d pairs, %.2f-%.2f); "
+                        "QListView on the same replies %.2f\n",
+                        qPrintable(list), pairs[pairs.size() / 2], int(pairs.size()), pairs.front(), pairs.back(),
+                        plain10k.firstMs / std::max(0.001, plain100.firstMs));
             std::printf("lists: %-8s memory 10000 rows - 100 rows: %+.1f MiB (aim <= 40)\n", qPrintable(list), at10k.memMiB - at100.memMiB);
         }
     }
