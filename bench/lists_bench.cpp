@@ -293,7 +293,10 @@ Figures measure(bench::PageRoot *root, const Side &side, int rounds)
         const qint64 first = frameUntil(root, clock, [&] { return side.shows(page); });
         if (first < 0)
             return {};
-        f.first.push_back(first);
+        // The first round of a process builds its first page of the kind, lays out its first
+        // texts and warms the caches: its frame is no figure of the rows it shows.
+        if (r > 0)
+            f.first.push_back(first);
         settle();
         if (r == 0) {
             f.memKiB = residentKiB() - before;
@@ -562,7 +565,9 @@ int runOne(const QString &list, int n, bool plain)
     if (bench::cards::isCardList(list))
         side.keystroke = nullptr;
     answerEachRound(side, run, list, doc);
-    const int rounds = n >= 10000 ? 3 : 5;
+    // As many first frames at every size, so that both sides of the ratio are the same
+    // statistic of their rounds.
+    const int rounds = 1 + 5;
     const Figures f = measure(&root, side, rounds);
     if (f.first.empty()) {
         std::fprintf(stderr, "%s %d: the page never showed its data\n", qPrintable(list), n);
@@ -621,6 +626,10 @@ struct Result {
     int widgets = 0;
     int slowSteps = 0;
 };
+
+// How many pairs of processes (100 and 10,000 rows) the growth of the first frame is the
+// median of.
+constexpr int kGrowthPairs = 3;
 
 Result spawn(const QString &list, int n, bool plain)
 {
@@ -697,10 +706,22 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
         if (at100.firstMs > 0 && at10k.firstMs > 0) {
+            // The load of a shared machine drifts from one process to the next: the growth is
+            // the median of pairs run one right after the other, each a ratio of its own.
+            std::vector<double> pairs{at10k.firstMs / at100.firstMs};
+            for (int more = 1; more < kGrowthPairs; ++more) {
+                const Result small = spawn(list, 100, false);
+                const Result large = spawn(list, 10000, false);
+                if (small.firstMs > 0 && large.firstMs > 0)
+                    pairs.push_back(large.firstMs / small.firstMs);
+            }
+            std::sort(pairs.begin(), pairs.end());
             // The plain side fetches and decodes the same replies: its own growth is what the
             // reply's transfer and decoding cost, whatever shows the rows.
-            std::printf("lists: %-8s first data frame 10000 / 100 rows: ratio %.2f (aim <= 1.5); QListView on the same replies %.2f\n",
-                        qPrintable(list), at10k.firstMs / at100.firstMs, plain10k.firstMs / std::max(0.001, plain100.firstMs));
+            std::printf("lists: %-8s first data frame 10000 / 100 rows: ratio %.2f (aim <= 1.5; median of %d pairs, %.2f-%.2f); "
+                        "QListView on the same replies %.2f\n",
+                        qPrintable(list), pairs[pairs.size() / 2], int(pairs.size()), pairs.front(), pairs.back(),
+                        plain10k.firstMs / std::max(0.001, plain100.firstMs));
             std::printf("lists: %-8s memory 10000 rows - 100 rows: %+.1f MiB (aim <= 40)\n", qPrintable(list), at10k.memMiB - at100.memMiB);
         }
     }

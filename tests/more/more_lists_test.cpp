@@ -165,6 +165,27 @@ private Q_SLOTS:
                                                     R"({"id":"e","createdAt":"\ud83d\ude00"},{"id":"f","createdAt":"2 Mart \u0130zmir"},)"
                                                     R"({"id":"g","createdAt":"2026-03-02 İzmir"}])")
                                       << QStringList{"ﬀ:d", "\U0001F600:e", "2026-03-02:bg", "2 Mart İzm:af", "2 Mart İz:c"};
+        // The days in either order, and orders that turn.
+        const auto days = [](const char *daysOfIds) {
+            QByteArray rows = "[";
+            for (const QByteArray &pair : QByteArray(daysOfIds).split(' ')) {
+                const QList<QByteArray> p = pair.split('=');
+                rows += QByteArray(rows.size() > 1 ? "," : "") + "{\"id\":\"" + p[0] + "\",\"createdAt\":\"" + p[1] + "\"}";
+            }
+            return rows + "]";
+        };
+        QTest::newRow("oldest first") << days("a=2026-03-01 b=2026-03-01 c=2026-03-02 d=2026-03-03")
+                                      << QStringList{"2026-03-03:d", "2026-03-02:c", "2026-03-01:ab"};
+        QTest::newRow("latest first") << days("a=2026-03-03 b=2026-03-02 c=2026-03-02 d=2026-03-01")
+                                      << QStringList{"2026-03-03:a", "2026-03-02:bc", "2026-03-01:d"};
+        QTest::newRow("a day again") << days("a=2026-03-01 b=2026-03-02 c=2026-03-01 d=2026-03-03")
+                                     << QStringList{"2026-03-03:d", "2026-03-02:b", "2026-03-01:ac"};
+        QTest::newRow("the order turns") << days("a=2026-03-02 b=2026-03-03 c=2026-03-01 d=2026-03-03")
+                                         << QStringList{"2026-03-03:bd", "2026-03-02:a", "2026-03-01:c"};
+        QTest::newRow("beyond ASCII first") << days("a=İzmir b=2026-03-01 c=2026-03-02 d=İzmir")
+                                            << QStringList{"İzmir:ad", "2026-03-02:c", "2026-03-01:b"};
+        QTest::newRow("beyond ASCII last") << days("a=2026-03-01 b=2026-03-02 c=Çarşamba d=2026-03-03")
+                                           << QStringList{"Çarşamba:c", "2026-03-03:d", "2026-03-02:b", "2026-03-01:a"};
     }
     void socialDayKeys()
     {

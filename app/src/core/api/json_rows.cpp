@@ -9,6 +9,9 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm::api {
 
@@ -41,6 +44,7 @@ public:
             return t;
         }();
         for (++i; i < m_n; ++i) {
+            i = plainRun(i);
             while (i < m_n && plain[static_cast<unsigned char>(m_b[i])])
                 ++i;
             if (i >= m_n)
@@ -49,6 +53,12 @@ public:
             if (c == '"')
                 return i + 1;
             if (static_cast<unsigned char>(c) >= 0x80) {
+                // Most text past ASCII in the service's replies is two bytes a letter.
+                const auto lead = static_cast<unsigned char>(c);
+                if (lead >= 0xC2 && lead <= 0xDF && i + 1 < m_n && (static_cast<unsigned char>(m_b[i + 1]) & 0xC0) == 0x80) {
+                    ++i;
+                    continue;
+                }
                 // QJsonDocument rejects the whole document for it, so must we: a row
                 // that fails to decode later would show as an empty one.
                 const qsizetype next = utf8(i);
@@ -165,6 +175,24 @@ public:
     char at(qsizetype i) const { return i < m_n ? m_b[i] : '\0'; }
 
 private:
+    // Past the ASCII of a string's text that holds no '"' or '\\', sixteen bytes at a time
+    // where the processor can; the rest of the text is read a byte at a time.
+    qsizetype plainRun(qsizetype i) const
+    {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i slash = _mm_set1_epi8('\\');
+        while (i + 16 <= m_n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_b + i));
+            const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), v));
+            if (stop != 0)
+                return i + __builtin_ctz(unsigned(stop));
+            i += 16;
+        }
+#endif
+        return i;
+    }
+
     qsizetype literal(qsizetype i, const char *word) const
     {
         const qsizetype len = qsizetype(std::strlen(word));

@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 #include <list>
 #include <string_view>
 #include <unordered_map>
@@ -42,7 +43,18 @@ const std::initializer_list<QLatin1String> kDayDates{QLatin1String("scheduledAt"
 
 bool isAscii(QByteArrayView b)
 {
-    return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // A day is ten bytes: read eight at a time.
+    unsigned char high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= b.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, b.data() + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < b.size(); ++i)
+        high |= static_cast<unsigned char>(b[i]);
+    return high < 0x80;
 }
 
 // A post's day key as bytes that are equal when the keys are: the reply's own bytes when
@@ -72,37 +84,74 @@ std::string_view dayKeyOf(const api::JsonRows &posts, int i, const std::optional
 QList<DayGroup> groupByDay(const api::JsonRows &posts)
 {
     // Nothing of a post but its date is read, and that without decoding it. Posts of one
-    // day mostly stand together: the one before is tried before the table.
+    // day mostly stand together, and the days mostly in order: while each new day comes
+    // after (or before) all the days so far it is surely new, and the table of days seen is
+    // made only once one does not.
     const std::vector<std::optional<QByteArrayView>> dates = posts.firstRawTexts(kDayDates);
-    QList<DayGroup> groups;
+    std::vector<std::string_view> keys; // by group, in the order they first came
+    std::vector<std::optional<QString>> texts;
     std::vector<qsizetype> groupOfPost(dates.size());
     std::vector<qsizetype> sizes;
     std::unordered_map<std::string_view, qsizetype> groupOf;
-    groupOf.reserve(dates.size());
-    std::list<QByteArray> decoded; // what the table's views of decoded keys show
-    std::string_view last;
+    std::list<QByteArray> decoded; // what the views of decoded keys show
+    int trend = 0;                 // 1: each day after the one before, -1: before it
+    bool ordered = true;           // every day so far on the trend, all of them ASCII
     qsizetype group = -1;
     for (int i = 0; i < int(dates.size()); ++i) {
         std::optional<QString> text;
         const std::string_view key = dayKeyOf(posts, i, dates[size_t(i)], text, decoded);
-        if (group < 0 || key != last) {
-            const auto [at, added] = groupOf.try_emplace(key, groups.size());
-            if (added) {
-                groups.append({text ? *text : QString::fromLatin1(key.data(), qsizetype(key.size())), {}});
-                sizes.push_back(0);
+        if (group >= 0 && key == keys[size_t(group)]) {
+            groupOfPost[size_t(i)] = group;
+            ++sizes[size_t(group)];
+            continue;
+        }
+        if (ordered) {
+            const int step = group < 0 ? trend : key > keys[size_t(group)] ? 1 : -1;
+            trend = trend == 0 ? step : trend;
+            // A decoded key's UTF-16 bytes do not compare as its text does.
+            if (step != trend || (!key.empty() && key.front() == '\xff')) {
+                ordered = false;
+                groupOf.reserve(dates.size());
+                for (size_t g = 0; g < keys.size(); ++g)
+                    groupOf.emplace(keys[g], qsizetype(g));
             }
+        }
+        bool added = true;
+        if (!ordered) {
+            const auto [at, fresh] = groupOf.try_emplace(key, qsizetype(keys.size()));
+            added = fresh;
             group = at->second;
-            last = key;
+        }
+        if (added) {
+            group = qsizetype(keys.size());
+            keys.push_back(key);
+            texts.push_back(std::move(text));
+            sizes.push_back(0);
         }
         groupOfPost[size_t(i)] = group;
         ++sizes[size_t(group)];
     }
-    for (qsizetype g = 0; g < groups.size(); ++g)
-        groups[g].posts.reserve(sizes[size_t(g)]);
+    // Latest key first, as the keys compare as text.
+    std::vector<qsizetype> order(keys.size());
+    for (size_t g = 0; g < order.size(); ++g)
+        order[g] = qsizetype(g);
+    QList<DayGroup> groups;
+    groups.reserve(qsizetype(keys.size()));
+    for (size_t g = 0; g < keys.size(); ++g)
+        groups.append({texts[g] ? *texts[g] : QString::fromLatin1(keys[g].data(), qsizetype(keys[g].size())), {}});
+    if (ordered && trend > 0)
+        std::reverse(order.begin(), order.end());
+    else if (!ordered)
+        std::stable_sort(order.begin(), order.end(), [&groups](qsizetype a, qsizetype b) { return groups[a].key > groups[b].key; });
+    for (size_t g = 0; g < keys.size(); ++g)
+        groups[qsizetype(g)].posts.reserve(sizes[g]);
     for (size_t i = 0; i < groupOfPost.size(); ++i)
         groups[groupOfPost[i]].posts.append(int(i));
-    std::stable_sort(groups.begin(), groups.end(), [](const DayGroup &a, const DayGroup &b) { return a.key > b.key; });
-    return groups;
+    QList<DayGroup> out;
+    out.reserve(groups.size());
+    for (const qsizetype g : order)
+        out.append(std::move(groups[g]));
+    return out;
 }
 
 QCoro::Task<> act(QString postId, QString action)

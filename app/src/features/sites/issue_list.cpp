@@ -11,6 +11,7 @@
 #include "ui/primitives/app_text.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/rows.h"
+#include <numeric>
 
 namespace qm::sites {
 
@@ -27,21 +28,26 @@ const QStringList &severityCodes()
     return codes;
 }
 
-IssueIndex::IssueIndex(api::JsonRows groups) : m_groups(std::move(groups))
+IssueIndex::IssueIndex(api::JsonRows groups)
+    : m_groups(std::move(groups)), m_severities(m_groups.firstRawTexts({QLatin1String("severity")}))
 {
-    m_severities.reserve(m_groups.size());
-    for (int i = 0; i < m_groups.size(); ++i)
-        m_severities << m_groups.firstText(i, {QLatin1String("severity")});
 }
 
 QList<int> IssueIndex::visible(const QString &filter) const
 {
-    const bool all = filter == QLatin1String("all");
     QList<int> out;
-    out.reserve(all ? m_groups.size() : m_groups.size() / 4);
-    for (int i = 0; i < m_groups.size(); ++i)
-        if (all || m_severities[i] == filter)
+    if (filter == QLatin1String("all")) {
+        out.resize(m_groups.size());
+        std::iota(out.begin(), out.end(), 0);
+        return out;
+    }
+    out.reserve(m_groups.size() / 4);
+    const QByteArray wanted = filter.toUtf8();
+    for (int i = 0; i < m_groups.size(); ++i) {
+        const std::optional<QByteArrayView> &raw = m_severities[size_t(i)];
+        if (raw ? *raw == wanted : m_groups.firstText(i, {QLatin1String("severity")}) == filter)
             out << i;
+    }
     return out;
 }
 

@@ -3,8 +3,10 @@
 #include "features/shared/cell_body.h"
 #include "ui/layout/app_screen.h"
 #include "ui/layout/lazy_list.h"
+#include <QByteArrayView>
 #include <QPointer>
 #include <optional>
+#include <vector>
 
 namespace qm {
 
@@ -31,7 +33,9 @@ public:
 
 private:
     api::JsonRows m_groups;
-    QStringList m_severities;
+    // As the reply writes them (views of the rows' bytes), none where only a decoding reads
+    // the text.
+    std::vector<std::optional<QByteArrayView>> m_severities;
 };
 
 // The site's issue groups under a severity filter; the filter stays while the site reloads.

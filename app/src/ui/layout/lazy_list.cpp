@@ -175,10 +175,18 @@ bool LazyList::setMeasured(int index, int height, bool fresh)
         m_measuredSum -= h;
         --m_measuredCount;
     }
+    if (m_topsValid) {
+        // Only the rows below this one move: a pass of additions, not a rebuild.
+        const qint64 grown = height - (seen ? h : 0);
+        const int known = seen ? 0 : 1;
+        for (size_t j = size_t(index) + 1; j < m_measuredBefore.size(); ++j) {
+            m_measuredBefore[j] += grown;
+            m_unknownBefore[j] -= known;
+        }
+    }
     h = height;
     m_measuredSum += h;
     ++m_measuredCount;
-    m_topsValid = false;
     const qint64 unknown = qint64(m_heights.size()) - m_measuredCount;
     if (fresh || unknown == 0) {
         m_unknownHeight = average();
@@ -206,11 +214,13 @@ void LazyList::rebuildOffsets() const
 {
     if (m_topsValid)
         return;
-    m_tops.resize(size_t(m_rows.count) + 1);
+    m_measuredBefore.resize(size_t(m_rows.count) + 1);
+    m_unknownBefore.resize(size_t(m_rows.count) + 1);
     qint64 measured = 0;
-    qint64 unknown = 0;
+    int unknown = 0;
     for (int i = 0; i <= m_rows.count; ++i) {
-        m_tops[size_t(i)] = int(measured + std::llround(qreal(unknown) * m_unknownHeight)) + i * gap();
+        m_measuredBefore[size_t(i)] = measured;
+        m_unknownBefore[size_t(i)] = unknown;
         if (i == m_rows.count)
             break;
         if (const int h = m_heights[size_t(i)]; h >= 0)
@@ -224,16 +234,25 @@ void LazyList::rebuildOffsets() const
 int LazyList::rowTop(int index) const
 {
     rebuildOffsets();
-    return m_tops[size_t(std::clamp(index, 0, m_rows.count))];
+    const int i = std::clamp(index, 0, m_rows.count);
+    return int(m_measuredBefore[size_t(i)] + std::llround(qreal(m_unknownBefore[size_t(i)]) * m_unknownHeight)) + i * gap();
 }
 
 int LazyList::indexAtY(int y) const
 {
-    rebuildOffsets();
     if (m_rows.count == 0)
         return -1;
-    const auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
-    return std::clamp(int(it - m_tops.begin()) - 1, 0, m_rows.count - 1);
+    // The first row whose top is below y, found among the tops as they stand; the tops only grow.
+    int low = 0;
+    int high = m_rows.count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (rowTop(mid) > y)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return std::clamp(low - 1, 0, m_rows.count - 1);
 }
 
 int LazyList::heightForWidth(int width) const

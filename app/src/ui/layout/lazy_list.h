@@ -119,8 +119,11 @@ private:
     // The height an unmeasured row counts for. Fractional: at 10,000 rows a whole pixel more
     // or less is 10,000 px of page.
     qreal m_unknownHeight;
-    // Tops of the rows (count + 1 entries), built on demand.
-    mutable std::vector<int> m_tops;
+    // Before each row (count + 1 entries): the measured rows' heights and the number of rows
+    // not measured, built on demand and kept up to date as rows are measured. A row's top is
+    // made of them and the estimate at the time, which every measure changes.
+    mutable std::vector<qint64> m_measuredBefore;
+    mutable std::vector<int> m_unknownBefore;
     mutable bool m_topsValid = false;
     std::vector<Shown> m_shown; // by index
     QList<QWidget *> m_pool;    // hidden, waiting to be refilled
