@@ -42,18 +42,23 @@ void InitialTile::setLetter(const QString &letter)
     update();
 }
 
-void InitialTile::paintEvent(QPaintEvent *)
+void InitialTile::paint(QPainter &p, const QRectF &box, const QString &letter, qreal radius, const QWidget *context)
 {
-    const AppTheme &t = th();
-    QPainter p(this);
+    const AppTheme &t = ThemeX::th(context);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(ColorAlpha::op(t.primary, 0.12));
-    p.drawRoundedRect(QRectF(0, 0, m_size, m_size), m_radius, m_radius);
-    const ui::TextStyle style = ui::AppText::styleOf(this, ui::TextVariant::body, ui::TextWeight::bold, t.primary);
+    p.drawRoundedRect(box, radius, radius);
+    const ui::TextStyle style = ui::AppText::styleOf(context, ui::TextVariant::body, ui::TextWeight::bold, t.primary);
     p.setFont(style.font);
     p.setPen(style.color);
-    p.drawText(QRectF(0, 0, m_size, m_size), Qt::AlignCenter, m_letter);
+    p.drawText(box, Qt::AlignCenter, letter);
+}
+
+void InitialTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paint(p, QRectF(0, 0, m_size, m_size), m_letter, m_radius, this);
 }
 
 Avatar::Avatar(const std::optional<QString> &url, int size, QWidget *fallback, QWidget *parent)
