@@ -109,7 +109,7 @@ void LazyList::setRows(Rows rows)
         m_measuredSum = 0;
         m_measuredCount = 0;
     }
-    m_topsValid = false;
+    m_prefixValid = 0;
     if (m_current >= m_rows.count)
         m_current = -1;
     if (m_anchor >= m_rows.count)
@@ -178,7 +178,7 @@ bool LazyList::setMeasured(int index, int height, bool fresh)
     h = height;
     m_measuredSum += h;
     ++m_measuredCount;
-    m_topsValid = false;
+    m_prefixValid = std::min(m_prefixValid, index + 1);
     const qint64 unknown = qint64(m_heights.size()) - m_measuredCount;
     if (fresh || unknown == 0) {
         m_unknownHeight = average();
@@ -199,41 +199,53 @@ void LazyList::resetHeights()
     std::fill(m_heights.begin(), m_heights.end(), -1);
     m_measuredSum = 0;
     m_measuredCount = 0;
-    m_topsValid = false;
+    m_prefixValid = 0;
 }
 
-void LazyList::rebuildOffsets() const
+void LazyList::extendPrefix(int index) const
 {
-    if (m_topsValid)
+    if (index < m_prefixValid)
         return;
-    m_tops.resize(size_t(m_rows.count) + 1);
-    qint64 measured = 0;
-    qint64 unknown = 0;
-    for (int i = 0; i <= m_rows.count; ++i) {
-        m_tops[size_t(i)] = int(measured + std::llround(qreal(unknown) * m_unknownHeight)) + i * gap();
-        if (i == m_rows.count)
-            break;
-        if (const int h = m_heights[size_t(i)]; h >= 0)
-            measured += h;
-        else
-            ++unknown;
+    const size_t n = size_t(m_rows.count) + 1;
+    if (m_measuredAbove.size() != n) {
+        m_measuredAbove.resize(n);
+        m_unknownAbove.resize(n);
     }
-    m_topsValid = true;
+    if (m_prefixValid == 0) {
+        m_measuredAbove[0] = 0;
+        m_unknownAbove[0] = 0;
+        m_prefixValid = 1;
+    }
+    for (int i = m_prefixValid; i <= index; ++i) {
+        const int h = m_heights[size_t(i - 1)];
+        m_measuredAbove[size_t(i)] = m_measuredAbove[size_t(i - 1)] + std::max(h, 0);
+        m_unknownAbove[size_t(i)] = m_unknownAbove[size_t(i - 1)] + (h < 0 ? 1 : 0);
+    }
+    m_prefixValid = index + 1;
 }
 
 int LazyList::rowTop(int index) const
 {
-    rebuildOffsets();
-    return m_tops[size_t(std::clamp(index, 0, m_rows.count))];
+    const int i = std::clamp(index, 0, m_rows.count);
+    extendPrefix(i);
+    return int(m_measuredAbove[size_t(i)] + std::llround(qreal(m_unknownAbove[size_t(i)]) * m_unknownHeight)) + i * gap();
 }
 
 int LazyList::indexAtY(int y) const
 {
-    rebuildOffsets();
     if (m_rows.count == 0)
         return -1;
-    const auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
-    return std::clamp(int(it - m_tops.begin()) - 1, 0, m_rows.count - 1);
+    // The last row whose top is at or above y.
+    int lo = 0;
+    int hi = m_rows.count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (rowTop(mid) <= y)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return std::clamp(lo - 1, 0, m_rows.count - 1);
 }
 
 int LazyList::heightForWidth(int width) const
