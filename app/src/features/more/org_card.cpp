@@ -59,7 +59,7 @@ void OrgCard::setTexts(const QString &name, const QString &role)
 void OrgCard::refill(const In &in)
 {
     const OrgSummary org(in.org);
-    const QString before = accessibleText();
+    const QString before = isVisible() ? accessibleText() : QString();
     const QSize planBefore = m_plan.size();
     const QString nameBefore = m_name.text(), roleBefore = m_role.text();
     const Mark markBefore = m_mark;
@@ -78,7 +78,8 @@ void OrgCard::refill(const In &in)
         || markSize(m_mark) != markSize(markBefore))
         changed();
     update();
-    if (accessibleText() != before)
+    // A card built for a row coming into view is read when it shows.
+    if (isVisible() && accessibleText() != before)
         notifyAccessibleText();
 }
 

@@ -46,21 +46,24 @@ void BadgeFace::paint(QPainter &p, QSize size, const QWidget *context) const
 {
     const QColor c = toneColor(ThemeX::th(context), m_tone);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor line = ColorAlpha::op(c, 0.32);
     const QColor fill = ColorAlpha::op(c, KitPalette::of(context).badgeFillAlpha);
-    paintCachedShape(p, QStringLiteral("badge %1 %2").arg(line.rgba(), 0, 16).arg(fill.rgba(), 0, 16), size, [&](QPainter &q) {
+    // The text goes into the kept picture with the pill: badges repeat the same few texts
+    // row after row, and shaping the text again for each costs more than the copy.
+    const QString key = QStringLiteral("badge %1 %2 %3 %4").arg(line.rgba(), 0, 16).arg(fill.rgba(), 0, 16).arg(m_large).arg(m_text);
+    paintCachedShape(p, key, size, [&](QPainter &q) {
+        const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal r = box.height() / 2;
         q.setPen(QPen(line, 1));
         q.setBrush(fill);
         q.drawRoundedRect(box, r, r);
+        const QFont f = font();
+        const QFontMetricsF fm(f);
+        q.setFont(f);
+        q.setPen(c);
+        const qreal baseline = box.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
+        q.drawText(QPointF(box.center().x() - advance() / 2, baseline), m_text);
     });
-    const QFont f = font();
-    const QFontMetricsF fm(f);
-    p.setFont(f);
-    p.setPen(c);
-    const qreal baseline = box.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
-    p.drawText(QPointF(box.center().x() - advance() / 2, baseline), m_text);
 }
 
 AppBadge::AppBadge(Text text, Tone tone, bool large, QWidget *parent)
