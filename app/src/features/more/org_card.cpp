@@ -6,6 +6,7 @@
 #include "ui/icon.h"
 #include "ui/metrics.h"
 #include "ui/primitives/app_text.h"
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -47,13 +48,15 @@ OrgCard::OrgCard(std::function<void(const QString &)> onPick, QWidget *parent) :
         if (!m_id.isNull() && m_onPick)
             m_onPick(m_id);
     });
-    setTexts(QString(), QString());
+    // The colours are the theme's when painting; the fonts stay.
+    m_nameStyle = AppText::styleOf(this, TextVariant::label);
+    m_roleStyle = AppText::styleOf(this, TextVariant::caption);
 }
 
 void OrgCard::setTexts(const QString &name, const QString &role)
 {
-    m_name.setText(name, AppText::styleOf(this, TextVariant::label));
-    m_role.setText(role, AppText::styleOf(this, TextVariant::caption, {}, th().textMuted));
+    m_name.setText(name, m_nameStyle);
+    m_role.setText(role, m_roleStyle);
 }
 
 void OrgCard::refill(const In &in)
@@ -63,6 +66,7 @@ void OrgCard::refill(const In &in)
     const QSize planBefore = m_plan.size();
     const QString nameBefore = m_name.text(), roleBefore = m_role.text();
     const Mark markBefore = m_mark;
+    const bool currentBefore = m_current;
     m_id = org.id();
     setObjectName(m_id);
     m_letter = initialOf(org.name());
@@ -72,6 +76,7 @@ void OrgCard::refill(const In &in)
     m_plan.setText(plan.text());
     m_plan.setTone(plan.tone());
     m_mark = in.mark;
+    m_current = in.isCurrent;
     setVariant(in.isCurrent ? ui::CardVariant::outline : ui::CardVariant::glass);
     setChoice(in.isCurrent);
     if (m_name.text() != nameBefore || m_role.text() != roleBefore || m_plan.size() != planBefore
@@ -79,8 +84,17 @@ void OrgCard::refill(const In &in)
         changed();
     update();
     // A card built for a row coming into view is read when it shows.
-    if (isVisible() && accessibleText() != before)
+    if (!isVisible())
+        return;
+    if (accessibleText() != before)
         notifyAccessibleText();
+    if (QAccessible::isActive() && (m_current != currentBefore || m_mark != markBefore)) {
+        QAccessible::State states;
+        states.checked = true;
+        states.busy = true;
+        QAccessibleStateChangeEvent ev(this, states);
+        QAccessible::updateAccessibility(&ev);
+    }
 }
 
 void OrgCard::changed()

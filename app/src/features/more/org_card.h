@@ -1,5 +1,4 @@
 #pragma once
-#include "ui/language.h"
 #include "ui/primitives/app_badge.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/text_box.h"
@@ -59,11 +58,14 @@ private:
     std::function<void(const QString &)> m_onPick;
     QString m_id;
     QString m_letter;
+    ui::TextStyle m_nameStyle;
+    ui::TextStyle m_roleStyle;
     ui::TextBox m_name;
     ui::TextBox m_role;
     QString m_roleCode;
     ui::BadgeFace m_plan;
     Mark m_mark = Mark::none;
+    bool m_current = false;
     mutable Laid m_laid;
 };
 
