@@ -23,6 +23,7 @@
 #include "ui/layout/app_screen.h"
 #include "ui/layout/lazy_list.h"
 #include "ui/primitives/glass_card.h"
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -172,9 +173,11 @@ void orgSwitcher(Page &page, qm::standin::Server &server, const QList<QJsonObjec
     page.frameUntil(
         clock,
         [&] {
+            // The card reads as checked, and no longer busy, once it shows the current mark.
             QWidget *card = shownNamed(screen, second);
-            QWidget *mark = card ? card->findChild<QWidget *>(QStringLiteral("current")) : nullptr;
-            return !screen->switching() && mark && mark->isVisible() && reloaded();
+            QAccessibleInterface *read = card ? QAccessible::queryAccessibleInterface(card) : nullptr;
+            const bool marked = read && read->state().checked && !read->state().busy;
+            return !screen->switching() && marked && reloaded();
         },
         "the switch");
     Page::settle();

@@ -15,6 +15,8 @@
 #include "ui/layout/app_list_item.h"
 #include "ui/primitives/glass_card.h"
 #include "ui/text_controller.h"
+#include <QAccessible>
+#include <QScopeGuard>
 #include <QWindow>
 
 using namespace qmtest;
@@ -27,6 +29,17 @@ QString currentOrg()
 {
     const auto a = auth();
     return a.org ? qm::OrgSummary(*a.org).id() : QString();
+}
+
+// The mark of an organisation's card as assistive technology reads it: "current" for the
+// checked card, "switching" while its switch runs, "" for none.
+QString markOf(QWidget *card)
+{
+    QAccessibleInterface *read = card ? QAccessible::queryAccessibleInterface(card) : nullptr;
+    if (!read)
+        return QStringLiteral("no card");
+    const QAccessible::State s = read->state();
+    return s.busy ? QStringLiteral("switching") : s.checked ? QStringLiteral("current") : QString();
 }
 
 qm::ui::AppListItem *listItem(const QWidget *w, const QString &title)
@@ -145,12 +158,49 @@ private Q_SLOTS:
         auto *screen = fx.show(new qm::OrgSwitcherScreen);
         auto *current = named<qm::ui::GlassCard>(screen, "org_anatolia");
         QVERIFY(current);
-        QVERIFY(named(current, "current"));
-        QVERIFY(!named(named<qm::ui::GlassCard>(screen, "org_bosphorus"), "current"));
+        QCOMPARE(markOf(current), QString("current"));
+        QCOMPARE(markOf(named<qm::ui::GlassCard>(screen, "org_bosphorus")), QString());
         current->accessiblePress();
         settle();
         QCOMPARE(pops.popped, QList<const QWidget *>{screen});
         QCOMPARE(count(fx, "orgs/org_anatolia/switch", "POST"), 0);
+    }
+
+    // A card is one painted view: assistive technology reads its texts as its name, in the
+    // language shown, which follows a switch of language while the page is open.
+    void cardReadsItsTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("English") << "en"
+                                 << "Anadolu Dijital Ajans Owner AGENCY" << QString::fromUtf8("Boğaziçi Yayın Grubu Viewer PRO");
+        QTest::newRow("switched to Turkish") << "tr"
+                                             << "Anadolu Dijital Ajans Sahip AGENCY"
+                                             << QString::fromUtf8("Boğaziçi Yayın Grubu İzleyici PRO");
+    }
+    void cardReadsItsTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, current);
+        QFETCH(QString, other);
+        const auto back = qScopeGuard([] {
+            wait(qm::I18n::use(QStringLiteral("en")));
+            qm::ui::announceLanguageChange();
+        });
+        fx.signIn("demo@quillmor.example", "demo-pass-2026");
+        auto *screen = fx.show(new qm::OrgSwitcherScreen);
+        QVERIFY(spinUntil([&] { return named<qm::ui::GlassCard>(screen, "org_bosphorus"); }, 5000));
+        // As the language sheet does it.
+        wait(qm::I18n::use(language));
+        qm::ui::announceLanguageChange();
+        const auto nameOf = [&](const char *id) {
+            QWidget *card = named<qm::ui::GlassCard>(screen, id);
+            QAccessibleInterface *read = card ? QAccessible::queryAccessibleInterface(card) : nullptr;
+            return read && read->role() == QAccessible::RadioButton ? read->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(nameOf("org_anatolia"), current);
+        QCOMPARE(nameOf("org_bosphorus"), other);
     }
 
     void switchRefetches()
@@ -168,9 +218,9 @@ private Q_SLOTS:
         named<qm::ui::GlassCard>(screen, "org_bosphorus")->accessiblePress();
         settle();
         QCOMPARE(screen->switching(), std::optional<QString>("org_bosphorus"));
-        QVERIFY(named(named<qm::ui::GlassCard>(screen, "org_bosphorus"), "switching"));
+        QCOMPARE(markOf(named<qm::ui::GlassCard>(screen, "org_bosphorus")), QString("switching"));
         // The old organisation keeps its mark until the switch is done.
-        QVERIFY(named(named<qm::ui::GlassCard>(screen, "org_anatolia"), "current"));
+        QCOMPARE(markOf(named<qm::ui::GlassCard>(screen, "org_anatolia")), QString("current"));
         QVERIFY(spinUntil([&] { return !pops.popped.isEmpty(); }, 5000));
         QCOMPARE(pops.popped, QList<const QWidget *>{screen});
         QCOMPARE(currentOrg(), QString("org_bosphorus"));
@@ -241,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(pops.popped.isEmpty());
         QVERIFY(!screen->switching());
         QCOMPARE(currentOrg(), QString("org_anatolia"));
-        QVERIFY(named(named<qm::ui::GlassCard>(screen, "org_anatolia"), "current"));
+        QCOMPARE(markOf(named<qm::ui::GlassCard>(screen, "org_anatolia")), QString("current"));
     }
 
     void alreadyVerified()

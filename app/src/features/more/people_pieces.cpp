@@ -3,6 +3,7 @@
 #include "desktop/plain_http.h"
 #include "ui/language.h"
 #include "ui/primitives/app_text.h"
+#include "ui/shape_cache.h"
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,18 +43,33 @@ void InitialTile::setLetter(const QString &letter)
     update();
 }
 
+void InitialTile::paint(QPainter &p, const QRectF &box, const QString &letter, qreal radius, const QWidget *context)
+{
+    const AppTheme &t = ThemeX::th(context);
+    const QColor fill = ColorAlpha::op(t.primary, 0.12);
+    const ui::TextStyle style = ui::AppText::styleOf(context, ui::TextVariant::body, ui::TextWeight::bold, t.primary);
+    // Kept per letter and look: rasterising the rounded box costs more than the rest of a
+    // row, and a list shows the same few letters over and over.
+    const QString key =
+        QStringLiteral("initial %1 %2 %3 %4").arg(letter).arg(radius).arg(fill.rgba(), 0, 16).arg(style.color.rgba(), 0, 16);
+    p.save();
+    p.translate(box.topLeft());
+    ui::paintCachedShape(p, key, box.size().toSize(), [&](QPainter &q) {
+        const QRectF at(QPointF(0, 0), box.size());
+        q.setPen(Qt::NoPen);
+        q.setBrush(fill);
+        q.drawRoundedRect(at, radius, radius);
+        q.setFont(style.font);
+        q.setPen(style.color);
+        q.drawText(at, Qt::AlignCenter, letter);
+    });
+    p.restore();
+}
+
 void InitialTile::paintEvent(QPaintEvent *)
 {
-    const AppTheme &t = th();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ColorAlpha::op(t.primary, 0.12));
-    p.drawRoundedRect(QRectF(0, 0, m_size, m_size), m_radius, m_radius);
-    const ui::TextStyle style = ui::AppText::styleOf(this, ui::TextVariant::body, ui::TextWeight::bold, t.primary);
-    p.setFont(style.font);
-    p.setPen(style.color);
-    p.drawText(QRectF(0, 0, m_size, m_size), Qt::AlignCenter, m_letter);
+    paint(p, QRectF(0, 0, m_size, m_size), m_letter, m_radius, this);
 }
 
 Avatar::Avatar(const std::optional<QString> &url, int size, QWidget *fallback, QWidget *parent)

@@ -24,6 +24,9 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
     QString accessibleText() const override { return m_letter; }
 
+    // The tile in `box`, in `context`'s theme; for views that paint it among other parts.
+    static void paint(QPainter &p, const QRectF &box, const QString &letter, qreal radius, const QWidget *context);
+
 protected:
     void paintEvent(QPaintEvent *) override;
 

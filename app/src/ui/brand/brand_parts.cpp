@@ -93,6 +93,8 @@ SeverityBadge::SeverityBadge(const QString &severity, QWidget *parent)
 
 SeverityDot::SeverityDot(const QString &severity, QWidget *parent) : Dot(severityTone(severity), true, parent) {}
 
+BadgeFace planFace(const QString &plan) { return BadgeFace(plan.toUpper(), planTone(plan)); }
+
 PlanBadge::PlanBadge(const QString &plan, QWidget *parent) : AppBadge(plan.toUpper(), planTone(plan), false, parent) {}
 
 void PlanBadge::setPlan(const QString &plan)

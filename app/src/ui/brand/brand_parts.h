@@ -36,6 +36,7 @@ public:
 };
 
 // The plan in upper case, in the plan's tone.
+BadgeFace planFace(const QString &plan);
 class PlanBadge : public AppBadge {
     Q_OBJECT
 public:

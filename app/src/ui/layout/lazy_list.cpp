@@ -109,7 +109,7 @@ void LazyList::setRows(Rows rows)
         m_measuredSum = 0;
         m_measuredCount = 0;
     }
-    m_topsValid = false;
+    m_prefixValid = 0;
     if (m_current >= m_rows.count)
         m_current = -1;
     if (m_anchor >= m_rows.count)
@@ -175,18 +175,10 @@ bool LazyList::setMeasured(int index, int height, bool fresh)
         m_measuredSum -= h;
         --m_measuredCount;
     }
-    if (m_topsValid) {
-        // Only the rows below this one move: a pass of additions, not a rebuild.
-        const qint64 grown = height - (seen ? h : 0);
-        const int known = seen ? 0 : 1;
-        for (size_t j = size_t(index) + 1; j < m_measuredBefore.size(); ++j) {
-            m_measuredBefore[j] += grown;
-            m_unknownBefore[j] -= known;
-        }
-    }
     h = height;
     m_measuredSum += h;
     ++m_measuredCount;
+    m_prefixValid = std::min(m_prefixValid, index + 1);
     const qint64 unknown = qint64(m_heights.size()) - m_measuredCount;
     if (fresh || unknown == 0) {
         m_unknownHeight = average();
@@ -207,52 +199,53 @@ void LazyList::resetHeights()
     std::fill(m_heights.begin(), m_heights.end(), -1);
     m_measuredSum = 0;
     m_measuredCount = 0;
-    m_topsValid = false;
+    m_prefixValid = 0;
 }
 
-void LazyList::rebuildOffsets() const
+void LazyList::extendPrefix(int index) const
 {
-    if (m_topsValid)
+    if (index < m_prefixValid)
         return;
-    m_measuredBefore.resize(size_t(m_rows.count) + 1);
-    m_unknownBefore.resize(size_t(m_rows.count) + 1);
-    qint64 measured = 0;
-    int unknown = 0;
-    for (int i = 0; i <= m_rows.count; ++i) {
-        m_measuredBefore[size_t(i)] = measured;
-        m_unknownBefore[size_t(i)] = unknown;
-        if (i == m_rows.count)
-            break;
-        if (const int h = m_heights[size_t(i)]; h >= 0)
-            measured += h;
-        else
-            ++unknown;
+    const size_t n = size_t(m_rows.count) + 1;
+    if (m_measuredAbove.size() != n) {
+        m_measuredAbove.resize(n);
+        m_unknownAbove.resize(n);
     }
-    m_topsValid = true;
+    if (m_prefixValid == 0) {
+        m_measuredAbove[0] = 0;
+        m_unknownAbove[0] = 0;
+        m_prefixValid = 1;
+    }
+    for (int i = m_prefixValid; i <= index; ++i) {
+        const int h = m_heights[size_t(i - 1)];
+        m_measuredAbove[size_t(i)] = m_measuredAbove[size_t(i - 1)] + std::max(h, 0);
+        m_unknownAbove[size_t(i)] = m_unknownAbove[size_t(i - 1)] + (h < 0 ? 1 : 0);
+    }
+    m_prefixValid = index + 1;
 }
 
 int LazyList::rowTop(int index) const
 {
-    rebuildOffsets();
     const int i = std::clamp(index, 0, m_rows.count);
-    return int(m_measuredBefore[size_t(i)] + std::llround(qreal(m_unknownBefore[size_t(i)]) * m_unknownHeight)) + i * gap();
+    extendPrefix(i);
+    return int(m_measuredAbove[size_t(i)] + std::llround(qreal(m_unknownAbove[size_t(i)]) * m_unknownHeight)) + i * gap();
 }
 
 int LazyList::indexAtY(int y) const
 {
     if (m_rows.count == 0)
         return -1;
-    // The first row whose top is below y, found among the tops as they stand; the tops only grow.
-    int low = 0;
-    int high = m_rows.count;
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (rowTop(mid) > y)
-            high = mid;
+    // The last row whose top is at or above y.
+    int lo = 0;
+    int hi = m_rows.count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (rowTop(mid) <= y)
+            lo = mid + 1;
         else
-            low = mid + 1;
+            hi = mid;
     }
-    return std::clamp(low - 1, 0, m_rows.count - 1);
+    return std::clamp(lo - 1, 0, m_rows.count - 1);
 }
 
 int LazyList::heightForWidth(int width) const

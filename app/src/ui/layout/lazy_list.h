@@ -103,7 +103,8 @@ private:
     void holdPosition();
     void settlePage();
     int indexAtY(int y) const;
-    void rebuildOffsets() const;
+    // Makes the sums above the rows right up to row boundary `index`.
+    void extendPrefix(int index) const;
     void watchRow(QWidget *row);
     QWidget *take(int index);
     void release(QWidget *row);
@@ -119,12 +120,13 @@ private:
     // The height an unmeasured row counts for. Fractional: at 10,000 rows a whole pixel more
     // or less is 10,000 px of page.
     qreal m_unknownHeight;
-    // Before each row (count + 1 entries): the measured rows' heights and the number of rows
-    // not measured, built on demand and kept up to date as rows are measured. A row's top is
-    // made of them and the estimate at the time, which every measure changes.
-    mutable std::vector<qint64> m_measuredBefore;
-    mutable std::vector<int> m_unknownBefore;
-    mutable bool m_topsValid = false;
+    // Per row boundary (count + 1 of them): the measured heights above it and how many rows
+    // above it are not measured yet, so that a top is these, the estimate and the gaps.
+    // Right up to m_prefixValid, extended on demand: a row measured anew leaves those above
+    // it as they are, and a new estimate leaves all of them.
+    mutable std::vector<qint64> m_measuredAbove;
+    mutable std::vector<int> m_unknownAbove;
+    mutable int m_prefixValid = 0;
     std::vector<Shown> m_shown; // by index
     QList<QWidget *> m_pool;    // hidden, waiting to be refilled
     ScrollFollower m_scroll{this, [this] { arrange(); }, [this] { scrolled(); }};

@@ -10,16 +10,67 @@
 
 namespace qm::ui {
 
+BadgeFace::BadgeFace(QString text, Tone tone, bool large) : m_text(std::move(text)), m_tone(tone), m_large(large) {}
+
+void BadgeFace::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_advance = -1;
+}
+
+QFont BadgeFace::font() const
+{
+    return fonts::font(fonts::sansFamily(), m_large ? metrics::badgeFontSizeLarge : metrics::badgeFontSize, 600);
+}
+
+qreal BadgeFace::advance() const
+{
+    if (m_advance < 0)
+        m_advance = QFontMetricsF(font()).horizontalAdvance(m_text);
+    return m_advance;
+}
+
+QSize BadgeFace::size() const
+{
+    const qreal size = m_large ? metrics::badgeFontSizeLarge : metrics::badgeFontSize;
+    const qreal padH = m_large ? 12 : 9;
+    const qreal padV = m_large ? 5 : 3;
+    const qreal w = advance() + 2 * padH + 2;
+    const qreal h = size * 1.3 + 2 * padV + 2;
+    return {int(std::ceil(w)), int(std::ceil(h))};
+}
+
+void BadgeFace::paint(QPainter &p, QSize size, const QWidget *context) const
+{
+    const QColor c = toneColor(ThemeX::th(context), m_tone);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor line = ColorAlpha::op(c, 0.32);
+    const QColor fill = ColorAlpha::op(c, KitPalette::of(context).badgeFillAlpha);
+    // The text goes into the kept picture with the pill: badges repeat the same few texts
+    // row after row, and shaping the text again for each costs more than the copy.
+    const QString key = QStringLiteral("badge %1 %2 %3 %4").arg(line.rgba(), 0, 16).arg(fill.rgba(), 0, 16).arg(m_large).arg(m_text);
+    paintCachedShape(p, key, size, [&](QPainter &q) {
+        const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal r = box.height() / 2;
+        q.setPen(QPen(line, 1));
+        q.setBrush(fill);
+        q.drawRoundedRect(box, r, r);
+        const QFont f = font();
+        const QFontMetricsF fm(f);
+        q.setFont(f);
+        q.setPen(c);
+        const qreal baseline = box.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
+        q.drawText(QPointF(box.center().x() - advance() / 2, baseline), m_text);
+    });
+}
+
 AppBadge::AppBadge(Text text, Tone tone, bool large, QWidget *parent)
-    : KitWidget(parent), m_text(std::move(text)), m_shown(m_text.str()), m_tone(tone), m_large(large)
+    : KitWidget(parent), m_text(std::move(text)), m_face(m_text.str(), tone, large)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QFont AppBadge::font() const
-{
-    return fonts::font(fonts::sansFamily(), m_large ? metrics::badgeFontSizeLarge : metrics::badgeFontSize, 600);
 }
 
 AppBadge *AppBadge::setText(Text text)
@@ -31,7 +82,7 @@ AppBadge *AppBadge::setText(Text text)
 
 AppBadge *AppBadge::setTone(Tone tone)
 {
-    m_tone = tone;
+    m_face.setTone(tone);
     update();
     return this;
 }
@@ -39,53 +90,18 @@ AppBadge *AppBadge::setTone(Tone tone)
 void AppBadge::languageChanged()
 {
     const QString shown = m_text.str();
-    if (shown == m_shown)
+    if (shown == m_face.text())
         return;
-    m_shown = shown;
-    m_advance = -1;
+    m_face.setText(shown);
     updateGeometry();
     update();
     notifyAccessibleText();
 }
 
-qreal AppBadge::advance() const
-{
-    if (m_advance < 0)
-        m_advance = QFontMetricsF(font()).horizontalAdvance(m_shown);
-    return m_advance;
-}
-
-QSize AppBadge::sizeHint() const
-{
-    const qreal size = m_large ? metrics::badgeFontSizeLarge : metrics::badgeFontSize;
-    const qreal padH = m_large ? 12 : 9;
-    const qreal padV = m_large ? 5 : 3;
-    const qreal w = advance() + 2 * padH + 2;
-    const qreal h = size * 1.3 + 2 * padV + 2;
-    return {int(std::ceil(w)), int(std::ceil(h))};
-}
-
 void AppBadge::paintEvent(QPaintEvent *)
 {
-    const QColor c = toneColor(th(), m_tone);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor line = ColorAlpha::op(c, 0.32);
-    const QColor fill = ColorAlpha::op(c, kit().badgeFillAlpha);
-    paintCachedShape(p, QStringLiteral("badge %1 %2").arg(line.rgba(), 0, 16).arg(fill.rgba(), 0, 16), size(), [&](QPainter &q) {
-        const qreal r = box.height() / 2;
-        q.setPen(QPen(line, 1));
-        q.setBrush(fill);
-        q.drawRoundedRect(box, r, r);
-    });
-    const QFont f = font();
-    const QFontMetricsF fm(f);
-    p.setFont(f);
-    p.setPen(c);
-    const qreal baseline = box.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
-    const qreal w = advance();
-    p.drawText(QPointF(box.center().x() - w / 2, baseline), m_shown);
+    m_face.paint(p, size(), this);
 }
 
 // ---- Dot

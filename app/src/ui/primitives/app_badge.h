@@ -2,8 +2,37 @@
 #include "core/tone.h"
 #include "ui/kit_widget.h"
 #include "ui/language.h"
+#include <QFont>
+
+class QPainter;
 
 namespace qm::ui {
+
+// What a badge shows and how it paints, apart from a widget: a view that paints badges
+// among its other parts uses it as AppBadge does.
+class BadgeFace {
+public:
+    BadgeFace(QString text = {}, Tone tone = Tone::neutral, bool large = false);
+
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    Tone tone() const { return m_tone; }
+    void setTone(Tone tone) { m_tone = tone; }
+
+    QSize size() const;
+    // The pill at `size` with (0, 0) at the painter's origin, in `context`'s theme.
+    void paint(QPainter &p, QSize size, const QWidget *context) const;
+
+private:
+    QFont font() const;
+    // The text's advance, measured once per text: rows ask for it on every layout pass.
+    qreal advance() const;
+
+    QString m_text;
+    Tone m_tone;
+    bool m_large;
+    mutable qreal m_advance = -1;
+};
 
 // A pill label in a tone's colour.
 class AppBadge : public KitWidget {
@@ -13,29 +42,22 @@ public:
 
     AppBadge *setText(Text text);
     AppBadge *setTone(Tone tone);
-    QString shownText() const { return m_shown; }
-    Tone tone() const { return m_tone; }
+    QString shownText() const { return m_face.text(); }
+    Tone tone() const { return m_face.tone(); }
 
-    QSize sizeHint() const override;
+    QSize sizeHint() const override { return m_face.size(); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
-    QString accessibleText() const override { return m_shown; }
+    QString accessibleText() const override { return m_face.text(); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void languageChanged() override;
 
 private:
-    QFont font() const;
-    // The shown text's advance, measured once per text: rows ask for it on every layout pass.
-    qreal advance() const;
-
     Text m_text;
-    QString m_shown;
-    mutable qreal m_advance = -1;
-    Tone m_tone;
-    bool m_large;
+    BadgeFace m_face;
 };
 
 // A status dot, 8 px across, optionally with a glow in its colour.
