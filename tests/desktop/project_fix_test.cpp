@@ -346,6 +346,64 @@ private Q_SLOTS:
         QCOMPARE(page.added(), changed + added);
     }
 
+    // The lines past those kept are counted as the whole parse counts them, whatever lines
+    // stand among them and wherever they fall in the text.
+    void countsPastKeptLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("keep");
+        const auto file = [](const QByteArray &name, const QList<QByteArray> &lines, int times) {
+            QByteArray out = "diff --git a/" + name + " b/" + name + "\nindex 1..2 100644\n--- a/" + name + "\n+++ b/" + name + "\n";
+            for (int i = 0; i < times; ++i)
+                for (const QByteArray &line : lines)
+                    out += line + (line.endsWith(' ') ? QByteArray::number(i) : QByteArray()) + "\n";
+            return out;
+        };
+        const QList<QByteArray> code{"@@ -1,3 +1,3 @@ ", " same ", "-old ", "+new ", " kept line of some length "};
+        const QList<QByteArray> odd{"+++looks like a header ",
+                                    "---flag ",
+                                    "++x ",
+                                    "--y ",
+                                    "\\ No newline at end of file ",
+                                    "Binary files a/x and b/x differ ",
+                                    "",
+                                    "",
+                                    "old mode 100644 ",
+                                    "+",
+                                    "-",
+                                    "++",
+                                    "--",
+                                    "index "};
+        for (int keep : {0, 1, 3, 17, 40}) {
+            QTest::newRow(qPrintable(QStringLiteral("code, keep %1").arg(keep))) << file("a.html", code, 200) << keep;
+            QTest::newRow(qPrintable(QStringLiteral("odd lines, keep %1").arg(keep))) << file("b.txt", code + odd, 30) << keep;
+            QTest::newRow(qPrintable(QStringLiteral("files after files, keep %1").arg(keep)))
+                << file("c.txt", code, 7) + file("d.txt", odd, 9) + file("e.txt", code, 50) << keep;
+            QByteArray open = file("f.txt", code + odd, 11);
+            open.chop(1);
+            QTest::newRow(qPrintable(QStringLiteral("last line without a break, keep %1").arg(keep))) << open << keep;
+        }
+    }
+    void countsPastKeptLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, keep);
+        // Every start in the text's first bytes, so the counted lines fall at every place of
+        // a block read at once.
+        for (int shift = 0; shift < 20; ++shift) {
+            const QByteArray shifted = QByteArray(shift, 'w') + "\n" + text;
+            const QList<FileDiff> whole = project_fix::parseDiff(shifted);
+            const QList<FileDiff> kept = project_fix::parseDiff(shifted, keep);
+            QCOMPARE(kept.size(), whole.size());
+            for (qsizetype f = 0; f < whole.size(); ++f) {
+                QCOMPARE(kept[f].lines, whole[f].lines.mid(0, keep));
+                QCOMPARE(kept[f].lineCount(), whole[f].lines.size());
+                QCOMPARE(kept[f].added(), whole[f].added());
+                QCOMPARE(kept[f].removed(), whole[f].removed());
+            }
+        }
+    }
+
     void parseShapes_data()
     {
         QTest::addColumn<QString>("text");
