@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <deep_links_plugin.h>
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 void resyncEngineStreams()
@@ -19,6 +22,11 @@ void resyncEngineStreams()
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // The helper threads (network, keychain, bus, the painting pool) allocate little: an
+    // arena of its own for each costs more resident memory than the shared lock costs time.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     host::platform::prepareConsole(&resyncEngineStreams);
     // Taken before Qt removes its own options from argv.
     QStringList arguments;

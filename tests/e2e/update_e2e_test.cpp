@@ -3,6 +3,7 @@
 #include "test_main.h"
 #include "program_run.h"
 #include "shown_window.h"
+#include "sign_in_form.h"
 #include "standin/server.h"
 #include "task_wait.h"
 #include "x11_probe.h"
@@ -60,14 +61,7 @@ private Q_SLOTS:
         ProgramRun run({}, env);
 
         // From the welcome page through the sign-in form with the demo account.
-        QVERIFY2(run.waitForLog(QStringLiteral("[router] /welcome"), 15000), qPrintable(run.log()));
-        window.click({680, 730}); // "Giriş yap"
-        QVERIFY2(run.waitForLog(QStringLiteral("[router] /login"), 5000), qPrintable(run.log()));
-        window.click({680, 395});
-        window.type(QStringLiteral("demo@quillmor.example"));
-        window.click({680, 487});
-        window.type(QStringLiteral("demo-pass-2026"));
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(signInThroughTheForm(run, window), qPrintable(run.log()));
         QVERIFY2(run.waitForLog(QStringLiteral("[router] /\n"), 10000), qPrintable(run.log()));
         // The card shows once the check has its answer: its button's accent fill at the
         // sidebar's foot, then the dialog's surface left of its text.

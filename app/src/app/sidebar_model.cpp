@@ -7,7 +7,6 @@
 #include "core/list_memo.h"
 #include "ui/language.h"
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <numeric>
 
@@ -58,15 +57,24 @@ SideEntry heading(const char *key)
 
 Selection selectionOf(const QString &path)
 {
-    static const QRegularExpression siteRe(QStringLiteral("^/sites/([^/]+)(?:/([^/?]+))?"));
-    const QRegularExpressionMatch m = siteRe.match(path);
+    // "/sites/<id>" and, after it, "/<section>" (up to a query).
+    static const QLatin1String prefix("/sites/");
     Selection s;
-    if (!m.hasMatch())
+    if (!path.startsWith(prefix))
         return s;
-    if (m.captured(1) != QLatin1String("new"))
-        s.siteId = m.captured(1);
-    if (m.hasCaptured(2) && !m.captured(2).isEmpty())
-        s.section = m.captured(2);
+    qsizetype idEnd = path.indexOf(QLatin1Char('/'), prefix.size());
+    if (idEnd < 0)
+        idEnd = path.size();
+    if (idEnd == prefix.size())
+        return s;
+    const QString id = path.mid(prefix.size(), idEnd - prefix.size());
+    if (id != QLatin1String("new"))
+        s.siteId = id;
+    qsizetype sectionEnd = idEnd + 1;
+    while (sectionEnd < path.size() && path.at(sectionEnd) != QLatin1Char('/') && path.at(sectionEnd) != QLatin1Char('?'))
+        ++sectionEnd;
+    if (idEnd < path.size() && sectionEnd > idEnd + 1)
+        s.section = path.mid(idEnd + 1, sectionEnd - idEnd - 1);
     return s;
 }
 

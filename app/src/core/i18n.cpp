@@ -6,11 +6,20 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QPointer>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace qm {
 
 namespace {
+
+// A letter, then letters, '_' and '-' (ASCII).
+bool isBundleCode(const QString &code)
+{
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (code.isEmpty() || !letter(code.front()))
+        return false;
+    return std::all_of(code.begin(), code.end(), [&](QChar c) { return letter(c) || c == u'_' || c == u'-'; });
+}
 
 struct Store {
     QString current = QStringLiteral("tr");
@@ -97,8 +106,7 @@ QCoro::Task<QJsonObject> I18n::_load(QString code)
         co_return *it;
     QJsonObject bundle;
     // The code names a file in the bundle folder; nothing else may be reached through it.
-    static const QRegularExpression plainCode(QStringLiteral("^[A-Za-z][A-Za-z_-]*$"));
-    if (plainCode.match(code).hasMatch()) {
+    if (isBundleCode(code)) {
         QFile file(bundleDir() + QLatin1Char('/') + code + QStringLiteral(".json"));
         if (file.open(QIODevice::ReadOnly)) {
             const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());

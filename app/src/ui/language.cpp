@@ -11,6 +11,10 @@ namespace qm::ui {
 
 bool isAddressLike(const QString &word)
 {
+    // Every address has a dot before its last label; most words have none and never reach
+    // the expression engine.
+    if (!word.contains(QLatin1Char('.')))
+        return false;
     // An optional scheme, labels joined by dots (the last one a letter's), then port or
     // path; or a mailbox at such a domain. Letters of any script: hosts may be IDNs.
     static const QRegularExpression re(
@@ -19,6 +23,17 @@ bool isAddressLike(const QString &word)
     return re.match(word).hasMatch();
 }
 
+namespace {
+// The blanks that part words: ASCII white space, as the words were parted before.
+bool partsWords(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+bool opensWord(QChar c) { return QStringView(u"(\"'«“‘[").contains(c); }
+bool closesWord(QChar c) { return QStringView(u")\"'»”’],;:!?").contains(c); }
+} // namespace
+
 QString displayUpper(const QString &text)
 {
     const QLocale locale(format::intlLocale());
@@ -26,17 +41,28 @@ QString displayUpper(const QString &text)
     out.reserve(text.size());
     // Words and the blanks between them, in order; punctuation around a word stays with it
     // but does not keep an address from being recognised.
-    static const QRegularExpression words(QStringLiteral(R"re(\S+|\s+)re"));
-    static const QRegularExpression edges(QStringLiteral(R"re(^([("'«“‘\[]*)(.*?)([)"'»”’\],;:!?]*)$)re"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-    auto it = words.globalMatch(text);
-    while (it.hasNext()) {
-        const QString piece = it.next().captured();
-        const auto parts = edges.match(piece);
-        if (!piece.at(0).isSpace() && parts.hasMatch() && isAddressLike(parts.captured(2)))
-            out += locale.toUpper(parts.captured(1)) + parts.captured(2).toUpper() + locale.toUpper(parts.captured(3));
+    for (qsizetype at = 0; at < text.size();) {
+        const bool blank = partsWords(text.at(at));
+        qsizetype end = at + 1;
+        while (end < text.size() && partsWords(text.at(end)) == blank)
+            ++end;
+        const QStringView piece = QStringView(text).mid(at, end - at);
+        at = end;
+        if (blank || piece.front().isSpace()) {
+            out += locale.toUpper(piece.toString());
+            continue;
+        }
+        qsizetype open = 0;
+        while (open < piece.size() && opensWord(piece.at(open)))
+            ++open;
+        qsizetype close = piece.size();
+        while (close > open && closesWord(piece.at(close - 1)))
+            --close;
+        const QString word = piece.mid(open, close - open).toString();
+        if (isAddressLike(word))
+            out += locale.toUpper(piece.left(open).toString()) + word.toUpper() + locale.toUpper(piece.mid(close).toString());
         else
-            out += locale.toUpper(piece);
+            out += locale.toUpper(piece.toString());
     }
     return out;
 }

@@ -98,7 +98,8 @@ void Orb::timerEvent(QTimerEvent *e)
 {
     if (e->timerId() != m_frames.timerId())
         return KitWidget::timerEvent(e);
-    update(m_band);
+    // Painted now: a posted update would wake the event loop a second time for each frame.
+    repaint(m_band);
 }
 
 void Orb::freezeAt(qint64 ms)
