@@ -190,6 +190,7 @@ private Q_SLOTS:
         QCOMPARE(rows.toList(), (QList<QJsonObject>{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "c"}}}));
         QCOMPARE(rows.member(1, QLatin1String("id")), QJsonValue("c"));
         QCOMPARE(before.size(), 3);
+        QVERIFY(rows != before); // the same bytes underneath, fewer rows
         QCOMPARE(rows.removeIf([](int) { return false; }), 0);
         QCOMPARE(rows.size(), 2);
     }

@@ -619,6 +619,10 @@ bool operator==(const JsonRows &a, const JsonRows &b)
     // The same rows as written: nothing is decoded to compare two replies.
     if (a.size() != b.size())
         return false;
+    // Copies of one reply (a cell's value handed on, a memo's key) share their rows: no
+    // pass over ten thousand of them to find that out.
+    if (a.m_spans == b.m_spans && a.m_bytes.constData() == b.m_bytes.constData())
+        return true;
     for (int i = 0; i < a.size(); ++i) {
         const JsonRows::Span &x = (*a.m_spans)[size_t(i)];
         const JsonRows::Span &y = (*b.m_spans)[size_t(i)];
