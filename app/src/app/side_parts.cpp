@@ -68,13 +68,10 @@ void SideItem::setEntry(desktop_frame::SideEntry entry, std::function<void()> on
     if (selectedChanged) {
         m_anim->stop();
         m_highlight = targetHighlight();
-        if (QAccessible::isActive()) {
-            QAccessible::State changed;
-            changed.checked = true;
-            changed.selected = true;
-            QAccessibleStateChangeEvent ev(this, changed);
-            QAccessible::updateAccessibility(&ev);
-        }
+        QAccessible::State changed;
+        changed.checked = true;
+        changed.selected = true;
+        notifyAccessibleState(changed);
     }
     if (textChanged)
         notifyAccessibleText();

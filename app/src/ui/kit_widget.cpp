@@ -233,6 +233,14 @@ void KitWidget::notifyAccessibleText()
     QAccessible::updateAccessibility(&ev);
 }
 
+void KitWidget::notifyAccessibleState(QAccessible::State changed)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleStateChangeEvent ev(this, changed);
+    QAccessible::updateAccessibility(&ev);
+}
+
 void KitWidget::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange) {

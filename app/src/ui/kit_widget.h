@@ -55,6 +55,8 @@ protected:
     virtual void languageChanged() {}
     // Tells assistive technology that the shown text changed.
     void notifyAccessibleText();
+    // Tells assistive technology that the states set in `changed` may have changed.
+    void notifyAccessibleState(QAccessible::State changed);
 
     void changeEvent(QEvent *event) override;
     // A double press acts once (press_gate.h): its rest reaches no kit widget's handlers.

@@ -88,12 +88,11 @@ void OrgCard::refill(const In &in)
         return;
     if (accessibleText() != before)
         notifyAccessibleText();
-    if (QAccessible::isActive() && (m_current != currentBefore || m_mark != markBefore)) {
+    if (m_current != currentBefore || m_mark != markBefore) {
         QAccessible::State states;
         states.checked = true;
         states.busy = true;
-        QAccessibleStateChangeEvent ev(this, states);
-        QAccessible::updateAccessibility(&ev);
+        notifyAccessibleState(states);
     }
 }
 

@@ -64,13 +64,10 @@ void AppButton::refreshState()
     updateSpinner();
     updateGeometry();
     update();
-    if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.disabled = true;
-        changed.busy = true;
-        QAccessibleStateChangeEvent ev(this, changed);
-        QAccessible::updateAccessibility(&ev);
-    }
+    QAccessible::State changed;
+    changed.disabled = true;
+    changed.busy = true;
+    notifyAccessibleState(changed);
 }
 
 void AppButton::addAccessibleState(QAccessible::State &s) const

@@ -39,8 +39,7 @@ void ToggleSwitch::setOn(bool on)
     }
     QAccessible::State changed;
     changed.checked = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
+    notifyAccessibleState(changed);
     Q_EMIT toggled(on);
 }
 
