@@ -411,11 +411,18 @@ private Q_SLOTS:
             },
             10000));
         // The restart's "me" is held until the page is open: the banner is there only before it.
+        // The first run ends before that, as its own late "me" would take the hold.
+        m_run.reset();
         onService([&] { m_standin->script(qm::standin::Script::heldBack(QStringLiteral("me"))); });
         start(true);
         // The banner comes once the stored session is read and the overview built: a loaded
         // machine takes longer than a control's usual wait for that.
-        QVERIFY(find([&](const atspi::Node &n) { return named(n, en("verify.banner")); }, 25000));
+        if (!find([&](const atspi::Node &n) { return named(n, en("verify.banner")); }, 25000)) {
+            QStringList seen;
+            for (const atspi::Node &n : m_nodes)
+                seen << n.role + QLatin1Char(':') + n.name + QLatin1Char('|') + n.text;
+            QFAIL(qPrintable(m_run->log() + QStringLiteral("\n---\n") + seen.join(QLatin1Char('\n'))));
+        }
         go(en("verify.banner"), QStringLiteral("/verify-email"));
         QVERIFY(control(en("auth.sendCode")));
         onService([&] { m_standin->releaseHeld(); });
