@@ -380,8 +380,8 @@ void idleOnWelcome(const QDir &bin, const QString &bare, const QProcessEnvironme
     std::fflush(stdout);
 }
 
-// With `idleOnly`, only the idle and memory figures.
-void startUp(const QDir &bin, const QString &bare, bool idleOnly)
+// With `idleOnly`, only the idle and memory figures; with `startOnly`, only the start-up ones.
+void startUp(const QDir &bin, const QString &bare, bool idleOnly, bool startOnly)
 {
     QTemporaryDir home;
     QProcess standin;
@@ -448,6 +448,11 @@ void startUp(const QDir &bin, const QString &bare, bool idleOnly)
                 "ratio %.2f (aim <= 2.0)\n",
                 o, b, o / b);
     std::fflush(stdout);
+    if (startOnly) {
+        standin.kill();
+        standin.waitForFinished(3000);
+        return;
+    }
     signedIn(bin, bare, env);
     idleOnWelcome(bin, bare, env);
     standin.kill();
@@ -459,7 +464,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QDir bin(QCoreApplication::applicationDirPath());
-    // "idle": only the idle and memory figures, for a quick look at them.
-    startUp(bin, bin.filePath(QStringLiteral("bench_bare_window")), app.arguments().contains(QStringLiteral("idle")));
+    // "idle": only the idle and memory figures, for a quick look at them; "start": only the
+    // start-up figures.
+    startUp(bin, bin.filePath(QStringLiteral("bench_bare_window")), app.arguments().contains(QStringLiteral("idle")),
+            app.arguments().contains(QStringLiteral("start")));
     return 0;
 }
