@@ -18,6 +18,8 @@
 #include "ui/primitives/glass_card.h"
 #include "ui/primitives/icon_button.h"
 #include "ui/primitives/rows.h"
+#include "ui/tall_fill.h"
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -419,6 +421,50 @@ private slots:
         QVERIFY(!noAction.hasText());
         EmptyState withAction({.icon = "inbox", .title = "Nothing", .actionLabel = Text("Add"), .onAction = [] {}});
         QVERIFY(withAction.hasAction());
+    }
+
+    // A tall strip filled band by band, and a scroll bar's thumb with only its ends
+    // rasterised, leave the pixels of one fill and of one antialiased rounded rectangle,
+    // over a background that differs in every pixel, in the window's formats.
+    void tallFillsKeepThePixelsOfOneFill_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<qreal>("thick");
+        QTest::addColumn<int>("height");
+        for (int format : {int(QImage::Format_ARGB32_Premultiplied), int(QImage::Format_RGB32)}) {
+            const char *name = format == QImage::Format_RGB32 ? "opaque" : "premultiplied";
+            for (qreal thick : {4.0, 6.0})
+                for (int height : {9, 13, 95, 96, 97, 130, 700}) // short, at the bands' edges, page-tall
+                    QTest::addRow("%s, %g px, %d rows", name, thick, height) << format << thick << height;
+        }
+    }
+    void tallFillsKeepThePixelsOfOneFill()
+    {
+        QFETCH(int, format);
+        QFETCH(qreal, thick);
+        QFETCH(int, height);
+        QImage base(16, height + 8, QImage::Format(format));
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x)
+                base.setPixel(x, y, qRgba((x * 37 + y * 11) % 256, (y * 53) % 256, (x * y * 7) % 256, 255));
+        const QColor ink(120, 140, 160, 90);
+        const QRectF thumb(16 - thick - 2, 3, thick, height);
+
+        QImage once = base.copy(), banded = base.copy();
+        {
+            QPainter p(&once);
+            p.fillRect(QRectF(1, 3, 1, height), ink);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawRoundedRect(thumb, thick / 2, thick / 2);
+        }
+        {
+            QPainter p(&banded);
+            ui::fillTall(p, QRectF(1, 3, 1, height), ink);
+            ui::fillVerticalPill(p, thumb, ink);
+        }
+        QCOMPARE(banded, once);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "ui/focus_carry.h"
 #include "ui/primitives/app_text.h"
 #include "ui/scroll_bar.h"
+#include "ui/tall_fill.h"
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -45,7 +46,7 @@ protected:
         const AppTheme &t = th();
         QPainter p(this);
         p.fillRect(rect(), t.deskSidebar());
-        p.fillRect(QRect(width() - 1, 0, 1, height()), t.line);
+        ui::fillTall(p, QRect(width() - 1, 0, 1, height()), t.line);
     }
 };
 

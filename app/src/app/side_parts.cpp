@@ -162,10 +162,20 @@ void SideItem::paintEvent(QPaintEvent *)
     }
     const bool strong = m_entry.selected || m_entry.bold;
     const QFont f = ui::fonts::sans(m_entry.sub ? 12.5 : 13.5, strong ? ui::TextWeight::semibold : ui::TextWeight::medium);
-    elidedText(p, QRectF(x, 0, std::max<qreal>(0, right - x), r.height()), m_entry.label, f, labelColor);
+    const QRectF box(x, 0, std::max<qreal>(0, right - x), r.height());
+    p.setFont(f);
+    p.setPen(labelColor);
+    p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, elidedLabel(f, box.width()));
     if (hasFocus()) {
         ui::paintFocusRing(&p, r, kRadius + 2, ui::focusRingColor(t));
     }
+}
+
+const QString &SideItem::elidedLabel(const QFont &font, qreal width)
+{
+    if (width != m_elided.width || m_entry.label != m_elided.label || font != m_elided.font)
+        m_elided = {m_entry.label, font, width, QFontMetricsF(font).elidedText(m_entry.label, Qt::ElideRight, width)};
+    return m_elided.text;
 }
 
 QString SideItem::accessibleText() const

@@ -2,6 +2,7 @@
 #include "app/sidebar_model.h"
 #include "ui/kit_widget.h"
 #include "ui/press_tracker.h"
+#include <QFont>
 #include <functional>
 
 class QVariantAnimation;
@@ -42,7 +43,17 @@ private:
     void setHovered(bool hovered);
     qreal targetHighlight() const;
 
+    const QString &elidedLabel(const QFont &font, qreal width);
+
     desktop_frame::SideEntry m_entry;
+    // The label as last drawn: eliding measures it glyph by glyph, and a fading highlight
+    // repaints the entry many times at one width.
+    struct Elided {
+        QString label;
+        QFont font;
+        qreal width = -1;
+        QString text;
+    } m_elided;
     std::function<void()> m_onTap;
     bool m_hovered = false;
     qreal m_highlight = 0;

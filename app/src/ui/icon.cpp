@@ -40,6 +40,32 @@ QRawFont &rawFont(bool outlined)
     return f;
 }
 
+// A font at another size is a font engine of its own, and the engine holds the glyphs it
+// has rasterised: one per set and size, kept, rather than a new one for every icon painted.
+struct SizedFont {
+    QRawFont font;
+    qreal ascent = 0;
+    qreal em = 0;
+};
+
+SizedFont sizedFont(bool outlined, qreal size)
+{
+    static QHash<std::pair<bool, qreal>, SizedFont> cache;
+    const std::pair key(outlined, size);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 64) // sizes that vary (an animation, a scaled tile) do not pile up
+        cache.clear();
+    SizedFont f{rawFont(outlined)};
+    f.font.setPixelSize(size);
+    f.ascent = f.font.ascent();
+    f.em = f.font.ascent() + f.font.descent();
+    if (!f.font.isValid()) // no fonts yet: nothing is drawn, and nothing kept
+        return f;
+    return *cache.insert(key, f);
+}
+
 Glyph glyphOf(const Icon &icon)
 {
     static QHash<GlyphKey, Glyph> cache;
@@ -79,13 +105,11 @@ void paintIcon(QPainter *p, const QRectF &box, const Icon &icon, qreal size, con
     const Glyph g = glyphOf(icon);
     if (!g.valid)
         return;
-    QRawFont font = rawFont(icon.outlined);
-    font.setPixelSize(size);
+    const SizedFont font = sizedFont(icon.outlined, size);
     // The icon fonts draw each glyph in a square em box standing on the baseline.
-    const qreal em = font.ascent() + font.descent();
-    const QPointF origin(box.center().x() - size / 2, box.center().y() - em / 2 + font.ascent());
+    const QPointF origin(box.center().x() - size / 2, box.center().y() - font.em / 2 + font.ascent);
     QGlyphRun run;
-    run.setRawFont(font);
+    run.setRawFont(font.font);
     run.setGlyphIndexes({g.index});
     run.setPositions({QPointF(0, 0)});
     p->save();

@@ -1,5 +1,6 @@
 #include "ui/scroll_bar.h"
 #include "core/theme.h"
+#include "ui/tall_fill.h"
 #include <QAbstractScrollArea>
 #include <QFrame>
 #include <QPainter>
@@ -54,9 +55,14 @@ void KitScrollBar::paintEvent(QPaintEvent *)
         thumb = QRectF(slider.left() + 2, height() - thick - 2, slider.width() - 4, thick);
     const AppTheme &t = ThemeX::th(this);
     QPainter p(this);
+    const QColor ink = ColorAlpha::op(t.textMuted, m_hover || isSliderDown() ? 0.55 : 0.35);
+    if (orientation() == Qt::Vertical) {
+        fillVerticalPill(p, thumb, ink); // a page-tall thumb is hundreds of rows
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(ColorAlpha::op(t.textMuted, m_hover || isSliderDown() ? 0.55 : 0.35));
+    p.setBrush(ink);
     p.drawRoundedRect(thumb, thick / 2, thick / 2);
 }
 
