@@ -158,12 +158,19 @@ public:
     {
         // Asked of every member of every row for each indexed key: decided by the length
         // where it can be. An escape only makes a key longer than its text.
+        const char *text = m_b + keyBegin + 1;
         const qsizetype len = keyEnd - keyBegin - 2;
         if (len < key.size())
             return false;
-        const bool escaped = std::memchr(m_b + keyBegin + 1, '\\', size_t(len)) != nullptr;
-        if (!escaped)
-            return len == key.size() && std::memcmp(m_b + keyBegin + 1, key.data(), size_t(key.size())) == 0;
+        // Of the same length, an escaped key is shorter than its text.
+        if (len == key.size())
+            return std::memcmp(text, key.data(), size_t(len)) == 0 && std::memchr(text, '\\', size_t(len)) == nullptr;
+        // Longer, it is the same key only when escaped, and then it begins as the key does or
+        // with its escape.
+        if (key.isEmpty() || (text[0] != key.data()[0] && text[0] != '\\'))
+            return false;
+        if (std::memchr(text, '\\', size_t(len)) == nullptr)
+            return false;
         // Escaped ("n\u0061me"), it is the same key to QJsonObject.
         return decodeValue(m_b, keyBegin, keyEnd).toString().toUtf8() == QByteArrayView(key.data(), key.size());
     }
@@ -356,6 +363,15 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
     // The other members of the map that holds the lists: key and value.
     std::vector<std::pair<Span, Span>> others;
 
+    // Once a list's first row is read: room for twice as many rows of its size as the rest of
+    // the body holds, so that ten thousand rows are not copied on the way as the lists grow,
+    // into memory the system hands out anew, page by page. Room not filled is never touched.
+    const auto reserveLike = [&](std::vector<Span> &out, std::vector<Span> &at, qsizetype next) {
+        const qsizetype row = out.front().end - out.front().begin + 1;
+        const size_t rows = out.size() + 2 * size_t((bytes.size() - next) / row) + 16;
+        out.reserve(rows);
+        at.reserve(rows * size_t(wanted.size()));
+    };
     // `depth`: how many lists and maps hold the value at `i`, for the nesting limit.
     const auto list = [&](qsizetype i, size_t k, int depth) {
         std::vector<Span> &out = spans[k];
@@ -364,6 +380,8 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
             if (s.at(begin) != '{')
                 return s.value(begin, depth + 1);
             const size_t row = at.size();
+            if (out.size() == 1)
+                reserveLike(out, at, begin);
             at.resize(row + size_t(wanted.size()), Span{-1, -1});
             const qsizetype end = s.members(begin, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
                 const qsizetype valueEnd = s.value(v, depth + 2);
