@@ -182,18 +182,32 @@ public:
     char at(qsizetype i) const { return i < m_n ? m_b[i] : '\0'; }
 
 private:
-    // Past the ASCII of a string's text that holds no '"' or '\\', sixteen bytes at a time
-    // where the processor can; the rest of the text is read a byte at a time.
+    // Past the text of a string that holds no '"' or '\\', sixteen bytes at a time where the
+    // processor can: its ASCII, and the two-byte letters of a block that has no other bytes
+    // past ASCII; the rest of the text is read a byte at a time.
     qsizetype plainRun(qsizetype i) const
     {
 #if defined(__SSE2__)
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i slash = _mm_set1_epi8('\\');
+        // As signed bytes: a lead of two is 0xC2-0xDF, a byte that continues 0x80-0xBF.
+        const __m128i aboveC1 = _mm_set1_epi8(char(0xC1));
+        const __m128i belowE0 = _mm_set1_epi8(char(0xE0));
+        const __m128i belowC0 = _mm_set1_epi8(char(0xC0));
         while (i + 16 <= m_n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_b + i));
-            const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), v));
-            if (stop != 0)
-                return i + __builtin_ctz(unsigned(stop));
+            const unsigned special = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash))));
+            if (const unsigned high = unsigned(_mm_movemask_epi8(v)); high != 0) {
+                const unsigned lead = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, aboveC1), _mm_cmplt_epi8(v, belowE0))));
+                const unsigned next = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowC0)));
+                // Every byte past ASCII a lead or the byte after one, and every byte after a lead
+                // one that continues (a lead last in the block has none in it).
+                const unsigned odd = (high & ~(lead | (lead << 1))) | ((lead << 1) & ~next);
+                if (odd != 0)
+                    return i + __builtin_ctz(special | high);
+            }
+            if (special != 0)
+                return i + __builtin_ctz(special);
             i += 16;
         }
 #endif
@@ -354,8 +368,11 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
     for (const QString &k : members)
         keys << k.toUtf8();
     QList<QByteArray> wanted;
-    for (const QString &k : indexed)
+    qsizetype shortest = 0; // of the keys wanted: a member's key shorter is none of them
+    for (const QString &k : indexed) {
         wanted << k.toUtf8();
+        shortest = wanted.size() == 1 ? wanted.last().size() : std::min(shortest, wanted.last().size());
+    }
     // The list itself when no member is named.
     const size_t lists = size_t(std::max<qsizetype>(1, keys.size()));
     std::vector<std::vector<Span>> spans(lists);
@@ -386,9 +403,10 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
             const qsizetype end = s.members(begin, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
                 const qsizetype valueEnd = s.value(v, depth + 2);
                 // Of a member named twice, the last counts (as in QJsonObject).
-                for (qsizetype w = 0; w < wanted.size(); ++w)
-                    if (s.keyIs(keyBegin, keyEnd, wanted[w]))
-                        at[row + size_t(w)] = {v, valueEnd};
+                if (keyEnd - keyBegin - 2 >= shortest)
+                    for (qsizetype w = 0; w < wanted.size(); ++w)
+                        if (s.keyIs(keyBegin, keyEnd, wanted[w]))
+                            at[row + size_t(w)] = {v, valueEnd};
                 return valueEnd;
             });
             if (end >= 0)
