@@ -556,6 +556,12 @@ std::vector<std::optional<QByteArrayView>> JsonRows::firstRawTexts(std::initiali
 {
     std::vector<std::optional<QByteArrayView>> out;
     out.reserve(size_t(size()));
+    eachFirstRawText(keys, [&out](int, const std::optional<QByteArrayView> &text) { out.push_back(text); });
+    return out;
+}
+
+void JsonRows::eachFirstRawText(std::initializer_list<QLatin1String> keys, const RawTextVisit &visit) const
+{
     // Where the scan noted each key, found once for all the rows.
     QVarLengthArray<qsizetype, 4> where;
     for (const QLatin1String key : keys) {
@@ -572,7 +578,7 @@ std::vector<std::optional<QByteArrayView>> JsonRows::firstRawTexts(std::initiali
     const bool one = keys.size() == 1;
     for (int i = 0; i < size(); ++i) {
         if (where.isEmpty()) {
-            out.push_back(rawTextAt(firstSpan(i, keys)));
+            visit(i, rawTextAt(firstSpan(i, keys)));
             continue;
         }
         Span found{-1, -1};
@@ -584,9 +590,8 @@ std::vector<std::optional<QByteArrayView>> JsonRows::firstRawTexts(std::initiali
                 break;
             }
         }
-        out.push_back(rawTextAt(found));
+        visit(i, rawTextAt(found));
     }
-    return out;
 }
 
 QString JsonRows::firstText(int i, std::initializer_list<QLatin1String> keys) const

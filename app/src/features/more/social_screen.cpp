@@ -83,15 +83,15 @@ DayGroups::DayGroups(const api::JsonRows &posts) : m_posts(posts)
     // Posts of one day mostly stand together, and the days mostly in order: while each new
     // day comes after (or before) all the days so far it is surely new, and the table of days
     // seen is made only once one does not.
-    const std::vector<std::optional<QByteArrayView>> dates = posts.firstRawTexts(kDayDates);
     const auto keyAt = [this](int g) { return std::string_view(m_groups[size_t(g)].key, size_t(m_groups[size_t(g)].keyLength)); };
     std::vector<int> groupOfPost; // once the days are out of order
     std::unordered_map<std::string_view, int> groupOf;
     int trend = 0;       // 1: each day after the one before, -1: before it
     bool ordered = true; // every day so far on the trend, all of them ASCII
     int group = -1;
-    for (int i = 0; i < int(dates.size()); ++i) {
-        const std::string_view key = keyOf(i, dates[size_t(i)]);
+    m_groups.reserve(size_t(posts.size())); // never all of it touched: fresh pages come as they are filled
+    posts.eachFirstRawText(kDayDates, [&](int i, const std::optional<QByteArrayView> &date) {
+        const std::string_view key = keyOf(i, date);
         if (group < 0 || key != keyAt(group)) {
             if (ordered) {
                 const int step = group < 0 ? trend : key > keyAt(group) ? 1 : -1;
@@ -99,7 +99,7 @@ DayGroups::DayGroups(const api::JsonRows &posts) : m_posts(posts)
                 // A decoded key's UTF-16 bytes do not compare as its text does.
                 if (step != trend || (!key.empty() && key.front() == kWide)) {
                     ordered = false;
-                    groupOfPost.resize(dates.size());
+                    groupOfPost.resize(size_t(posts.size()));
                     for (int g = 0; g < size(); ++g) {
                         groupOf.emplace(keyAt(g), g);
                         std::fill_n(groupOfPost.begin() + m_groups[size_t(g)].first, m_groups[size_t(g)].count, g);
@@ -114,7 +114,7 @@ DayGroups::DayGroups(const api::JsonRows &posts) : m_posts(posts)
         ++m_groups[size_t(group)].count;
         if (!ordered)
             groupOfPost[size_t(i)] = group;
-    }
+    });
     // Latest key first, as the keys compare as text.
     std::vector<int> placeOf; // of each group as it first came
     if (ordered && trend > 0) {
