@@ -137,6 +137,39 @@ private Q_SLOTS:
         QVERIFY(!JsonRows::scanEach(body, {QStringLiteral("tasks"), QStringLiteral("content")}));
     }
 
+    // Text past ASCII read as QJsonDocument reads it wherever it stands in a long text: a
+    // letter of two bytes at each place in the stretch read at once, and the sequences that
+    // are no letter of two bytes beside it.
+    void textPastAsciiAtEveryPlace_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a letter of two") << QByteArray("\xc3\xa9");
+        QTest::newRow("the first and last letters of two") << QByteArray("\xc2\x80 \xdf\xbf");
+        QTest::newRow("letters of two side by side") << QByteArray("\xc5\x9f\xc4\xb1\xc3\xbc");
+        QTest::newRow("letters of two and three") << QByteArray("\xc4\xb1 \xe2\x98\x95\xef\xb8\x8f \xc5\x9f");
+        QTest::newRow("a letter of four") << QByteArray("\xc3\xa9\xf0\x9f\x98\x80");
+        QTest::newRow("a lead and then ASCII") << QByteArray("\xc3\xa9\xc3\x41");
+        QTest::newRow("two leads") << QByteArray("\xc3\xc3\xa9");
+        QTest::newRow("a lone continuation byte") << QByteArray("\xc3\xa9\xa9");
+        QTest::newRow("overlong forms of two") << QByteArray("\xc0\xaf");
+        QTest::newRow("an overlong form at the top") << QByteArray("\xc1\xbf");
+        QTest::newRow("a lead of three cut short") << QByteArray("\xe2\x82\xc3\xa9");
+        QTest::newRow("a lead before an escape") << QByteArray("\xc3\\n");
+        QTest::newRow("a letter before an escape") << QByteArray("\xc3\xa9\\\"\xc3\xa9");
+    }
+    void textPastAsciiAtEveryPlace()
+    {
+        QFETCH(QByteArray, text);
+        for (int at = 0; at < 40; ++at) {
+            const QByteArray body = "[{\"a\":\"" + QByteArray(at, 'x') + text + QByteArray(40 - at, 'y') + "\"}]";
+            const QJsonDocument doc = QJsonDocument::fromJson(body);
+            const std::optional<JsonRows> rows = JsonRows::scan(body);
+            QCOMPARE(bool(rows), !doc.isNull());
+            if (rows)
+                QCOMPARE(rows->at(0), doc.array().at(0).toObject());
+        }
+    }
+
     // Nesting as deep as QJsonDocument reads (1024 lists and maps), counted from the
     // body's top, whether the value is in a row, beside the list or the list itself.
     void nestingLimit_data()

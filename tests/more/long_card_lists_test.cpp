@@ -174,10 +174,11 @@ private Q_SLOTS:
                 posts << postItem(i, i % 4 == 0 ? "review" : i % 4 == 1 ? "published" : "failed");
                 all.append(posts.last());
             }
-            for (const auto &g : qm::social_screen::groupByDay(qm::api::JsonRows::of(posts))) {
+            const qm::social_screen::DayGroups days(qm::api::JsonRows::of(posts));
+            for (int g = 0; g < days.size(); ++g) {
                 expected << RowWanted{};
-                for (const int at : g.posts) {
-                    const QJsonObject &p = posts[at];
+                for (int k = 0; k < days.postCount(g); ++k) {
+                    const QJsonObject &p = posts[days.post(g, k)];
                     const int i = p.value("id").toString().mid(4).toInt();
                     RowWanted e{i, {p.value("text").toString()}, {}, {}};
                     if (p.value("account").isString())

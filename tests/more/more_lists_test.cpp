@@ -134,13 +134,13 @@ private Q_SLOTS:
                                        {{"id", "c"}, {"scheduledAt", "2026-03-02T18:30:00Z"}},
                                        {{"id", "d"}},
                                        {{"id", "e"}, {"scheduledAt", "2026-03-01T23:30:00Z"}}};
-        const auto groups = qm::social_screen::groupByDay(qm::api::JsonRows::of(posts));
+        const qm::social_screen::DayGroups groups(qm::api::JsonRows::of(posts));
         QCOMPARE(groups.size(), 3);
-        QCOMPARE(groups[0].key, QStringLiteral("2026-03-02"));
-        QCOMPARE(groups[0].posts.size(), 2);
-        QCOMPARE(posts[groups[0].posts[1]].value("id").toString(), QStringLiteral("c"));
-        QCOMPARE(groups[1].posts.size(), 2);
-        QCOMPARE(groups[2].key, QString());
+        QCOMPARE(groups.key(0), QStringLiteral("2026-03-02"));
+        QCOMPARE(groups.postCount(0), 2);
+        QCOMPARE(posts[groups.post(0, 1)].value("id").toString(), QStringLiteral("c"));
+        QCOMPARE(groups.postCount(1), 2);
+        QCOMPARE(groups.key(2), QString());
     }
 
     // Day keys as the service may write them: a date escaped or given as a number is the same
@@ -186,6 +186,9 @@ private Q_SLOTS:
                                             << QStringList{"İzmir:ad", "2026-03-02:c", "2026-03-01:b"};
         QTest::newRow("beyond ASCII last") << days("a=2026-03-01 b=2026-03-02 c=Çarşamba d=2026-03-03")
                                            << QStringList{"Çarşamba:c", "2026-03-03:d", "2026-03-02:b", "2026-03-01:a"};
+        // Letters past Latin-1 are told apart, not read as one stand-in character.
+        QTest::newRow("beyond Latin-1") << days("a=Şubat b=İubat c=Şubat d=2026-03-01")
+                                        << QStringList{"Şubat:ac", "İubat:b", "2026-03-01:d"};
     }
     void socialDayKeys()
     {
@@ -196,11 +199,12 @@ private Q_SLOTS:
             const std::optional<qm::api::JsonRows> posts = qm::api::JsonRows::scan(rows, {}, indexed);
             QVERIFY(posts);
             QStringList got;
-            for (const auto &g : qm::social_screen::groupByDay(*posts)) {
+            const qm::social_screen::DayGroups days(*posts);
+            for (int g = 0; g < days.size(); ++g) {
                 QString ids;
-                for (const int at : g.posts)
-                    ids += posts->at(at).value("id").toString();
-                got << g.key + ':' + ids;
+                for (int k = 0; k < days.postCount(g); ++k)
+                    ids += posts->at(days.post(g, k)).value("id").toString();
+                got << days.key(g) + ':' + ids;
             }
             QCOMPARE(got, groups);
         }

@@ -158,12 +158,19 @@ public:
     {
         // Asked of every member of every row for each indexed key: decided by the length
         // where it can be. An escape only makes a key longer than its text.
+        const char *text = m_b + keyBegin + 1;
         const qsizetype len = keyEnd - keyBegin - 2;
         if (len < key.size())
             return false;
-        const bool escaped = std::memchr(m_b + keyBegin + 1, '\\', size_t(len)) != nullptr;
-        if (!escaped)
-            return len == key.size() && std::memcmp(m_b + keyBegin + 1, key.data(), size_t(key.size())) == 0;
+        // Of the same length, an escaped key is shorter than its text.
+        if (len == key.size())
+            return std::memcmp(text, key.data(), size_t(len)) == 0 && std::memchr(text, '\\', size_t(len)) == nullptr;
+        // Longer, it is the same key only when escaped, and then it begins as the key does or
+        // with its escape.
+        if (key.isEmpty() || (text[0] != key.data()[0] && text[0] != '\\'))
+            return false;
+        if (std::memchr(text, '\\', size_t(len)) == nullptr)
+            return false;
         // Escaped ("n\u0061me"), it is the same key to QJsonObject.
         return decodeValue(m_b, keyBegin, keyEnd).toString().toUtf8() == QByteArrayView(key.data(), key.size());
     }
@@ -175,18 +182,32 @@ public:
     char at(qsizetype i) const { return i < m_n ? m_b[i] : '\0'; }
 
 private:
-    // Past the ASCII of a string's text that holds no '"' or '\\', sixteen bytes at a time
-    // where the processor can; the rest of the text is read a byte at a time.
+    // Past the text of a string that holds no '"' or '\\', sixteen bytes at a time where the
+    // processor can: its ASCII, and the two-byte letters of a block that has no other bytes
+    // past ASCII; the rest of the text is read a byte at a time.
     qsizetype plainRun(qsizetype i) const
     {
 #if defined(__SSE2__)
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i slash = _mm_set1_epi8('\\');
+        // As signed bytes: a lead of two is 0xC2-0xDF, a byte that continues 0x80-0xBF.
+        const __m128i aboveC1 = _mm_set1_epi8(char(0xC1));
+        const __m128i belowE0 = _mm_set1_epi8(char(0xE0));
+        const __m128i belowC0 = _mm_set1_epi8(char(0xC0));
         while (i + 16 <= m_n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_b + i));
-            const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), v));
-            if (stop != 0)
-                return i + __builtin_ctz(unsigned(stop));
+            const unsigned special = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash))));
+            if (const unsigned high = unsigned(_mm_movemask_epi8(v)); high != 0) {
+                const unsigned lead = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, aboveC1), _mm_cmplt_epi8(v, belowE0))));
+                const unsigned next = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowC0)));
+                // Every byte past ASCII a lead or the byte after one, and every byte after a lead
+                // one that continues (a lead last in the block has none in it).
+                const unsigned odd = (high & ~(lead | (lead << 1))) | ((lead << 1) & ~next);
+                if (odd != 0)
+                    return i + __builtin_ctz(special | high);
+            }
+            if (special != 0)
+                return i + __builtin_ctz(special);
             i += 16;
         }
 #endif
@@ -347,8 +368,11 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
     for (const QString &k : members)
         keys << k.toUtf8();
     QList<QByteArray> wanted;
-    for (const QString &k : indexed)
+    qsizetype shortest = 0; // of the keys wanted: a member's key shorter is none of them
+    for (const QString &k : indexed) {
         wanted << k.toUtf8();
+        shortest = wanted.size() == 1 ? wanted.last().size() : std::min(shortest, wanted.last().size());
+    }
     // The list itself when no member is named.
     const size_t lists = size_t(std::max<qsizetype>(1, keys.size()));
     std::vector<std::vector<Span>> spans(lists);
@@ -356,6 +380,15 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
     // The other members of the map that holds the lists: key and value.
     std::vector<std::pair<Span, Span>> others;
 
+    // Once a list's first row is read: room for twice as many rows of its size as the rest of
+    // the body holds, so that ten thousand rows are not copied on the way as the lists grow,
+    // into memory the system hands out anew, page by page. Room not filled is never touched.
+    const auto reserveLike = [&](std::vector<Span> &out, std::vector<Span> &at, qsizetype next) {
+        const qsizetype row = out.front().end - out.front().begin + 1;
+        const size_t rows = out.size() + 2 * size_t((bytes.size() - next) / row) + 16;
+        out.reserve(rows);
+        at.reserve(rows * size_t(wanted.size()));
+    };
     // `depth`: how many lists and maps hold the value at `i`, for the nesting limit.
     const auto list = [&](qsizetype i, size_t k, int depth) {
         std::vector<Span> &out = spans[k];
@@ -364,13 +397,16 @@ std::optional<JsonRows::Lists> JsonRows::scanEach(QByteArray bytes, const QStrin
             if (s.at(begin) != '{')
                 return s.value(begin, depth + 1);
             const size_t row = at.size();
+            if (out.size() == 1)
+                reserveLike(out, at, begin);
             at.resize(row + size_t(wanted.size()), Span{-1, -1});
             const qsizetype end = s.members(begin, [&](qsizetype keyBegin, qsizetype keyEnd, qsizetype v) {
                 const qsizetype valueEnd = s.value(v, depth + 2);
                 // Of a member named twice, the last counts (as in QJsonObject).
-                for (qsizetype w = 0; w < wanted.size(); ++w)
-                    if (s.keyIs(keyBegin, keyEnd, wanted[w]))
-                        at[row + size_t(w)] = {v, valueEnd};
+                if (keyEnd - keyBegin - 2 >= shortest)
+                    for (qsizetype w = 0; w < wanted.size(); ++w)
+                        if (s.keyIs(keyBegin, keyEnd, wanted[w]))
+                            at[row + size_t(w)] = {v, valueEnd};
                 return valueEnd;
             });
             if (end >= 0)
@@ -520,6 +556,12 @@ std::vector<std::optional<QByteArrayView>> JsonRows::firstRawTexts(std::initiali
 {
     std::vector<std::optional<QByteArrayView>> out;
     out.reserve(size_t(size()));
+    eachFirstRawText(keys, [&out](int, const std::optional<QByteArrayView> &text) { out.push_back(text); });
+    return out;
+}
+
+void JsonRows::eachFirstRawText(std::initializer_list<QLatin1String> keys, const RawTextVisit &visit) const
+{
     // Where the scan noted each key, found once for all the rows.
     QVarLengthArray<qsizetype, 4> where;
     for (const QLatin1String key : keys) {
@@ -536,7 +578,7 @@ std::vector<std::optional<QByteArrayView>> JsonRows::firstRawTexts(std::initiali
     const bool one = keys.size() == 1;
     for (int i = 0; i < size(); ++i) {
         if (where.isEmpty()) {
-            out.push_back(rawTextAt(firstSpan(i, keys)));
+            visit(i, rawTextAt(firstSpan(i, keys)));
             continue;
         }
         Span found{-1, -1};
@@ -548,9 +590,8 @@ std::vector<std::optional<QByteArrayView>> JsonRows::firstRawTexts(std::initiali
                 break;
             }
         }
-        out.push_back(rawTextAt(found));
+        visit(i, rawTextAt(found));
     }
-    return out;
 }
 
 QString JsonRows::firstText(int i, std::initializer_list<QLatin1String> keys) const

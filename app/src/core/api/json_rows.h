@@ -54,6 +54,10 @@ public:
     // for a row that has none of `keys`; none where the value is no string or is written with
     // escapes, which firstText decodes. For a pass over every row that only compares.
     std::vector<std::optional<QByteArrayView>> firstRawTexts(std::initializer_list<QLatin1String> keys) const;
+    // The same handed over row by row, in order, kept nowhere: for a pass that keeps little
+    // of them.
+    using RawTextVisit = std::function<void(int row, const std::optional<QByteArrayView> &text)>;
+    void eachFirstRawText(std::initializer_list<QLatin1String> keys, const RawTextVisit &visit) const;
     // Member `key` of row `i` as a number (models::numberOf), none when it is none; a plain
     // number is read without making a QJsonValue of it, as equal to QJsonDocument's.
     std::optional<double> number(int i, QLatin1String key) const;

@@ -26,7 +26,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
-#include <list>
+#include <memory>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
@@ -57,101 +58,118 @@ bool isAscii(QByteArrayView b)
     return high < 0x80;
 }
 
-// A post's day key as bytes that are equal when the keys are: the reply's own bytes when
-// they are plain ASCII (the ISO dates the service writes), read without decoding them; any
-// other key decoded (`text`), its bytes kept in `decoded`: its ASCII, or else its UTF-16
-// after a byte no ASCII has.
-std::string_view dayKeyOf(const api::JsonRows &posts, int i, const std::optional<QByteArrayView> &raw, std::optional<QString> &text,
-                          std::list<QByteArray> &decoded)
+// Marks a decoded key beyond ASCII: its UTF-16 follows, and no ASCII key has this byte.
+constexpr char kWide = '\xff';
+
+} // namespace
+
+std::string_view DayGroups::keyOf(int post, const std::optional<QByteArrayView> &raw)
 {
     if (raw) {
         const QByteArrayView day = raw->first(std::min<qsizetype>(10, raw->size())); // the day of a time as written
         if (isAscii(day))
             return {day.data(), size_t(day.size())};
     }
-    QString key = posts.firstText(i, kDayDates);
+    // Any other key decoded, and kept as bytes that are equal when the keys are.
+    QString key = m_posts.firstText(post, kDayDates);
     key.truncate(10);
-    QByteArray bytes = key.toLatin1();
-    if (!isAscii(bytes) || bytes.size() != key.size())
-        bytes = '\xff' + QByteArray(reinterpret_cast<const char *>(key.utf16()), key.size() * 2);
-    text = std::move(key);
-    const QByteArray &kept = decoded.emplace_back(std::move(bytes));
-    return {kept.constData(), size_t(kept.size())};
+    const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    m_decoded.append(ascii ? key.toLatin1() : kWide + QByteArray(reinterpret_cast<const char *>(key.utf16()), key.size() * 2));
+    return {m_decoded.last().constData(), size_t(m_decoded.last().size())};
 }
 
-} // namespace
-
-QList<DayGroup> groupByDay(const api::JsonRows &posts)
+DayGroups::DayGroups(const api::JsonRows &posts) : m_posts(posts)
 {
-    // Nothing of a post but its date is read, and that without decoding it. Posts of one
-    // day mostly stand together, and the days mostly in order: while each new day comes
-    // after (or before) all the days so far it is surely new, and the table of days seen is
-    // made only once one does not.
-    const std::vector<std::optional<QByteArrayView>> dates = posts.firstRawTexts(kDayDates);
-    std::vector<std::string_view> keys; // by group, in the order they first came
-    std::vector<std::optional<QString>> texts;
-    std::vector<qsizetype> groupOfPost(dates.size());
-    std::vector<qsizetype> sizes;
-    std::unordered_map<std::string_view, qsizetype> groupOf;
-    std::list<QByteArray> decoded; // what the views of decoded keys show
-    int trend = 0;                 // 1: each day after the one before, -1: before it
-    bool ordered = true;           // every day so far on the trend, all of them ASCII
-    qsizetype group = -1;
-    for (int i = 0; i < int(dates.size()); ++i) {
-        std::optional<QString> text;
-        const std::string_view key = dayKeyOf(posts, i, dates[size_t(i)], text, decoded);
-        if (group >= 0 && key == keys[size_t(group)]) {
-            groupOfPost[size_t(i)] = group;
-            ++sizes[size_t(group)];
-            continue;
-        }
-        if (ordered) {
-            const int step = group < 0 ? trend : key > keys[size_t(group)] ? 1 : -1;
-            trend = trend == 0 ? step : trend;
-            // A decoded key's UTF-16 bytes do not compare as its text does.
-            if (step != trend || (!key.empty() && key.front() == '\xff')) {
-                ordered = false;
-                groupOf.reserve(dates.size());
-                for (size_t g = 0; g < keys.size(); ++g)
-                    groupOf.emplace(keys[g], qsizetype(g));
+    // Posts of one day mostly stand together, and the days mostly in order: while each new
+    // day comes after (or before) all the days so far it is surely new, and the table of days
+    // seen is made only once one does not.
+    const auto keyAt = [this](int g) { return std::string_view(m_groups[size_t(g)].key, size_t(m_groups[size_t(g)].keyLength)); };
+    std::vector<int> groupOfPost; // once the days are out of order
+    std::unordered_map<std::string_view, int> groupOf;
+    int trend = 0;       // 1: each day after the one before, -1: before it
+    bool ordered = true; // every day so far on the trend, all of them ASCII
+    int group = -1;
+    m_groups.reserve(size_t(posts.size())); // never all of it touched: fresh pages come as they are filled
+    posts.eachFirstRawText(kDayDates, [&](int i, const std::optional<QByteArrayView> &date) {
+        const std::string_view key = keyOf(i, date);
+        if (group < 0 || key != keyAt(group)) {
+            if (ordered) {
+                const int step = group < 0 ? trend : key > keyAt(group) ? 1 : -1;
+                trend = trend == 0 ? step : trend;
+                // A decoded key's UTF-16 bytes do not compare as its text does.
+                if (step != trend || (!key.empty() && key.front() == kWide)) {
+                    ordered = false;
+                    groupOfPost.resize(size_t(posts.size()));
+                    for (int g = 0; g < size(); ++g) {
+                        groupOf.emplace(keyAt(g), g);
+                        std::fill_n(groupOfPost.begin() + m_groups[size_t(g)].first, m_groups[size_t(g)].count, g);
+                    }
+                }
             }
+            const auto [at, fresh] = ordered ? std::pair{groupOf.end(), true} : groupOf.try_emplace(key, size());
+            group = fresh ? size() : at->second;
+            if (fresh)
+                m_groups.push_back({key.data(), int(key.size()), i, 0, 0});
         }
-        bool added = true;
-        if (!ordered) {
-            const auto [at, fresh] = groupOf.try_emplace(key, qsizetype(keys.size()));
-            added = fresh;
-            group = at->second;
-        }
-        if (added) {
-            group = qsizetype(keys.size());
-            keys.push_back(key);
-            texts.push_back(std::move(text));
-            sizes.push_back(0);
-        }
-        groupOfPost[size_t(i)] = group;
-        ++sizes[size_t(group)];
-    }
+        ++m_groups[size_t(group)].count;
+        if (!ordered)
+            groupOfPost[size_t(i)] = group;
+    });
     // Latest key first, as the keys compare as text.
-    std::vector<qsizetype> order(keys.size());
-    for (size_t g = 0; g < order.size(); ++g)
-        order[g] = qsizetype(g);
-    QList<DayGroup> groups;
-    groups.reserve(qsizetype(keys.size()));
-    for (size_t g = 0; g < keys.size(); ++g)
-        groups.append({texts[g] ? *texts[g] : QString::fromLatin1(keys[g].data(), qsizetype(keys[g].size())), {}});
-    if (ordered && trend > 0)
-        std::reverse(order.begin(), order.end());
-    else if (!ordered)
-        std::stable_sort(order.begin(), order.end(), [&groups](qsizetype a, qsizetype b) { return groups[a].key > groups[b].key; });
-    for (size_t g = 0; g < keys.size(); ++g)
-        groups[qsizetype(g)].posts.reserve(sizes[g]);
+    std::vector<int> placeOf; // of each group as it first came
+    if (ordered && trend > 0) {
+        std::reverse(m_groups.begin(), m_groups.end());
+    } else if (!ordered) {
+        std::vector<int> rank(m_groups.size());
+        std::iota(rank.begin(), rank.end(), 0);
+        std::sort(rank.begin(), rank.end(), [this, &keyAt](int a, int b) {
+            const Group &x = m_groups[size_t(a)];
+            const Group &y = m_groups[size_t(b)];
+            return isWide(x) || isWide(y) ? textOf(x) > textOf(y) : keyAt(a) > keyAt(b);
+        });
+        std::vector<Group> sorted;
+        sorted.reserve(m_groups.size());
+        placeOf.resize(m_groups.size());
+        for (const int g : rank) {
+            placeOf[size_t(g)] = int(sorted.size());
+            sorted.push_back(m_groups[size_t(g)]);
+        }
+        m_groups = std::move(sorted);
+    }
+    int before = 0;
+    for (Group &g : m_groups) {
+        g.before = before;
+        before += g.count;
+    }
+    if (ordered)
+        return;
+    // The posts by day, each day's in the reply's order.
+    std::vector<int> next(m_groups.size());
+    for (size_t g = 0; g < m_groups.size(); ++g)
+        next[g] = m_groups[g].before;
+    m_order.resize(groupOfPost.size());
     for (size_t i = 0; i < groupOfPost.size(); ++i)
-        groups[groupOfPost[i]].posts.append(int(i));
-    QList<DayGroup> out;
-    out.reserve(groups.size());
-    for (const qsizetype g : order)
-        out.append(std::move(groups[g]));
-    return out;
+        m_order[size_t(next[size_t(placeOf[size_t(groupOfPost[i])])]++)] = int(i);
+}
+
+bool DayGroups::isWide(const Group &g) { return g.keyLength > 0 && g.key[0] == kWide; }
+
+QString DayGroups::textOf(const Group &g)
+{
+    if (isWide(g)) {
+        QString text(qsizetype(g.keyLength - 1) / 2, Qt::Uninitialized);
+        std::memcpy(text.data(), g.key + 1, size_t(g.keyLength - 1));
+        return text;
+    }
+    return QString::fromLatin1(g.key, g.keyLength);
+}
+
+QString DayGroups::key(int group) const { return textOf(m_groups[size_t(group)]); }
+
+int DayGroups::post(int group, int k) const
+{
+    const Group &g = m_groups[size_t(group)];
+    return m_order.empty() ? g.first + k : m_order[size_t(g.before + k)];
 }
 
 QCoro::Task<> act(QString postId, QString action)
@@ -174,8 +192,8 @@ SocialScreen::SocialScreen(QWidget *parent)
     auto *body = new screens::CellBody<providers::Rows>(
         providers::socialPostsProvider,
         [this](const providers::Rows &posts) -> QWidget * {
-            const auto groups = social_screen::groupByDay(posts);
-            if (groups.isEmpty()) {
+            const auto days = std::make_shared<const social_screen::DayGroups>(posts);
+            if (days->isEmpty()) {
                 ui::EmptyState::Options o{.icon = ui::Icon("share"),
                                           .title = ui::Text::tr(QStringLiteral("social.empty")),
                                           .text = ui::Text::tr(QStringLiteral("social.emptyText"))};
@@ -186,32 +204,40 @@ SocialScreen::SocialScreen(QWidget *parent)
             // A heading stands 16 below the day before, a post 8 below the row above it.
             // A post is decoded, and a heading's date made, when its row comes into view.
             struct Entry {
-                int group = 0;
-                int post = -1; // its place in the reply; -1 for the group's heading
+                int day;
+                int post; // its place in the reply; -1 for the day's heading
             };
-            QList<Entry> entries;
-            entries.reserve(posts.size() + groups.size());
-            for (int g = 0; g < groups.size(); ++g) {
-                entries.append({g, -1});
-                for (const int post : groups[g].posts)
-                    entries.append({g, post});
-            }
+            const auto entryAt = [days](int row) {
+                // The last day whose heading is at or above the row.
+                int lo = 0;
+                int hi = days->size();
+                while (lo < hi) {
+                    const int mid = lo + (hi - lo) / 2;
+                    if (days->postsBefore(mid) + mid <= row)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                const int day = lo - 1;
+                const int k = row - days->postsBefore(day) - day - 1;
+                return Entry{day, k < 0 ? -1 : days->post(day, k)};
+            };
             // A date heading from the key alone: the calendar date as written.
-            const auto dayOf = [groups](int g) {
-                const QString &key = groups[g].key;
+            const auto dayOf = [days](int day) {
+                const QString key = days->key(day);
                 return key.size() == 10 ? QJsonValue(key + QStringLiteral("T12:00:00")) : QJsonValue(key);
             };
             ui::LazyList::Rows list;
-            list.count = int(entries.size());
-            list.build = [entries, posts, canWrite, dayOf](int i) -> QWidget * {
-                const Entry &e = entries[i];
+            list.count = int(posts.size()) + days->size();
+            list.build = [entryAt, posts, canWrite, dayOf](int i) -> QWidget * {
+                const Entry e = entryAt(i);
                 return e.post >= 0 ? more::SocialRow::post(posts.at(e.post), canWrite)
-                                   : more::SocialRow::heading(dayOf(e.group), i == 0 ? 0 : 16);
+                                   : more::SocialRow::heading(dayOf(e.day), i == 0 ? 0 : 16);
             };
-            list.rebind = [entries, posts, canWrite, dayOf](QWidget *row, int i) {
+            list.rebind = [entryAt, posts, canWrite, dayOf](QWidget *row, int i) {
                 auto *r = qobject_cast<more::SocialRow *>(row);
-                const Entry &e = entries[i];
-                return r && (e.post >= 0 ? r->refillPost(posts.at(e.post), canWrite) : r->refillHeading(dayOf(e.group), i == 0 ? 0 : 16));
+                const Entry e = entryAt(i);
+                return r && (e.post >= 0 ? r->refillPost(posts.at(e.post), canWrite) : r->refillHeading(dayOf(e.day), i == 0 ? 0 : 16));
             };
             return new ui::VCol({ui::LazyList::keep(m_list, {.estimatedRowHeight = 110}, std::move(list))}, 0);
         },
