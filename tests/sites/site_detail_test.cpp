@@ -176,14 +176,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QJsonValue>("reports"); // undefined: the stand-in's own
         QTest::addColumn<QString>("sharedText"); // empty: nothing shared
+        QTest::addColumn<bool>("early");         // tapped while the reports are still on their way
         QTest::newRow("the site's own report") << "5e1a00000001" << QJsonValue(QJsonValue::Undefined)
-                                               << QStringLiteral("Çağrı Ödeme Şirketi · weekly · https://app.quillmor.example/r/ana2");
-        QTest::newRow("else the organisation's") << "5e1a00000005" << QJsonValue(QJsonValue::Undefined)
-                                                 << QStringLiteral("Portfolio report · November · https://app.quillmor.example/r/ana1");
+                                               << QStringLiteral("Çağrı Ödeme Şirketi · weekly · https://app.quillmor.example/r/ana2")
+                                               << false;
+        QTest::newRow("tapped before the reports are in")
+            << "5e1a00000001" << QJsonValue(QJsonValue::Undefined)
+            << QStringLiteral("Çağrı Ödeme Şirketi · weekly · https://app.quillmor.example/r/ana2") << true;
+        QTest::newRow("else the organisation's")
+            << "5e1a00000005" << QJsonValue(QJsonValue::Undefined)
+            << QStringLiteral("Portfolio report · November · https://app.quillmor.example/r/ana1") << false;
         QTest::newRow("only other sites' reports")
             << "5e1a00000005"
-            << QJsonValue(QJsonArray{QJsonObject{{"siteId", "5e1a00000001"}, {"title", "x"}, {"url", "https://r.example/1"}}}) << QString();
-        QTest::newRow("no reports at all") << "5e1a00000005" << QJsonValue(QJsonArray{}) << QString();
+            << QJsonValue(QJsonArray{QJsonObject{{"siteId", "5e1a00000001"}, {"title", "x"}, {"url", "https://r.example/1"}}}) << QString()
+            << false;
+        QTest::newRow("no reports at all") << "5e1a00000005" << QJsonValue(QJsonArray{}) << QString() << false;
     }
 
     void shareText()
@@ -191,19 +198,34 @@ private Q_SLOTS:
         QFETCH(QString, site);
         QFETCH(QJsonValue, reports);
         QFETCH(QString, sharedText);
+        QFETCH(bool, early);
         if (!reports.isUndefined()) {
             fx.service.server->script(Script::answer("reports", 200, QJsonObject{{"ok", true}, {"data", reports}}).repeat(0));
             qm::providers::appContainer->invalidate(qm::providers::reportsProvider);
         }
+        if (early) {
+            // The reports on their way: the tap waits for their answer.
+            fx.service.server->script(Script::heldBack("reports").repeat(0));
+            qm::providers::appContainer->invalidate(qm::providers::reportsProvider);
+        }
         auto *screen = openSite(site);
-        // The page loads the reports ahead of the tap.
-        QVERIFY(qmtest::spinUntil(
-            [] {
-                const auto v = qm::providers::appContainer->read(qm::providers::reportsProvider);
-                return v.hasValue() && !v.isLoading();
-            },
-            5000));
-        buttonLabelled(screen, QStringLiteral("Share report"))->accessiblePress();
+        if (early) {
+            QTRY_VERIFY(!fx.service.requests("reports", "GET").isEmpty());
+            buttonLabelled(screen, QStringLiteral("Share report"))->accessiblePress();
+            qmtest::expectNothingFor(100);
+            QVERIFY2(qmtest::toastTexts().isEmpty(), qPrintable(qmtest::toastTexts().join(QLatin1Char('|'))));
+            fx.service.server->clearScripts();
+            fx.service.server->releaseHeld();
+        } else {
+            // The page loads the reports ahead of the tap.
+            QVERIFY(qmtest::spinUntil(
+                [] {
+                    const auto v = qm::providers::appContainer->read(qm::providers::reportsProvider);
+                    return v.hasValue() && !v.isLoading();
+                },
+                5000));
+            buttonLabelled(screen, QStringLiteral("Share report"))->accessiblePress();
+        }
         QTRY_VERIFY(!qmtest::toastTexts().isEmpty());
         if (sharedText.isEmpty()) {
             QCOMPARE(shared, QStringList{});

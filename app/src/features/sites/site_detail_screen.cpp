@@ -86,8 +86,16 @@ QCoro::Task<> SiteDetailScreen::crawl()
 
 QCoro::Task<> SiteDetailScreen::share()
 {
-    const providers::Maps reports = providers::appContainer->read(providers::reportsProvider).valueOr({});
-    const auto report = site_share::reportToShare(reports, m_id);
+    const QString id = m_id;
+    providers::Maps reports;
+    try {
+        // Pressed before the reports are in: their answer is waited for, not taken as none.
+        reports = co_await providers::appContainer->future(providers::reportsProvider);
+    } catch (...) {
+        Toast::error(client::errorMessage(std::current_exception()));
+        co_return;
+    }
+    const auto report = site_share::reportToShare(reports, id);
     if (!report) {
         Toast::info(i18n::tr(QStringLiteral("reports.none")));
         co_return;
