@@ -22,12 +22,15 @@
 #include "features/todo/todo_screen.h"
 #include "ui/layout/app_screen.h"
 #include "ui/layout/lazy_list.h"
+#include "ui/layout/tappable.h"
 #include "ui/primitives/glass_card.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -307,10 +310,39 @@ QString diffText(int lines, int round)
     return out;
 }
 
+// Whether a widget has been painted whole since it was watched: a first frame may paint a
+// card's lines alone and the card around them (its glass, its header) a frame later.
+class PaintedWhole : public QObject {
+public:
+    bool seen(QWidget *w)
+    {
+        if (!m_watched.contains(w)) {
+            m_watched.insert(w);
+            w->installEventFilter(this);
+        }
+        return m_done.contains(w);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        // Its first visible pixel in the part painted: a frame painting only a part further
+        // down is not its first whole one.
+        if (e->type() == QEvent::Paint
+            && static_cast<QPaintEvent *>(e)->region().contains(static_cast<QWidget *>(o)->visibleRegion().boundingRect().topLeft()))
+            m_done.insert(o);
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_watched, m_done;
+};
+
 void diff(Page &page, int lines, int round, std::vector<qint64> &open)
 {
     // As git writes it: the bytes, not yet text.
     const QByteArray text = diffText(lines, round).toUtf8();
+    PaintedWhole painted;
     open.push_back(page.open(
         [&text] {
             // In a scrolling page as on the fix screen: a column of its own would grow the
@@ -320,9 +352,16 @@ void diff(Page &page, int lines, int round, std::vector<qint64> &open)
                 cards << new qm::fix::DiffCard(file);
             return new qm::ui::AppScreen(cards);
         },
-        [](QWidget *p) {
+        [&painted](QWidget *p) {
             const auto cards = p->findChildren<qm::fix::DiffCard *>();
-            return !cards.isEmpty() && cards.first()->linesView() && shownIn(p->window(), cards.first()->linesView());
+            if (cards.isEmpty() || !cards.first()->linesView())
+                return false;
+            // The card's glass, its header and the lines in view painted.
+            qm::fix::DiffCard *card = cards.first();
+            QWidget *header = card->findChild<qm::ui::Tappable *>();
+            QWidget *lines = card->linesView()->viewport();
+            const bool whole = painted.seen(card) & painted.seen(header) & painted.seen(lines);
+            return whole && shownIn(p->window(), lines);
         },
         "the diff card"));
 }

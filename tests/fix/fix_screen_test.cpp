@@ -657,9 +657,9 @@ private Q_SLOTS:
         QVERIFY(coloured);
     }
 
-    // A card of a long diff in a page that scrolls, as on the fix screen: only the lines in
-    // the window are laid out, those further down once the page brings them into view, and
-    // the lines still select and copy whole.
+    // A card of a long diff in a page that scrolls, as on the fix screen: no line past the
+    // window is laid out, those further down are painted once the page brings them into
+    // view, and the lines still select and copy whole.
     void longDiffLaysOutLinesInView()
     {
         QString text = QStringLiteral("diff --git a/page.html b/page.html\n--- a/page.html\n+++ b/page.html\n");
@@ -692,10 +692,11 @@ private Q_SLOTS:
         QScrollBar *pageBar = page->scrollArea()->verticalScrollBar();
         QVERIFY(pageBar->maximum() > 0);
 
-        // Brought into view, the last rows are laid out and painted where they stand: the
-        // removed line's row is tinted and holds its text.
+        // Brought into view, the last rows are painted where they stand: the removed line's
+        // row is tinted and holds its text.
+        const int *const paints = &(new PaintsOf(edit->viewport()))->count;
         pageBar->setValue(pageBar->maximum());
-        QVERIFY(until([&] { return laidOut(qm::fix::DiffCard::kMaxLines - 1); }));
+        QVERIFY(until([&] { return *paints > 0; }));
         const QImage shot = page->grab().toImage();
         const int last = qm::fix::DiffCard::kMaxLines - 2; // "-old 398"
         QVERIFY(doc->findBlockByNumber(last).text().startsWith(QLatin1Char('-')));
@@ -819,6 +820,51 @@ private Q_SLOTS:
         QVERIFY(texts.contains("Claude Code was not found"));
         QVERIFY(texts.contains(kTitle));
         QVERIFY(!screen->startCodeButton() && !screen->startToolsButton());
+    }
+
+    // A row looks the same wherever it stands: the first row and the rows the layout placed
+    // before it, and those further down, drawn straight from the face's glyphs.
+    void diffRowsAlike_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("dark");
+        for (bool dark : {true, false}) {
+            const char *const theme = dark ? "dark" : "light";
+            QTest::newRow(qPrintable(QStringLiteral("context, %1").arg(theme)))
+                << QStringLiteral("   <p>Satır 12: ürün { } [ ] ~ ` | \\ ^ $ # @ ! ? * & % ğüşıöç ĞÜŞİÖÇ §±×÷ µ ß æ ø å</p>") << dark;
+            QTest::newRow(qPrintable(QStringLiteral("added, %1").arg(theme)))
+                << QStringLiteral("+  <meta name=\"description\" content=\"Kuzey Ege zeytinyağı, soğuk sıkım\">") << dark;
+            QTest::newRow(qPrintable(QStringLiteral("hunk, %1").arg(theme)))
+                << QStringLiteral("@@ -1,40 +1,40 @@ <section class=\"urun\">") << dark;
+            QTest::newRow(qPrintable(QStringLiteral("with a tab, %1").arg(theme))) << QStringLiteral("-\tfunc main() {\t// eski") << dark;
+        }
+    }
+    void diffRowsAlike()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, dark);
+        fx.useLook(dark);
+        qm::FileDiff file{"page.html", QStringList(8, line)};
+        auto *card = new qm::fix::DiffCard(file);
+        fx.show(new qm::ui::AppScreen(QList<QWidget *>{card}), QSize(700, 500));
+        QPlainTextEdit *edit = card->linesView();
+        QVERIFY(until([&] { return edit->document()->blockCount() == 8 && edit->document()->firstBlock().layout()->lineCount() > 0; }));
+        const qm::AppTheme &look = dark ? qm::AppTheme::dark() : qm::AppTheme::light();
+        QVERIFY(until([&] { return qm::ThemeX::th(card).text == look.text && qm::ThemeX::th(card).cyan == look.cyan; }));
+        qmtest::settle();
+        const QImage shot = edit->viewport()->grab().toImage();
+        const int margin = int(edit->document()->documentMargin());
+        const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
+        const QImage firstRow = shot.copy(0, margin, shot.width(), lineHeight);
+        QSet<QRgb> colours;
+        for (int x = 0; x < firstRow.width(); ++x)
+            colours.insert(firstRow.pixel(x, lineHeight / 2));
+        QVERIFY2(colours.size() > 2, "the first row shows no text");
+        for (int row : {1, 4, 7})
+            QVERIFY2(shot.copy(0, margin + row * lineHeight, shot.width(), lineHeight) == firstRow,
+                     qPrintable(QStringLiteral("row %1").arg(row)));
+        qmtest::wait(qm::I18n::use(QStringLiteral("en")));
+        fx.theme->setMode(qm::AppThemeMode::dark);
     }
 
     void pictures_data() { qmtest::addLookRows(); }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <coroutine>
 #include <cstring>
 
@@ -172,14 +173,17 @@ namespace project_fix {
 
 namespace {
 
+// The line (not empty) begins with three of `c`: by its bytes, not a call per line.
+bool tripled(QByteArrayView line, char c) { return line.size() >= 3 && line[1] == c && line[2] == c; }
+
 bool isHeaderLine(QByteArrayView line)
 {
     // Most lines begin with a space, "+" or "-": only a line that begins as a prefix does is
     // compared with it.
     switch (line.front()) {
     case ' ': return false;
-    case '+': return line.startsWith("+++");
-    case '-': return line.startsWith("---");
+    case '+': return tripled(line, '+');
+    case '-': return tripled(line, '-');
     case 'i': return line.startsWith("index ");
     case 'n': return line.startsWith("new file");
     case 'd': return line.startsWith("deleted file");
@@ -188,6 +192,36 @@ bool isHeaderLine(QByteArrayView line)
     case '\\': return line.startsWith("\\ No newline");
     default: return false;
     }
+}
+
+constexpr QByteArrayView kFileHeader("diff --git ");
+
+// The lines of a file past those kept, from `at` up to the next file's header line or the
+// end: counted by their first bytes and never decoded. Returns where counting stopped.
+const char *countLines(const char *at, const char *const stop, FileDiff &file)
+{
+    int lines = 0, added = 0, removed = 0;
+    while (at < stop) {
+        // memchr: QByteArrayView::indexOf of one byte searches as for a longer needle.
+        const auto *newline = static_cast<const char *>(std::memchr(at, '\n', size_t(stop - at)));
+        const char *const end = newline ? newline : stop;
+        const QByteArrayView line(at, end - at);
+        if (!line.isEmpty()) {
+            const char first = line.front();
+            if (first == 'd' && line.startsWith(kFileHeader))
+                break;
+            if (first == ' ' || !isHeaderLine(line)) {
+                ++lines;
+                added += first == '+';
+                removed += first == '-';
+            }
+        }
+        at = end + 1;
+    }
+    file.moreLines += lines;
+    file.moreAdded += added;
+    file.moreRemoved += removed;
+    return std::min(at, stop);
 }
 
 } // namespace
@@ -201,20 +235,23 @@ QList<FileDiff> parseDiff(QByteArrayView text, qsizetype keepLines)
         if (current)
             files.append(*std::exchange(current, std::nullopt));
     };
-    // Read in place as git wrote it: only the lines kept are decoded; past them a line is
-    // only counted, by its first byte.
-    static constexpr QByteArrayView fileHeader("diff --git ");
+    // Read in place as git wrote it: only the lines kept are decoded; past them the lines
+    // are only counted.
     const char *const begin = text.data();
     const char *const stop = begin + text.size();
     for (const char *at = begin; at < stop;) {
-        // memchr: QByteArrayView::indexOf of one byte searches as for a longer needle.
+        if (current && current->lines.size() >= keepLines) {
+            at = countLines(at, stop, *current);
+            if (at == stop)
+                break;
+        }
         const auto *newline = static_cast<const char *>(std::memchr(at, '\n', size_t(stop - at)));
         const char *const end = newline ? newline : stop;
         const QByteArrayView line(at, end - at);
         at = end + 1;
         if (line.isEmpty())
             continue;
-        if (line.front() == 'd' && line.startsWith(fileHeader)) {
+        if (line.front() == 'd' && line.startsWith(kFileHeader)) {
             close();
             const QString decoded = QString::fromLocal8Bit(line);
             const auto m = header.match(decoded);
@@ -223,13 +260,7 @@ QList<FileDiff> parseDiff(QByteArrayView text, qsizetype keepLines)
         }
         if (!current || isHeaderLine(line))
             continue;
-        if (current->lines.size() < keepLines) {
-            current->lines.append(QString::fromLocal8Bit(line));
-            continue;
-        }
-        ++current->moreLines;
-        current->moreAdded += line.front() == '+' ? 1 : 0;
-        current->moreRemoved += line.front() == '-' ? 1 : 0;
+        current->lines.append(QString::fromLocal8Bit(line));
     }
     close();
     return files;

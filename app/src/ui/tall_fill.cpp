@@ -9,11 +9,16 @@ namespace {
 constexpr int kBandRows = 64; // below the rows at which the engine goes parallel
 } // namespace
 
-void fillTall(QPainter &p, const QRectF &rect, const QColor &color)
+void inTallBands(const QRectF &rect, const std::function<void(const QRectF &)> &paint)
 {
     const qreal bottom = rect.bottom();
     for (qreal y = rect.top(); y < bottom; y += kBandRows)
-        p.fillRect(QRectF(rect.left(), y, rect.width(), std::min<qreal>(kBandRows, bottom - y)), color);
+        paint(QRectF(rect.left(), y, rect.width(), std::min<qreal>(kBandRows, bottom - y)));
+}
+
+void fillTall(QPainter &p, const QRectF &rect, const QColor &color)
+{
+    inTallBands(rect, [&](const QRectF &band) { p.fillRect(band, color); });
 }
 
 void fillVerticalPill(QPainter &p, const QRectF &rect, const QColor &color)

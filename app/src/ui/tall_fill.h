@@ -1,10 +1,16 @@
 #pragma once
 #include <QRectF>
+#include <functional>
 
 class QColor;
 class QPainter;
 
 namespace qm::ui {
+
+// Calls `paint` with each band of `rect` (whole pixels), top to bottom, each of fewer rows
+// than Qt's raster engine hands to its thread pool, for what is not a plain colour (a
+// stretched slice of an image).
+void inTallBands(const QRectF &rect, const std::function<void(const QRectF &)> &paint);
 
 // Fills `rect` (whole pixels) with a translucent `color`, band by band. Qt's raster engine
 // hands a blend of about a hundred rows or more to its thread pool; for a strip a few

@@ -1,4 +1,5 @@
 #include "features/fix/diff_card.h"
+#include "features/fix/diff_glyphs.h"
 #include "features/shared/local_folder.h"
 #include "ui/fonts.h"
 #include "ui/icon.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace qm::fix {
 
@@ -99,7 +101,8 @@ protected:
         const QPointF origin = contentOffset();
         // The first line's row holds the top margin; the rows after it are alike.
         const qreal margin = doc->documentMargin();
-        const qreal row = blockBoundingRect(doc->findBlockByNumber(std::min(1, doc->blockCount() - 1))).height();
+        const QTextBlock second = doc->findBlockByNumber(std::min(1, doc->blockCount() - 1));
+        const qreal row = blockBoundingRect(second).height();
         if (!m_rest.isEmpty()) {
             if (row > 0 && exposed.bottom() - origin.y() - margin >= doc->blockCount() * row)
                 fillRest();
@@ -108,26 +111,28 @@ protected:
                 QTimer::singleShot(0, this, [this] { fillRest(); });
             }
         }
+        // Where a row's pen starts, from a row the layout placed: rows of plain characters
+        // are drawn as glyph runs there without being laid out.
+        std::optional<QPointF> pen;
+        if (second.blockNumber() == 1 && second.layout()->lineCount() == 1) {
+            const QTextLine line = second.layout()->lineAt(0);
+            pen = second.layout()->position() + QPointF(line.x(), line.y() + line.ascent());
+        }
+        if (!m_glyphs || m_glyphs->font() != font())
+            m_glyphs.emplace(font());
         QPainter p(viewport());
         const QPen textPen = p.pen();
         const int first = row > 0 ? std::clamp(int((exposed.top() - origin.y() - margin) / row), 0, doc->blockCount() - 1) : 0;
         qreal top = origin.y() + (first == 0 ? 0 : margin + first * row);
         const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
         const bool showCursor = textInteractionFlags() & Qt::TextSelectableByKeyboard;
+        // Past the widest row laid out a row is laid out too, so the sideways scroll reaches it.
+        const qreal laidWidth = document()->documentLayout()->documentSize().width();
         for (QTextBlock block = doc->findBlockByNumber(first); block.isValid(); block = block.next()) {
-            const QRectF r = blockBoundingRect(block).translated(origin.x(), top);
-            if (r.top() > exposed.bottom())
+            if (top > exposed.bottom())
                 break;
-            top += r.height();
-            if (r.bottom() < exposed.top())
-                continue;
-            const QString line = block.text();
-            if (line.startsWith(QLatin1Char('+')))
-                p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), addedTint);
-            else if (line.startsWith(QLatin1Char('-')))
-                p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), removedTint);
-            // The selection's part in this line.
             const int at = block.position();
+            // The selection's part in this line.
             QList<QTextLayout::FormatRange> marks;
             for (const auto &selection : context.selections) {
                 const int from = std::max(selection.cursor.selectionStart() - at, 0);
@@ -135,15 +140,34 @@ protected:
                 if (to > from)
                     marks.append(QTextLayout::FormatRange{from, to - from, selection.format});
             }
+            const bool cursorHere = showCursor && context.cursorPosition >= at && context.cursorPosition < at + block.length();
+            const QString line = block.text();
+            std::optional<DiffGlyphs::Row> glyphs;
+            if (pen && block.blockNumber() > 0 && marks.isEmpty() && !cursorHere && block.layout()->lineCount() == 0)
+                glyphs = m_glyphs->row(line);
+            if (glyphs && glyphs->width + 2 * margin > laidWidth)
+                glyphs.reset();
+            const QRectF r =
+                glyphs ? QRectF(origin.x(), top, viewport()->width(), row) : blockBoundingRect(block).translated(origin.x(), top);
+            top += r.height();
+            if (r.bottom() < exposed.top())
+                continue;
+            if (line.startsWith(QLatin1Char('+')))
+                p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), addedTint);
+            else if (line.startsWith(QLatin1Char('-')))
+                p.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), removedTint);
             // The colour goes by the pen, not the text's format: a format of its own would
             // give the line a font of its own to look up when it is laid out.
             const bool hunk = line.startsWith(QLatin1String("@@"));
             if (hunk)
                 p.setPen(hunkColour);
-            block.layout()->draw(&p, r.topLeft(), marks, exposed);
+            if (glyphs)
+                p.drawGlyphRun(r.topLeft() + *pen, glyphs->run);
+            else
+                block.layout()->draw(&p, r.topLeft(), marks, exposed);
             if (hunk)
                 p.setPen(textPen);
-            if (showCursor && context.cursorPosition >= at && context.cursorPosition < at + block.length())
+            if (cursorHere)
                 block.layout()->drawCursor(&p, r.topLeft(), context.cursorPosition - at, cursorWidth());
         }
     }
@@ -151,6 +175,7 @@ protected:
 private:
     QStringList m_rest;
     bool m_restQueued = false;
+    std::optional<DiffGlyphs> m_glyphs;
 };
 
 // The diff lines: plain text that is selected, not edited, each line on one row however
@@ -172,6 +197,7 @@ public:
         // shaping are still shaped).
         QFont mono = ui::fonts::font(ui::fonts::monoFamily(), kMonoSize, 400);
         mono.setStyleStrategy(QFont::PreferNoShaping);
+        mono.setKerning(false);
         m_edit->setFont(mono);
         // Scrolled by the page, never by itself: an edit of the lines' full height would
         // otherwise lay every line out to fit its last ones in view whenever it is shown

@@ -4,6 +4,7 @@
 #include "ui/focus_ring.h"
 #include "ui/glow_layer.h"
 #include "ui/metrics.h"
+#include "ui/tall_fill.h"
 #include <QCache>
 #include <QImage>
 #include <QMouseEvent>
@@ -322,9 +323,13 @@ void GlassCard::paintEvent(QPaintEvent *e)
         slice(QRectF(w - c, h - c, c, c), side - c, side - c, c, c);
         slice(QRectF(c, 0, w - 2 * c, 1), c, 0, 1, 1);
         slice(QRectF(c, h - 1, w - 2 * c, 1), c, side - 1, 1, 1);
-        slice(QRectF(0, c, 1, h - 2 * c), 0, c, 1, 1);
-        slice(QRectF(w - 1, c, 1, h - 2 * c), side - 1, c, 1, 1);
-        p.fillRect(QRectF(1, c, w - 2, h - 2 * c), fill);
+        // The sides and the middle between the corners, in the part being painted only: a
+        // card as tall as the window is hundreds of rows.
+        inTallBands(QRect(0, c, w, h - 2 * c) & e->rect(), [&](const QRectF &band) {
+            slice(QRectF(0, band.top(), 1, band.height()), 0, c, 1, 1);
+            slice(QRectF(w - 1, band.top(), 1, band.height()), side - 1, c, 1, 1);
+            p.fillRect(QRectF(1, band.top(), w - 2, band.height()), fill);
+        });
         p.fillRect(QRectF(c, 1, w - 2 * c, c - 1), fill);
         p.fillRect(QRectF(c, h - c, w - 2 * c, c - 1), fill);
     } else {
