@@ -16,6 +16,7 @@ constexpr qreal kRingTurnMs = 60000;
 constexpr qreal kArcRadius = 0.39;  // of the size
 constexpr qreal kRingRadius = 0.47; // of the size
 constexpr qreal kArcWidth = 2.5;
+constexpr qreal kArcSweep = 0.84 * 180; // degrees, clockwise from the right-hand point
 
 // The ring of pixels `radius` ± `margin` around the orb's middle: outside it a turned layer
 // is clear.
@@ -24,6 +25,18 @@ QRegion annulus(const QRect &square, qreal radius, qreal margin)
     const QPointF c = QRectF(square).center();
     const auto disc = [&c](qreal r) { return QRegion(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse); };
     return disc(radius + margin) - disc(std::max<qreal>(0, radius - margin));
+}
+// The rectangles of `area` that reach into `bounds`, whole: the smoothed drawing of a turned
+// image steps along each span from its start, so a span cut short would shift its pixels.
+QRegion rectsTouching(const QRegion &area, const QRect &bounds)
+{
+    std::vector<QRect> kept;
+    for (const QRect &r : area)
+        if (r.intersects(bounds))
+            kept.push_back(r);
+    QRegion part;
+    part.setRects(kept.data(), int(kept.size()));
+    return part;
 }
 } // namespace
 
@@ -43,10 +56,26 @@ Orb::Orb(qreal size, QWidget *parent) : KitWidget(parent), m_size(size)
     const QPoint c(width() / 2, height() / 2);
     const int half = std::max(0, int(std::floor(inner)));
     m_band = QRegion(rect()) - QRegion(c.x() - half, c.y() - half, 2 * half, 2 * half);
+}
+
+void Orb::cutRows(qreal dpr)
+{
     // Where each turned layer has pixels, with room for the pen, its cap and the smoothing:
     // only there is a layer drawn turned, a tenth of the band.
-    m_ringArea = annulus(rect(), kRingRadius * size, 3);
-    m_arcArea = annulus(rect(), kArcRadius * size, kArcWidth + 2);
+    const QRegion ringArea = annulus(rect(), kRingRadius * m_size, 3);
+    const QRegion arcArea = annulus(rect(), kArcRadius * m_size, kArcWidth + 2);
+    // The raster engine hands a drawing of more than about a hundred spans to its thread
+    // pool; for a square this small the wake-ups cost more than the drawing, so it is drawn
+    // in bands of 32 lines (two spans a line where the band passes the still middle). Each
+    // band's share of the layers' areas is cut once: clipping to a whole ring each time
+    // cost more than the drawing.
+    m_rows.clear();
+    m_rowsDpr = dpr;
+    const qreal band = 32 / dpr;
+    for (qreal top = 0; top < height(); top += band) {
+        const QRect rows = QRectF(0, top, width(), band).toAlignedRect() & rect();
+        m_rows.push_back({rows, ringArea & rows, arcArea & rows});
+    }
 }
 
 Orb::~Orb() = default;
@@ -180,8 +209,34 @@ void Orb::makeLayers()
         g.setColorAt(0.5, t.accent);
         g.setColorAt(1, t.magenta);
         p.setPen(QPen(QBrush(g), kArcWidth, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(box, 0, -int(std::lround(0.84 * 180 * 16)));
+        p.drawArc(box, 0, -int(std::lround(kArcSweep * 16)));
     }
+}
+
+QRect Orb::arcBounds(qreal turns) const
+{
+    // The turned arc runs clockwise from `turns` of a circle over its sweep; its bounds are
+    // those of the two ends and of every compass point between them, and the pen.
+    const QPointF c(m_size / 2, m_size / 2);
+    const qreal r = kArcRadius * m_size;
+    const auto at = [&](qreal deg) {
+        const qreal t = deg * std::numbers::pi / 180;
+        return c + QPointF(r * std::cos(t), r * std::sin(t));
+    };
+    const qreal from = turns * 360;
+    const qreal to = from + kArcSweep;
+    QRectF box(at(from), QSizeF(0, 0));
+    const auto take = [&box](QPointF q) {
+        box.setLeft(std::min(box.left(), q.x()));
+        box.setRight(std::max(box.right(), q.x()));
+        box.setTop(std::min(box.top(), q.y()));
+        box.setBottom(std::max(box.bottom(), q.y()));
+    };
+    take(at(to));
+    for (qreal deg = std::ceil(from / 90) * 90; deg < to; deg += 90)
+        take(at(deg));
+    const qreal m = kArcWidth + 2; // as the arc's area
+    return box.adjusted(-m, -m, m, m).toAlignedRect();
 }
 
 void Orb::paintEvent(QPaintEvent *e)
@@ -191,31 +246,33 @@ void Orb::paintEvent(QPaintEvent *e)
     const qreal a = std::fmod(qreal(t), kArcTurnMs) / kArcTurnMs;
     const qreal b = std::fmod(qreal(t), kRingTurnMs) / kRingTurnMs;
     const QPointF c(m_size / 2, m_size / 2);
+    const auto turn = [&c](qreal turns) { return QTransform::fromTranslate(c.x(), c.y()).rotate(turns * 360.0).translate(-c.x(), -c.y()); };
+    const QTransform ringTurn = turn(-b); // anticlockwise, once a minute
+    const QTransform arcTurn = turn(a);   // clockwise every 9 s
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The raster engine hands a drawing of more than about a hundred spans to its thread
-    // pool; for a square this small the wake-ups cost more than the drawing, so it is drawn
-    // in bands of 32 lines (two spans a line where the band passes the still middle). The
-    // turned layers' own square edge is not smoothed (they are clear there), the images
+    // The turned layers' own square edge is not smoothed (they are clear there), the images
     // themselves are.
-    const qreal band = 32 / devicePixelRatioF();
-    auto turned = [&](const QImage &img, qreal turns, const QRegion &area) {
-        p.save();
-        p.setClipRegion(area, Qt::IntersectClip);
-        p.translate(c);
-        p.rotate(turns * 360.0);
-        p.translate(-c);
+    const auto turned = [&p](const QImage &img, const QTransform &how, const QRegion &area) {
+        if (area.isEmpty())
+            return;
+        p.setClipRegion(area);
+        p.setTransform(how);
         p.drawImage(QPointF(0, 0), img);
-        p.restore();
+        p.resetTransform();
     };
-    for (qreal top = 0; top < height(); top += band) {
-        const QRect rows = QRectF(0, top, width(), band).toAlignedRect();
-        if (!e->region().intersects(rows))
+    if (m_rowsDpr != devicePixelRatioF())
+        cutRows(devicePixelRatioF());
+    // The arc fills less than half its circle: where it is not, it is not drawn.
+    const QRect arcNow = arcBounds(a);
+    for (const Rows &r : m_rows) {
+        if (!e->region().intersects(r.rows))
             continue;
-        p.setClipRect(rows);
+        p.setClipRect(r.rows);
         p.drawImage(QPointF(0, 0), m_base);
-        turned(m_ring, -b, m_ringArea); // anticlockwise, once a minute
-        turned(m_arc, a, m_arcArea);    // clockwise every 9 s
+        turned(m_ring, ringTurn, r.ring);
+        if (r.rows.intersects(arcNow))
+            turned(m_arc, arcTurn, rectsTouching(r.arc, arcNow));
     }
 }
 

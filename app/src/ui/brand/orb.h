@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
+#include <vector>
 
 namespace qm::ui {
 
@@ -44,17 +45,26 @@ private:
     void stop();
     qint64 now() const;
     void makeLayers();
+    void cutRows(qreal dpr);
+    QRect arcBounds(qreal turns) const;
 
     qreal m_size;
     bool m_frozen = false;
     qint64 m_before = 0;   // ms turned before the clock last started
     QElapsedTimer m_clock; // since the turning last (re)started
     QBasicTimer m_frames;
-    QRegion m_band;     // what a frame changes: the square without the still middle
-    QRegion m_ringArea; // where the turned ring has pixels
-    QRegion m_arcArea;  // where the turned arc has pixels
-    QImage m_base;      // background, halo and core
-    QImage m_ring;      // the dashes, turned as a whole
+    QRegion m_band; // what a frame changes: the square without the still middle
+    // The rows a paint is drawn in, each with the part of it where the turned ring and the
+    // turned arc have pixels.
+    struct Rows {
+        QRect rows;
+        QRegion ring;
+        QRegion arc;
+    };
+    std::vector<Rows> m_rows;
+    qreal m_rowsDpr = 0;
+    QImage m_base; // background, halo and core
+    QImage m_ring; // the dashes, turned as a whole
     QImage m_arc;
     BrandMark *m_mark;
 };
