@@ -28,12 +28,17 @@ QColor highlightColor(const AppTheme &t, qreal amount)
     return ColorAlpha::op(t.text, (t.isDark ? 0.07 : 0.06) * amount);
 }
 
-void elidedText(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color)
+// `shown` as it fits `box`, already elided.
+void drawLabel(QPainter &p, const QRectF &box, const QString &shown, const QFont &font, const QColor &color)
 {
-    const QFontMetricsF fm(font);
     p.setFont(font);
     p.setPen(color);
-    p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text, Qt::ElideRight, box.width()));
+    p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
+}
+
+void elidedText(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color)
+{
+    drawLabel(p, box, QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()), font, color);
 }
 
 bool releasedInside(QWidget *w, QMouseEvent *e) { return w->rect().contains(e->position().toPoint()); }
@@ -163,9 +168,7 @@ void SideItem::paintEvent(QPaintEvent *)
     const bool strong = m_entry.selected || m_entry.bold;
     const QFont f = ui::fonts::sans(m_entry.sub ? 12.5 : 13.5, strong ? ui::TextWeight::semibold : ui::TextWeight::medium);
     const QRectF box(x, 0, std::max<qreal>(0, right - x), r.height());
-    p.setFont(f);
-    p.setPen(labelColor);
-    p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, elidedLabel(f, box.width()));
+    drawLabel(p, box, elidedLabel(f, box.width()), f, labelColor);
     if (hasFocus()) {
         ui::paintFocusRing(&p, r, kRadius + 2, ui::focusRingColor(t));
     }
