@@ -202,7 +202,8 @@ private Q_SLOTS:
         // Counts: the number of groups for "all", the service's totals for the others.
         const auto segments = segmentsOf(list);
         QCOMPARE(segments.size(), 5);
-        QCOMPARE(segments[0].count, std::optional<int>(4));
+        // As numbers, so that a failure says what it saw (-1: no count).
+        QCOMPARE(segments[0].count.value_or(-1), 4);
         QCOMPARE(segments[1].count, std::optional<int>());
         QCOMPARE(segments[2].count, std::optional<int>());
         QCOMPARE(segments[3].count, std::optional<int>(21));
